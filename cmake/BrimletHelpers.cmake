@@ -1,0 +1,96 @@
+# One static library per source folder. Sources and QML files are picked up from the folder
+# itself (not its subfolders, which are libraries of their own), so adding a file needs no
+# CMake edit.
+#
+#   brimlet_add_module(brimlet_llm DIR LLM DEPS brimlet_platform Qt6::Network)
+#   brimlet_add_module(brimlet_notch DIR Notch QML_URI Brimlet.Notch DEPS ...)
+#
+# A folder with QML_URI becomes a QML module; its static plugin is registered for
+# brimlet_import_qml_plugins() (see src/CMakeLists.txt).
+set_property(GLOBAL PROPERTY BRIMLET_QML_PLUGINS "")
+
+function(brimlet_add_module target)
+    cmake_parse_arguments(ARG "" "DIR;QML_URI" "DEPS;EXTRA_SOURCES" ${ARGN})
+    set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
+    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE "${dir}" "${dir}/*.qml")
+    list(APPEND sources ${ARG_EXTRA_SOURCES})
+    # The list of the folder's files, as a source of the target: autogen reads it, so a file
+    # added to the folder (re-globbed at build time) reruns moc. It also keeps a folder whose
+    # first file has not landed yet a valid library.
+    list(JOIN sources "\n// " listing)
+    file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp"
+         CONTENT "// files of ${ARG_DIR}:\n// ${listing}\n" @ONLY)
+    list(APPEND sources "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp")
+
+    if(ARG_QML_URI)
+        qt_add_library(${target} STATIC)
+        string(REPLACE "." "_" plugin_class "${ARG_QML_URI}")
+        string(REPLACE "." "/" uri_path "${ARG_QML_URI}")
+        set(qml_args)
+        if(qml_files)
+            # qt_add_qml_module wants paths relative to the current source dir
+            set(rel_qml)
+            foreach(f IN LISTS qml_files)
+                list(APPEND rel_qml "${ARG_DIR}/${f}")
+                set_source_files_properties("${ARG_DIR}/${f}" PROPERTIES QT_RESOURCE_ALIAS "${f}")
+            endforeach()
+            set(qml_args QML_FILES ${rel_qml})
+        endif()
+        qt_add_qml_module(${target}
+            URI ${ARG_QML_URI}
+            VERSION 1.0
+            RESOURCE_PREFIX /
+            PLUGIN_TARGET ${target}plugin
+            CLASS_NAME ${plugin_class}Plugin
+            OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/qml/${uri_path}"
+            SOURCES ${sources}
+            ${qml_args}
+        )
+        # the generated type registrations include the headers by file name
+        target_include_directories(${target} PRIVATE "${dir}")
+        set_property(GLOBAL APPEND PROPERTY BRIMLET_QML_PLUGINS "${target}plugin:${plugin_class}Plugin")
+    else()
+        add_library(${target} STATIC ${sources})
+    endif()
+
+    target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    brimlet_precompile(${target})
+    brimlet_warnings(${target})
+endfunction()
+
+# Qt's headers dominate compile times on small machines; every target precompiles the common ones.
+function(brimlet_precompile target)
+    target_precompile_headers(${target} PRIVATE
+        <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QMap>
+        <QtCore/QDateTime> <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument>
+        <QtCore/QVariant> <QtCore/QPointer> <QtCore/QTimer> <QtCore/QUrl>
+        <functional> <memory> <optional> <vector>)
+endfunction()
+
+function(brimlet_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING)
+endfunction()
+
+# Writes a source file that imports every QML plugin registered so far, plus a library that
+# carries it and the plugins. Executables (the app, tests that load QML) link brimlet_qml_all
+# and call brimletImportQmlPlugins() once.
+function(brimlet_finish_qml_plugins)
+    get_property(plugins GLOBAL PROPERTY BRIMLET_QML_PLUGINS)
+    set(body "#include <QtQml/qqmlextensionplugin.h>\n")
+    set(targets)
+    foreach(entry IN LISTS plugins)
+        string(REPLACE ":" ";" parts "${entry}")
+        list(GET parts 0 plugin_target)
+        list(GET parts 1 plugin_class)
+        string(APPEND body "Q_IMPORT_QML_PLUGIN(${plugin_class})\n")
+        list(APPEND targets ${plugin_target})
+    endforeach()
+    string(APPEND body "void brimletImportQmlPlugins() {}\n")
+    set(out "${CMAKE_BINARY_DIR}/brimlet_qml_plugins.cpp")
+    file(GENERATE OUTPUT "${out}" CONTENT "${body}")
+    add_library(brimlet_qml_all STATIC "${out}")
+    target_link_libraries(brimlet_qml_all PUBLIC Qt6::Qml ${targets})
+endfunction()

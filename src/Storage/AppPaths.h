@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Where the program keeps its files. Data that must last lives in a "Brimlet" folder under the
+// XDG data folder (~/.local/share/Brimlet), data that may be thrown away under the XDG cache
+// folder (~/.cache/Brimlet). Every accessor creates its folder (and parents) before returning
+// it and never deletes anything; errors are left for the caller's read or write to report.
+class AppPaths
+{
+public:
+    AppPaths() = delete;
+
+    static QString applicationSupportDirectory();
+    static QString miniAppsDirectory();
+    static QString miniAppStorageDirectory();
+    static QString agentDirectory();
+    static std::optional<QString> linkPreviewCacheDirectory();
+    static std::optional<QString> widgetCacheSubfolder(const QString &name);
+
+    // Files kept directly in the data root.
+    static QString historyFile();
+    static QString bridgeDiscoveryFile();
+
+    // Tests point the two base folders (the parents of "Brimlet") elsewhere; an empty string
+    // restores the XDG locations.
+    static void setBaseDirectoriesForTesting(const QString &dataBase, const QString &cacheBase);
+
+private:
+    static QString dataBase();
+    static std::optional<QString> cacheBase();
+    static QString ensureFolder(const QString &path);
+    static void takeOverLegacyFolder(const QString &base);
+};

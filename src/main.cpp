@@ -1,0 +1,10 @@
+#include <QApplication>
+
+void brimletImportQmlPlugins();
+
+int main(int argc, char *argv[])
+{
+    brimletImportQmlPlugins();
+    QApplication app(argc, argv);
+    return 0;
+}
