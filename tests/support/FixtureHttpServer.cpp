@@ -230,6 +230,10 @@ void FixtureHttpServer::sendChunk(QTcpSocket *socket, FixtureResponse response, 
     if (index >= response.chunks.size()) {
         if (response.keepOpenAfterChunks)
             return;
+        if (response.abortAfterChunks) {
+            socket->abort();
+            return;
+        }
         socket->write("0\r\n\r\n");
         socket->disconnectFromHost();
         return;

@@ -1,0 +1,275 @@
+#include "ClaudeRequestRun.h"
+
+#include "LLM/ApiKeySource.h"
+#include "Platform/UnicodeText.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+const QString ContinuingStatus = QStringLiteral("Continuing…");
+const QString PauseTurn = QStringLiteral("pause_turn");
+
+// Fetches the key in a coroutine of its own, so that a run disposed of meanwhile is simply not
+// told.
+QCoro::Task<> fetchKey(ApiKeySource *keys, QPointer<ClaudeRequestRun> run,
+                       std::function<void(std::optional<QString>)> deliver)
+{
+    std::optional<QString> key = co_await keys->apiKey();
+    if (run)
+        deliver(std::move(key));
+}
+
+} // namespace
+
+ClaudeRequestRun::ClaudeRequestRun(Setup setup, CancelToken cancel)
+    : m_setup(std::move(setup))
+    , m_cancel(std::move(cancel))
+{
+}
+
+ClaudeRequestRun::~ClaudeRequestRun()
+{
+    releaseReply();
+}
+
+void ClaudeRequestRun::start()
+{
+    m_cancel.subscribe(this, [this] { cancel(); });
+    if (m_finished)
+        return;
+    if (!m_setup.keys) {
+        keyArrived(std::nullopt);
+        return;
+    }
+    fetchKey(m_setup.keys, this, [this](std::optional<QString> key) { keyArrived(key); });
+}
+
+void ClaudeRequestRun::dispose()
+{
+    m_finished = true;
+    m_waiter = {};
+    m_events.clear();
+    releaseReply();
+    deleteLater();
+}
+
+ChatEvent ClaudeRequestRun::takeEvent()
+{
+    ChatEvent event = std::move(m_events.front());
+    m_events.pop_front();
+    return event;
+}
+
+void ClaudeRequestRun::setWaiter(std::coroutine_handle<> waiter)
+{
+    m_waiter = waiter;
+    if (hasEvent())
+        wake();
+}
+
+void ClaudeRequestRun::keyArrived(const std::optional<QString> &key)
+{
+    if (m_finished)
+        return;
+    const QString trimmed = key ? UnicodeText::trimmed(*key) : QString();
+    if (trimmed.isEmpty()) {
+        finish(ChatEvent::failed(LLMError::missingKey()));
+        return;
+    }
+    m_settings = ClaudeProvider::settingsFor(m_setup.request);
+    m_messages = ClaudeProvider::encodeMessages(m_setup.request.messages, m_settings.webSearch);
+    m_setup.request = {}; // the encoded messages are all a continuation needs
+    m_key = trimmed;
+    sendResponseRequest();
+}
+
+void ClaudeRequestRun::sendResponseRequest()
+{
+    QNetworkRequest request(m_setup.endpoint);
+    request.setRawHeader("x-api-key", m_key.toUtf8());
+    request.setRawHeader("anthropic-version", "2023-06-01");
+    request.setRawHeader("content-type", "application/json");
+    request.setTransferTimeout(int(m_setup.transferTimeout.count()));
+    // The key goes only to the host it was meant for.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
+
+    const QByteArray body = QJsonDocument(ClaudeProvider::requestBody(m_settings, m_messages))
+                                .toJson(QJsonDocument::Compact);
+    m_httpStatus.reset();
+    m_errorBody.clear();
+    m_errorBodyCapped = false;
+    m_decoder = ClaudeStreamDecoder();
+
+    m_reply = m_setup.network->post(request, body);
+    connect(m_reply, &QNetworkReply::readyRead, this, &ClaudeRequestRun::readyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &ClaudeRequestRun::replyFinished);
+}
+
+void ClaudeRequestRun::readyRead()
+{
+    if (!m_httpStatus) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid())
+            m_httpStatus = status.toInt();
+    }
+    if (m_httpStatus && *m_httpStatus != 200) {
+        // A refused request: keep the start of the body for its message, never all of it.
+        const qsizetype room = ClaudeProvider::MaxErrorBodyBytes - m_errorBody.size();
+        m_errorBody += m_reply->read(room);
+        if (m_reply->bytesAvailable() > 0) {
+            m_errorBodyCapped = true;
+            replyFinished();
+        }
+        return;
+    }
+    QList<ChatEvent> events;
+    m_decoder.feed(m_reply->readAll(), events);
+    push(events);
+    if (m_decoder.error())
+        replyFinished();
+}
+
+void ClaudeRequestRun::replyFinished()
+{
+    if (m_finished || !m_reply)
+        return;
+    if (!m_httpStatus) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid())
+            m_httpStatus = status.toInt();
+    }
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const QString errorText = m_reply->errorString();
+
+    if (m_httpStatus && *m_httpStatus != 200) {
+        if (!m_errorBodyCapped && m_reply->isOpen()) {
+            const qsizetype room = ClaudeProvider::MaxErrorBodyBytes - m_errorBody.size();
+            m_errorBody += m_reply->read(room);
+        }
+        releaseReply();
+        finish(ChatEvent::failed(
+            LLMError::http(*m_httpStatus, ClaudeProvider::errorMessage(m_errorBody))));
+        return;
+    }
+
+    if (!m_decoder.error() && m_reply->isOpen()) {
+        QList<ChatEvent> events;
+        m_decoder.feed(m_reply->readAll(), events);
+        push(events);
+    }
+    releaseReply();
+    if (m_decoder.error()) {
+        finish(ChatEvent::failed(*m_decoder.error()));
+        return;
+    }
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        // Our own aborts disconnect first, so a cancelled transfer here is the time-out.
+        finish(ChatEvent::failed(LLMError::timedOut()));
+        return;
+    }
+    if (error != QNetworkReply::NoError) {
+        finish(ChatEvent::failed(LLMError::network(errorText)));
+        return;
+    }
+    responseEnded();
+}
+
+void ClaudeRequestRun::responseEnded()
+{
+    QList<ChatEvent> events;
+    m_decoder.finish(events);
+    push(events);
+    if (m_decoder.error()) {
+        finish(ChatEvent::failed(*m_decoder.error()));
+        return;
+    }
+
+    const std::optional<QString> stopReason = m_decoder.stopReason();
+    const QString pausedText = m_decoder.text();
+    m_replyText += pausedText;
+    push(ChatEvent::turnFinished(stopReason));
+
+    // A request with tools of its own is never continued here: its caller decides what follows.
+    const bool continues = stopReason == PauseTurn && m_continuations < ClaudeProvider::MaxContinuations
+        && m_settings.tools.isEmpty();
+    if (!continues) {
+        finish(ChatEvent::done());
+        return;
+    }
+    push(ChatEvent::status(ContinuingStatus));
+    // The paused response's own text; an empty assistant turn would be refused by the API.
+    if (!UnicodeText::isBlank(pausedText)) {
+        m_messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                      {QStringLiteral("content"), pausedText}});
+    }
+    m_messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                  {QStringLiteral("content"), ClaudeProvider::ContinuePrompt}});
+    ++m_continuations;
+    sendResponseRequest();
+}
+
+void ClaudeRequestRun::cancel()
+{
+    if (m_finished)
+        return;
+    releaseReply();
+    m_events.clear();
+    finish(ChatEvent::failed(LLMError::cancelled()));
+}
+
+void ClaudeRequestRun::push(ChatEvent event)
+{
+    if (m_finished)
+        return;
+    m_events.push_back(std::move(event));
+    wake();
+}
+
+void ClaudeRequestRun::push(const QList<ChatEvent> &events)
+{
+    for (const ChatEvent &event : events)
+        push(event);
+}
+
+void ClaudeRequestRun::finish(ChatEvent terminal)
+{
+    if (m_finished)
+        return;
+    m_events.push_back(std::move(terminal));
+    m_finished = true;
+    wake();
+}
+
+void ClaudeRequestRun::releaseReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    // Disconnect before aborting: abort() reports finished at once, and that is not an end of
+    // the response.
+    disconnect(reply, nullptr, this, nullptr);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+void ClaudeRequestRun::wake()
+{
+    if (!m_waiter || m_wakeQueued)
+        return;
+    m_wakeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_wakeQueued = false;
+            if (std::coroutine_handle<> waiter = std::exchange(m_waiter, {}))
+                waiter.resume();
+        },
+        Qt::QueuedConnection);
+}

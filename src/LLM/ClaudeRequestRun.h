@@ -1,0 +1,84 @@
+#pragma once
+
+#include "LLM/CancelToken.h"
+#include "LLM/ChatTypes.h"
+#include "LLM/ClaudeProvider.h"
+#include "LLM/ClaudeStreamDecoder.h"
+
+#include <QJsonArray>
+#include <QObject>
+#include <QPointer>
+#include <coroutine>
+#include <deque>
+
+class QNetworkReply;
+
+// One call of ClaudeProvider::stream(): fetches the key, sends the request (and its
+// continuations), decodes the replies and queues the events until the reader takes them. It is
+// driven by the network's signals, not by the reader, so it works from the moment stream()
+// returns; the reader's generator owns it and disposes of it when dropped.
+class ClaudeRequestRun : public QObject
+{
+public:
+    struct Setup {
+        QNetworkAccessManager *network = nullptr;
+        ApiKeySource *keys = nullptr;
+        QUrl endpoint;
+        std::chrono::milliseconds transferTimeout{};
+        ChatRequest request;
+    };
+
+    ClaudeRequestRun(Setup setup, CancelToken cancel);
+    ~ClaudeRequestRun() override;
+
+    void start();
+    // Stops all work at once and deletes the run from the event loop.
+    void dispose();
+
+    bool hasEvent() const { return !m_events.empty(); }
+    ChatEvent takeEvent();
+
+    // The reader waits for the next event; it is resumed from the event loop, never from inside
+    // a network signal.
+    void setWaiter(std::coroutine_handle<> waiter);
+    void clearWaiter() { m_waiter = {}; }
+
+    // Owning handle for the generator's frame.
+    struct Disposer {
+        void operator()(ClaudeRequestRun *run) const { run->dispose(); }
+    };
+    using Handle = std::unique_ptr<ClaudeRequestRun, Disposer>;
+
+private:
+    void keyArrived(const std::optional<QString> &key);
+    void sendResponseRequest();
+    void readyRead();
+    void replyFinished();
+    void responseEnded();
+    void cancel();
+
+    void push(ChatEvent event);
+    void push(const QList<ChatEvent> &events);
+    void finish(ChatEvent terminal);
+    void releaseReply();
+    void wake();
+
+    Setup m_setup;
+    CancelToken m_cancel;
+    QString m_key;
+    ClaudeProvider::Settings m_settings;
+    QJsonArray m_messages;
+    int m_continuations = 0;
+    QString m_replyText; // every response's text of this request
+
+    QPointer<QNetworkReply> m_reply;
+    std::optional<int> m_httpStatus;
+    QByteArray m_errorBody;
+    bool m_errorBodyCapped = false;
+    ClaudeStreamDecoder m_decoder;
+
+    std::deque<ChatEvent> m_events;
+    bool m_finished = false;
+    std::coroutine_handle<> m_waiter;
+    bool m_wakeQueued = false;
+};

@@ -1,0 +1,53 @@
+#include "LLMError.h"
+
+LLMError LLMError::http(int status, const QString &message)
+{
+    return {Kind::Http, status, message};
+}
+
+LLMError LLMError::api(const QString &message)
+{
+    return {Kind::Api, 0, message};
+}
+
+LLMError LLMError::missingKey()
+{
+    return {Kind::MissingKey, 0, {}};
+}
+
+LLMError LLMError::network(const QString &message)
+{
+    return {Kind::Network, 0, message};
+}
+
+LLMError LLMError::timedOut()
+{
+    return {Kind::TimedOut, 0, {}};
+}
+
+LLMError LLMError::cancelled()
+{
+    return {Kind::Cancelled, 0, {}};
+}
+
+QString LLMError::description() const
+{
+    switch (kind) {
+    case Kind::Http:
+        // The server's text for a refused key is of no use to the user.
+        if (status == 401)
+            return QStringLiteral("Invalid API key.");
+        return QStringLiteral("Error ") + QString::number(status) + QStringLiteral(": ") + message;
+    case Kind::Api:
+        return message;
+    case Kind::MissingKey:
+        return QStringLiteral("API key is missing. Open Settings… from the menu.");
+    case Kind::Network:
+        return message;
+    case Kind::TimedOut:
+        return QStringLiteral("The request timed out.");
+    case Kind::Cancelled:
+        return QStringLiteral("The request was cancelled.");
+    }
+    return message;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// Why a model request failed. The first three kinds are the model client's own failures; the
+// others stand for the failures of the HTTP client and for a request the caller stopped, so that
+// every failure reaches the caller as one typed value with a text to show.
+struct LLMError {
+    enum class Kind {
+        Http,       // the server answered with a status other than 200: `status`, `message`
+        Api,        // the server reported an error inside the stream: `message`
+        MissingKey, // no API key is stored, or it is blank
+        Network,    // the HTTP client failed (no connection, reset, TLS …): `message`
+        TimedOut,   // no data arrived for the request's time-out
+        Cancelled,  // the caller stopped the stream
+    };
+
+    Kind kind = Kind::Api;
+    int status = 0;
+    QString message;
+
+    static LLMError http(int status, const QString &message);
+    static LLMError api(const QString &message);
+    static LLMError missingKey();
+    static LLMError network(const QString &message);
+    static LLMError timedOut();
+    static LLMError cancelled();
+
+    // The line the island shows: "Invalid API key." for status 401, "Error <status>: <message>"
+    // for any other status, the server's message for stream errors, and so on.
+    QString description() const;
+
+    friend bool operator==(const LLMError &, const LLMError &) = default;
+};
