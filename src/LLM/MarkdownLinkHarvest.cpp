@@ -1,0 +1,65 @@
+#include "MarkdownLinkHarvest.h"
+
+#include "Platform/UnicodeText.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+
+namespace MarkdownLinkHarvest {
+
+namespace {
+
+const QRegularExpression &markdownLink()
+{
+    static const QRegularExpression pattern =
+        UnicodeText::regex(QStringLiteral(R"(\[([^\]]+)\]\((https?://[^)\s]+)\))"));
+    return pattern;
+}
+
+// A bare address; one that directly follows "](" is the target of a markdown link.
+const QRegularExpression &bareUrl()
+{
+    static const QRegularExpression pattern =
+        UnicodeText::regex(QStringLiteral(R"((?<!\]\()(https?://[^\s)<>"]+))"));
+    return pattern;
+}
+
+QString withoutTrailingPunctuation(QString url)
+{
+    while (!url.isEmpty()
+           && (url.endsWith(QLatin1Char('.')) || url.endsWith(QLatin1Char(','))
+               || url.endsWith(QLatin1Char(';'))))
+        url.chop(1);
+    return url;
+}
+
+} // namespace
+
+QList<SourceLink> links(const QString &markdown)
+{
+    QList<SourceLink> result;
+    QSet<QString> taken;
+
+    for (auto it = markdownLink().globalMatch(markdown); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString url = match.captured(2);
+        if (taken.contains(url))
+            continue;
+        taken.insert(url);
+        result.append(SourceLink{match.captured(1), url});
+    }
+
+    for (auto it = bareUrl().globalMatch(markdown); it.hasNext();) {
+        const QString url = withoutTrailingPunctuation(it.next().captured(1));
+        if (url.isEmpty() || taken.contains(url))
+            continue;
+        taken.insert(url);
+        const QUrl parsed(url);
+        const QString host = parsed.isValid() ? parsed.host() : QString();
+        result.append(SourceLink{host.isEmpty() ? url : host, url});
+    }
+    return result;
+}
+
+} // namespace MarkdownLinkHarvest
