@@ -1,10 +1,74 @@
+#include "App/AppDelegate.h"
+#include "App/QuorvelApp.h"
+#include "Platform/Environment.h"
+#include "Platform/GlobalHotkey.h"
+#include "Platform/QuitSignals.h"
+#include "Platform/SingleInstance.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
 
 void brimletImportQmlPlugins();
 
+namespace {
+
+// Brimlet is an X11 client (placement, input shapes and the hot key need X11; under Wayland it
+// runs through XWayland). A platform the user chose is kept, and without an X display Qt picks.
+void preferX11()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+// BRIMLET_STARTUP_PROBE=1 (the start-up benchmark): print how long creating the application
+// object and the whole launch took, then quit.
+void reportReadyAndQuit(const QElapsedTimer &sinceMain, qint64 applicationMicros)
+{
+    std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld\n",
+                static_cast<long long>(applicationMicros),
+                static_cast<long long>(sinceMain.nsecsElapsed() / 1000));
+    std::fflush(stdout);
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    brimletImportQmlPlugins();
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    preferX11();
+
+    QElapsedTimer applicationTimer;
+    applicationTimer.start();
     QApplication app(argc, argv);
-    return 0;
+    const qint64 applicationMicros = applicationTimer.nsecsElapsed() / 1000;
+    QApplication::setApplicationName(QStringLiteral("Brimlet"));
+    QApplication::setOrganizationName(QStringLiteral("Brimlet"));
+    QApplication::setApplicationVersion(QStringLiteral(BRIMLET_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.brimlet.Brimlet"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::Secondary) {
+        if (!instance.sendAction(GlobalHotkey::ToggleIsland)) {
+            std::fputs("Brimlet is already running but did not answer.\n", stderr);
+            return 1;
+        }
+        std::fputs("Brimlet is already running; its island was toggled.\n", stderr);
+        return 0;
+    }
+
+    QuitSignals quitSignals;
+    brimletImportQmlPlugins();
+    QuorvelApp quorvel(&GlobalHotkey::shared());
+    quorvel.attach(instance);
+    if (Environment::isSwitchOn("BRIMLET_STARTUP_PROBE")) {
+        QObject::connect(&quorvel.appDelegate(), &AppDelegate::launchFinished, &app,
+                         [&] { reportReadyAndQuit(sinceMain, applicationMicros); });
+    }
+    quorvel.launch();
+    return app.exec();
 }

@@ -1,0 +1,216 @@
+#include "AppDelegate.h"
+
+#include "Agent/AgentGateSelfCheck.h"
+#include "Agent/ReminderScheduler.h"
+#include "MiniApps/MiniAppMediaRemote.h"
+#include "MiniApps/MiniAppNotifications.h"
+#include "Notch/NotchGeometry.h"
+#include "Notch/NotchViewModel.h"
+#include "Notch/NotchWindowController.h"
+#include "Onboarding/OnboardingDemoStage.h"
+#include "Onboarding/OnboardingVideoExporter.h"
+#include "Platform/AppActivation.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/Defaults.h"
+#include "Platform/Environment.h"
+#include "Platform/GlobalHotkey.h"
+#include "Platform/Logging.h"
+#include "Settings/SettingsWindowController.h"
+#include "Storage/AppPaths.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto ToggleDebounce = 350ms;
+constexpr auto OnboardingDelay = 350ms;
+constexpr auto SettingsPresentDelay = 150ms;
+constexpr const char *RunGateSwitch = "BRIMLET_RUN_GATE";
+
+QPointer<AppDelegate> g_shared;
+
+} // namespace
+
+AppDelegate::AppDelegate(GlobalHotkey *hotkey, QObject *parent)
+    : QObject(parent)
+    , m_hotkey(hotkey)
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+AppDelegate *AppDelegate::shared()
+{
+    return g_shared;
+}
+
+LLMProvider *AppDelegate::createClaudeProvider()
+{
+    return nullptr;
+}
+
+SpeechEngine *AppDelegate::createSpeechEngine()
+{
+    return nullptr;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    g_shared = this;
+    ApplicationShell::setShared(this);
+
+    if (OnboardingDemoStage::isRequested()) {
+        OnboardingDemoStage::presentIfRequested();
+        return;
+    }
+    if (OnboardingVideoExporter::isRequested()) {
+        AppActivation::shared().setPolicy(AppActivation::Policy::Regular);
+        AppActivation::shared().activate();
+        OnboardingVideoExporter::exportAllIfRequested();
+        return;
+    }
+
+    AppActivation::shared().setPolicy(AppActivation::Policy::Accessory);
+    checkFolders();
+
+    MiniAppNotifications &notifications = MiniAppNotifications::shared();
+    if (!notifications.didConfigure())
+        notifications.installAsNotificationDelegate();
+    MiniAppMediaRemote::shared().configureIfNeeded();
+
+    QScreen *screen = NotchGeometry::preferredScreen();
+    if (!screen) {
+        qCInfo(lcApp, "Brimlet: no screen to show the island on; only the tray menu runs.");
+        Q_EMIT launchFinished();
+        return;
+    }
+    const NotchGeometry geometry = NotchGeometry::resolve(screen);
+
+    auto *vm = new NotchViewModel(geometry, createClaudeProvider(), createSpeechEngine());
+    m_controller = std::make_unique<NotchWindowController>(vm);
+    vm->setParent(m_controller.get()); // the window controller owns the island's model
+
+    vm->startClaudeBridgeIfNeeded();
+
+    ReminderScheduler::shared().onFocusTask = [self = QPointer(this)](const QString &taskId) {
+        if (!self || !self->m_controller)
+            return;
+        self->m_controller->vm()->focusTaskFromNotification(taskId);
+        self->m_controller->syncChrome(true);
+    };
+    ReminderScheduler::shared().start();
+
+    const bool runGate = Environment::isSwitchOn(RunGateSwitch);
+    if (runGate)
+        QMetaObject::invokeMethod(this, &AppDelegate::startGateSelfCheck, Qt::QueuedConnection);
+
+    m_hotkey->onKeyDown(GlobalHotkey::ToggleIsland,
+                        [self = QPointer(this)] {
+                            if (self)
+                                self->requestToggleIsland();
+                        });
+
+    if (!Defaults::shared().boolValue(OnboardingWindowController::CompletedKey, false) && !runGate)
+        m_onboardingCall = Clock::shared().schedule(OnboardingDelay, this,
+                                                    [this] { presentOnboarding(); });
+
+    Q_EMIT launchFinished();
+}
+
+void AppDelegate::checkFolders()
+{
+    // The stores create their files on first write; here a folder that cannot be written is
+    // named once, at launch, instead of failing quietly later.
+    const QString data = AppPaths::applicationSupportDirectory();
+    if (!QFileInfo(data).isDir() || !QFileInfo(data).isWritable())
+        qCWarning(lcApp, "Brimlet: the data folder %s cannot be written; answers, tasks and "
+                         "mini-apps will not be saved.",
+                  qPrintable(data));
+    const auto cache = AppPaths::linkPreviewCacheDirectory();
+    if (!cache || !QFileInfo(*cache).isDir() || !QFileInfo(*cache).isWritable())
+        qCWarning(lcApp, "Brimlet: the cache folder %s cannot be written; previews and cards "
+                         "will be fetched again each time.",
+                  qPrintable(cache.value_or(QStringLiteral("(none)"))));
+}
+
+void AppDelegate::startGateSelfCheck()
+{
+    [](QPointer<AppDelegate> self) -> QCoro::Task<> {
+        const AgentGateSelfCheck::Report report = co_await AgentGateSelfCheck::run();
+        if (!self)
+            co_return;
+        const QString text = report.lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        const QByteArray bytes = text.toUtf8();
+        if (const auto written = AtomicFile::write(self->m_gateReportPath, bytes); !written)
+            qCWarning(lcApp, "Brimlet: the self-check report could not be written to %s: %s",
+                      qPrintable(self->m_gateReportPath), qPrintable(written.error));
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        Q_EMIT self->terminationRequested(0);
+    }(this);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_controller)
+        m_controller->vm()->stopClaudeBridge();
+}
+
+void AppDelegate::presentOnboarding()
+{
+    m_onboarding.present([self = QPointer(this)] {
+        if (self)
+            self->openSettingsWindow(SettingsPane::Claude);
+    });
+}
+
+void AppDelegate::openSettingsWindow(SettingsPane pane)
+{
+    collapseIsland();
+    AppActivation &activation = AppActivation::shared();
+    if (activation.policy() != AppActivation::Policy::Regular)
+        activation.setPolicy(AppActivation::Policy::Regular);
+    activation.activate();
+    m_settingsCall = Clock::shared().schedule(SettingsPresentDelay, this, [pane] {
+        SettingsWindowController::shared().present(pane);
+    });
+}
+
+void AppDelegate::toggleIsland()
+{
+    if (!m_controller)
+        return;
+    const QDateTime now = Clock::shared().now();
+    if (m_lastHotkeyAt && m_lastHotkeyAt->msecsTo(now) <= ToggleDebounce.count())
+        return;
+    m_lastHotkeyAt = now;
+    m_controller->vm()->toggle();
+    m_controller->syncChrome(true);
+    qCDebug(lcApp) << "island toggled, now" << m_controller->vm()->state();
+}
+
+void AppDelegate::requestToggleIsland()
+{
+    QMetaObject::invokeMethod(this, &AppDelegate::toggleIsland, Qt::QueuedConnection);
+}
+
+void AppDelegate::handleAction(const QString &name)
+{
+    if (name == GlobalHotkey::ToggleIsland) {
+        qCInfo(lcApp, "Brimlet: toggleIsland requested by another program or a second launch.");
+        requestToggleIsland();
+        return;
+    }
+    qCWarning(lcApp, "Brimlet: ignored the unknown action \"%s\".", qPrintable(name));
+}
+
+void AppDelegate::activate()
+{
+    if (m_controller && m_controller->vm()->state() == NotchViewModel::IslandState::Idle)
+        requestToggleIsland();
+}

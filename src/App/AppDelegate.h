@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Onboarding/OnboardingWindowController.h"
+#include "Settings/ApplicationShell.h"
+#include "Settings/SettingsPane.h"
+#include "Platform/Clock.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+class GlobalHotkey;
+class LLMProvider;
+class NotchWindowController;
+class SpeechEngine;
+
+// The application delegate: runs the start-up sequence once the event loop is up, owns the
+// island, and is where the tray menu, the hot key, the D-Bus action, reminder taps and settings
+// requests arrive.
+class AppDelegate : public QObject, public ApplicationShell
+{
+    Q_OBJECT
+
+public:
+    static inline const QString GateReportPath = QStringLiteral("/tmp/brimlet-gate.txt");
+
+    explicit AppDelegate(GlobalHotkey *hotkey, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The running delegate; empty until launching began and after the delegate is gone.
+    static AppDelegate *shared();
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    NotchWindowController *controller() const override { return m_controller.get(); }
+    OnboardingWindowController &onboarding() { return m_onboarding; }
+    void presentOnboarding() override;
+    void openSettingsWindow(SettingsPane pane);
+
+    // The toggle shared by the tray's "Open Island", the hot key and the D-Bus action: toggles
+    // only when more than 0.35 s passed since the last accepted toggle.
+    void toggleIsland();
+    // The hot key's and the D-Bus action's way in: the toggle, one event-loop turn later.
+    void requestToggleIsland();
+    // An action another program sent over D-Bus ("toggleIsland").
+    void handleAction(const QString &name);
+    // The desktop or a second launch asked to activate Brimlet: open the island when closed.
+    void activate();
+
+    // The model client and speech engine the island is built with. They stay empty until the
+    // model client and the speech engine exist; the delegate keeps what they return for the
+    // rest of the program.
+    static LLMProvider *createClaudeProvider();
+    static SpeechEngine *createSpeechEngine();
+
+    // Tests write the self-check report elsewhere.
+    void setGateReportPath(const QString &path) { m_gateReportPath = path; }
+
+Q_SIGNALS:
+    // Start-up has finished: the hot key is registered (or its failure reported).
+    void launchFinished();
+    // The self-check or a developer mode is done and the program should quit.
+    void terminationRequested(int exitCode);
+
+private:
+    void checkFolders();
+    void startGateSelfCheck();
+
+    GlobalHotkey *m_hotkey;
+    std::unique_ptr<NotchWindowController> m_controller;
+    OnboardingWindowController m_onboarding;
+    std::optional<QDateTime> m_lastHotkeyAt; // empty: the distant past
+    ScheduledCall m_onboardingCall;
+    ScheduledCall m_settingsCall;
+    QString m_gateReportPath = GateReportPath;
+};

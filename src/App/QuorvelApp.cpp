@@ -1,0 +1,37 @@
+#include "QuorvelApp.h"
+
+#include "AppDelegate.h"
+#include "MenuContent.h"
+#include "Platform/SingleInstance.h"
+#include "Updates/AppUpdater.h"
+
+#include <QCoreApplication>
+
+QuorvelApp::QuorvelApp(GlobalHotkey *hotkey, QObject *parent)
+    : QObject(parent)
+    , m_updaterController(&AppUpdater::shared().controller())
+    , m_appDelegate(std::make_unique<AppDelegate>(hotkey))
+    , m_menu(std::make_unique<MenuContent>(m_appDelegate.get(), m_updaterController->updater()))
+{
+}
+
+QuorvelApp::~QuorvelApp() = default;
+
+void QuorvelApp::attach(SingleInstance &instance)
+{
+    AppDelegate *delegate = m_appDelegate.get();
+    connect(&instance, &SingleInstance::actionRequested, delegate, &AppDelegate::handleAction);
+    connect(&instance, &SingleInstance::activateRequested, delegate, &AppDelegate::activate);
+    connect(&instance, &SingleInstance::openRequested, delegate, &AppDelegate::activate);
+}
+
+void QuorvelApp::launch()
+{
+    AppDelegate *delegate = m_appDelegate.get();
+    connect(qApp, &QCoreApplication::aboutToQuit, delegate, &AppDelegate::applicationWillTerminate);
+    connect(delegate, &AppDelegate::terminationRequested, qApp, &QCoreApplication::exit,
+            Qt::QueuedConnection);
+    m_menu->show();
+    QMetaObject::invokeMethod(delegate, &AppDelegate::applicationDidFinishLaunching,
+                              Qt::QueuedConnection);
+}

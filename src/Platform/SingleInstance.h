@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// Keeps the program to one instance per user and lets a second launch hand its request to the
+// running one.
+//
+// With a session bus the running instance owns the name "app.brimlet.Brimlet" and exports the
+// standard org.freedesktop.Application interface on "/app/brimlet/Brimlet" (Activate,
+// ActivateAction, Open), so a desktop can also bind a key to the action "toggleIsland". Without
+// a bus a lock file in XDG_RUNTIME_DIR (or the cache folder) decides who runs, and a local socket
+// beside it carries the second launch's request.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString ServiceName = QStringLiteral("app.brimlet.Brimlet");
+    static inline const QString ObjectPath = QStringLiteral("/app/brimlet/Brimlet");
+    static inline const QString InterfaceName = QStringLiteral("org.freedesktop.Application");
+
+    struct Options {
+        QString serviceName = ServiceName;
+        QString objectPath = ObjectPath;
+        // A named connection to the session bus (tests run two instances in one process);
+        // empty means the process's session bus.
+        QString busConnectionName;
+        bool useSessionBus = true;
+        // Folder of the lock file and socket; empty means XDG_RUNTIME_DIR, else the cache folder.
+        QString lockDirectory;
+    };
+
+    enum class Role { Primary, Secondary };
+    enum class Channel { DBus, LocalSocket, None };
+
+    explicit SingleInstance(QObject *parent = nullptr);
+    explicit SingleInstance(Options options, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Decides whether this process is the one instance; call once, early.
+    Role claim();
+    Role role() const { return m_role; }
+    // How the instances talk: None when neither a bus nor the lock folder was usable (then this
+    // process runs unguarded, which it reports on stderr).
+    Channel channel() const { return m_channel; }
+
+    // As the second instance: hands an action ("toggleIsland") to the running one and waits for
+    // it to be taken. Returns false when the running instance could not be reached in time.
+    bool sendAction(const QString &action, int timeoutMs = 5000);
+
+Q_SIGNALS:
+    void activateRequested();
+    void actionRequested(const QString &name);
+    void openRequested(const QStringList &uris);
+
+private:
+    friend class ApplicationAdaptor;
+    bool claimBusName();
+    void claimLockFile();
+    void listenLocally();
+    bool sendOverBus(const QString &action, int timeoutMs);
+    bool sendOverSocket(const QString &action, int timeoutMs);
+    QString lockDirectory() const;
+    QString socketPath() const;
+
+    Options m_options;
+    Role m_role = Role::Primary;
+    Channel m_channel = Channel::None;
+    bool m_busObjectRegistered = false;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+class NotchWindowController;
+
+// The running application as the settings and onboarding windows reach it: the island's window
+// controller and the first-run window. The application delegate implements it and registers
+// itself at launch; the reference is cleared when the delegate goes away.
+class ApplicationShell
+{
+public:
+    virtual ~ApplicationShell();
+
+    // Empty until start-up created the island, and when there is no screen for one.
+    virtual NotchWindowController *controller() const = 0;
+    virtual void presentOnboarding() = 0;
+
+    // Closes the island when it is open and hands keyboard focus back to the program that had it.
+    void collapseIsland();
+
+    static ApplicationShell *shared();
+
+protected:
+    static void setShared(ApplicationShell *shell);
+};

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The settings window: one tab per pane; the controller keeps which pane is shown.
+Window {
+    id: window
+
+    required property QtObject controller
+
+    title: "Settings"
+    width: 520
+    height: 580
+    minimumWidth: 460
+    minimumHeight: 420
+    color: palette.window
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TabBar {
+            id: tabs
+            Layout.fillWidth: true
+            currentIndex: window.controller.paneIndex
+            onCurrentIndexChanged: window.controller.paneIndex = currentIndex
+
+            Repeater {
+                model: window.controller.paneTitles
+                TabButton {
+                    required property string modelData
+                    text: modelData
+                }
+            }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            currentIndex: window.controller.paneIndex
+
+            PlannedSettingsPane {
+                heading: "Claude"
+                summary: "Choose the Claude model and enter your Anthropic API key. The key is kept in your keyring."
+            }
+            GeneralSettingsPane {
+                controller: window.controller
+            }
+            PlannedSettingsPane {
+                heading: "Voice"
+                summary: "Pick the language that voice input listens for."
+            }
+            PlannedSettingsPane {
+                heading: "Apps"
+                summary: "Manage installed mini-apps and the bridge to the desktop assistant."
+            }
+            UpdatesSettingsPane {
+                controller: window.controller
+            }
+        }
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SettingsPane.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class QQuickWindow;
+class CheckForUpdatesViewModel;
+class HotkeyRecorderModel;
+
+// Owns the one settings window ("Settings", 520 × 580): builds it on first use, keeps it after it
+// is closed, and brings the same window back (restored and raised) on every later request. When
+// it closes, the program returns to the accessory policy unless another titled window of ours is
+// still open.
+class SettingsWindowController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int paneIndex READ paneIndex WRITE setPaneIndex NOTIFY paneChanged)
+    Q_PROPERTY(QStringList paneTitles READ paneTitles CONSTANT)
+    Q_PROPERTY(QObject *updater READ updater CONSTANT)
+    Q_PROPERTY(QObject *checkForUpdates READ checkForUpdates CONSTANT)
+    Q_PROPERTY(QObject *hotkeyRecorder READ hotkeyRecorder CONSTANT)
+
+public:
+    static inline const QString Identifier = QStringLiteral("brimlet.settings");
+
+    static SettingsWindowController &shared();
+    ~SettingsWindowController() override;
+
+    void present(SettingsPane pane);
+    SettingsPane pane() const { return m_pane; }
+    QQuickWindow *window() const;
+
+    int paneIndex() const { return int(m_pane); }
+    void setPaneIndex(int index);
+    QStringList paneTitles() const;
+    QObject *updater() const;
+    QObject *checkForUpdates() const;
+    QObject *hotkeyRecorder() const;
+
+    // The General pane's "Show Welcome Again": forget that onboarding was seen and show it.
+    Q_INVOKABLE void replayOnboarding();
+    Q_INVOKABLE void checkForUpdatesNow();
+
+Q_SIGNALS:
+    void paneChanged();
+
+private:
+    SettingsWindowController();
+    bool build();
+    void windowClosed();
+
+    SettingsPane m_pane = SettingsPane::Claude;
+    QPointer<QQuickWindow> m_window;
+    std::unique_ptr<CheckForUpdatesViewModel> m_checkForUpdates;
+    std::unique_ptr<HotkeyRecorderModel> m_hotkeyRecorder;
+};

@@ -1,0 +1,329 @@
+#include "App/AppDelegate.h"
+#include "App/MenuContent.h"
+#include "Agent/ReminderScheduler.h"
+#include "Notch/NotchViewModel.h"
+#include "Notch/NotchWindowController.h"
+#include "Platform/AppActivation.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/Defaults.h"
+#include "Platform/GlobalHotkey.h"
+#include "Platform/Updater.h"
+#include "Settings/SettingsWindowController.h"
+#include "Storage/AppPaths.h"
+
+#include "FakeClock.h"
+#include "FakeHotkeyBackend.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using IslandState = NotchViewModel::IslandState;
+
+namespace {
+
+const KeyCombination AltSpace{Qt::Key_Space, Qt::AltModifier};
+const char *const Switches[] = {"BRIMLET_RUN_GATE", "BRIMLET_SHOW_ONBOARDING_DEMOS",
+                                "BRIMLET_EXPORT_ONBOARDING_VIDEOS"};
+
+QAction *menuItem(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestAppDelegate : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<ScopedFakeClock> m_clock;
+    std::unique_ptr<AppActivation> m_activation;
+    FakeHotkeyBackend *m_backend = nullptr;
+    std::unique_ptr<GlobalHotkey> m_hotkey;
+    std::unique_ptr<AppDelegate> m_delegate;
+
+    IslandState state() const { return m_delegate->controller()->vm()->state(); }
+
+    void launch(bool onboardingCompleted = true)
+    {
+        m_defaults->setValue(QStringLiteral("onboarding.completed.v1"), onboardingCompleted);
+        m_delegate->setGateReportPath(m_dir->filePath(QStringLiteral("gate.txt")));
+        m_delegate->applicationDidFinishLaunching();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_defaults = std::make_unique<Defaults>(m_dir->filePath(QStringLiteral("defaults.json")));
+        Defaults::setShared(m_defaults.get());
+        AppPaths::setBaseDirectoriesForTesting(m_dir->filePath(QStringLiteral("data")),
+                                               m_dir->filePath(QStringLiteral("cache")));
+        m_clock = std::make_unique<ScopedFakeClock>();
+        m_activation = std::make_unique<AppActivation>();
+        AppActivation::setShared(m_activation.get());
+        auto backend = std::make_unique<FakeHotkeyBackend>();
+        m_backend = backend.get();
+        m_hotkey = std::make_unique<GlobalHotkey>(std::move(backend));
+        GlobalHotkey::setShared(m_hotkey.get());
+        m_delegate = std::make_unique<AppDelegate>(m_hotkey.get());
+    }
+
+    void cleanup()
+    {
+        m_delegate.reset();
+        if (QQuickWindow *settings = SettingsWindowController::shared().window())
+            settings->hide();
+        GlobalHotkey::setShared(nullptr);
+        m_hotkey.reset();
+        AppActivation::setShared(nullptr);
+        m_activation.reset();
+        m_clock.reset();
+        Defaults::setShared(nullptr);
+        m_defaults.reset();
+        for (const char *name : Switches)
+            qunsetenv(name);
+    }
+
+    void normalLaunchBuildsTheIsland()
+    {
+        launch();
+        QCOMPARE(AppDelegate::shared(), m_delegate.get());
+        QCOMPARE(ApplicationShell::shared(), m_delegate.get());
+        QVERIFY(m_delegate->controller());
+        QCOMPARE(m_activation->policy(), AppActivation::Policy::Accessory);
+        QVERIFY(m_hotkey->isGrabbed(GlobalHotkey::ToggleIsland));
+        QCOMPARE(m_backend->grabs.values(), QList<KeyCombination>{AltSpace});
+        QVERIFY(ReminderScheduler::shared().isStarted());
+
+        // A reminder opened from its notification shows its task in the island.
+        ReminderScheduler::shared().onFocusTask(QStringLiteral("T-1"));
+        QCOMPARE(state(), IslandState::Tasks);
+    }
+
+    void toggleDebounce_data()
+    {
+        QTest::addColumn<QList<int>>("pressesMs");
+        QTest::addColumn<int>("accepted");
+        QTest::newRow("two presses 0.2 s apart") << QList<int>{0, 200} << 1;
+        QTest::newRow("0.4 s after the accepted one") << QList<int>{0, 400} << 2;
+        QTest::newRow("exactly 0.35 s later is ignored") << QList<int>{0, 350} << 1;
+        QTest::newRow("0.351 s later toggles") << QList<int>{0, 351} << 2;
+        QTest::newRow("counted from the last accepted") << QList<int>{0, 300, 600, 700} << 2;
+        QTest::newRow("steady presses") << QList<int>{0, 360, 720, 1080} << 4;
+    }
+
+    void toggleDebounce()
+    {
+        QFETCH(QList<int>, pressesMs);
+        QFETCH(int, accepted);
+        launch();
+        QSignalSpy toggles(m_delegate->controller()->vm(), &NotchViewModel::stateChanged);
+        int previous = 0;
+        for (const int at : pressesMs) {
+            m_clock->advance(std::chrono::milliseconds(at - previous));
+            previous = at;
+            m_delegate->toggleIsland();
+        }
+        QCOMPARE(toggles.count(), accepted);
+    }
+
+    void menuAndHotkeyShareTheDebounce()
+    {
+        launch();
+        Updater::Options options;
+        options.currentVersion = QStringLiteral("1.0.0");
+        Updater updater(options, nullptr, nullptr);
+        MenuContent menu(m_delegate.get(), &updater);
+        QAction *openIsland = menuItem(menu.menu(), QStringLiteral("Open Island"));
+        QVERIFY(openIsland);
+
+        QVERIFY(m_backend->press(AltSpace));
+        QCOMPARE(state(), IslandState::Idle); // the hot key hops through the event loop
+        QTRY_COMPARE(state(), IslandState::Listening);
+
+        m_clock->advance(100ms);
+        openIsland->trigger();
+        QCOMPARE(state(), IslandState::Listening);
+
+        m_clock->advance(300ms);
+        openIsland->trigger();
+        QCOMPARE(state(), IslandState::Idle);
+    }
+
+    void menuItemsAndUpdateEnabling()
+    {
+        launch();
+        Updater::Options options;
+        options.currentVersion = QStringLiteral("1.0.0");
+        Updater updater(options, nullptr, nullptr);
+        MenuContent menu(m_delegate.get(), &updater);
+        QStringList texts;
+        for (QAction *action : menu.menu()->actions())
+            texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        QCOMPARE(texts, (QStringList{QStringLiteral("Open Island"), QStringLiteral("Settings"),
+                                     QStringLiteral("Check for Updates…"), QStringLiteral("—"),
+                                     QStringLiteral("Quit")}));
+
+        // No feed: the updater cannot check; a configured feed enables the item at once.
+        QVERIFY(!menu.checkForUpdatesAction()->isEnabled());
+        m_defaults->setValue(Updater::FeedUrlKey, QStringLiteral("https://updates.invalid/feed"));
+        QVERIFY(menu.checkForUpdatesAction()->isEnabled());
+        m_defaults->remove(Updater::FeedUrlKey);
+        QVERIFY(!menu.checkForUpdatesAction()->isEnabled());
+    }
+
+    void runGateSwitch_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("runsGate");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("true") << QByteArray("true") << false;
+        QTest::newRow("01") << QByteArray("01") << false;
+        QTest::newRow("space 1") << QByteArray(" 1") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+    }
+
+    void runGateSwitch()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, runsGate);
+        qputenv("BRIMLET_RUN_GATE", value);
+        QSignalSpy termination(m_delegate.get(), &AppDelegate::terminationRequested);
+        launch(/*onboardingCompleted=*/false);
+
+        m_clock->advance(349ms);
+        QVERIFY(!m_delegate->onboarding().window());
+        m_clock->advance(1ms);
+        QCOMPARE(bool(m_delegate->onboarding().window()), !runsGate);
+
+        if (!runsGate) {
+            QTest::qWait(20);
+            QCOMPARE(termination.count(), 0);
+            return;
+        }
+        QTRY_COMPARE(termination.count(), 1);
+        QCOMPARE(termination.first().first().toInt(), 0);
+        const AtomicFile::ReadResult report
+            = AtomicFile::read(m_dir->filePath(QStringLiteral("gate.txt")));
+        QCOMPARE(report.status, AtomicFile::ReadStatus::Ok);
+        QVERIFY(report.bytes.endsWith('\n'));
+        QVERIFY(!report.bytes.endsWith("\n\n"));
+        QVERIFY(report.bytes.startsWith("FAIL")); // the stand-in check never claims a pass
+    }
+
+    void onboardingWindow()
+    {
+        launch(/*onboardingCompleted=*/false);
+        m_delegate->toggleIsland();
+        QCOMPARE(state(), IslandState::Listening);
+
+        m_clock->advance(350ms);
+        QQuickWindow *window = m_delegate->onboarding().window();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->title(), QStringLiteral("Brimlet"));
+        QCOMPARE(window->size(), QSize(560, 720));
+        QCOMPARE(window->color(), QColor(Qt::white));
+        QCOMPARE(state(), IslandState::Idle); // showing it closed the island
+
+        // Its button opens the settings on the Claude pane, through the usual hand-off.
+        QMetaObject::invokeMethod(&m_delegate->onboarding(), "openSettings");
+        QCOMPARE(m_activation->policy(), AppActivation::Policy::Regular);
+        m_clock->advance(150ms);
+        QVERIFY(SettingsWindowController::shared().window()->isVisible());
+        QCOMPARE(SettingsWindowController::shared().pane(), SettingsPane::Claude);
+
+        QVERIFY(!m_defaults->boolValue(QStringLiteral("onboarding.completed.v1")));
+        window->close();
+        QVERIFY(m_defaults->boolValue(QStringLiteral("onboarding.completed.v1")));
+    }
+
+    void completedOnboardingStaysClosedUntilReplayed()
+    {
+        launch(/*onboardingCompleted=*/true);
+        m_clock->advance(1s);
+        QVERIFY(!m_delegate->onboarding().window());
+
+        // The General pane's replay: reset the flag and present, without a restart.
+        SettingsWindowController::shared().replayOnboarding();
+        QVERIFY(m_delegate->onboarding().window());
+        QVERIFY(m_delegate->onboarding().window()->isVisible());
+        QVERIFY(!m_defaults->boolValue(QStringLiteral("onboarding.completed.v1")));
+    }
+
+    void settingsHandOffOrder()
+    {
+        launch();
+        m_delegate->toggleIsland();
+        QCOMPARE(state(), IslandState::Listening);
+        const int activations = m_activation->activationCount();
+
+        m_delegate->openSettingsWindow(SettingsPane::General);
+        QCOMPARE(state(), IslandState::Idle);
+        QCOMPARE(m_activation->policy(), AppActivation::Policy::Regular);
+        QCOMPARE(m_activation->activationCount(), activations + 1);
+        QQuickWindow *settings = SettingsWindowController::shared().window();
+        QVERIFY(!settings || !settings->isVisible());
+
+        m_clock->advance(149ms);
+        settings = SettingsWindowController::shared().window();
+        QVERIFY(!settings || !settings->isVisible());
+        m_clock->advance(1ms);
+        settings = SettingsWindowController::shared().window();
+        QVERIFY(settings && settings->isVisible());
+        QCOMPARE(SettingsWindowController::shared().pane(), SettingsPane::General);
+    }
+
+    void bothDemoFlagsRunOnlyTheDemoStage()
+    {
+        qputenv("BRIMLET_SHOW_ONBOARDING_DEMOS", "1");
+        qputenv("BRIMLET_EXPORT_ONBOARDING_VIDEOS", "1");
+        QSignalSpy termination(m_delegate.get(), &AppDelegate::terminationRequested);
+        launch(/*onboardingCompleted=*/false);
+
+        QVERIFY(!m_delegate->controller());
+        QVERIFY(m_backend->grabs.isEmpty());
+        QCOMPARE(m_activation->policy(), AppActivation::Policy::Regular);
+        const auto windows = QGuiApplication::topLevelWindows();
+        QVERIFY(std::any_of(windows.begin(), windows.end(), [](QWindow *w) {
+            return w->isVisible() && w->title() == QLatin1String("Brimlet Onboarding Demos");
+        }));
+        m_clock->advance(1s);
+        QVERIFY(!m_delegate->onboarding().window());
+        QTest::qWait(20);
+        QCOMPARE(termination.count(), 0);
+    }
+
+    void secondLaunchActionsShareTheToggle()
+    {
+        launch();
+        m_delegate->handleAction(QStringLiteral("toggleIsland"));
+        QTRY_COMPARE(state(), IslandState::Listening);
+        m_clock->advance(400ms);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unknown action")));
+        m_delegate->handleAction(QStringLiteral("rm -rf"));
+        QTest::qWait(10);
+        QCOMPARE(state(), IslandState::Listening);
+        // Activate only opens: an open island stays open.
+        m_delegate->activate();
+        QTest::qWait(10);
+        QCOMPARE(state(), IslandState::Listening);
+    }
+};
+
+QTEST_MAIN(TestAppDelegate)
+#include "tst_appdelegate.moc"
