@@ -1,0 +1,227 @@
+#include "IslandSizing.h"
+
+#include "AnswerHeight.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double minClosedWidth = 120;
+constexpr double notchWidthPadding = 12;
+constexpr double minClosedHeight = 24;
+constexpr double wideMinimum = 520;
+constexpr double askHomeMinimumWidth = 440;
+constexpr double hoverGrowWidth = 28;
+constexpr double hoverGrowHeight = 10;
+// The week calendar's content below the notch band: 4 + 68 + 392 + 36 + 16.
+constexpr double weekCalendarContent = 516;
+constexpr double minimumCap = 320;
+constexpr double measuredFloor = 48;
+
+constexpr double answerFontSize = 14;
+constexpr double answerLineSpacing = 2;
+constexpr double thumbnailHeight = 72;
+
+bool contains(const QString &text, const char *needle)
+{
+    return text.contains(QLatin1String(needle));
+}
+
+} // namespace
+
+double IslandSizing::closedWidth(const NotchGeometry &geometry)
+{
+    return std::max(geometry.width + notchWidthPadding, minClosedWidth);
+}
+
+double IslandSizing::closedHeight(const NotchGeometry &geometry)
+{
+    return std::max(geometry.height, minClosedHeight);
+}
+
+double IslandSizing::wideWidth(const NotchGeometry &geometry)
+{
+    return std::max(closedWidth(geometry), wideMinimum);
+}
+
+double IslandSizing::ceil8(double x)
+{
+    return std::ceil(x * 0.125) * 8;
+}
+
+double IslandSizing::panelMaxHeight(const Input &in)
+{
+    const double h0 = closedHeight(in.geometry);
+    const double H = in.geometry.screenFrame.height();
+    return std::ceil(std::min(h0 + weekCalendarContent, std::max(H * 0.55, minimumCap)));
+}
+
+double IslandSizing::askHomeIdealHeight(const Input &in)
+{
+    double height = closedHeight(in.geometry) + 8;
+    height += std::clamp(in.askFieldHeight, 40.0, 140.0);
+    if (const int n = in.homeStripActivityCount; n > 0)
+        height += 52.0 * n + 8 + 6.0 * (n - 1);
+    if (const int k = std::min(in.pinnedHomeAppCount, 4); k > 0)
+        height += 34.0 * k + 30 + 6.0 * (k - 1);
+    if (const int j = std::min(in.homeTodayCount, 5); j > 0)
+        height += 34.0 * j + 30 + 6.0 * (j - 1);
+    if (in.hasStatus)
+        height += 24;
+    if (in.hasError)
+        height += 24;
+    return height + 14;
+}
+
+double IslandSizing::answerChrome(const Input &in)
+{
+    const double field = std::clamp(in.askFieldHeight, 36.0, 140.0);
+    return closedHeight(in.geometry) + 8 + 24 + field + 22 + 16;
+}
+
+double IslandSizing::answerContentWidth(const Input &in)
+{
+    double width = wideWidth(in.geometry) - 66;
+    if (in.hasLinkPreview)
+        width = std::max(width - 72 - 10, 120.0);
+    if (!in.isStreaming && !in.answer.trimmed().isEmpty())
+        width = std::max(width - 28 - 8, 80.0);
+    return width;
+}
+
+double IslandSizing::answerEstimatedHeight(const Input &in)
+{
+    const bool chipsShown = in.hasSources && !contains(in.answer, "](https://")
+                            && !contains(in.answer, "](http://");
+    double height = answerChrome(in);
+    if (chipsShown || in.hasError)
+        height += 10;
+    if (in.hasError)
+        height += 18;
+    if (chipsShown)
+        height += 28;
+    const double width = answerContentWidth(in);
+    const double text = in.answerTextHeight
+                            ? in.answerTextHeight(in.answer, width)
+                            : AnswerHeight::markdown(in.answer, width, answerFontSize,
+                                                     answerLineSpacing);
+    const double thumbnail = in.hasLinkPreview ? thumbnailHeight : 0;
+    height += std::max({text, thumbnail, 20.0});
+    if (in.widgetCardEstimatedHeight)
+        height += *in.widgetCardEstimatedHeight + 10;
+    return height;
+}
+
+bool IslandSizing::answerNeedsScroll(const Input &in)
+{
+    const double half = in.geometry.screenFrame.height() * 0.5;
+    return answerEstimatedHeight(in) > std::max(panelMaxHeight(in), std::max(half, minimumCap)) + 0.5;
+}
+
+bool IslandSizing::calendarNeedsScroll(const Input &in)
+{
+    switch (in.calendarScope) {
+    case CalendarScope::Day:
+        return in.calendarDayItemCount > 6;
+    case CalendarScope::Week:
+        return panelMaxHeight(in) + 0.5 < closedHeight(in.geometry) + weekCalendarContent;
+    case CalendarScope::Month:
+        return false;
+    }
+    return false;
+}
+
+double IslandSizing::idleGrow(const Input &in)
+{
+    if (in.state != IslandState::Idle || in.presentedContent || in.isCollapsing || in.expandedShape)
+        return 0;
+    return std::min(std::max(in.isHovering ? 1.0 : 0.0, in.launchFlashIntensity), 1.0);
+}
+
+QSizeF IslandSizing::size(IslandState screen, const Input &in)
+{
+    const double w0 = closedWidth(in.geometry);
+    const double h0 = closedHeight(in.geometry);
+    const double W = wideWidth(in.geometry);
+    const double half = in.geometry.screenFrame.height() * 0.5;
+    const double PM = panelMaxHeight(in);
+
+    switch (screen) {
+    case IslandState::Idle: {
+        const double g = idleGrow(in);
+        return {w0 + hoverGrowWidth * g, h0 + hoverGrowHeight * g};
+    }
+    case IslandState::Listening:
+    case IslandState::Thinking:
+        return {std::max(w0, askHomeMinimumWidth), std::min(askHomeIdealHeight(in), PM)};
+    case IslandState::Answering: {
+        const double E = answerEstimatedHeight(in);
+        const double M = in.measuredAnswerHeight > measuredFloor ? in.measuredAnswerHeight : 0;
+        return {W, std::ceil(std::min(std::max(M, E) + 2, std::max({PM, half, minimumCap})))};
+    }
+    case IslandState::History:
+        return {W, in.historyEntryCount > 0 ? ceil8(PM) : ceil8(std::min(h0 + 100, PM))};
+    case IslandState::Apps: {
+        if (in.hasPendingMiniAppInstall)
+            return {W, ceil8(std::min(h0 + 200, PM))};
+        const int n = in.miniAppCount;
+        double rows = 0;
+        if (n <= 0)
+            rows = 52;
+        else if (n == 1)
+            rows = 64;
+        else if (n <= 7)
+            rows = n * 64.0 + (n - 1) * 8.0;
+        else
+            rows = 496;
+        const double status = in.hasMiniAppsStatus ? 24 : 0;
+        return {W, ceil8(std::min(h0 + 100 + rows + status, PM))};
+    }
+    case IslandState::MiniApp: {
+        const double cap = std::max(half, minimumCap);
+        if (in.miniAppMeasuredHeight > measuredFloor)
+            return {W, std::min(in.miniAppMeasuredHeight, cap)};
+        const double B = std::max(in.miniAppBodyHeight, 64.0);
+        const double b = half < minimumCap ? std::min(B, 224.0) : std::min(B, half - 96);
+        return {W, std::min(h0 + 43 + b, cap)};
+    }
+    case IslandState::Tasks:
+        return {W, in.taskCount > 0 ? ceil8(PM) : ceil8(std::min(h0 + 192, PM))};
+    case IslandState::Calendar: {
+        double list = 0;
+        switch (in.calendarScope) {
+        case CalendarScope::Week:
+            list = 428;
+            break;
+        case CalendarScope::Month:
+            list = 292;
+            break;
+        case CalendarScope::Day: {
+            const int n = in.calendarDayItemCount;
+            if (n <= 1)
+                list = 84;
+            else if (n <= 8)
+                list = n * 64.0 + (n - 1) * 6.0 + 20;
+            else
+                list = 574;
+            break;
+        }
+        }
+        return {W, ceil8(std::min(h0 + 88 + list, PM))};
+    }
+    case IslandState::Proposals: {
+        const int n = in.proposalCount;
+        const double cards = n < 2 ? 128 : std::min(n, 4) * 88.0 + 40;
+        return {W, ceil8(std::min(h0 + 96 + cards, PM))};
+    }
+    }
+    return {w0, h0};
+}
+
+QSizeF IslandSizing::target(const Input &in)
+{
+    if (in.presentedContent && *in.presentedContent != IslandState::Idle)
+        return size(*in.presentedContent, in);
+    return size(in.state, in);
+}

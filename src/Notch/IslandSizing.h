@@ -1,0 +1,79 @@
+#pragma once
+
+#include "IslandState.h"
+#include "NotchGeometry.h"
+
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The island's size for each screen, from the notch and from what the screen shows. Plain
+// values in, plain values out: the view-model fills an Input from its state and its stores.
+class IslandSizing
+{
+public:
+    enum class CalendarScope { Day, Week, Month };
+
+    struct Input {
+        NotchGeometry geometry;
+
+        IslandState state = IslandState::Idle;
+        std::optional<IslandState> presentedContent;
+        bool isCollapsing = false;
+        bool expandedShape = false;
+        bool isHovering = false;
+        double launchFlashIntensity = 0;
+
+        double askFieldHeight = 40;
+        double measuredAnswerHeight = 0;
+        double miniAppMeasuredHeight = 0;
+        double miniAppBodyHeight = 160;
+
+        // the ask home's strips and lines
+        int homeStripActivityCount = 0;
+        int pinnedHomeAppCount = 0;
+        int homeTodayCount = 0;
+        bool hasStatus = false;
+        bool hasError = false;
+
+        // the answer screen
+        QString answer;
+        bool hasSources = false;
+        bool hasLinkPreview = false;
+        bool isStreaming = false;
+        std::optional<double> widgetCardEstimatedHeight;
+        // Height of the answer's markdown at a width; AnswerHeight::markdown when not set.
+        std::function<double(const QString &, double)> answerTextHeight;
+
+        // the lists
+        int historyEntryCount = 0;
+        int miniAppCount = 0;
+        bool hasMiniAppsStatus = false;
+        bool hasPendingMiniAppInstall = false;
+        int taskCount = 0;
+        CalendarScope calendarScope = CalendarScope::Day;
+        int calendarDayItemCount = 0; // day items plus overdue items
+        int proposalCount = 0;
+    };
+
+    // the closed pill's width and height, and the width of the wide screens
+    static double closedWidth(const NotchGeometry &geometry);
+    static double closedHeight(const NotchGeometry &geometry);
+    static double wideWidth(const NotchGeometry &geometry);
+    // a multiple of 8 at or above x
+    static double ceil8(double x);
+
+    static double panelMaxHeight(const Input &in);
+    static double askHomeIdealHeight(const Input &in);
+    static double answerChrome(const Input &in);
+    static double answerContentWidth(const Input &in);
+    static double answerEstimatedHeight(const Input &in);
+    static bool answerNeedsScroll(const Input &in);
+    static bool calendarNeedsScroll(const Input &in);
+    static double idleGrow(const Input &in);
+
+    static QSizeF size(IslandState screen, const Input &in);
+    // The presented screen while it is still drawn (a collapse keeps its size), else the state.
+    static QSizeF target(const Input &in);
+};

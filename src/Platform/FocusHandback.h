@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+
+// Who had the keyboard before the island took it, and giving it back. On X11 the focused
+// top-level is the window manager's _NET_ACTIVE_WINDOW; handing focus back is a
+// _NET_ACTIVE_WINDOW request for that window. Elsewhere nothing is known and nothing is done.
+class FocusHandback
+{
+public:
+    struct ActiveWindow {
+        quint64 id = 0;
+        // The window belongs to this process (the settings window, the panel itself).
+        bool isOwn = false;
+        bool operator==(const ActiveWindow &) const = default;
+    };
+
+    virtual ~FocusHandback() = default;
+
+    virtual std::optional<ActiveWindow> activeWindow() = 0;
+    // The window still exists (its application has not quit or closed it).
+    virtual bool isAlive(quint64 window) = 0;
+    virtual void activate(quint64 window) = 0;
+    // Let go of the keyboard when there is nobody to give it back to.
+    virtual void deactivateSelf() = 0;
+
+    static std::unique_ptr<FocusHandback> create();
+};
