@@ -1,22 +1,117 @@
 #pragma once
 
+#include "IslandState.h"
+#include "NotchGeometry.h"
+#include "PassThroughContainer.h"
+#include "Platform/Clock.h"
+#include "Platform/FocusHandback.h"
+#include "Platform/GlobalInputMonitor.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+#include <optional>
 
+class AppWindows;
+class NotchHostingView;
+class NotchPanel;
 class NotchViewModel;
+class PanelWindow;
 
-// Owner of the island panel.
-// (First cut: the operations the start-up code calls; the island work fills it in.)
+// Owner of the island's panel: keeps its place, visibility, keyboard focus and hit area in line
+// with the view-model, tracks the pointer over the closed pill, and closes the island when the
+// user clicks or types elsewhere or the panel loses the keyboard.
 class NotchWindowController : public QObject
 {
     Q_OBJECT
 
 public:
+    // The window system as the controller sees it; tests pass fakes.
+    struct Environment {
+        PanelWindow *panel = nullptr;
+        GlobalInputMonitor *monitor = nullptr;
+        FocusHandback *focus = nullptr;
+        AppWindows *windows = nullptr;
+        std::function<std::optional<ScreenMetrics>()> preferredScreen;
+    };
+
+    static constexpr std::chrono::milliseconds screenChangeDebounce{150};
+    static constexpr std::chrono::milliseconds resignKeyCheckDelay{120};
+    // the identifier of the onboarding window, which never counts as the program's own
+    static constexpr const char *onboardingWindowId = "brimlet.onboarding";
+
+    // The real panel on the running desktop, hosting the island's root view.
     explicit NotchWindowController(NotchViewModel *vm, QObject *parent = nullptr);
+    NotchWindowController(NotchViewModel *vm, const Environment &environment,
+                          QObject *parent = nullptr);
     ~NotchWindowController() override;
 
     NotchViewModel *vm() const { return m_vm; }
+    // The real panel (null with an injected environment).
+    NotchPanel *panelWindow() const { return m_ownedPanel.get(); }
+    const PassThroughContainer &container() const { return m_container; }
+    PassThroughContainer &container() { return m_container; }
+
+    bool isPointerOverIsland() const { return m_isPointerOverIsland; }
+    QSizeF lastIslandSize() const { return m_lastIslandSize; }
+    QRectF lastPlacedScreenFrame() const { return m_lastPlacedScreenFrame; }
+    std::optional<FocusHandback::ActiveWindow> appToRestoreOnCollapse() const
+    {
+        return m_appToRestoreOnCollapse;
+    }
+
+    // Brings the panel's visibility, keyboard focus and hit area in line with the island; called
+    // after anything outside the island opened or closed it (with forceKey true).
     void syncChrome(bool forceKey);
 
+    void screensChanged();
+    // A screen was added, removed or changed: re-placed once the changes have settled.
+    void screenParametersChanged();
+    void placePanel(const QRectF &screenFrame);
+    QSizeF hitSizeForCurrentState() const;
+    void updateHitArea();
+    void applyMousePassthrough();
+    void ensurePanelVisible(bool rekey);
+    void syncPointerFromScreen();
+    void rememberAppBeforeTakingKey();
+
+    // outside input
+    void handleGlobalClick();
+    void handleGlobalKeyDown(GlobalInputMonitor::KeyEvent event);
+    void handlePanelResignedKey();
+    bool shouldDismissForOutsideTyping() const;
+    bool isOurAppHoldingKeyboard() const;
+    bool isPointerOverOurAppWindow() const;
+
 private:
+    void init();
+    void refreshOnActivation();
+    void raiseAlphaIfNeeded();
+    bool isClosedAtRest() const;
+    bool isBeforeIgnoreOutside() const;
+    std::optional<QPointF> pointerInContainer() const;
+    QSizeF containerBounds() const;
+
     NotchViewModel *m_vm;
+
+    // the real window system, when the controller made its own
+    std::unique_ptr<NotchPanel> m_ownedPanel;
+    std::unique_ptr<NotchHostingView> m_host;
+    std::unique_ptr<GlobalInputMonitor> m_ownedMonitor;
+    std::unique_ptr<FocusHandback> m_ownedFocus;
+    std::unique_ptr<AppWindows> m_ownedWindows;
+
+    Environment m_env;
+    PassThroughContainer m_container;
+
+    bool m_isPointerOverIsland = false;
+    QRectF m_lastPlacedScreenFrame;
+    QSizeF m_lastIslandSize;
+    std::optional<IslandState> m_lastState;
+    ScheduledCall m_resignKeyCollapseTask;
+    ScheduledCall m_screenChangeDebounce;
+    std::optional<FocusHandback::ActiveWindow> m_appToRestoreOnCollapse;
 };

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -86,4 +87,38 @@ void PanelWindowHints::setInputRegion(QWindow *window, const QRect &region)
                              0, 0, 1, &rect);
     }
     xcb_flush(c);
+}
+
+void PanelWindowHints::setVisibleRegion(QWindow *window, const std::optional<QRect> &region)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    if (!region) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_NONE);
+    } else if (region->isEmpty()) {
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0, nullptr);
+    } else {
+        const xcb_rectangle_t rect{int16_t(region->x()), int16_t(region->y()),
+                                   uint16_t(region->width()), uint16_t(region->height())};
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 1, &rect);
+    }
+    xcb_flush(c);
+}
+
+bool PanelWindowHints::hasCompositor()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return true; // not X11: the platform composites
+    const int screenNumber = 0;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber);
+    const xcb_atom_t selection = atom(c, name.c_str());
+    auto *reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
 }

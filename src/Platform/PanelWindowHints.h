@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <optional>
 
 class QWindow;
 
@@ -15,5 +16,12 @@ void applyPanelStates(QWindow *window);
 // The input shape: only `region` (window coordinates, top-left origin) receives the mouse, the
 // drawing is not clipped. An empty region lets every mouse event fall through.
 void setInputRegion(QWindow *window, const QRect &region);
+
+// Which part of the window is drawn at all (the X11 bounding shape). Only needed where no
+// compositing manager runs and transparent pixels would show black; nullopt draws everything.
+void setVisibleRegion(QWindow *window, const std::optional<QRect> &region);
+
+// A compositing manager runs (transparent windows blend with what lies below).
+bool hasCompositor();
 
 } // namespace PanelWindowHints

@@ -1,0 +1,155 @@
+#include "IslandBackground.h"
+
+#include "IslandStrokes.h"
+#include "NotchShape.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double glassTint = 0.35;
+constexpr double glassOverlay = 0.45;
+
+} // namespace
+
+IslandBackground::Bands IslandBackground::bands(double height, double notchHeight)
+{
+    const double H = height > 1 ? height : 1;
+    const double top = std::min(std::max(notchHeight + 52, 72.0), 0.6 * H);
+    const double fade = std::min(std::max(notchHeight + 64, 72.0), H - top);
+    return {top, fade};
+}
+
+std::optional<double> IslandBackground::washOpacity(double hoverAccent)
+{
+    if (hoverAccent <= 0.001)
+        return std::nullopt;
+    return std::min(hoverAccent, 1.0);
+}
+
+double IslandBackground::veilOpacity(double tintOpacity)
+{
+    return std::min(tintOpacity + 0.55, 0.92);
+}
+
+QColor IslandBackground::accentBlue(double opacity)
+{
+    return QColor::fromRgbF(0.35f, 0.55f, 1.0f, float(opacity));
+}
+
+IslandBackground::IslandBackground(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void IslandBackground::changed()
+{
+    Q_EMIT backgroundChanged();
+    update();
+}
+
+void IslandBackground::setTopRadius(double v)
+{
+    if (m_topRadius == v)
+        return;
+    m_topRadius = v;
+    changed();
+}
+
+void IslandBackground::setBottomRadius(double v)
+{
+    if (m_bottomRadius == v)
+        return;
+    m_bottomRadius = v;
+    changed();
+}
+
+void IslandBackground::setNotchHeight(double v)
+{
+    if (m_notchHeight == v)
+        return;
+    m_notchHeight = v;
+    changed();
+}
+
+void IslandBackground::setForceOpaque(bool v)
+{
+    if (m_forceOpaque == v)
+        return;
+    m_forceOpaque = v;
+    changed();
+}
+
+void IslandBackground::setHoverAccent(double v)
+{
+    if (m_hoverAccent == v)
+        return;
+    m_hoverAccent = v;
+    changed();
+}
+
+void IslandBackground::paintGlass(QPainter *painter, const QRectF &bounds) const
+{
+    const double H = bounds.height() > 1 ? bounds.height() : 1;
+    const Bands b = bands(H, m_notchHeight);
+    const double W = bounds.width();
+
+    // back: black band, then the glass (a blurred desktop under a black veil; X11 gives no blur
+    // of what lies behind a window, so the veil alone reads as the dark glass)
+    painter->fillRect(QRectF(0, 0, W, b.top), Qt::black);
+    const QRectF glass(0, b.top, W, H - b.top);
+    painter->fillRect(glass, QColor::fromRgbF(0, 0, 0, float(veilOpacity(glassTint))));
+    painter->fillRect(glass, QColor::fromRgbF(0, 0, 0, float(glassOverlay)));
+
+    // front: black band, then black fading to clear over the fade band
+    painter->fillRect(QRectF(0, 0, W, b.top), Qt::black);
+    if (b.fade > 0) {
+        QLinearGradient fade(0, b.top, 0, b.top + b.fade);
+        fade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 1));
+        fade.setColorAt(1.0 / 3, QColor::fromRgbF(0, 0, 0, 0.65f));
+        fade.setColorAt(2.0 / 3, QColor::fromRgbF(0, 0, 0, 0.25f));
+        fade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0));
+        painter->fillRect(QRectF(0, b.top, W, b.fade), fade);
+    }
+}
+
+void IslandBackground::paint(QPainter *painter)
+{
+    const QRectF bounds(0, 0, width(), height());
+    if (bounds.isEmpty())
+        return;
+    // The layers are drawn unclipped into an image that then fills the outline, so the outline's
+    // edge is antialiased (a clip path is not).
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QImage layer((bounds.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        if (m_forceOpaque)
+            p.fillRect(bounds, Qt::black);
+        else
+            paintGlass(&p, bounds);
+        if (const auto opacity = washOpacity(m_hoverAccent)) {
+            p.setOpacity(*opacity);
+            QLinearGradient wash(0, 0, 0, bounds.height());
+            wash.setColorAt(0, accentBlue(0.28));
+            wash.setColorAt(0.5, accentBlue(0.12));
+            wash.setColorAt(1, accentBlue(0));
+            p.fillRect(bounds, wash);
+        }
+    }
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(NotchShape::path(bounds, m_topRadius, m_bottomRadius), QBrush(layer));
+
+    if (const auto opacity = washOpacity(m_hoverAccent)) {
+        painter->setOpacity(*opacity);
+        QPen border(accentBlue(0.5), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        border.setMiterLimit(IslandStrokes::miterLimit);
+        painter->strokePath(NotchShape::path(bounds, m_topRadius, m_bottomRadius, 0.5), border);
+    }
+}

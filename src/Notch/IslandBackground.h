@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+// What lies behind the island's content, clipped to its outline: dark glass below a solid black
+// band at the top (plain black when forced opaque), with a blue wash and border while the
+// pointer rests on the closed pill.
+class IslandBackground : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double topRadius READ topRadius WRITE setTopRadius NOTIFY backgroundChanged)
+    Q_PROPERTY(double bottomRadius READ bottomRadius WRITE setBottomRadius NOTIFY backgroundChanged)
+    Q_PROPERTY(double notchHeight READ notchHeight WRITE setNotchHeight NOTIFY backgroundChanged)
+    Q_PROPERTY(bool forceOpaque READ forceOpaque WRITE setForceOpaque NOTIFY backgroundChanged)
+    Q_PROPERTY(double hoverAccent READ hoverAccent WRITE setHoverAccent NOTIFY backgroundChanged)
+
+public:
+    struct Bands {
+        double top = 0; // solid black from the top edge
+        double fade = 0; // black fading into the glass below it
+        bool operator==(const Bands &) const = default;
+    };
+    static Bands bands(double height, double notchHeight);
+    // the wash's opacity, absent when it is not drawn
+    static std::optional<double> washOpacity(double hoverAccent);
+    // the black veil over the blurred desktop
+    static double veilOpacity(double tintOpacity);
+    static QColor accentBlue(double opacity);
+
+    explicit IslandBackground(QQuickItem *parent = nullptr);
+
+    double topRadius() const { return m_topRadius; }
+    void setTopRadius(double v);
+    double bottomRadius() const { return m_bottomRadius; }
+    void setBottomRadius(double v);
+    double notchHeight() const { return m_notchHeight; }
+    void setNotchHeight(double v);
+    bool forceOpaque() const { return m_forceOpaque; }
+    void setForceOpaque(bool v);
+    double hoverAccent() const { return m_hoverAccent; }
+    void setHoverAccent(double v);
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void backgroundChanged();
+
+private:
+    void changed();
+    void paintGlass(QPainter *painter, const QRectF &bounds) const;
+
+    double m_topRadius = 19;
+    double m_bottomRadius = 34;
+    double m_notchHeight = 24;
+    bool m_forceOpaque = false;
+    double m_hoverAccent = 0;
+};

@@ -1,0 +1,88 @@
+#include "IslandStyle.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+QFont systemFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QColor white(double opacity)
+{
+    return QColor::fromRgbF(1, 1, 1, float(opacity));
+}
+
+} // namespace
+
+IslandStyle::IslandStyle(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QFont IslandStyle::wingNav()
+{
+    static const QFont font = systemFont(14, QFont::Medium);
+    return font;
+}
+
+QFont IslandStyle::wingIcon()
+{
+    static const QFont font = systemFont(16, QFont::Medium);
+    return font;
+}
+
+QFont IslandStyle::sectionTitle()
+{
+    static const QFont font = systemFont(13, QFont::DemiBold);
+    return font;
+}
+
+QFont IslandStyle::rowTitle()
+{
+    static const QFont font = systemFont(14, QFont::Medium);
+    return font;
+}
+
+QFont IslandStyle::rowPreview()
+{
+    static const QFont font = systemFont(13, QFont::Normal);
+    return font;
+}
+
+QFont IslandStyle::rowMeta()
+{
+    static const QFont font = systemFont(11, QFont::Normal);
+    return font;
+}
+
+QFont IslandStyle::askField()
+{
+    static const QFont font = systemFont(13, QFont::Normal);
+    return font;
+}
+
+QFont IslandStyle::question()
+{
+    static const QFont font = systemFont(13, QFont::Medium);
+    return font;
+}
+
+QColor IslandStyle::fieldFill()
+{
+    return white(0.09);
+}
+
+QColor IslandStyle::rowFill()
+{
+    return white(0.07);
+}
+
+QColor IslandStyle::appsRowFill()
+{
+    return white(0.08);
+}

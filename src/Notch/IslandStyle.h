@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// The fonts and fills every island screen, card and list shares.
+class IslandStyle : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(QFont wingNav READ wingNav CONSTANT)
+    Q_PROPERTY(QFont wingIcon READ wingIcon CONSTANT)
+    Q_PROPERTY(QFont sectionTitle READ sectionTitle CONSTANT)
+    Q_PROPERTY(QFont rowTitle READ rowTitle CONSTANT)
+    Q_PROPERTY(QFont rowPreview READ rowPreview CONSTANT)
+    Q_PROPERTY(QFont rowMeta READ rowMeta CONSTANT)
+    Q_PROPERTY(QFont askField READ askField CONSTANT)
+    Q_PROPERTY(QFont question READ question CONSTANT)
+    Q_PROPERTY(QColor fieldFill READ fieldFill CONSTANT)
+    Q_PROPERTY(QColor rowFill READ rowFill CONSTANT)
+    Q_PROPERTY(QColor appsRowFill READ appsRowFill CONSTANT)
+
+public:
+    explicit IslandStyle(QObject *parent = nullptr);
+
+    static QFont wingNav();
+    static QFont wingIcon();
+    static QFont sectionTitle();
+    static QFont rowTitle();
+    static QFont rowPreview();
+    static QFont rowMeta();
+    static QFont askField();
+    static QFont question();
+    static QColor fieldFill();
+    static QColor rowFill();
+    static QColor appsRowFill();
+};

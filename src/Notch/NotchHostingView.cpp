@@ -1,0 +1,46 @@
+#include "NotchHostingView.h"
+
+#include "NotchViewModel.h"
+
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+Q_LOGGING_CATEGORY(lcHost, "app.brimlet.NotchHostingView")
+}
+
+NotchHostingView::NotchHostingView(QQuickWindow *window, NotchViewModel *vm, QQmlEngine *engine)
+    : m_engine(engine)
+{
+    if (!m_engine) {
+        m_ownedEngine = std::make_unique<QQmlEngine>();
+        m_ownedEngine->addImportPath(QStringLiteral("qrc:/"));
+        m_engine = m_ownedEngine.get();
+    }
+    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Brimlet/Notch/NotchRootView.qml")));
+    QObject *object = component.createWithInitialProperties({{QStringLiteral("vm"),
+                                                              QVariant::fromValue(vm)}});
+    m_root = qobject_cast<QQuickItem *>(object);
+    if (!m_root) {
+        qCCritical(lcHost) << "the island's root view did not load:" << component.errors();
+        delete object;
+        return;
+    }
+    m_root->setParentItem(window->contentItem());
+    m_root->setParent(this);
+    auto fill = [this, window] {
+        m_root->setSize(window->contentItem()->size());
+    };
+    connect(window->contentItem(), &QQuickItem::widthChanged, m_root, fill);
+    connect(window->contentItem(), &QQuickItem::heightChanged, m_root, fill);
+    fill();
+}
+
+NotchHostingView::~NotchHostingView()
+{
+    delete m_root;
+    m_root = nullptr;
+}

@@ -1,0 +1,214 @@
+#include "NotchPanel.h"
+
+#include "PassThroughContainer.h"
+#include "Platform/PanelWindowHints.h"
+#include "Platform/ScreenCoordinates.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QQuickItem>
+
+namespace {
+
+// Without a compositing manager a transparent window shows black: the window is then cut to the
+// island's area, with room for the glow around the outline.
+constexpr int glowRoom = 14;
+
+} // namespace
+
+NotchPanel::NotchPanel(PassThroughContainer *container)
+    : m_container(container)
+{
+    setObjectName(QStringLiteral("brimlet.island"));
+    setTitle(QStringLiteral("Brimlet"));
+    setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool
+             | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+    QSurfaceFormat format = requestedFormat();
+    format.setAlphaBufferSize(8);
+    setFormat(format);
+    setColor(Qt::transparent);
+    m_hasCompositor = PanelWindowHints::hasCompositor();
+
+    connect(this, &QWindow::activeChanged, this, [this] {
+        const bool active = isActive();
+        if (m_wasActive && !active)
+            Q_EMIT keyResigned();
+        m_wasActive = active;
+    });
+}
+
+NotchPanel::~NotchPanel() = default;
+
+QRectF NotchPanel::frame() const
+{
+    return ScreenCoordinates::fromQt(QRectF(geometry()), ScreenCoordinates::flipLine());
+}
+
+void NotchPanel::setFrame(const QRectF &frame)
+{
+    const QRectF qt = ScreenCoordinates::toQt(frame, ScreenCoordinates::flipLine());
+    setGeometry(qt.toRect());
+    applyInputRegion();
+    applyVisibleRegion();
+}
+
+void NotchPanel::setAlpha(double alpha)
+{
+    m_alpha = alpha;
+    // Window opacity needs a compositor; hiding the content works everywhere.
+    if (contentItem())
+        contentItem()->setOpacity(alpha);
+    applyVisibleRegion();
+}
+
+void NotchPanel::orderFront()
+{
+    if (!isVisible()) {
+        PanelWindowHints::applyPanelStates(this);
+        show();
+    }
+    raise();
+}
+
+void NotchPanel::setAllowsKey(bool allows)
+{
+    if (m_allowsKey == allows)
+        return;
+    m_allowsKey = allows;
+    setFlag(Qt::WindowDoesNotAcceptFocus, !allows);
+}
+
+bool NotchPanel::isKey() const
+{
+    return isActive();
+}
+
+void NotchPanel::makeKeyAndOrderFront()
+{
+    if (!m_allowsKey)
+        return;
+    raise();
+    requestActivate();
+}
+
+void NotchPanel::resignKey()
+{
+    clearFocusedControl();
+}
+
+void NotchPanel::clearFocusedControl()
+{
+    if (QQuickItem *focused = activeFocusItem(); focused && focused != contentItem())
+        focused->setFocus(false);
+}
+
+void NotchPanel::setIgnoresMouseEvents(bool ignores)
+{
+    if (m_ignoresMouseEvents == ignores)
+        return;
+    m_ignoresMouseEvents = ignores;
+    setFlag(Qt::WindowTransparentForInput, ignores);
+    if (!ignores)
+        applyInputRegion(); // taking the flag off restores the full input shape
+}
+
+void NotchPanel::setMouseRegion(const QRectF &region)
+{
+    m_mouseRegion = region;
+    applyInputRegion();
+    applyVisibleRegion();
+}
+
+QPointF NotchPanel::pointerPosition() const
+{
+    return ScreenCoordinates::fromQt(QPointF(QCursor::pos()), ScreenCoordinates::flipLine());
+}
+
+QPointF NotchPanel::toContainer(const QPointF &windowPoint) const
+{
+    return {windowPoint.x(), height() - windowPoint.y()};
+}
+
+QRect NotchPanel::windowRect(const QRectF &containerRect) const
+{
+    const QRectF r(containerRect.x(), height() - containerRect.y() - containerRect.height(),
+                   containerRect.width(), containerRect.height());
+    return r.toAlignedRect();
+}
+
+void NotchPanel::applyInputRegion()
+{
+    if (!handle() || m_ignoresMouseEvents)
+        return;
+    PanelWindowHints::setInputRegion(this, windowRect(m_mouseRegion));
+}
+
+void NotchPanel::applyVisibleRegion()
+{
+    if (m_hasCompositor || !handle())
+        return;
+    if (m_alpha <= 0.01 || m_mouseRegion.isEmpty()) {
+        PanelWindowHints::setVisibleRegion(this, QRect());
+        return;
+    }
+    PanelWindowHints::setVisibleRegion(
+        this, windowRect(m_mouseRegion).adjusted(-glowRoom, -glowRoom, glowRoom, glowRoom));
+}
+
+void NotchPanel::showEvent(QShowEvent *event)
+{
+    QQuickWindow::showEvent(event);
+    PanelWindowHints::applyPanelStates(this);
+    applyInputRegion();
+    applyVisibleRegion();
+}
+
+bool NotchPanel::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF p = toContainer(mouse->position());
+        m_swallowingPress = false;
+        switch (m_container->hitTest(p)) {
+        case PassThroughContainer::HitResult::None:
+            m_swallowingPress = true;
+            return true;
+        case PassThroughContainer::HitResult::Container:
+            m_swallowingPress = true;
+            if (mouse->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonPress)
+                m_container->mouseDown();
+            return true;
+        case PassThroughContainer::HitResult::Content:
+            // A press on the open island's controls gives it the keyboard first.
+            if (m_allowsKey && !isActive()) {
+                raise();
+                requestActivate();
+            }
+            break;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_swallowingPress) {
+            m_swallowingPress = false;
+            return true;
+        }
+        break;
+    case QEvent::MouseMove:
+        m_container->pointerMoved(toContainer(static_cast<QMouseEvent *>(event)->position()));
+        if (m_swallowingPress)
+            return true;
+        break;
+    case QEvent::Enter:
+        m_container->pointerMoved(toContainer(mapFromGlobal(QCursor::pos())));
+        break;
+    case QEvent::Leave:
+        m_container->pointerMoved(std::nullopt);
+        break;
+    default:
+        break;
+    }
+    return QQuickWindow::event(event);
+}

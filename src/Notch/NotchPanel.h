@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Platform/PanelWindow.h"
+
+#include <QQuickWindow>
+
+class PassThroughContainer;
+
+// The island's window: frameless, transparent, above everything, on every desktop, off the
+// taskbar and the pager, and kept from taking the keyboard unless the island allows it. It is far
+// larger than the island; presses go through the container's hit test, and outside the island's
+// input shape the mouse falls through to the windows below.
+class NotchPanel : public QQuickWindow, public PanelWindow
+{
+    Q_OBJECT
+
+public:
+    explicit NotchPanel(PassThroughContainer *container);
+    ~NotchPanel() override;
+
+    // PanelWindow
+    QRectF frame() const override;
+    void setFrame(const QRectF &frame) override;
+    double alpha() const override { return m_alpha; }
+    void setAlpha(double alpha) override;
+    void orderFront() override;
+    bool allowsKey() const override { return m_allowsKey; }
+    void setAllowsKey(bool allows) override;
+    bool isKey() const override;
+    void makeKeyAndOrderFront() override;
+    void resignKey() override;
+    void clearFocusedControl() override;
+    bool ignoresMouseEvents() const override { return m_ignoresMouseEvents; }
+    void setIgnoresMouseEvents(bool ignores) override;
+    void setMouseRegion(const QRectF &region) override;
+    QPointF pointerPosition() const override;
+
+    // the panel's coordinates (origin bottom left) from window coordinates (origin top left)
+    QPointF toContainer(const QPointF &windowPoint) const;
+
+Q_SIGNALS:
+    // The panel lost the keyboard.
+    void keyResigned();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void applyInputRegion();
+    void applyVisibleRegion();
+    QRect windowRect(const QRectF &containerRect) const;
+
+    PassThroughContainer *m_container;
+    bool m_allowsKey = false;
+    bool m_ignoresMouseEvents = false;
+    double m_alpha = 1;
+    QRectF m_mouseRegion;
+    bool m_swallowingPress = false;
+    bool m_wasActive = false;
+    bool m_hasCompositor = true;
+};

@@ -1,0 +1,523 @@
+#include "FakeClock.h"
+#include "Notch/NotchViewModel.h"
+#include "Notch/NotchWindowController.h"
+#include "Platform/AppWindows.h"
+#include "Platform/MotionPreference.h"
+#include "Platform/PanelWindow.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class FakePanel : public PanelWindow
+{
+public:
+    QRectF frame() const override { return m_frame; }
+    void setFrame(const QRectF &frame) override
+    {
+        m_frame = frame;
+        ++placements;
+    }
+    double alpha() const override { return m_alpha; }
+    void setAlpha(double alpha) override { m_alpha = alpha; }
+    void orderFront() override { ordered = true; }
+    bool allowsKey() const override { return m_allowsKey; }
+    void setAllowsKey(bool allows) override { m_allowsKey = allows; }
+    bool isKey() const override { return key; }
+    void makeKeyAndOrderFront() override
+    {
+        key = true;
+        ++madeKey;
+    }
+    void resignKey() override
+    {
+        key = false;
+        ++resigned;
+    }
+    void clearFocusedControl() override {}
+    bool ignoresMouseEvents() const override { return m_ignores; }
+    void setIgnoresMouseEvents(bool ignores) override { m_ignores = ignores; }
+    void setMouseRegion(const QRectF &region) override { mouseRegion = region; }
+    QPointF pointerPosition() const override { return pointer; }
+
+    QRectF m_frame;
+    double m_alpha = 1;
+    bool m_allowsKey = false;
+    bool m_ignores = false;
+    bool key = false;
+    bool ordered = false;
+    int placements = 0;
+    int madeKey = 0;
+    int resigned = 0;
+    QRectF mouseRegion;
+    QPointF pointer{-1000, -1000};
+};
+
+class FakeFocus : public FocusHandback
+{
+public:
+    std::optional<ActiveWindow> activeWindow() override { return active; }
+    bool isAlive(quint64 window) override { return alive.contains(window); }
+    void activate(quint64 window) override { activated.append(window); }
+    void deactivateSelf() override { ++deactivated; }
+
+    std::optional<ActiveWindow> active;
+    QList<quint64> alive;
+    QList<quint64> activated;
+    int deactivated = 0;
+};
+
+class FakeWindows : public AppWindows
+{
+public:
+    bool isApplicationActive() const override { return active; }
+    std::optional<Window> keyWindow() const override { return key; }
+    QList<Window> windows() const override { return list; }
+
+    bool active = false;
+    std::optional<Window> key;
+    QList<Window> list;
+};
+
+ScreenMetrics macBookScreen(double notchWidth = 185)
+{
+    ScreenMetrics m;
+    m.frame = QRectF(0, 0, 1512, 982);
+    m.topSafeAreaInset = 32;
+    const double side = (1512 - notchWidth) / 2;
+    m.auxiliaryTopLeftWidth = side;
+    m.auxiliaryTopRightWidth = side;
+    return m;
+}
+
+ScreenMetrics plainScreen()
+{
+    ScreenMetrics m;
+    m.frame = QRectF(0, 0, 1920, 1080);
+    m.statusBarThickness = 0;
+    return m;
+}
+
+} // namespace
+
+class TestNotchWindowController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void placesPanelAndHitArea();
+    void clipsHitAreaToPanel();
+    void debouncesScreenChanges();
+    void geometryTolerance_data();
+    void geometryTolerance();
+    void hidesClosedIslandWithoutNotch();
+    void mousePassThroughRing_data();
+    void mousePassThroughRing();
+    void containerHitTest_data();
+    void containerHitTest();
+    void hoverThroughTrackedArea();
+    void handsFocusBack_data();
+    void handsFocusBack();
+    void hoverSyncLeavesOtherWindowsAlone();
+    void outsideClicks_data();
+    void outsideClicks();
+    void closedPillClickOpens();
+    void outsideTyping_data();
+    void outsideTyping();
+    void lossOfKeyStatus();
+
+private:
+    void settle() { QCoreApplication::processEvents(); }
+    std::unique_ptr<NotchWindowController> makeController(const ScreenMetrics &screen);
+    void openWithHotKey();
+
+    std::unique_ptr<ScopedFakeClock> m_clock;
+    FixedMotionPreference m_motion;
+    std::unique_ptr<NotchViewModel> m_vm;
+    FakePanel m_panel;
+    FakeFocus m_focus;
+    FakeWindows m_windows;
+    GlobalInputMonitor m_monitor;
+    std::optional<ScreenMetrics> m_screen;
+};
+
+void TestNotchWindowController::init()
+{
+    m_clock = std::make_unique<ScopedFakeClock>();
+    MotionPreference::setShared(&m_motion);
+    m_panel = FakePanel();
+    m_focus = FakeFocus();
+    m_windows = FakeWindows();
+}
+
+void TestNotchWindowController::cleanup()
+{
+    m_vm.reset();
+    MotionPreference::setShared(nullptr);
+    m_clock.reset();
+}
+
+std::unique_ptr<NotchWindowController>
+TestNotchWindowController::makeController(const ScreenMetrics &screen)
+{
+    m_screen = screen;
+    m_vm = std::make_unique<NotchViewModel>(NotchGeometry::resolve(screen), nullptr, nullptr);
+    NotchWindowController::Environment env;
+    env.panel = &m_panel;
+    env.monitor = &m_monitor;
+    env.focus = &m_focus;
+    env.windows = &m_windows;
+    env.preferredScreen = [this] { return m_screen; };
+    auto controller = std::make_unique<NotchWindowController>(m_vm.get(), env);
+    settle();
+    return controller;
+}
+
+void TestNotchWindowController::openWithHotKey()
+{
+    m_vm->toggle();
+    settle();
+}
+
+void TestNotchWindowController::placesPanelAndHitArea()
+{
+    auto controller = makeController(macBookScreen());
+    QCOMPARE(m_panel.frame(), QRectF(378, 491, 756, 491));
+    QCOMPARE(controller->hitSizeForCurrentState(), QSizeF(225, 42));
+    QCOMPARE(controller->container().hitArea, QRectF(266, 449, 225, 42));
+    QCOMPARE(m_panel.mouseRegion, QRectF(258, 441, 241, 58));
+    QVERIFY(controller->container().isIdle);
+    QCOMPARE(m_panel.alpha(), 1.0); // a notched screen shows the closed pill
+
+    openWithHotKey();
+    QVERIFY(!controller->container().isIdle);
+    QVERIFY(m_panel.allowsKey());
+    QCOMPARE(controller->container().hitArea, QRectF(158, 397, 440, 94));
+}
+
+void TestNotchWindowController::clipsHitAreaToPanel()
+{
+    ScreenMetrics small = macBookScreen();
+    small.frame = QRectF(0, 0, 600, 300);
+    small.auxiliaryTopLeftWidth = 207.5;
+    small.auxiliaryTopRightWidth = 207.5;
+    auto controller = makeController(small);
+    IslandContentSources sources;
+    sources.historyEntryCount = [] { return 5; };
+    m_vm->setContentSources(sources);
+    m_vm->open();
+    m_vm->showHistory(); // 520 × 320, larger than the 300 × 150 panel
+    settle();
+    QCOMPARE(m_panel.frame().size(), QSizeF(300, 150));
+    QCOMPARE(controller->container().hitArea, QRectF(0, 0, 300, 150));
+}
+
+void TestNotchWindowController::debouncesScreenChanges()
+{
+    auto controller = makeController(macBookScreen());
+    const int placed = m_panel.placements;
+    m_screen->frame = QRectF(0, 0, 1728, 1117);
+    controller->screenParametersChanged();
+    m_clock->advance(100ms);
+    controller->screenParametersChanged();
+    m_clock->advance(149ms);
+    QCOMPARE(m_panel.placements, placed);
+    m_clock->advance(1ms);
+    QCOMPARE(m_panel.placements, placed + 1);
+    QCOMPARE(m_panel.frame(), QRectF(432, 558, 864, 559)); // 558.5 rounds away from zero
+    QCOMPARE(m_vm->geometry().screenFrame, QRectF(0, 0, 1728, 1117));
+}
+
+void TestNotchWindowController::geometryTolerance_data()
+{
+    QTest::addColumn<double>("notchWidth");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("0.4 points") << 185.4 << false;
+    QTest::newRow("0.6 points") << 185.6 << true;
+}
+
+void TestNotchWindowController::geometryTolerance()
+{
+    QFETCH(double, notchWidth);
+    QFETCH(bool, replaced);
+    auto controller = makeController(macBookScreen());
+    const int placed = m_panel.placements;
+    m_screen = macBookScreen(notchWidth);
+    controller->screensChanged();
+    QCOMPARE(m_panel.placements, placed + (replaced ? 1 : 0));
+    QCOMPARE(m_vm->geometry().width, replaced ? notchWidth : 185.0);
+}
+
+void TestNotchWindowController::hidesClosedIslandWithoutNotch()
+{
+    auto controller = makeController(plainScreen());
+    QCOMPARE(m_panel.alpha(), 0.0);
+    QVERIFY(m_panel.ignoresMouseEvents());
+    m_panel.pointer = QPointF(960, 1070); // right on the hidden pill
+    controller->syncPointerFromScreen();
+    QVERIFY(m_panel.ignoresMouseEvents());
+
+    openWithHotKey();
+    QCOMPARE(m_panel.alpha(), 1.0);
+    QVERIFY(!m_panel.ignoresMouseEvents());
+    QVERIFY(m_panel.ordered);
+}
+
+void TestNotchWindowController::mousePassThroughRing_data()
+{
+    // the open ask home's hit area on the notched screen is (158, 397, 440, 94) in the panel,
+    // whose origin is (378, 491) on the screen: the island spans x 536…976, y 888…982
+    QTest::addColumn<QPointF>("pointer");
+    QTest::addColumn<bool>("takesEvents");
+    QTest::newRow("inside") << QPointF(700, 950) << true;
+    QTest::newRow("7 points left") << QPointF(529, 950) << true;
+    QTest::newRow("9 points left") << QPointF(527, 950) << false;
+    QTest::newRow("7 points below") << QPointF(700, 881) << true;
+    QTest::newRow("far away") << QPointF(100, 100) << false;
+}
+
+void TestNotchWindowController::mousePassThroughRing()
+{
+    QFETCH(QPointF, pointer);
+    QFETCH(bool, takesEvents);
+    auto controller = makeController(macBookScreen());
+    openWithHotKey();
+    m_panel.pointer = pointer;
+    controller->syncPointerFromScreen();
+    QCOMPARE(!m_panel.ignoresMouseEvents(), takesEvents);
+}
+
+void TestNotchWindowController::containerHitTest_data()
+{
+    QTest::addColumn<bool>("idle");
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<int>("result");
+    const int none = int(PassThroughContainer::HitResult::None);
+    const int container = int(PassThroughContainer::HitResult::Container);
+    const int content = int(PassThroughContainer::HitResult::Content);
+    // hit area (266, 449, 225, 42)
+    QTest::newRow("1.5 points left, open") << false << QPointF(264.5, 460) << content;
+    QTest::newRow("3 points left, open") << false << QPointF(263, 460) << none;
+    QTest::newRow("1.5 points below, idle") << true << QPointF(300, 447.5) << container;
+    QTest::newRow("3 points below, idle") << true << QPointF(300, 446) << none;
+}
+
+void TestNotchWindowController::containerHitTest()
+{
+    QFETCH(bool, idle);
+    QFETCH(QPointF, point);
+    QFETCH(int, result);
+    PassThroughContainer container;
+    container.hitArea = QRectF(266, 449, 225, 42);
+    container.isIdle = idle;
+    int opens = 0;
+    container.onIdleMouseDown = [&] { ++opens; };
+    QCOMPARE(int(container.hitTest(point)), result);
+    if (result == int(PassThroughContainer::HitResult::Container)) {
+        QVERIFY(!container.mouseDown()); // the press never reaches the pill's content
+        QCOMPARE(opens, 1);
+    }
+}
+
+void TestNotchWindowController::hoverThroughTrackedArea()
+{
+    auto controller = makeController(macBookScreen());
+    PassThroughContainer &container = controller->container();
+    QCOMPARE(container.tracking, QRectF(258, 441, 241, 58));
+    container.pointerMoved(QPointF(259, 442)); // entering the area 8 points around the pill
+    QVERIFY(m_vm->isHovering());
+    QVERIFY(controller->isPointerOverIsland());
+    QCOMPARE(m_vm->layoutSize(), QSizeF(225, 42));
+    container.pointerMoved(QPointF(250, 442));
+    QVERIFY(!m_vm->isHovering());
+    container.pointerMoved(std::nullopt);
+    QVERIFY(!m_vm->isHovering());
+}
+
+void TestNotchWindowController::handsFocusBack_data()
+{
+    QTest::addColumn<bool>("ownFrontmost");
+    QTest::addColumn<bool>("editorAlive");
+    QTest::addColumn<bool>("activated");
+    QTest::addColumn<int>("deactivated");
+    QTest::newRow("editor gets focus back") << false << true << true << 0;
+    QTest::newRow("editor quit meanwhile") << false << false << false << 1;
+    QTest::newRow("program was frontmost") << true << true << false << 1;
+}
+
+void TestNotchWindowController::handsFocusBack()
+{
+    QFETCH(bool, ownFrontmost);
+    QFETCH(bool, editorAlive);
+    QFETCH(bool, activated);
+    QFETCH(int, deactivated);
+    auto controller = makeController(macBookScreen());
+    m_focus.active = FocusHandback::ActiveWindow{42, ownFrontmost};
+    if (editorAlive)
+        m_focus.alive = {42};
+
+    m_vm->toggle();
+    controller->syncChrome(true);
+    QVERIFY(m_panel.isKey());
+    QCOMPARE(controller->appToRestoreOnCollapse().has_value(), !ownFrontmost);
+    m_windows.active = true; // the panel holds the keyboard
+    settle();
+    QCOMPARE(m_panel.madeKey, 1);
+
+    m_vm->toggle();
+    controller->syncChrome(true);
+    QVERIFY(!m_panel.isKey());
+    QCOMPARE(m_focus.activated, activated ? QList<quint64>{42} : QList<quint64>{});
+    QCOMPARE(m_focus.deactivated, deactivated);
+    QVERIFY(!controller->appToRestoreOnCollapse());
+}
+
+void TestNotchWindowController::hoverSyncLeavesOtherWindowsAlone()
+{
+    // The settings window has the keyboard while the island is closed: pointer movement over
+    // the pill re-syncs the closed island without taking that window's focus away.
+    auto controller = makeController(macBookScreen());
+    m_windows.active = true;
+    m_panel.pointer = QPointF(700, 970);
+    controller->syncPointerFromScreen();
+    settle();
+    QVERIFY(m_vm->isHovering());
+    QCOMPARE(m_focus.deactivated, 0);
+}
+
+void TestNotchWindowController::outsideClicks_data()
+{
+    QTest::addColumn<QPointF>("pointer");
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<QString>("windowUnderPointer");
+    QTest::addColumn<bool>("closes");
+    const QPointF far(100, 100);
+    QTest::newRow("far away") << far << 500 << QString() << true;
+    QTest::newRow("within 6 points") << QPointF(531, 950) << 500 << QString() << false;
+    QTest::newRow("right after opening") << far << 400 << QString() << false;
+    QTest::newRow("over the settings window") << far << 500 << QStringLiteral("settings") << false;
+    QTest::newRow("over onboarding") << far << 500 << QStringLiteral("brimlet.onboarding") << true;
+}
+
+void TestNotchWindowController::outsideClicks()
+{
+    QFETCH(QPointF, pointer);
+    QFETCH(int, afterMs);
+    QFETCH(QString, windowUnderPointer);
+    QFETCH(bool, closes);
+    auto controller = makeController(macBookScreen());
+    openWithHotKey();
+    if (!windowUnderPointer.isEmpty()) {
+        AppWindows::Window window;
+        window.identifier = windowUnderPointer;
+        window.frame = QRectF(0, 0, 400, 400);
+        window.visible = true;
+        m_windows.list = {window};
+    }
+    m_clock->advance(std::chrono::milliseconds(afterMs));
+    m_panel.pointer = pointer;
+    m_panel.m_ignores = true; // the click reached the application below
+    Q_EMIT m_monitor.mouseDown();
+    settle();
+    QCOMPARE(m_vm->state() == IslandState::Idle, closes);
+
+    if (closes) { // while collapsing and while the fade still shows content: no effect
+        Q_EMIT m_monitor.mouseDown();
+        settle();
+        QVERIFY(m_vm->isCollapsing());
+    }
+}
+
+void TestNotchWindowController::closedPillClickOpens()
+{
+    auto controller = makeController(macBookScreen());
+    m_panel.pointer = QPointF(640, 940); // 4 points left of the pill's hit area (644…869)
+    m_panel.m_ignores = true;
+    Q_EMIT m_monitor.mouseDown();
+    settle();
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+
+    // without a notch the closed island is hidden and its place is left to what lies there
+    auto plain = makeController(plainScreen());
+    m_panel.pointer = QPointF(960, 1075);
+    Q_EMIT m_monitor.mouseDown();
+    settle();
+    QCOMPARE(m_vm->state(), IslandState::Idle);
+}
+
+void TestNotchWindowController::outsideTyping_data()
+{
+    QTest::addColumn<bool>("modifier");
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<bool>("settingsHasKeyboard");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("a letter") << false << 500 << false << true;
+    QTest::newRow("Shift alone") << true << 500 << false << false;
+    QTest::newRow("right after opening") << false << 300 << false << false;
+    QTest::newRow("typing in our settings") << false << 500 << true << false;
+}
+
+void TestNotchWindowController::outsideTyping()
+{
+    QFETCH(bool, modifier);
+    QFETCH(int, afterMs);
+    QFETCH(bool, settingsHasKeyboard);
+    QFETCH(bool, closes);
+    auto controller = makeController(macBookScreen());
+    Q_EMIT m_monitor.keyDown({38, false}); // closed: nothing happens
+    settle();
+    QCOMPARE(m_vm->state(), IslandState::Idle);
+
+    openWithHotKey();
+    m_panel.key = false; // the user turned to another application
+    if (settingsHasKeyboard)
+        m_windows.key = AppWindows::Window{QStringLiteral("settings"), {}, true, false, false};
+    m_clock->advance(std::chrono::milliseconds(afterMs));
+    Q_EMIT m_monitor.keyDown({38, modifier});
+    settle();
+    QCOMPARE(m_vm->state() == IslandState::Idle, closes);
+}
+
+void TestNotchWindowController::lossOfKeyStatus()
+{
+    auto controller = makeController(macBookScreen());
+    openWithHotKey();
+    m_clock->advance(500ms);
+
+    // key again within 120 ms: stays open
+    m_panel.key = false;
+    controller->handlePanelResignedKey();
+    m_clock->advance(60ms);
+    m_panel.key = true;
+    m_clock->advance(60ms);
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+
+    // a dialog attached to the panel keeps it open
+    m_panel.key = false;
+    AppWindows::Window sheet;
+    sheet.visible = true;
+    sheet.isPanelSheet = true;
+    m_windows.list = {sheet};
+    controller->handlePanelResignedKey();
+    m_clock->advance(200ms);
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+    m_windows.list.clear();
+
+    // two losses 50 ms apart: one check, 120 ms after the second
+    controller->handlePanelResignedKey();
+    m_clock->advance(50ms);
+    controller->handlePanelResignedKey();
+    m_clock->advance(119ms);
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+    m_clock->advance(1ms);
+    QCOMPARE(m_vm->state(), IslandState::Idle);
+}
+
+QTEST_MAIN(TestNotchWindowController)
+#include "tst_notchwindowcontroller.moc"
