@@ -1,27 +1,18 @@
 import QtQuick
 import Brimlet.Notch
 
-// Carries a change of an island value with the transition the view-model tagged it with:
-// a critically damped spring, the rainbow's ease, or no animation at all.
+// Carries a change of an island value with the spring the view-model tagged it with, or lands it
+// at once when the change is tagged with no animation.
 Behavior {
     id: behavior
 
     property int transition: IslandTransitions.None
 
-    enabled: IslandTransitions.isAnimated(transition)
-
-    animation: IslandTransitions.isSpring(behavior.transition) ? spring : ease
+    enabled: IslandTransitions.isSpring(transition)
 
     SpringAnimation {
-        id: spring
         spring: IslandTransitions.quickSpringStiffness(behavior.transition)
         damping: IslandTransitions.quickSpringDamping(behavior.transition)
         epsilon: 0.01
-    }
-    NumberAnimation {
-        id: ease
-        duration: IslandTransitions.durationMs(behavior.transition)
-        easing.type: Easing.Bezier
-        easing.bezierCurve: IslandTransitions.launchRainbowBezier
     }
 }

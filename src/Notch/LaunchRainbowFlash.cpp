@@ -99,11 +99,20 @@ void LaunchRainbowFlash::setPhase(double v)
     changed();
 }
 
+void LaunchRainbowFlash::setGlowMargin(double v)
+{
+    if (m_glowMargin == v)
+        return;
+    m_glowMargin = v;
+    changed();
+}
+
 void LaunchRainbowFlash::paint(QPainter *painter)
 {
     const QRectF bounds(0, 0, width(), height());
+    const QRectF island = bounds.adjusted(m_glowMargin, m_glowMargin, -m_glowMargin, -m_glowMargin);
     const double t = std::clamp(m_intensity, 0.0, 1.0);
-    if (bounds.isEmpty() || t <= 0)
+    if (island.isEmpty() || t <= 0)
         return;
 
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -113,12 +122,12 @@ void LaunchRainbowFlash::paint(QPainter *painter)
     {
         QPainter p(&layer);
         p.setRenderHint(QPainter::Antialiasing);
-        QConicalGradient rainbow(bounds.center(), conicalStartAngle(m_phase));
+        QConicalGradient rainbow(island.center(), conicalStartAngle(m_phase));
         rainbow.setStops(conicalStops());
         const QBrush brush(rainbow);
         for (const Stroke &stroke : strokes()) {
             const QPainterPath outline = NotchShape::path(
-                bounds, m_topRadius, m_bottomRadius, stroke.inner ? stroke.width * 0.5 : 0);
+                island, m_topRadius, m_bottomRadius, stroke.inner ? stroke.width * 0.5 : 0);
             const int passes = stroke.blurRadius > 0 ? blurPasses : 1;
             for (int i = 0; i < passes; ++i) {
                 // a soft edge: wider passes, each fainter
@@ -133,7 +142,7 @@ void LaunchRainbowFlash::paint(QPainter *painter)
         // hidden along the screen's edge, fading in over the middle third
         p.setOpacity(1);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QLinearGradient mask(0, 0, 0, bounds.height());
+        QLinearGradient mask(0, island.top(), 0, island.bottom());
         mask.setColorAt(0, Qt::transparent);
         mask.setColorAt(1.0 / 3, Qt::transparent);
         mask.setColorAt(2.0 / 3, Qt::white);

@@ -16,6 +16,9 @@ class LaunchRainbowFlash : public QQuickPaintedItem
     Q_PROPERTY(double bottomRadius READ bottomRadius WRITE setBottomRadius NOTIFY flashChanged)
     Q_PROPERTY(double intensity READ intensity WRITE setIntensity NOTIFY flashChanged)
     Q_PROPERTY(double phase READ phase WRITE setPhase NOTIFY flashChanged)
+    // Room around the outline for the blurred strokes: the item extends this far beyond the
+    // island on every side and draws the outline inside it.
+    Q_PROPERTY(double glowMargin READ glowMargin WRITE setGlowMargin NOTIFY flashChanged)
 
 public:
     struct Stroke {
@@ -43,6 +46,8 @@ public:
     void setIntensity(double v);
     double phase() const { return m_phase; }
     void setPhase(double v);
+    double glowMargin() const { return m_glowMargin; }
+    void setGlowMargin(double v);
 
     void paint(QPainter *painter) override;
 
@@ -56,4 +61,5 @@ private:
     double m_bottomRadius = 14;
     double m_intensity = 0;
     double m_phase = 0;
+    double m_glowMargin = 0;
 };

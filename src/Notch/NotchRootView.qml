@@ -38,7 +38,7 @@ Item {
         IslandBehavior on hoverAccent { transition: IslandTransitions.HoverAccent }
         IslandBehavior on contentOpacity { transition: root.vm.contentTransition }
         IslandBehavior on flashIntensity { transition: root.vm.flashTransition }
-        IslandBehavior on flashPhase { transition: root.vm.phaseTransition }
+        IslandEaseBehavior on flashPhase { transition: root.vm.phaseTransition }
 
         IslandBackground {
             anchors.fill: parent
@@ -59,6 +59,8 @@ Item {
 
         LaunchRainbowFlash {
             anchors.fill: parent
+            anchors.margins: -glowMargin
+            glowMargin: 14
             visible: root.vm.launchRainbowVisible
             topRadius: island.topRadius
             bottomRadius: island.bottomRadius
