@@ -1,0 +1,123 @@
+#include "HistoryEntry.h"
+
+#include "Platform/Clock.h"
+#include "Platform/JsonCoding.h"
+
+#include <QJsonArray>
+
+namespace {
+
+// The card kinds a history entry can carry.
+const QStringList &cardKinds()
+{
+    static const QStringList kinds{
+        QStringLiteral("weather"), QStringLiteral("equity"), QStringLiteral("fx"),
+        QStringLiteral("wiki"),    QStringLiteral("unit"),   QStringLiteral("time"),
+        QStringLiteral("place"),   QStringLiteral("news"),   QStringLiteral("define"),
+        QStringLiteral("sports"),  QStringLiteral("image"),  QStringLiteral("media"),
+    };
+    return kinds;
+}
+
+bool isAbsent(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+} // namespace
+
+HistoryEntry HistoryEntry::make(const QString &question, const QString &answer,
+                                const QList<SourceLink> &sources,
+                                const std::optional<QJsonObject> &widget, const QUuid &sessionId)
+{
+    return {QUuid::createUuid(), Clock::shared().now(), question, answer, sources, widget, sessionId};
+}
+
+QJsonObject HistoryEntry::toJson() const
+{
+    QJsonArray coded;
+    for (const SourceLink &source : sources)
+        coded.append(source.toJson());
+    QJsonObject object{{QStringLiteral("id"), JsonCoding::uuidString(id)},
+                       {QStringLiteral("date"), JsonCoding::toReferenceSeconds(date)},
+                       {QStringLiteral("question"), question},
+                       {QStringLiteral("answer"), answer},
+                       {QStringLiteral("sources"), coded},
+                       {QStringLiteral("sessionId"), JsonCoding::uuidString(sessionId)}};
+    if (widget)
+        object.insert(QStringLiteral("widget"), *widget);
+    return object;
+}
+
+bool HistoryEntry::isCard(const QJsonValue &value)
+{
+    const QJsonObject card = value.toObject();
+    if (!value.isObject() || card.size() != 1 || !cardKinds().contains(card.begin().key()))
+        return false;
+    const QJsonValue payload = card.begin().value();
+    return payload.isObject() && payload.toObject().contains(QStringLiteral("_0"));
+}
+
+std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue &value, const QDateTime &now)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    HistoryEntry entry;
+
+    const QJsonValue id = object.value(QStringLiteral("id"));
+    if (isAbsent(id)) {
+        entry.id = QUuid::createUuid();
+    } else {
+        const auto parsed = id.isString() ? JsonCoding::parseUuid(id.toString()) : std::nullopt;
+        if (!parsed)
+            return std::nullopt;
+        entry.id = *parsed;
+    }
+
+    const QJsonValue date = object.value(QStringLiteral("date"));
+    if (isAbsent(date)) {
+        entry.date = now;
+    } else {
+        const auto parsed = JsonCoding::referenceDate(date);
+        if (!parsed)
+            return std::nullopt;
+        entry.date = *parsed;
+    }
+
+    const QJsonValue question = object.value(QStringLiteral("question"));
+    const QJsonValue answer = object.value(QStringLiteral("answer"));
+    if (!question.isString() || !answer.isString())
+        return std::nullopt;
+    entry.question = question.toString();
+    entry.answer = answer.toString();
+
+    const QJsonValue sources = object.value(QStringLiteral("sources"));
+    if (!isAbsent(sources)) {
+        if (!sources.isArray())
+            return std::nullopt;
+        for (const QJsonValue &element : sources.toArray()) {
+            const auto source = SourceLink::fromJson(element);
+            if (!source)
+                return std::nullopt;
+            entry.sources.append(*source);
+        }
+    }
+
+    if (object.contains(QStringLiteral("widget"))) {
+        const QJsonValue widget = object.value(QStringLiteral("widget"));
+        if (isCard(widget))
+            entry.widget = widget.toObject();
+    }
+
+    const QJsonValue session = object.value(QStringLiteral("sessionId"));
+    if (isAbsent(session)) {
+        entry.sessionId = entry.id;
+    } else {
+        const auto parsed = session.isString() ? JsonCoding::parseUuid(session.toString()) : std::nullopt;
+        if (!parsed)
+            return std::nullopt;
+        entry.sessionId = *parsed;
+    }
+    return entry;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Storage/HistoryEntry.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+// The answer history in history.json (application data folder): a JSON array of entries,
+// oldest first, rewritten whole after every change; at most Limit entries after an append.
+//
+// Loading salvages a damaged file: the entries that can be read are kept (with their cards) and
+// the original file is first moved aside ("history.json.unreadable-<time>"), so nothing the user
+// had is lost. A file that is not a JSON array, or of which nothing can be read, is moved aside
+// too. If it cannot be moved, the store does not write the file until a reload succeeds.
+//
+// Changes return whether the file was written; the list keeps the change either way. The store
+// posts nothing itself; clearAll() tells every other holder through AppEvents::historyDidClear.
+// Main thread.
+class HistoryStore
+{
+public:
+    static constexpr int Limit = 500;
+
+    explicit HistoryStore(const QString &filePath = defaultFilePath());
+
+    static QString defaultFilePath();
+
+    const QList<HistoryEntry> &entries() const { return m_entries; }
+    QString filePath() const { return m_filePath; }
+
+    void reload();
+    bool append(const HistoryEntry &entry);
+    // Removes every entry with the id; the file is written even when none matched.
+    bool deleteEntry(const QUuid &id);
+    // Removes a session's first question with all its follow-ups.
+    bool deleteSession(const QUuid &sessionId);
+    // Leaves an empty JSON array in the file.
+    bool clear();
+
+    // Clears the file through a store of its own, then emits AppEvents::historyDidClear.
+    static bool clearAll(const QString &filePath = defaultFilePath());
+
+private:
+    bool write();
+
+    QString m_filePath;
+    QList<HistoryEntry> m_entries;
+    bool m_writable = true; // false while an unreadable file could not be moved aside
+};

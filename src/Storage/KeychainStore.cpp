@@ -1,0 +1,185 @@
+#include "KeychainStore.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/KeychainSecretStore.h"
+#include "Platform/UnicodeText.h"
+#include "Storage/AppPaths.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QStringDecoder>
+
+Q_LOGGING_CATEGORY(lcKeychain, "app.brimlet.Keychain")
+
+namespace {
+
+constexpr qint64 MaxSecretFileBytes = 64 * 1024;
+
+KeychainStore *g_sharedOverride = nullptr;
+
+// The secret as text: valid UTF-8, trimmed, not empty.
+std::optional<QString> secretText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = UnicodeText::trimmed(utf8.decode(bytes));
+    if (utf8.hasError() || text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+// Account names become part of a file name.
+bool isPlainAccount(const QString &account)
+{
+    return !account.isEmpty() && !account.contains(QLatin1Char('/')) && account != QLatin1String(".")
+        && account != QLatin1String("..");
+}
+
+} // namespace
+
+KeychainStore::KeychainStore(SecretStore *secrets, const QString &folder, QObject *parent)
+    : QObject(parent)
+    , m_secrets(secrets)
+    , m_folder(folder)
+{
+}
+
+KeychainStore &KeychainStore::shared()
+{
+    if (g_sharedOverride)
+        return *g_sharedOverride;
+    static KeychainSecretStore keyring;
+    static KeychainStore store(&keyring, AppPaths::applicationSupportDirectory());
+    return store;
+}
+
+void KeychainStore::setShared(KeychainStore *store)
+{
+    g_sharedOverride = store;
+}
+
+QString KeychainStore::fallbackFilePath(const QString &account) const
+{
+    return m_folder + QStringLiteral("/.") + account + QStringLiteral(".key");
+}
+
+bool KeychainStore::isInPrivateFile(const QString &account) const
+{
+    return isPlainAccount(account) && QFile::exists(fallbackFilePath(account));
+}
+
+QCoro::Task<std::optional<QString>> KeychainStore::apiKey()
+{
+    return get(AnthropicAccount);
+}
+
+QCoro::Task<std::optional<QString>> KeychainStore::readKeyring(QString service, QString account)
+{
+    QPointer<KeychainStore> self(this);
+    const SecretStore::Result result = co_await m_secrets->read(service, account);
+    if (!self)
+        co_return std::nullopt;
+    m_keyringUnavailable = result.status == SecretStore::Status::Unavailable;
+    if (!result.ok())
+        co_return std::nullopt;
+    co_return secretText(result.secret);
+}
+
+QCoro::Task<std::optional<QString>> KeychainStore::get(QString account)
+{
+    if (const auto it = m_cache.constFind(account); it != m_cache.constEnd()) {
+        QString cached = *it;
+        co_return cached;
+    }
+    QPointer<KeychainStore> self(this);
+
+    if (!m_keyringUnavailable) {
+        std::optional<QString> current = co_await readKeyring(Service, account);
+        if (!self)
+            co_return std::nullopt;
+        if (current) {
+            m_cache.insert(account, *current);
+            co_return current;
+        }
+    }
+    if (!m_keyringUnavailable) {
+        std::optional<QString> legacy = co_await readKeyring(LegacyService, account);
+        if (!self)
+            co_return std::nullopt;
+        if (legacy) {
+            qCInfo(lcKeychain) << "moving the" << account << "secret to" << Service;
+            co_await set(*legacy, account);
+            co_return legacy;
+        }
+    }
+    std::optional<QString> fromFile = readFile(account);
+    if (fromFile)
+        m_cache.insert(account, *fromFile);
+    co_return fromFile;
+}
+
+QCoro::Task<KeychainStore::SaveOutcome> KeychainStore::set(QString value, QString account)
+{
+    QPointer<KeychainStore> self(this);
+    const quint64 generation = ++m_saveGeneration;
+    const QString secret = UnicodeText::trimmed(value);
+
+    if (secret.isEmpty()) {
+        m_cache.remove(account);
+        deleteFile(account);
+        // The old service's item goes too, or the next read would bring the key back.
+        const SecretStore::Result removed = co_await m_secrets->remove(Service, account);
+        if (self && removed.status != SecretStore::Status::Unavailable)
+            co_await m_secrets->remove(LegacyService, account);
+        if (self)
+            Q_EMIT changed(account);
+        co_return SaveOutcome::Removed;
+    }
+
+    m_cache.insert(account, secret);
+    const SecretStore::Result written = co_await m_secrets->write(Service, account, secret.toUtf8());
+    if (!self)
+        co_return SaveOutcome::MemoryOnly;
+    // A later save has taken over; its own steps decide where the key ends up.
+    if (generation != m_saveGeneration)
+        co_return written.ok() ? SaveOutcome::Keyring : SaveOutcome::MemoryOnly;
+
+    SaveOutcome outcome = SaveOutcome::Keyring;
+    if (written.ok()) {
+        m_keyringUnavailable = false;
+        deleteFile(account);
+    } else {
+        qCWarning(lcKeychain) << "the keyring did not take the" << account
+                              << "secret:" << written.error << "- using a private file";
+        outcome = writeFile(account, secret) ? SaveOutcome::PrivateFile : SaveOutcome::MemoryOnly;
+    }
+    Q_EMIT changed(account);
+    co_return outcome;
+}
+
+std::optional<QString> KeychainStore::readFile(const QString &account) const
+{
+    if (!isPlainAccount(account))
+        return std::nullopt;
+    const AtomicFile::ReadResult read = AtomicFile::read(fallbackFilePath(account), MaxSecretFileBytes);
+    if (read.status != AtomicFile::ReadStatus::Ok)
+        return std::nullopt;
+    return secretText(read.bytes);
+}
+
+bool KeychainStore::writeFile(const QString &account, const QString &secret) const
+{
+    if (!isPlainAccount(account))
+        return false;
+    const AtomicFile::WriteResult result =
+        AtomicFile::write(fallbackFilePath(account), secret.toUtf8(), AtomicFile::Privacy::Private);
+    if (!result)
+        qCWarning(lcKeychain) << "could not write the private key file:" << result.error;
+    return result.ok;
+}
+
+void KeychainStore::deleteFile(const QString &account) const
+{
+    if (isPlainAccount(account))
+        QFile::remove(fallbackFilePath(account));
+}

@@ -1,0 +1,312 @@
+#include "FakeClock.h"
+#include "Platform/AppEvents.h"
+#include "Platform/JsonCoding.h"
+#include "Storage/HistorySessionGrouping.h"
+#include "Storage/HistoryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QJsonObject WeatherCard{{"weather", QJsonObject{{"_0", QJsonObject{{"city", "Oslo"}, {"tempC", 3.5}}}}}};
+
+HistoryEntry entry(const QString &question, const QUuid &session = QUuid::createUuid(),
+                   const std::optional<QJsonObject> &card = std::nullopt)
+{
+    return HistoryEntry::make(question, QStringLiteral("Answer to ") + question,
+                              {{QStringLiteral("Yr"), QStringLiteral("https://yr.no")}}, card, session);
+}
+
+QJsonObject coded(const QString &question)
+{
+    return entry(question).toJson();
+}
+
+} // namespace
+
+class TestHistoryStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScopedFakeClock> m_clock;
+
+    QString path() const { return m_dir->filePath(QStringLiteral("history.json")); }
+
+    void writeFile(const QByteArray &bytes)
+    {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void writeEntries(const QJsonArray &array) { writeFile(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
+
+    QByteArray fileBytes() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QJsonArray fileArray() const { return QJsonDocument::fromJson(fileBytes()).array(); }
+    QStringList asideFiles() const
+    {
+        return QDir(m_dir->path()).entryList({QStringLiteral("history.json.unreadable-*")}, QDir::Files);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_clock = std::make_unique<ScopedFakeClock>();
+    }
+
+    void cleanup() { m_clock.reset(); }
+
+    void firstAppendCreatesTheFileInItsForm()
+    {
+        HistoryStore store(path());
+        QVERIFY(store.entries().isEmpty());
+        QVERIFY(!QFile::exists(path()));
+
+        const QUuid session = QUuid::createUuid();
+        const HistoryEntry first = entry(QStringLiteral("Weather in Oslo?"), session, WeatherCard);
+        QVERIFY(store.append(first));
+
+        const QJsonArray array = fileArray();
+        QCOMPARE(array.size(), 1);
+        const QJsonObject object = array.first().toObject();
+        QCOMPARE(object.keys(), QStringList({"answer", "date", "id", "question", "sessionId", "sources", "widget"}));
+        QCOMPARE(object.value("id").toString(), first.id.toString(QUuid::WithoutBraces).toUpper());
+        QCOMPARE(object.value("sessionId").toString(), session.toString(QUuid::WithoutBraces).toUpper());
+        // 2026-03-02T09:00:00Z in seconds since 2001.
+        QCOMPARE(object.value("date").toDouble(), 794134800.0);
+        QCOMPARE(object.value("sources").toArray(),
+                 QJsonArray({QJsonObject{{"title", "Yr"}, {"url", "https://yr.no"}}}));
+        QCOMPARE(object.value("widget").toObject(), WeatherCard);
+        QVERIFY(!fileBytes().contains('\n'));
+
+        QCOMPARE(HistoryStore(path()).entries(), QList<HistoryEntry>{first});
+    }
+
+    void emptyFilesLoadEmptyAndStayUntouched_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("empty array") << QByteArray("[]");
+    }
+
+    void emptyFilesLoadEmptyAndStayUntouched()
+    {
+        QFETCH(QByteArray, content);
+        writeFile(content);
+        QVERIFY(HistoryStore(path()).entries().isEmpty());
+        QCOMPARE(fileBytes(), content);
+        QVERIFY(asideFiles().isEmpty());
+    }
+
+    void longFilesLoadWholeAndAppendTrims()
+    {
+        QJsonArray array;
+        for (int i = 0; i < 600; ++i)
+            array.append(coded(QString::number(i)));
+        writeEntries(array);
+        const QByteArray before = fileBytes();
+
+        HistoryStore store(path());
+        QCOMPARE(store.entries().size(), 600);
+        QCOMPARE(store.entries().first().question, QStringLiteral("0"));
+        QCOMPARE(fileBytes(), before);
+
+        store.append(entry(QStringLiteral("new")));
+        QCOMPARE(store.entries().size(), 500);
+        QCOMPARE(store.entries().first().question, QStringLiteral("101"));
+        QCOMPARE(store.entries().last().question, QStringLiteral("new"));
+        QCOMPARE(fileArray().size(), 500);
+    }
+
+    void olderEntriesGetDefaults()
+    {
+        writeEntries({QJsonObject{{"question", "q"}, {"answer", "a"}, {"id", QJsonValue::Null}}});
+        const HistoryStore store(path());
+        QCOMPARE(store.entries().size(), 1);
+        const HistoryEntry loaded = store.entries().first();
+        QVERIFY(!loaded.id.isNull());
+        QCOMPARE(loaded.sessionId, loaded.id);
+        QCOMPARE(loaded.date, m_clock->now());
+        QVERIFY(loaded.sources.isEmpty());
+        // Defaults live in memory only until the next write.
+        QVERIFY(!fileBytes().contains("sessionId"));
+        QVERIFY(HistoryStore(path()).entries().first().id != loaded.id);
+    }
+
+    void unreadableCardsAreDroppedNotTheEntry()
+    {
+        QJsonArray array;
+        QJsonObject nullCard = coded(QStringLiteral("null"));
+        nullCard.insert("widget", QJsonValue::Null);
+        QJsonObject unknownKind = coded(QStringLiteral("unknown"));
+        unknownKind.insert("widget", QJsonObject{{"horoscope", QJsonObject{{"_0", QJsonObject()}}}});
+        QJsonObject twoKeys = coded(QStringLiteral("two"));
+        twoKeys.insert("widget", QJsonObject{{"fx", QJsonObject{{"_0", 1}}}, {"news", QJsonObject{{"_0", 1}}}});
+        QJsonObject good = entry(QStringLiteral("good"), QUuid::createUuid(), WeatherCard).toJson();
+        array << nullCard << unknownKind << twoKeys << good;
+        writeEntries(array);
+        const QByteArray before = fileBytes();
+
+        HistoryStore store(path());
+        QCOMPARE(store.entries().size(), 4);
+        QCOMPARE(store.entries().at(0).widget, std::nullopt);
+        QCOMPARE(store.entries().at(1).widget, std::nullopt);
+        QCOMPARE(store.entries().at(2).widget, std::nullopt);
+        QCOMPARE(store.entries().at(3).widget, WeatherCard);
+        QCOMPARE(fileBytes(), before);
+
+        store.append(entry(QStringLiteral("next")));
+        const QJsonArray after = fileArray();
+        QVERIFY(!after.at(0).toObject().contains("widget"));
+        QCOMPARE(after.at(3).toObject().value("widget").toObject(), WeatherCard);
+    }
+
+    void damagedEntriesAreSalvagedWithTheirCards()
+    {
+        // One readable entry among four: it keeps its card, and the original file is kept aside.
+        const HistoryEntry survivor = entry(QStringLiteral("kept"), QUuid::createUuid(), WeatherCard);
+        QJsonObject badId = coded(QStringLiteral("bad id"));
+        badId.insert("id", "not-a-uuid");
+        QJsonObject noAnswer = coded(QStringLiteral("no answer"));
+        noAnswer.remove("answer");
+        QJsonObject badSource = coded(QStringLiteral("bad source"));
+        badSource.insert("sources", QJsonArray{QJsonObject{{"title", "x"}}});
+        writeEntries({badId, survivor.toJson(), noAnswer, badSource, 42, "text"});
+        const QByteArray original = fileBytes();
+
+        HistoryStore store(path());
+        QCOMPARE(store.entries(), QList<HistoryEntry>{survivor});
+        QCOMPARE(fileArray(), QJsonArray{survivor.toJson()});
+        const QStringList aside = asideFiles();
+        QCOMPARE(aside.size(), 1);
+        QFile kept(m_dir->filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), original);
+    }
+
+    void unreadableFilesAreMovedAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not JSON") << QByteArray("{\"question\": \"cut off");
+        QTest::newRow("an object") << QByteArray("{\"entries\": []}");
+        QTest::newRow("nothing readable") << QByteArray("[{\"question\": 1}]");
+    }
+
+    void unreadableFilesAreMovedAside()
+    {
+        QFETCH(QByteArray, content);
+        writeFile(content);
+        HistoryStore store(path());
+        QVERIFY(store.entries().isEmpty());
+        QVERIFY(!QFile::exists(path()));
+        QCOMPARE(asideFiles().size(), 1);
+
+        QVERIFY(store.append(entry(QStringLiteral("fresh"))));
+        QCOMPARE(fileArray().size(), 1);
+    }
+
+    void deletesAndClears()
+    {
+        const QUuid session = QUuid::createUuid();
+        HistoryStore store(path());
+        const HistoryEntry lead = entry(QStringLiteral("lead"), session);
+        const HistoryEntry other = entry(QStringLiteral("other"));
+        store.append(lead);
+        store.append(other);
+        store.append(entry(QStringLiteral("follow-up"), session));
+
+        QFile::remove(path());
+        QVERIFY(store.deleteEntry(QUuid::createUuid()));
+        QCOMPARE(store.entries().size(), 3);
+        QCOMPARE(fileArray().size(), 3); // rewritten even when nothing matched
+
+        QVERIFY(store.deleteSession(session));
+        QCOMPARE(store.entries(), QList<HistoryEntry>{other});
+        QVERIFY(store.deleteEntry(other.id));
+        QVERIFY(store.entries().isEmpty());
+
+        store.append(other);
+        QVERIFY(store.clear());
+        QCOMPARE(fileBytes(), QByteArray("[]"));
+    }
+
+    void clearAllTellsOtherHolders()
+    {
+        HistoryStore island(path());
+        island.append(entry(QStringLiteral("a")));
+        QSignalSpy cleared(&AppEvents::instance(), &AppEvents::historyDidClear);
+        QObject listener;
+        connect(&AppEvents::instance(), &AppEvents::historyDidClear, &listener, [&] { island.reload(); });
+
+        QVERIFY(HistoryStore::clearAll(path()));
+        QCOMPARE(cleared.size(), 1);
+        QVERIFY(island.entries().isEmpty());
+        QCOMPARE(fileBytes(), QByteArray("[]"));
+    }
+
+    void failedWritesKeepTheChangeInMemory()
+    {
+        QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        HistoryStore store(blocker.fileName() + QStringLiteral("/history.json"));
+        QVERIFY(!store.append(entry(QStringLiteral("kept in memory"))));
+        QCOMPARE(store.entries().size(), 1);
+    }
+
+    // --- sessions --------------------------------------------------------------------------
+
+    void groupsSessions()
+    {
+        const QDateTime t0 = m_clock->now();
+        auto at = [&](const QString &q, const QUuid &session, int minutes) {
+            HistoryEntry e = entry(q, session);
+            e.date = t0.addSecs(minutes * 60);
+            return e;
+        };
+        const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid();
+        // Session a: given out of order, with two entries at the same minute.
+        const QList<HistoryEntry> list{at("a2", a, 5), at("b1", b, 1), at("a1", a, 0), at("a3", a, 5),
+                                       at("c1", c, 9), at("b2", b, 9)};
+        const QList<HistorySessionGroup> groups = HistorySessionGrouping::groups(list);
+        QCOMPARE(groups.size(), 3);
+        auto questions = [](const HistorySessionGroup &g) {
+            QStringList q;
+            for (const HistoryEntry &e : g.entries)
+                q << e.question;
+            return q;
+        };
+        // b and c end at the same minute: b appeared first.
+        QCOMPARE(groups.at(0).sessionId, b);
+        QCOMPARE(groups.at(1).sessionId, c);
+        QCOMPARE(groups.at(2).sessionId, a);
+        QCOMPARE(questions(groups.at(2)), QStringList({"a1", "a2", "a3"}));
+        QCOMPARE(groups.at(2).lead().question, QStringLiteral("a1"));
+        QCOMPARE(groups.at(2).followUps().size(), 2);
+        QCOMPARE(groups.at(2).latestDate(), t0.addSecs(300));
+        QCOMPARE(groups.at(1).followUps().size(), 0);
+        QVERIFY(HistorySessionGrouping::groups({}).isEmpty());
+
+        // Without their lead, the follow-ups stay one group.
+        QList<HistoryEntry> withoutLead = list;
+        withoutLead.removeAt(2);
+        const auto regrouped = HistorySessionGrouping::groups(withoutLead);
+        QCOMPARE(regrouped.at(2).sessionId, a);
+        QCOMPARE(regrouped.at(2).lead().question, QStringLiteral("a2"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryStore)
+#include "tst_historystore.moc"
