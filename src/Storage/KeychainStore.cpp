@@ -73,16 +73,14 @@ QCoro::Task<std::optional<QString>> KeychainStore::apiKey()
     return get(AnthropicAccount);
 }
 
-QCoro::Task<std::optional<QString>> KeychainStore::readKeyring(QString service, QString account)
+QCoro::Task<KeychainStore::KeyringRead> KeychainStore::readKeyring(QString service, QString account)
 {
-    QPointer<KeychainStore> self(this);
     const SecretStore::Result result = co_await m_secrets->read(service, account);
-    if (!self)
-        co_return std::nullopt;
-    m_keyringUnavailable = result.status == SecretStore::Status::Unavailable;
-    if (!result.ok())
-        co_return std::nullopt;
-    co_return secretText(result.secret);
+    KeyringRead read;
+    read.unavailable = result.status == SecretStore::Status::Unavailable;
+    if (result.ok())
+        read.secret = secretText(result.secret);
+    co_return read;
 }
 
 QCoro::Task<std::optional<QString>> KeychainStore::get(QString account)
@@ -93,23 +91,22 @@ QCoro::Task<std::optional<QString>> KeychainStore::get(QString account)
     }
     QPointer<KeychainStore> self(this);
 
-    if (!m_keyringUnavailable) {
-        std::optional<QString> current = co_await readKeyring(Service, account);
-        if (!self)
-            co_return std::nullopt;
-        if (current) {
-            m_cache.insert(account, *current);
-            co_return current;
-        }
+    KeyringRead current = co_await readKeyring(Service, account);
+    if (!self)
+        co_return std::nullopt;
+    if (current.secret) {
+        m_cache.insert(account, *current.secret);
+        co_return current.secret;
     }
-    if (!m_keyringUnavailable) {
-        std::optional<QString> legacy = co_await readKeyring(LegacyService, account);
+    // A keyring that did not answer is not asked a second time for the old item.
+    if (!current.unavailable) {
+        KeyringRead legacy = co_await readKeyring(LegacyService, account);
         if (!self)
             co_return std::nullopt;
-        if (legacy) {
+        if (legacy.secret) {
             qCInfo(lcKeychain) << "moving the" << account << "secret to" << Service;
-            co_await set(*legacy, account);
-            co_return legacy;
+            co_await set(*legacy.secret, account);
+            co_return legacy.secret;
         }
     }
     std::optional<QString> fromFile = readFile(account);
@@ -146,7 +143,6 @@ QCoro::Task<KeychainStore::SaveOutcome> KeychainStore::set(QString value, QStrin
 
     SaveOutcome outcome = SaveOutcome::Keyring;
     if (written.ok()) {
-        m_keyringUnavailable = false;
         deleteFile(account);
     } else {
         qCWarning(lcKeychain) << "the keyring did not take the" << account

@@ -58,7 +58,11 @@ Q_SIGNALS:
     void changed(const QString &account);
 
 private:
-    QCoro::Task<std::optional<QString>> readKeyring(QString service, QString account);
+    struct KeyringRead {
+        std::optional<QString> secret;
+        bool unavailable = false;
+    };
+    QCoro::Task<KeyringRead> readKeyring(QString service, QString account);
     std::optional<QString> readFile(const QString &account) const;
     bool writeFile(const QString &account, const QString &secret) const;
     void deleteFile(const QString &account) const;
@@ -66,8 +70,5 @@ private:
     SecretStore *m_secrets;
     QString m_folder;
     QHash<QString, QString> m_cache;
-    // Set once the keyring did not answer: later reads of this run skip it rather than wait
-    // for it again. Cleared when it answers.
-    bool m_keyringUnavailable = false;
     quint64 m_saveGeneration = 0;
 };

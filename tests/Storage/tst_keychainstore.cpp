@@ -96,7 +96,8 @@ private Q_SLOTS:
         QCOMPARE(modeOf(keyFile()), 0600);
         QCOMPARE(modeOf(folder()), 0700);
 
-        // After a restart the key comes from the file; the dead keyring is asked only once.
+        // After a restart the key comes from the file; a keyring that did not answer is not asked
+        // for the old service's item as well.
         auto fresh = restarted();
         QCOMPARE(get(*fresh), QStringLiteral("sk-file"));
         QCOMPARE(m_keyring.reads, 1);
