@@ -39,6 +39,11 @@ ClaudeRequestRun::~ClaudeRequestRun()
 void ClaudeRequestRun::start()
 {
     m_cancel.subscribe(this, [this] { cancel(); });
+    // The provider going away takes its replies with it; the reader must still hear the end.
+    connect(m_setup.network, &QObject::destroyed, this, [this] {
+        m_reply = nullptr;
+        finish(ChatEvent::failed(LLMError::cancelled()));
+    });
     if (m_finished)
         return;
     if (!m_setup.keys) {

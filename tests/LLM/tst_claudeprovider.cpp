@@ -619,6 +619,17 @@ private Q_SLOTS:
         QVERIFY2(m_server->problems().isEmpty(), qPrintable(m_server->problems().join('\n')));
     }
 
+    void providerGoingAwayEndsItsStreams()
+    {
+        m_server->enqueue(FakeTurn().text(QStringLiteral("Hello")).stall());
+        auto events = m_provider->stream(ask(QStringLiteral("q")));
+        QVERIFY(m_server->waitForRequests(1));
+        QTimer::singleShot(100, this, [this] { m_provider.reset(); });
+        QCOMPARE(describe(QCoro::waitFor(readAll(std::move(events)))),
+                 QStringList({"text:Hello", "failed:The request was cancelled."}));
+        useProvider();
+    }
+
     void unreadStreamWorksAndDropsCleanly()
     {
         // stream() starts at once: the request goes out before anyone reads.

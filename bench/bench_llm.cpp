@@ -1,0 +1,126 @@
+// Decoding the model's event stream beside a plain line split of the same bytes, and loading and
+// saving a full answer history.
+#include "LLM/ClaudeStreamDecoder.h"
+#include "Storage/HistoryStore.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr qsizetype StreamBytes = 1024 * 1024;
+constexpr qsizetype ChunkBytes = 16 * 1024; // about what one network read hands over
+
+// A recorded-looking reply of about 1 MB: text pieces of a few words, as the API streams them,
+// with the framing lines around each event.
+const QByteArray &recordedStream()
+{
+    static const QByteArray stream = [] {
+        QByteArray bytes = "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{}}\n\n";
+        const QStringList words{QStringLiteral("The "), QStringLiteral("island "), QStringLiteral("answer "),
+                                QStringLiteral("grows "), QStringLiteral("«быстро» "), QStringLiteral("while ")};
+        for (int i = 0; bytes.size() < StreamBytes; ++i) {
+            const QJsonObject delta{{"type", "content_block_delta"},
+                                    {"index", 0},
+                                    {"delta", QJsonObject{{"type", "text_delta"},
+                                                          {"text", words.at(i % words.size()) + words.at((i + 1) % words.size())}}}};
+            bytes += "event: content_block_delta\ndata: " + QJsonDocument(delta).toJson(QJsonDocument::Compact) + "\n\n";
+        }
+        bytes += "data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"}}\n\n";
+        return bytes;
+    }();
+    return stream;
+}
+
+void BM_DecodeEventStream(benchmark::State &state)
+{
+    const QByteArray &stream = recordedStream();
+    for (auto _ : state) {
+        ClaudeStreamDecoder decoder;
+        QList<ChatEvent> events;
+        for (qsizetype at = 0; at < stream.size(); at += ChunkBytes)
+            decoder.feed(QByteArrayView(stream).sliced(at, std::min(ChunkBytes, stream.size() - at)), events);
+        decoder.finish(events);
+        benchmark::DoNotOptimize(events.size());
+    }
+    state.SetBytesProcessed(state.iterations() * stream.size());
+}
+BENCHMARK(BM_DecodeEventStream)->Unit(benchmark::kMillisecond);
+
+// The floor: only finding the line ends of the same bytes.
+void BM_SplitLinesOnly(benchmark::State &state)
+{
+    const QByteArray &stream = recordedStream();
+    for (auto _ : state) {
+        qsizetype lines = 0;
+        for (qsizetype at = 0; at < stream.size(); at += ChunkBytes) {
+            const QByteArrayView chunk = QByteArrayView(stream).sliced(at, std::min(ChunkBytes, stream.size() - at));
+            for (qsizetype from = 0;;) {
+                const qsizetype end = chunk.indexOf('\n', from);
+                if (end < 0)
+                    break;
+                ++lines;
+                from = end + 1;
+            }
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(state.iterations() * stream.size());
+}
+BENCHMARK(BM_SplitLinesOnly)->Unit(benchmark::kMillisecond);
+
+HistoryEntry sampleEntry(int i)
+{
+    const QString answer = QStringLiteral("The tallest building is the [Burj Khalifa](https://en.wikipedia.org/wiki/Burj_Khalifa) "
+                                          "at 828 m, finished in 2010. ")
+                               .repeated(4);
+    const QJsonObject card{{"wiki", QJsonObject{{"_0", QJsonObject{{"title", "Burj Khalifa"}, {"extract", answer}}}}}};
+    return HistoryEntry::make(QStringLiteral("Question number %1?").arg(i), answer,
+                              {{QStringLiteral("Wikipedia"), QStringLiteral("https://en.wikipedia.org/wiki/Burj_Khalifa")}},
+                              i % 3 == 0 ? std::optional<QJsonObject>(card) : std::nullopt, QUuid::createUuid());
+}
+
+QString fullHistoryFile(QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("history.json"));
+    HistoryStore store(path);
+    for (int i = 0; i < HistoryStore::Limit; ++i)
+        store.append(sampleEntry(i));
+    return path;
+}
+
+void BM_HistoryLoad500(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = fullHistoryFile(dir);
+    for (auto _ : state) {
+        HistoryStore store(path);
+        benchmark::DoNotOptimize(store.entries().size());
+    }
+}
+BENCHMARK(BM_HistoryLoad500)->Unit(benchmark::kMillisecond);
+
+// An append to a full history: trims the oldest and rewrites the whole file.
+void BM_HistorySave500(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    HistoryStore store(fullHistoryFile(dir));
+    const HistoryEntry entry = sampleEntry(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.append(entry));
+}
+BENCHMARK(BM_HistorySave500)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
