@@ -1,18 +1,10 @@
 #include "ChatTypes.h"
 
+#include "Platform/JsonCoding.h"
+
 #include <QJsonArray>
 
-namespace {
-
-std::optional<QString> requiredString(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-} // namespace
+using JsonCoding::optString;
 
 QJsonObject SourceLink::toJson() const
 {
@@ -22,8 +14,8 @@ QJsonObject SourceLink::toJson() const
 std::optional<SourceLink> SourceLink::fromJson(const QJsonValue &value)
 {
     const QJsonObject object = value.toObject();
-    const auto title = requiredString(object, QStringLiteral("title"));
-    const auto url = requiredString(object, QStringLiteral("url"));
+    const auto title = optString(object, QStringLiteral("title"));
+    const auto url = optString(object, QStringLiteral("url"));
     if (!value.isObject() || !title || !url)
         return std::nullopt;
     return SourceLink{*title, *url};
@@ -44,9 +36,9 @@ QJsonObject LLMToolCall::toJson() const
 std::optional<LLMToolCall> LLMToolCall::fromJson(const QJsonValue &value)
 {
     const QJsonObject object = value.toObject();
-    const auto id = requiredString(object, QStringLiteral("id"));
-    const auto name = requiredString(object, QStringLiteral("name"));
-    const auto input = requiredString(object, QStringLiteral("inputJSON"));
+    const auto id = optString(object, QStringLiteral("id"));
+    const auto name = optString(object, QStringLiteral("name"));
+    const auto input = optString(object, QStringLiteral("inputJSON"));
     if (!value.isObject() || !id || !name || !input)
         return std::nullopt;
     return LLMToolCall{*id, *name, *input};
@@ -118,9 +110,9 @@ std::optional<ChatMessage> ChatMessage::fromJson(const QJsonValue &value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto roleName = requiredString(object, QStringLiteral("role"));
+    const auto roleName = optString(object, QStringLiteral("role"));
     const auto role = roleName ? roleFromText(*roleName) : std::nullopt;
-    const auto text = requiredString(object, QStringLiteral("text"));
+    const auto text = optString(object, QStringLiteral("text"));
     const QJsonValue calls = object.value(QStringLiteral("toolCalls"));
     const QJsonValue isError = object.value(QStringLiteral("toolIsError"));
     if (!role || !text || !calls.isArray() || !isError.isBool())

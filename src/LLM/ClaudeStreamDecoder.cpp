@@ -1,5 +1,6 @@
 #include "ClaudeStreamDecoder.h"
 
+#include "Platform/JsonCoding.h"
 #include "Platform/UnicodeText.h"
 
 #include <QJsonDocument>
@@ -46,14 +47,6 @@ std::optional<QJsonObject> parseEvent(QByteArrayView payload)
     if (!object.value(QStringLiteral("type")).isString())
         return std::nullopt;
     return object;
-}
-
-std::optional<QString> stringValue(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
 }
 
 } // namespace
@@ -115,17 +108,17 @@ void ClaudeStreamDecoder::handleEvent(const QJsonObject &event, QList<ChatEvent>
         const QJsonObject delta = event.value(QStringLiteral("delta")).toObject();
         const QString deltaType = delta.value(QStringLiteral("type")).toString();
         if (deltaType == QLatin1String("text_delta")) {
-            if (const auto text = stringValue(delta, QStringLiteral("text"))) {
+            if (const auto text = JsonCoding::optString(delta, QStringLiteral("text"))) {
                 m_text += *text;
                 out.append(ChatEvent::textDelta(*text));
             }
         } else if (deltaType == QLatin1String("input_json_delta")) {
-            if (const auto piece = stringValue(delta, QStringLiteral("partial_json")))
+            if (const auto piece = JsonCoding::optString(delta, QStringLiteral("partial_json")))
                 m_pendingInput += *piece;
         } else if (deltaType == QLatin1String("citations_delta")) {
             const QJsonObject citation = delta.value(QStringLiteral("citation")).toObject();
-            if (const auto url = stringValue(citation, QStringLiteral("url"))) {
-                const QString title = stringValue(citation, QStringLiteral("title")).value_or(*url);
+            if (const auto url = JsonCoding::optString(citation, QStringLiteral("url"))) {
+                const QString title = JsonCoding::optString(citation, QStringLiteral("title")).value_or(*url);
                 out.append(ChatEvent::citationOf(SourceLink{title, *url}));
             }
         }
@@ -140,8 +133,8 @@ void ClaudeStreamDecoder::handleEvent(const QJsonObject &event, QList<ChatEvent>
         } else if (blockType == QLatin1String("web_search_tool_result")) {
             out.append(ChatEvent::status(ReadingStatus));
         } else if (blockType == QLatin1String("tool_use")) {
-            m_pendingCallId = stringValue(block, QStringLiteral("id"));
-            m_pendingCallName = stringValue(block, QStringLiteral("name"));
+            m_pendingCallId = JsonCoding::optString(block, QStringLiteral("id"));
+            m_pendingCallName = JsonCoding::optString(block, QStringLiteral("name"));
             m_pendingInput.clear();
             out.append(ChatEvent::status(QStringLiteral("Using ")
                                          + m_pendingCallName.value_or(QStringLiteral("tool"))
@@ -163,14 +156,14 @@ void ClaudeStreamDecoder::handleEvent(const QJsonObject &event, QList<ChatEvent>
 
     if (type == QLatin1String("message_delta")) {
         const QJsonObject delta = event.value(QStringLiteral("delta")).toObject();
-        if (const auto reason = stringValue(delta, QStringLiteral("stop_reason")))
+        if (const auto reason = JsonCoding::optString(delta, QStringLiteral("stop_reason")))
             m_stopReason = reason;
         return;
     }
 
     if (type == QLatin1String("error")) {
         const QJsonObject error = event.value(QStringLiteral("error")).toObject();
-        m_error = LLMError::api(stringValue(error, QStringLiteral("message")).value_or(UnknownApiError));
+        m_error = LLMError::api(JsonCoding::optString(error, QStringLiteral("message")).value_or(UnknownApiError));
         m_partial.clear();
     }
 }

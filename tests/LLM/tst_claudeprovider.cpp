@@ -42,6 +42,19 @@ QCoro::Task<QList<ChatEvent>> readAll(QCoro::AsyncGenerator<ChatEvent> events)
     co_return all;
 }
 
+// Reads a stream only up to its first piece of text, then drops it.
+QCoro::Task<QString> firstTextPiece(LLMProvider &provider)
+{
+    ChatRequest request;
+    request.messages = {ChatMessage::user(QStringLiteral("q"))};
+    auto events = provider.stream(request);
+    QCORO_FOREACH(const ChatEvent &event, events) {
+        if (event.kind == ChatEvent::Kind::TextDelta)
+            co_return event.text;
+    }
+    co_return QString();
+}
+
 // A compact picture of an event list, so whole sequences compare in one line.
 QStringList describe(const QList<ChatEvent> &events)
 {
@@ -589,15 +602,7 @@ private Q_SLOTS:
     {
         HangingServer server;
         m_provider = std::make_unique<ClaudeProvider>(&m_keys, ClaudeProvider::Options{server.baseUrl(), 90s});
-        auto firstPiece = [](ClaudeProvider &provider) -> QCoro::Task<QString> {
-            auto events = provider.stream(ask(QStringLiteral("q")));
-            QCORO_FOREACH(const ChatEvent &event, events) {
-                if (event.kind == ChatEvent::Kind::TextDelta)
-                    co_return event.text;
-            }
-            co_return QString();
-        };
-        QCOMPARE(QCoro::waitFor(firstPiece(*m_provider)), QStringLiteral("Hello"));
+        QCOMPARE(QCoro::waitFor(firstTextPiece(*m_provider)), QStringLiteral("Hello"));
         QTRY_VERIFY(server.closed());
     }
 
@@ -605,15 +610,7 @@ private Q_SLOTS:
     {
         m_server->enqueue(FakeTurn().text(QStringLiteral("first")).text(QStringLiteral("second"), 200)
                               .finish(QStringLiteral("pause_turn")));
-        auto firstPiece = [](ClaudeProvider &provider) -> QCoro::Task<QString> {
-            auto events = provider.stream(ask(QStringLiteral("q")));
-            QCORO_FOREACH(const ChatEvent &event, events) {
-                if (event.kind == ChatEvent::Kind::TextDelta)
-                    co_return event.text;
-            }
-            co_return QString();
-        };
-        QCOMPARE(QCoro::waitFor(firstPiece(*m_provider)), QStringLiteral("first"));
+        QCOMPARE(QCoro::waitFor(firstTextPiece(*m_provider)), QStringLiteral("first"));
         QTest::qWait(400);
         QCOMPARE(m_server->requestCount(), 1);
         QVERIFY2(m_server->problems().isEmpty(), qPrintable(m_server->problems().join('\n')));
