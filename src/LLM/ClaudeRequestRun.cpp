@@ -196,7 +196,6 @@ void ClaudeRequestRun::responseEnded()
 
     const std::optional<QString> stopReason = m_decoder.stopReason();
     const QString pausedText = m_decoder.text();
-    m_replyText += pausedText;
     push(ChatEvent::turnFinished(stopReason));
 
     // A request with tools of its own is never continued here: its caller decides what follows.

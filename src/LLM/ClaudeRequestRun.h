@@ -69,7 +69,6 @@ private:
     ClaudeProvider::Settings m_settings;
     QJsonArray m_messages;
     int m_continuations = 0;
-    QString m_replyText; // every response's text of this request
 
     QPointer<QNetworkReply> m_reply;
     std::optional<int> m_httpStatus;

@@ -31,10 +31,9 @@ public:
     // Set once an "error" event arrived.
     const std::optional<LLMError> &error() const { return m_error; }
 
+private:
     // Handles one line without its line end.
     void handleLine(QByteArrayView line, QList<ChatEvent> &out);
-
-private:
     void handleEvent(const QJsonObject &event, QList<ChatEvent> &out);
 
     QByteArray m_partial;
