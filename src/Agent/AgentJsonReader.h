@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <array>
+#include <optional>
+
+// Reads the fields of one stored agent record and remembers the first problem. Required
+// getters give a default value on failure, so a record reader reads every field in order and
+// checks ok() once at the end.
+//
+// The rules of the agent's files: a key whose value is null counts as absent; a value of the
+// wrong type is a problem even for an optional key; identifiers are 36-character UUID text in
+// any case; dates are ISO-8601 text with a zone ("Z" or a numeric offset).
+class AgentJsonReader
+{
+public:
+    explicit AgentJsonReader(const QJsonObject &object);
+
+    QUuid uuid(const QString &key);
+    QString string(const QString &key);
+    std::optional<QString> optionalString(const QString &key);
+    QDateTime date(const QString &key);
+    std::optional<QDateTime> optionalDate(const QString &key);
+    bool boolean(const QString &key);
+    std::optional<bool> optionalBoolean(const QString &key);
+    qint64 integer(const QString &key);
+    std::optional<qint64> optionalInteger(const QString &key);
+    double number(const QString &key);
+    QList<qint64> integerList(const QString &key);
+    // A text-valued enumeration read through `parse` (raw text to value).
+    template<typename Enum, typename Parse>
+    Enum rawValue(const QString &key, Parse parse, Enum fallback)
+    {
+        const std::optional<Enum> value = optionalRawValue<Enum>(key, parse);
+        if (!value && ok())
+            fail(key, QStringLiteral("is missing"));
+        return value.value_or(fallback);
+    }
+    template<typename Enum, typename Parse>
+    std::optional<Enum> optionalRawValue(const QString &key, Parse parse)
+    {
+        const std::optional<QString> raw = optionalString(key);
+        if (!raw)
+            return std::nullopt;
+        const std::optional<Enum> value = parse(*raw);
+        if (!value)
+            fail(key, QStringLiteral("has the unknown value \"%1\"").arg(*raw));
+        return value;
+    }
+
+    bool ok() const { return m_error.isEmpty(); }
+    // "tasks[3].status has the unknown value …": set by the caller's context plus the key.
+    QString error() const { return m_error; }
+
+    // Strict identifier text: 36 characters, hyphenated, either case.
+    static std::optional<QUuid> parseUuid(const QString &text);
+
+private:
+    // The value at `key`, or nothing when it is missing or null.
+    std::optional<QJsonValue> present(const QString &key) const;
+    void fail(const QString &key, const QString &what);
+
+    QJsonObject m_object;
+    QString m_error;
+};
+
+// What went wrong while reading a store file whose records are read one by one.
+struct AgentDecodeIssues {
+    int droppedRecords = 0;
+    QString firstProblem; // empty when everything read
+
+    bool clean() const { return firstProblem.isEmpty(); }
+    void note(const QString &problem)
+    {
+        if (firstProblem.isEmpty())
+            firstProblem = problem;
+    }
+};
+
+// Reads the list of records under `key`. A record that does not read is dropped and counted, so
+// one bad record costs only itself; a missing list reads as empty. Both are noted in `issues`.
+template<typename Record>
+QList<Record> readRecordList(const QJsonObject &object, const QString &key,
+                             AgentDecodeIssues &issues)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isArray()) {
+        issues.note(key + QStringLiteral(" is missing or not a list"));
+        return {};
+    }
+    const QJsonArray array = value.toArray();
+    QList<Record> records;
+    records.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QString where = QStringLiteral("%1[%2]").arg(key).arg(i);
+        if (!array.at(i).isObject()) {
+            ++issues.droppedRecords;
+            issues.note(where + QStringLiteral(" is not an object"));
+            continue;
+        }
+        auto record = Record::fromJson(array.at(i).toObject());
+        if (!record) {
+            ++issues.droppedRecords;
+            issues.note(where + QLatin1Char('.') + record.error());
+            continue;
+        }
+        records.append(std::move(record).value());
+    }
+    return records;
+}
+
+template<typename Record>
+QJsonArray writeRecordList(const QList<Record> &records)
+{
+    QJsonArray array;
+    for (const Record &record : records)
+        array.append(record.toJson());
+    return array;
+}
+
+// The value of a text-valued enumeration whose raw text is exactly `raw`, given the raw texts
+// in the order of the enumeration's cases.
+template<typename Enum, size_t N>
+std::optional<Enum> enumFromRawValue(const QString &raw,
+                                     const std::array<const char16_t *, N> &rawValues)
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (raw == QStringView(rawValues[i]))
+            return Enum(i);
+    }
+    return std::nullopt;
+}

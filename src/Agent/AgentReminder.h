@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Agent/Expected.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QUuid>
+#include <optional>
+
+// The reminder of one task: a notification at `fireAt` and one more at each advance offset
+// before it, while `armed`. A disarmed reminder stays in the store.
+struct AgentReminder {
+    QUuid id;
+    QUuid taskId;
+    QDateTime fireAt;
+    QList<qint64> advanceMinutes;
+    bool armed = false;
+    std::optional<QDateTime> lastFiredAt; // when a notification of it last went out
+
+    // `lastFiredAt` is left out when absent; every other key is required when reading.
+    QJsonObject toJson() const;
+    static Expected<AgentReminder, QString> fromJson(const QJsonObject &object);
+
+    friend bool operator==(const AgentReminder &, const AgentReminder &) = default;
+};
+
+size_t qHash(const AgentReminder &reminder, size_t seed = 0);

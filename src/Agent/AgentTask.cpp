@@ -1,0 +1,87 @@
+#include "AgentTask.h"
+
+#include "Agent/AgentJsonReader.h"
+#include "Platform/JsonCoding.h"
+
+#include <QHashFunctions>
+
+namespace {
+constexpr std::array TaskStatusRawValues{u"open", u"done", u"cancelled"};
+constexpr std::array TaskSourceRawValues{u"voice", u"text", u"manual", u"import"};
+} // namespace
+
+QString rawValue(AgentTaskStatus status)
+{
+    return QStringView(TaskStatusRawValues.at(size_t(status))).toString();
+}
+
+std::optional<AgentTaskStatus> taskStatusFromRawValue(const QString &raw)
+{
+    return enumFromRawValue<AgentTaskStatus>(raw, TaskStatusRawValues);
+}
+
+QString rawValue(AgentTaskSource source)
+{
+    return QStringView(TaskSourceRawValues.at(size_t(source))).toString();
+}
+
+std::optional<AgentTaskSource> taskSourceFromRawValue(const QString &raw)
+{
+    return enumFromRawValue<AgentTaskSource>(raw, TaskSourceRawValues);
+}
+
+QJsonObject AgentTask::toJson() const
+{
+    QJsonObject object{
+        {QStringLiteral("id"), JsonCoding::uuidString(id)},
+        {QStringLiteral("projectId"), JsonCoding::uuidString(projectId)},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("status"), rawValue(status)},
+        {QStringLiteral("createdAt"), JsonCoding::iso8601(createdAt)},
+        {QStringLiteral("updatedAt"), JsonCoding::iso8601(updatedAt)},
+        {QStringLiteral("allDay"), allDay},
+        {QStringLiteral("source"), rawValue(source)},
+        {QStringLiteral("sortOrder"), sortOrder},
+    };
+    JsonCoding::insertIfPresent(object, QStringLiteral("notes"), notes);
+    if (dueAt)
+        object.insert(QStringLiteral("dueAt"), JsonCoding::iso8601(*dueAt));
+    JsonCoding::insertIfPresent(object, QStringLiteral("rawUtterance"), rawUtterance);
+    return object;
+}
+
+Expected<AgentTask, QString> AgentTask::fromJson(const QJsonObject &object)
+{
+    AgentJsonReader reader(object);
+    AgentTask task;
+    task.id = reader.uuid(QStringLiteral("id"));
+    task.projectId = reader.uuid(QStringLiteral("projectId"));
+    task.title = reader.string(QStringLiteral("title"));
+    task.notes = reader.optionalString(QStringLiteral("notes"));
+    task.status = reader.rawValue(QStringLiteral("status"), taskStatusFromRawValue,
+                                  AgentTaskStatus::Open);
+    task.createdAt = reader.date(QStringLiteral("createdAt"));
+    task.updatedAt = reader.date(QStringLiteral("updatedAt"));
+    task.dueAt = reader.optionalDate(QStringLiteral("dueAt"));
+    task.allDay = reader.optionalBoolean(QStringLiteral("allDay")).value_or(false);
+    task.source = reader.optionalRawValue<AgentTaskSource>(QStringLiteral("source"),
+                                                           taskSourceFromRawValue)
+                      .value_or(AgentTaskSource::Manual);
+    task.rawUtterance = reader.optionalString(QStringLiteral("rawUtterance"));
+    // Tasks written before positions existed sort by creation time among themselves, after
+    // tasks numbered from 0.
+    task.sortOrder = reader.optionalInteger(QStringLiteral("sortOrder"))
+                         .value_or(task.createdAt.toSecsSinceEpoch());
+    if (!reader.ok())
+        return Unexpected(reader.error());
+    return task;
+}
+
+size_t qHash(const AgentTask &task, size_t seed)
+{
+    return qHashMulti(seed, task.id, task.projectId, task.title, task.notes.has_value(),
+                      task.notes.value_or(QString()), int(task.status), task.createdAt,
+                      task.updatedAt, task.dueAt.has_value(), task.dueAt.value_or(QDateTime()),
+                      task.allDay, int(task.source), task.rawUtterance.has_value(),
+                      task.rawUtterance.value_or(QString()), task.sortOrder);
+}
