@@ -51,18 +51,15 @@ QString FactStoreError::description() const
 FactStore::FactStore(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath.isEmpty() ? defaultFilePath() : filePath)
-    , m_file(m_filePath)
-    , m_queue(QStringLiteral("app.brimlet.fact-store"))
+    , m_file(m_filePath, QStringLiteral("app.brimlet.fact-store"))
 {
-    m_queue.sync([this] {
-        const std::optional<QJsonObject> object = m_file.readObject();
-        if (!object)
-            return;
-        FactStoreSnapshot::Decoded decoded = FactStoreSnapshot::fromJson(*object);
-        if (!decoded.issues.clean())
-            m_file.markRecovered(decoded.issues.droppedRecords, decoded.issues.firstProblem);
-        m_facts = std::move(decoded.facts);
-    });
+    const std::optional<QJsonObject> object = m_file.readObject();
+    if (!object)
+        return;
+    FactStoreSnapshot::Decoded decoded = FactStoreSnapshot::fromJson(*object);
+    if (!decoded.issues.clean())
+        m_file.markRecovered(decoded.issues.droppedRecords, decoded.issues.firstProblem);
+    m_facts = std::move(decoded.facts);
 }
 
 FactStore::~FactStore() = default;
@@ -87,7 +84,12 @@ void FactStore::setShared(FactStore *store)
 
 AgentStoreLoadReport FactStore::loadReport() const
 {
-    return m_queue.sync([this] { return m_file.report(); });
+    return m_file.report();
+}
+
+void FactStore::flush()
+{
+    m_file.flush();
 }
 
 QString FactStore::normalizedKey(const QString &text)
@@ -113,42 +115,41 @@ FactStore::remember(const QString &subject, const QString &predicate, const QStr
     // stored keys may have been written in another normalisation form
     const QString keyForm = UnicodeText::nfc(key);
     const QString relationForm = UnicodeText::nfc(relation);
-    return m_queue.sync([&] {
-        for (AgentFact &fact : m_facts) {
-            if (!fact.isActive())
-                continue;
-            if (UnicodeText::nfc(normalizedKey(fact.subject)) != keyForm
-                || UnicodeText::nfc(normalizedKey(fact.predicate)) != relationForm)
-                continue;
-            fact.validTo = now;
-            fact.updatedAt = now;
-        }
-        AgentFact fact;
-        fact.id = QUuid::createUuid();
-        fact.subject = key;
-        fact.predicate = relation;
-        fact.value = trimmedValue;
-        fact.confidence = std::clamp(confidence, 0.0, 1.0);
-        fact.validFrom = now;
-        fact.source = source;
-        fact.rawUtterance = rawUtterance;
+    QMutexLocker lock(&m_mutex);
+    for (AgentFact &fact : m_facts) {
+        if (!fact.isActive())
+            continue;
+        if (UnicodeText::nfc(normalizedKey(fact.subject)) != keyForm
+            || UnicodeText::nfc(normalizedKey(fact.predicate)) != relationForm)
+            continue;
+        fact.validTo = now;
         fact.updatedAt = now;
-        m_facts.append(fact);
-        persist();
-        return Expected<AgentFact, FactStoreError>(fact);
-    });
+    }
+    AgentFact fact;
+    fact.id = QUuid::createUuid();
+    fact.subject = key;
+    fact.predicate = relation;
+    fact.value = trimmedValue;
+    fact.confidence = std::clamp(confidence, 0.0, 1.0);
+    fact.validFrom = now;
+    fact.source = source;
+    fact.rawUtterance = rawUtterance;
+    fact.updatedAt = now;
+    m_facts.append(fact);
+    persist();
+    return fact;
 }
 
 QList<AgentFact> FactStore::listActive(double minConfidence, std::optional<int> limit) const
 {
-    QList<AgentFact> active = m_queue.sync([&] {
-        QList<AgentFact> facts;
+    QList<AgentFact> active;
+    {
+        QMutexLocker lock(&m_mutex);
         for (const AgentFact &fact : m_facts) {
             if (fact.isActive() && fact.confidence >= minConfidence)
-                facts.append(fact);
+                active.append(fact);
         }
-        return facts;
-    });
+    }
     std::stable_sort(active.begin(), active.end(), [](const AgentFact &a, const AgentFact &b) {
         if (a.confidence != b.confidence)
             return a.confidence > b.confidence;
@@ -169,5 +170,6 @@ QStringList FactStore::promptLines(int limit) const
 
 void FactStore::persist()
 {
-    m_file.write(JsonCoding::pretty(FactStoreSnapshot{m_facts}.toJson()));
+    m_file.scheduleWrite(
+        [snapshot = FactStoreSnapshot{m_facts}] { return JsonCoding::pretty(snapshot.toJson()); });
 }

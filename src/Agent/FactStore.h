@@ -4,8 +4,8 @@
 #include "Agent/AgentJsonReader.h"
 #include "Agent/AgentStoreFile.h"
 #include "Agent/Expected.h"
-#include "Agent/SerialQueue.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <optional>
@@ -36,10 +36,10 @@ struct FactStoreError {
 };
 
 // The agent's memory of lasting user preferences, kept in "facts.json" beside the task store.
-// Like the task store it runs every operation on its own serial queue ("app.brimlet.fact-store")
-// while the caller waits, so calls from any thread are serialised and a remember() (retiring,
-// appending and writing) is atomic with respect to the others. Facts are never deleted; a
-// retired fact keeps its end date.
+// Like the task store it may be called from any thread: calls are serialised, a remember()
+// (retiring and appending) is atomic with respect to the others, and the file is written on the
+// store's own thread, "app.brimlet.fact-store" (flush() waits for it). Facts are never deleted;
+// a retired fact keeps its end date.
 //
 // The file is read once at creation and written only by remember(). A file that does not read
 // completely keeps the facts that did read, and is kept aside before remember() replaces it.
@@ -60,6 +60,8 @@ public:
 
     QString filePath() const { return m_filePath; }
     AgentStoreLoadReport loadReport() const;
+    // Waits until the file holds every fact remembered so far.
+    void flush();
 
     // Trims, lower-cases (full Unicode) and turns every space into "_": "  Work Hours " ->
     // "work_hours".
@@ -81,10 +83,10 @@ public:
     QStringList promptLines(int limit) const;
 
 private:
-    void persist(); // on m_queue only
+    void persist(); // with m_mutex held
 
     const QString m_filePath;
-    AgentStoreFile m_file;
+    mutable QMutex m_mutex; // guards m_facts
     QList<AgentFact> m_facts;
-    mutable SerialQueue m_queue;
+    AgentStoreFile m_file; // last: destroyed (and flushed) first
 };

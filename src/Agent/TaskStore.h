@@ -3,8 +3,8 @@
 #include "Agent/AgentStoreFile.h"
 #include "Agent/AgentStoreSnapshot.h"
 #include "Agent/Expected.h"
-#include "Agent/SerialQueue.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QUuid>
 #include <array>
@@ -29,13 +29,13 @@ struct TaskStoreError {
 // and written whole to "store.json" (pretty-printed, sorted keys, ISO-8601 dates) after every
 // change.
 //
-// Threads: every operation runs on the store's own serial queue, a thread named
-// "app.brimlet.task-store", and the caller waits for it. So the store may be called from any
-// thread (the islands on the main thread, an agent tool elsewhere), calls never interleave, and
-// each sees the effects of all earlier ones: two writers never lose an update. Reads are
-// answered from memory. A change returns once the file has been written, which the callers rely
-// on (the reminder scheduler and the self-check read back what they just stored); the caller
-// waits for that write rather than every caller handling a completion.
+// Threads: the store may be called from any thread (the islands on the main thread, an agent
+// tool elsewhere). Calls are serialised, so each sees the effects of all earlier ones and two
+// writers never lose an update. Every call works on memory and returns at once; the file is
+// encoded and replaced on the store's own thread, "app.brimlet.task-store", right after the
+// change, so the island never waits for the disk (a save of 10,000 tasks takes a few hundred
+// milliseconds). flush() waits until the file holds every change made so far; destroying the store
+// flushes. Anything that reads the file itself, rather than asking the store, flushes first.
 //
 // Start-up reads the file once; a file that does not read completely is kept aside (see
 // AgentStoreFile) and the records that did read are kept.
@@ -63,6 +63,8 @@ public:
 
     QString filePath() const { return m_filePath; }
     AgentStoreLoadReport loadReport() const;
+    // Waits until the file holds every change made so far.
+    void flush();
 
     // Sorted by sortOrder; equal orders keep the stored order. Archived projects only on request.
     QList<AgentProject> listProjects(bool includeArchived = false) const;
@@ -99,7 +101,7 @@ public:
     Expected<void, TaskStoreError> deleteReminder(const QUuid &id);
 
 private:
-    // Everything below is touched only on m_queue.
+    // Called with m_mutex held.
     void load();
     void seedProjects();
     void persist();
@@ -107,7 +109,7 @@ private:
     bool hasProject(const QUuid &id) const;
 
     const QString m_filePath;
-    AgentStoreFile m_file;
+    mutable QMutex m_mutex; // guards m_snapshot
     AgentStoreSnapshot m_snapshot;
-    mutable SerialQueue m_queue;
+    AgentStoreFile m_file; // last: destroyed (and flushed) first
 };

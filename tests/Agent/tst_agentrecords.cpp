@@ -1,0 +1,210 @@
+#include "Agent/AgentStoreSnapshot.h"
+#include "Platform/JsonCoding.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+QDateTime utc(const char *text)
+{
+    return QDateTime::fromString(QLatin1String(text), Qt::ISODate);
+}
+
+QUuid uuid(const char *text)
+{
+    return QUuid::fromString(QLatin1String(text));
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(BRIMLET_FIXTURES_DIR "/agent/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// The records of fixtures/agent/store.json.
+AgentStoreSnapshot goldenSnapshot()
+{
+    const QUuid home = uuid("0b1e5c1a-2d3f-4a5b-8c6d-7e8f9a0b1c2d");
+    const QUuid work = uuid("5f3c2b1a-0e9d-4c8b-a7f6-e5d4c3b2a190");
+    const QUuid call = uuid("c0ffee00-1234-4abc-9def-0123456789ab");
+    const QUuid old = uuid("deadbeef-0000-4000-8000-000000000001");
+    AgentStoreSnapshot snapshot;
+    snapshot.projects = {
+        {home, QStringLiteral("Home"), QStringLiteral("house"), 0, false},
+        {work, QStringLiteral("Работа"), std::nullopt, -3, true},
+    };
+    snapshot.tasks = {
+        {call, home, QStringLiteral("позвонить маме"),
+         QStringLiteral("Ask about \"the plan\"\nsecond line"), AgentTaskStatus::Open,
+         utc("2026-03-02T09:00:00Z"), utc("2026-03-02T09:05:30Z"), utc("2026-03-04T07:00:00Z"),
+         false, AgentTaskSource::Text, QStringLiteral("завтра в 10 позвонить маме"), 0},
+        {old, work, QStringLiteral("Old import"), std::nullopt, AgentTaskStatus::Cancelled,
+         utc("2026-03-01T00:00:00Z"), utc("2026-03-01T00:00:00Z"), std::nullopt, true,
+         AgentTaskSource::ImportSource, std::nullopt, 1772323200},
+    };
+    snapshot.reminders = {
+        {uuid("9a8b7c6d-5e4f-4321-8fed-cba987654321"), call, utc("2026-03-04T07:00:00Z"),
+         {0, 15, 60}, true, utc("2026-03-04T06:45:00Z")},
+        {uuid("12345678-90ab-4cde-8f01-234567890abc"), old, utc("2026-12-31T23:59:59Z"), {},
+         false, std::nullopt},
+    };
+    return snapshot;
+}
+
+QJsonObject minimalTask()
+{
+    return QJsonObject{
+        {QStringLiteral("id"), QStringLiteral("c0ffee00-1234-4abc-9def-0123456789ab")},
+        {QStringLiteral("projectId"), QStringLiteral("0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D")},
+        {QStringLiteral("title"), QStringLiteral("Buy milk")},
+        {QStringLiteral("status"), QStringLiteral("done")},
+        {QStringLiteral("createdAt"), QStringLiteral("2026-03-02T09:00:00Z")},
+        {QStringLiteral("updatedAt"), QStringLiteral("2026-03-02T10:00:00+03:00")},
+    };
+}
+
+} // namespace
+
+class TestAgentRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The file form, byte for byte: sorted camelCase keys, upper-case identifiers, UTC dates in
+    // whole seconds, absent optionals left out; reading it back gives the same records and
+    // writing those gives the same bytes.
+    void storeFileRoundTripIsByteStable()
+    {
+        const QByteArray golden = fixture("store.json");
+        QVERIFY(!golden.isEmpty());
+        QCOMPARE(JsonCoding::pretty(goldenSnapshot().toJson()), golden);
+
+        const auto object = JsonCoding::parseObject(golden);
+        QVERIFY(object);
+        const AgentStoreSnapshot::Decoded decoded = AgentStoreSnapshot::fromJson(*object);
+        QVERIFY2(decoded.issues.clean(), qPrintable(decoded.issues.firstProblem));
+        QCOMPARE(decoded.snapshot.projects, goldenSnapshot().projects);
+        QCOMPARE(decoded.snapshot.tasks, goldenSnapshot().tasks);
+        QCOMPARE(decoded.snapshot.reminders, goldenSnapshot().reminders);
+        QCOMPARE(JsonCoding::pretty(decoded.snapshot.toJson()), golden);
+    }
+
+    void taskReadingDefaults()
+    {
+        const auto task = AgentTask::fromJson(minimalTask());
+        QVERIFY2(task, task ? "" : qPrintable(task.error()));
+        QVERIFY(!task->notes && !task->dueAt && !task->rawUtterance);
+        QCOMPARE(task->allDay, false);
+        QCOMPARE(task->source, AgentTaskSource::Manual);
+        QCOMPARE(task->status, AgentTaskStatus::Done);
+        // without a position, tasks sort by their creation second since 1970
+        QCOMPARE(task->sortOrder, qint64(1772442000));
+        QCOMPARE(task->updatedAt, utc("2026-03-02T07:00:00Z")); // offsets read too
+
+        // null reads as absent
+        QJsonObject withNulls = minimalTask();
+        for (const char *key : {"allDay", "source", "sortOrder", "notes", "dueAt"})
+            withNulls.insert(QLatin1String(key), QJsonValue::Null);
+        const auto same = AgentTask::fromJson(withNulls);
+        QVERIFY(same);
+        QCOMPARE(*same, *task);
+
+        // written without the absent optionals but with the defaults
+        const QJsonObject written = task->toJson();
+        QVERIFY(!written.contains(u"notes"_qs) && !written.contains(u"dueAt"_qs)
+                && !written.contains(u"rawUtterance"_qs));
+        QCOMPARE(written.value(u"allDay"_qs), QJsonValue(false));
+        QCOMPARE(written.value(u"source"_qs), QJsonValue(u"manual"_qs));
+        QCOMPARE(written.value(u"sortOrder"_qs).toInteger(), qint64(1772442000));
+        QCOMPARE(written.value(u"id"_qs), QJsonValue(u"C0FFEE00-1234-4ABC-9DEF-0123456789AB"_qs));
+    }
+
+    void unreadableRecords_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value"); // Undefined: remove the key
+
+        QTest::newRow("unknown status") << u"task"_qs << u"status"_qs << QJsonValue(u"archived"_qs);
+        QTest::newRow("source differs in case") << u"task"_qs << u"source"_qs << QJsonValue(u"Import"_qs);
+        QTest::newRow("missing title") << u"task"_qs << u"title"_qs << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("null createdAt") << u"task"_qs << u"createdAt"_qs << QJsonValue(QJsonValue::Null);
+        QTest::newRow("date without zone") << u"task"_qs << u"dueAt"_qs << QJsonValue(u"2026-03-04T07:00:00"_qs);
+        QTest::newRow("date only") << u"task"_qs << u"createdAt"_qs << QJsonValue(u"2026-03-04"_qs);
+        QTest::newRow("optional of the wrong type") << u"task"_qs << u"notes"_qs << QJsonValue(5);
+        QTest::newRow("fractional order") << u"task"_qs << u"sortOrder"_qs << QJsonValue(1.5);
+        QTest::newRow("braced identifier") << u"task"_qs << u"id"_qs << QJsonValue(u"{c0ffee00-1234-4abc-9def-0123456789ab}"_qs);
+        QTest::newRow("short identifier") << u"task"_qs << u"projectId"_qs << QJsonValue(u"0B1E5C1A"_qs);
+        QTest::newRow("project without archived") << u"project"_qs << u"archived"_qs << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("archived as text") << u"project"_qs << u"archived"_qs << QJsonValue(u"false"_qs);
+        QTest::newRow("reminder without advanceMinutes") << u"reminder"_qs << u"advanceMinutes"_qs << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("advance of text") << u"reminder"_qs << u"advanceMinutes"_qs << QJsonValue(QJsonArray{15, u"30"_qs});
+    }
+
+    void unreadableRecords()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+
+        const auto object = JsonCoding::parseObject(fixture("store.json"));
+        QVERIFY(object);
+        const QString list = record + u"s"_qs;
+        QJsonArray records = object->value(list).toArray();
+        QJsonObject first = records.at(0).toObject();
+        if (value.isUndefined())
+            first.remove(key);
+        else
+            first.insert(key, value);
+        records.replace(0, first);
+        QJsonObject changed = *object;
+        changed.insert(list, records);
+
+        // the bad record is dropped and named; its neighbours still read
+        const AgentStoreSnapshot::Decoded decoded = AgentStoreSnapshot::fromJson(changed);
+        QCOMPARE(decoded.issues.droppedRecords, 1);
+        QVERIFY2(decoded.issues.firstProblem.startsWith(list + u"[0]."_qs + key),
+                 qPrintable(decoded.issues.firstProblem));
+        QCOMPARE(decoded.snapshot.projects.size() + decoded.snapshot.tasks.size()
+                     + decoded.snapshot.reminders.size(),
+                 5);
+    }
+
+    void snapshotWithoutAListIsIncomplete()
+    {
+        const AgentStoreSnapshot::Decoded decoded = AgentStoreSnapshot::fromJson(
+            QJsonObject{{u"projects"_qs, QJsonArray()}, {u"tasks"_qs, QJsonArray()}});
+        QCOMPARE(decoded.issues.firstProblem, u"reminders is missing or not a list"_qs);
+        QVERIFY(AgentStoreSnapshot::fromJson(QJsonObject{{u"projects"_qs, QJsonArray()},
+                                                         {u"tasks"_qs, QJsonArray()},
+                                                         {u"reminders"_qs, QJsonArray()}})
+                    .issues.clean());
+    }
+
+    void rawValuesAndEquality()
+    {
+        QCOMPARE(taskSourceFromRawValue(u"import"_qs), AgentTaskSource::ImportSource);
+        QCOMPARE(rawValue(AgentTaskSource::ImportSource), u"import"_qs);
+        QVERIFY(!taskStatusFromRawValue(u"Open"_qs));
+        for (const AgentTaskStatus status : AgentTaskStatusAllCases)
+            QCOMPARE(taskStatusFromRawValue(rawValue(status)), status);
+
+        // equality covers every field; identity stays the id
+        AgentTask a = goldenSnapshot().tasks.first();
+        AgentTask b = a;
+        b.updatedAt = b.updatedAt.addSecs(1);
+        QVERIFY(a != b);
+        QCOMPARE(a.id, b.id);
+        QCOMPARE(qHash(a), qHash(AgentTask(a)));
+
+        // in-memory fractions of a second are dropped in the file
+        a.createdAt = utc("2026-03-02T09:00:00Z").addMSecs(999);
+        QCOMPARE(a.toJson().value(u"createdAt"_qs).toString(), u"2026-03-02T09:00:00Z"_qs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAgentRecords)
+#include "tst_agentrecords.moc"
