@@ -16,7 +16,7 @@ constexpr int TasksInStore = 10000;
 
 const QStringList &mixedPhrases()
 {
-    static const QStringList phrases{
+    static const QStringList phrases {
         QStringLiteral("завтра в 10 позвонить маме"),
         QStringLiteral("buy milk tomorrow"),
         QStringLiteral("call mom at 9"),
@@ -45,10 +45,12 @@ void resolveMixedPhrases(benchmark::State &state)
 {
     const QStringList &phrases = mixedPhrases();
     const QTimeZone zone("Europe/Moscow");
-    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-03-03T12:00:27Z"), Qt::ISODate);
+    const QDateTime now
+        = QDateTime::fromString(QStringLiteral("2026-03-03T12:00:27Z"), Qt::ISODate);
     for (auto _ : state) {
         for (int i = 0; i < PhrasesPerRun; ++i)
-            benchmark::DoNotOptimize(TemporalResolver::resolve(phrases[i % phrases.size()], now, zone));
+            benchmark::DoNotOptimize(
+                TemporalResolver::resolve(phrases[i % phrases.size()], now, zone));
     }
     state.SetItemsProcessed(state.iterations() * PhrasesPerRun);
 }
@@ -59,16 +61,19 @@ QString writeLargeStore(const QTemporaryDir &dir)
 {
     AgentStoreSnapshot snapshot;
     for (size_t i = 0; i < TaskStore::SeedProjects.size(); ++i) {
-        snapshot.projects.append({QUuid::createUuid(), QStringView(TaskStore::SeedProjects[i].name).toString(),
-                                  QStringView(TaskStore::SeedProjects[i].icon).toString(), qint64(i), false});
+        snapshot.projects.append(
+            {QUuid::createUuid(), QStringView(TaskStore::SeedProjects[i].name).toString(),
+             QStringView(TaskStore::SeedProjects[i].icon).toString(), qint64(i), false});
     }
-    const QDateTime created = QDateTime::fromString(QStringLiteral("2026-03-01T08:00:00Z"), Qt::ISODate);
+    const QDateTime created
+        = QDateTime::fromString(QStringLiteral("2026-03-01T08:00:00Z"), Qt::ISODate);
     for (int i = 0; i < TasksInStore; ++i) {
         AgentTask task;
         task.id = QUuid::createUuid();
         task.projectId = snapshot.projects[i % snapshot.projects.size()].id;
         task.title = QStringLiteral("Task number %1 with a title of ordinary length").arg(i);
-        task.notes = i % 3 == 0 ? std::optional(QStringLiteral("Some notes for this task")) : std::nullopt;
+        task.notes
+            = i % 3 == 0 ? std::optional(QStringLiteral("Some notes for this task")) : std::nullopt;
         task.createdAt = created.addSecs(i);
         task.updatedAt = task.createdAt;
         task.dueAt = i % 2 == 0 ? std::optional(created.addDays(i % 30)) : std::nullopt;

@@ -6,7 +6,7 @@
 #include <QHashFunctions>
 
 namespace {
-constexpr std::array FactSourceRawValues{u"explicit", u"inferred", u"import"};
+constexpr std::array FactSourceRawValues {u"explicit", u"inferred", u"import"};
 } // namespace
 
 QString rawValue(AgentFactSource source)
@@ -21,7 +21,7 @@ std::optional<AgentFactSource> factSourceFromRawValue(const QString &raw)
 
 QJsonObject AgentFact::toJson() const
 {
-    QJsonObject object{
+    QJsonObject object {
         {QStringLiteral("id"), JsonCoding::uuidString(id)},
         {QStringLiteral("subject"), subject},
         {QStringLiteral("predicate"), predicate},

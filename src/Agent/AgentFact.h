@@ -12,7 +12,7 @@
 // How a fact was obtained: "explicit", "inferred" or "import". The program itself only makes
 // explicit facts; the others are read from the file and written back unchanged.
 enum class AgentFactSource { Explicit, Inferred, ImportSource };
-inline constexpr std::array AgentFactSourceAllCases{
+inline constexpr std::array AgentFactSourceAllCases {
     AgentFactSource::Explicit, AgentFactSource::Inferred, AgentFactSource::ImportSource};
 QString rawValue(AgentFactSource source);
 std::optional<AgentFactSource> factSourceFromRawValue(const QString &raw);
@@ -20,11 +20,12 @@ std::optional<AgentFactSource> factSourceFromRawValue(const QString &raw);
 // One remembered preference of the user, a subject-predicate-value statement ("work_hours" "is"
 // "until 18:00"). Active while `validTo` is absent; a newer fact with the same subject and
 // predicate retires it, and retired facts stay in the file as history.
-struct AgentFact {
+struct AgentFact
+{
     QUuid id;
-    QString subject;   // normalised key, e.g. "work_hours"
+    QString subject; // normalised key, e.g. "work_hours"
     QString predicate; // normalised the same way; may be empty
-    QString value;     // trimmed, case kept
+    QString value; // trimmed, case kept
     double confidence = 0;
     QDateTime validFrom;
     std::optional<QDateTime> validTo;

@@ -70,7 +70,8 @@ private:
 };
 
 // What went wrong while reading a store file whose records are read one by one.
-struct AgentDecodeIssues {
+struct AgentDecodeIssues
+{
     int droppedRecords = 0;
     QString firstProblem; // empty when everything read
 
@@ -114,8 +115,7 @@ QList<Record> readRecordList(const QJsonObject &object, const QString &key,
     return records;
 }
 
-template<typename Record>
-QJsonArray writeRecordList(const QList<Record> &records)
+template<typename Record> QJsonArray writeRecordList(const QList<Record> &records)
 {
     QJsonArray array;
     for (const Record &record : records)

@@ -5,7 +5,7 @@
 
 QJsonObject AgentProject::toJson() const
 {
-    QJsonObject object{
+    QJsonObject object {
         {QStringLiteral("id"), JsonCoding::uuidString(id)},
         {QStringLiteral("name"), name},
         {QStringLiteral("sortOrder"), sortOrder},

@@ -10,12 +10,13 @@
 
 // A life area that groups tasks ("Home", "Work", "Shopping", …). Identity in lists is `id`;
 // equality covers every field.
-struct AgentProject {
+struct AgentProject
+{
     QUuid id;
     QString name;
     std::optional<QString> icon; // name of the icon shown with the project
-    qint64 sortOrder = 0;        // lists are sorted by it, ascending
-    bool archived = false;       // left out of ordinary lists
+    qint64 sortOrder = 0; // lists are sorted by it, ascending
+    bool archived = false; // left out of ordinary lists
 
     // {"archived", "icon"?, "id", "name", "sortOrder"}; `icon` is left out when absent.
     QJsonObject toJson() const;

@@ -11,7 +11,7 @@ QJsonObject AgentReminder::toJson() const
     QJsonArray minutes;
     for (const qint64 m : advanceMinutes)
         minutes.append(m);
-    QJsonObject object{
+    QJsonObject object {
         {QStringLiteral("id"), JsonCoding::uuidString(id)},
         {QStringLiteral("taskId"), JsonCoding::uuidString(taskId)},
         {QStringLiteral("fireAt"), JsonCoding::iso8601(fireAt)},

@@ -10,7 +10,8 @@
 
 // The reminder of one task: a notification at `fireAt` and one more at each advance offset
 // before it, while `armed`. A disarmed reminder stays in the store.
-struct AgentReminder {
+struct AgentReminder
+{
     QUuid id;
     QUuid taskId;
     QDateTime fireAt;

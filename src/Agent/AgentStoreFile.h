@@ -11,16 +11,17 @@
 #include <optional>
 
 // How a store's file looked when the store read it at start-up.
-struct AgentStoreLoadReport {
+struct AgentStoreLoadReport
+{
     enum class Status {
-        Missing,    // no file yet: the store started empty
-        Loaded,     // every record was read
-        Recovered,  // some records did not read: the others were kept
+        Missing, // no file yet: the store started empty
+        Loaded, // every record was read
+        Recovered, // some records did not read: the others were kept
         Unreadable, // the file is not the store's JSON at all: the store started empty
     };
     Status status = Status::Missing;
     int droppedRecords = 0;
-    QString problem;        // the first thing that was wrong, for the log and for the user
+    QString problem; // the first thing that was wrong, for the log and for the user
     QString movedAsidePath; // where the original was kept, once it was moved aside
 };
 

@@ -10,7 +10,8 @@
 
 // The whole content of the task store's file: projects, tasks and reminders in the order they
 // were added.
-struct AgentStoreSnapshot {
+struct AgentStoreSnapshot
+{
     QList<AgentProject> projects;
     QList<AgentTask> tasks;
     QList<AgentReminder> reminders;
@@ -22,7 +23,8 @@ struct AgentStoreSnapshot {
     static Decoded fromJson(const QJsonObject &object);
 };
 
-struct AgentStoreSnapshot::Decoded {
+struct AgentStoreSnapshot::Decoded
+{
     AgentStoreSnapshot snapshot;
     AgentDecodeIssues issues;
 };

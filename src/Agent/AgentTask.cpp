@@ -6,8 +6,8 @@
 #include <QHashFunctions>
 
 namespace {
-constexpr std::array TaskStatusRawValues{u"open", u"done", u"cancelled"};
-constexpr std::array TaskSourceRawValues{u"voice", u"text", u"manual", u"import"};
+constexpr std::array TaskStatusRawValues {u"open", u"done", u"cancelled"};
+constexpr std::array TaskSourceRawValues {u"voice", u"text", u"manual", u"import"};
 } // namespace
 
 QString rawValue(AgentTaskStatus status)
@@ -32,7 +32,7 @@ std::optional<AgentTaskSource> taskSourceFromRawValue(const QString &raw)
 
 QJsonObject AgentTask::toJson() const
 {
-    QJsonObject object{
+    QJsonObject object {
         {QStringLiteral("id"), JsonCoding::uuidString(id)},
         {QStringLiteral("projectId"), JsonCoding::uuidString(projectId)},
         {QStringLiteral("title"), title},
@@ -58,15 +58,15 @@ Expected<AgentTask, QString> AgentTask::fromJson(const QJsonObject &object)
     task.projectId = reader.uuid(QStringLiteral("projectId"));
     task.title = reader.string(QStringLiteral("title"));
     task.notes = reader.optionalString(QStringLiteral("notes"));
-    task.status = reader.rawValue(QStringLiteral("status"), taskStatusFromRawValue,
-                                  AgentTaskStatus::Open);
+    task.status
+        = reader.rawValue(QStringLiteral("status"), taskStatusFromRawValue, AgentTaskStatus::Open);
     task.createdAt = reader.date(QStringLiteral("createdAt"));
     task.updatedAt = reader.date(QStringLiteral("updatedAt"));
     task.dueAt = reader.optionalDate(QStringLiteral("dueAt"));
     task.allDay = reader.optionalBoolean(QStringLiteral("allDay")).value_or(false);
-    task.source = reader.optionalRawValue<AgentTaskSource>(QStringLiteral("source"),
-                                                           taskSourceFromRawValue)
-                      .value_or(AgentTaskSource::Manual);
+    task.source
+        = reader.optionalRawValue<AgentTaskSource>(QStringLiteral("source"), taskSourceFromRawValue)
+              .value_or(AgentTaskSource::Manual);
     task.rawUtterance = reader.optionalString(QStringLiteral("rawUtterance"));
     // Tasks written before positions existed sort by creation time among themselves, after
     // tasks numbered from 0.

@@ -10,15 +10,13 @@
 //     Expected<AgentTask, TaskStoreError> created = store.createTask(...);
 //     if (!created)
 //         return created.error().description();
-template<typename E>
-struct Unexpected {
+template<typename E> struct Unexpected
+{
     E error;
 };
-template<typename E>
-Unexpected(E) -> Unexpected<E>;
+template<typename E> Unexpected(E) -> Unexpected<E>;
 
-template<typename T, typename E>
-class Expected
+template<typename T, typename E> class Expected
 {
 public:
     Expected(T value)
@@ -45,8 +43,7 @@ private:
     std::variant<T, E> m_state;
 };
 
-template<typename E>
-class Expected<void, E>
+template<typename E> class Expected<void, E>
 {
 public:
     Expected() = default;

@@ -27,7 +27,7 @@ QString describe(double value)
 
 QJsonObject FactStoreSnapshot::toJson() const
 {
-    return QJsonObject{{QStringLiteral("facts"), writeRecordList(facts)}};
+    return QJsonObject {{QStringLiteral("facts"), writeRecordList(facts)}};
 }
 
 FactStoreSnapshot::Decoded FactStoreSnapshot::fromJson(const QJsonObject &object)
@@ -108,9 +108,9 @@ FactStore::remember(const QString &subject, const QString &predicate, const QStr
     const QString relation = normalizedKey(predicate);
     const QString trimmedValue = UnicodeText::trimmed(value);
     if (key.isEmpty() || trimmedValue.isEmpty())
-        return Unexpected(FactStoreError{FactStoreError::Kind::EmptySubjectOrValue, 0});
+        return Unexpected(FactStoreError {FactStoreError::Kind::EmptySubjectOrValue, 0});
     if (!(confidence >= MinimumConfidence)) // NaN is too low as well
-        return Unexpected(FactStoreError{FactStoreError::Kind::ConfidenceTooLow, confidence});
+        return Unexpected(FactStoreError {FactStoreError::Kind::ConfidenceTooLow, confidence});
 
     // stored keys may have been written in another normalisation form
     const QString keyForm = UnicodeText::nfc(key);
@@ -164,12 +164,13 @@ QStringList FactStore::promptLines(int limit) const
 {
     QStringList lines;
     for (const AgentFact &fact : listActive(MinimumConfidence, limit))
-        lines.append(fact.subject + QLatin1Char(' ') + fact.predicate + QLatin1Char(' ') + fact.value);
+        lines.append(fact.subject + QLatin1Char(' ') + fact.predicate + QLatin1Char(' ')
+                     + fact.value);
     return lines;
 }
 
 void FactStore::persist()
 {
     m_file.scheduleWrite(
-        [snapshot = FactStoreSnapshot{m_facts}] { return JsonCoding::pretty(snapshot.toJson()); });
+        [snapshot = FactStoreSnapshot {m_facts}] { return JsonCoding::pretty(snapshot.toJson()); });
 }

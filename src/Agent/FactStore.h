@@ -12,11 +12,13 @@
 
 // The whole content of "facts.json": every fact in the order it was remembered, active and
 // retired alike.
-struct FactStoreSnapshot {
+struct FactStoreSnapshot
+{
     QList<AgentFact> facts;
 
     QJsonObject toJson() const;
-    struct Decoded {
+    struct Decoded
+    {
         QList<AgentFact> facts;
         AgentDecodeIssues issues;
     };
@@ -24,7 +26,8 @@ struct FactStoreSnapshot {
 };
 
 // Why remember() stored nothing; the description goes to the model as the tool's error text.
-struct FactStoreError {
+struct FactStoreError
+{
     enum class Kind { ConfidenceTooLow, EmptySubjectOrValue };
     Kind kind = Kind::EmptySubjectOrValue;
     double confidence = 0; // the confidence the caller passed, for ConfidenceTooLow

@@ -8,17 +8,17 @@
 namespace {
 
 // Plain substrings of the lower-cased text; "buy " and "call " end with a space on purpose.
-constexpr std::array<const char16_t *, 9> ShoppingWords{
-    u"купи", u"купить", u"молоко", u"магазин", u"shopping", u"buy ", u"grocery", u"продукты",
-    u"закажи"};
-constexpr std::array<const char16_t *, 15> WorkWords{
-    u"созвон", u"встреч", u"клиент", u"дедлайн", u"релиз", u"слайд", u"презентац", u"jira",
-    u"meeting", u"call ", u"deadline", u"дизайнер", u"коллег", u"офис", u"work"};
+constexpr std::array<const char16_t *, 9> ShoppingWords {u"купи",    u"купить",   u"молоко",
+                                                         u"магазин", u"shopping", u"buy ",
+                                                         u"grocery", u"продукты", u"закажи"};
+constexpr std::array<const char16_t *, 15> WorkWords {
+    u"созвон",  u"встреч", u"клиент",   u"дедлайн",  u"релиз",  u"слайд", u"презентац", u"jira",
+    u"meeting", u"call ",  u"deadline", u"дизайнер", u"коллег", u"офис",  u"work"};
 
 // The project names each area answers to, lower-cased, in order of preference.
-constexpr std::array<const char16_t *, 2> ShoppingNames{u"shopping", u"покупки"};
-constexpr std::array<const char16_t *, 2> WorkNames{u"work", u"работа"};
-constexpr std::array<const char16_t *, 2> HomeNames{u"home", u"дом"};
+constexpr std::array<const char16_t *, 2> ShoppingNames {u"shopping", u"покупки"};
+constexpr std::array<const char16_t *, 2> WorkNames {u"work", u"работа"};
+constexpr std::array<const char16_t *, 2> HomeNames {u"home", u"дом"};
 
 template<size_t N>
 bool containsAny(const QString &text, const std::array<const char16_t *, N> &words)

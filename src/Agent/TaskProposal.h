@@ -8,7 +8,8 @@
 
 // A task the agent proposes, before the user confirms it. Identity in the draft is `id`;
 // equality covers every field. Drafts live in memory only.
-struct TaskProposal {
+struct TaskProposal
+{
     QUuid id;
     QString title;
     QUuid projectId;
@@ -17,7 +18,7 @@ struct TaskProposal {
     bool remind = false; // confirming also arms a reminder at dueAt
     QList<qint64> advanceMinutes;
     std::optional<QString> rawFragment; // the piece of the utterance it came from
-    bool dueAmbiguous = false;          // the date came from a weekday without "next"/"this"
+    bool dueAmbiguous = false; // the date came from a weekday without "next"/"this"
 
     friend bool operator==(const TaskProposal &, const TaskProposal &) = default;
 };

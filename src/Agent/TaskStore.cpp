@@ -11,8 +11,7 @@
 namespace {
 TaskStore *g_sharedOverride = nullptr;
 
-template<typename List, typename Pred>
-auto findFirst(List &list, Pred pred)
+template<typename List, typename Pred> auto findFirst(List &list, Pred pred)
 {
     return std::find_if(list.begin(), list.end(), pred);
 }
@@ -95,9 +94,9 @@ void TaskStore::seedProjects()
         const QString name = QStringView(SeedProjects[index].name).toString();
         if (names.contains(name))
             continue;
-        m_snapshot.projects.append(AgentProject{QUuid::createUuid(), name,
-                                                QStringView(SeedProjects[index].icon).toString(),
-                                                qint64(index), false});
+        m_snapshot.projects.append(AgentProject {QUuid::createUuid(), name,
+                                                 QStringView(SeedProjects[index].icon).toString(),
+                                                 qint64(index), false});
     }
     // With exactly the three seeds present, put them back in seed order and give them their
     // icons; with other projects around, leave the user's order alone.
@@ -105,8 +104,8 @@ void TaskStore::seedProjects()
         return;
     for (size_t index = 0; index < SeedProjects.size(); ++index) {
         const QStringView name(SeedProjects[index].name);
-        auto it = findFirst(m_snapshot.projects,
-                            [&](const AgentProject &p) { return p.name == name; });
+        auto it
+            = findFirst(m_snapshot.projects, [&](const AgentProject &p) { return p.name == name; });
         if (it == m_snapshot.projects.end())
             continue;
         it->sortOrder = qint64(index);
@@ -142,10 +141,9 @@ QList<AgentProject> TaskStore::listProjects(bool includeArchived) const
             projects.append(project);
     }
     lock.unlock();
-    std::stable_sort(projects.begin(), projects.end(),
-                     [](const AgentProject &a, const AgentProject &b) {
-                         return a.sortOrder < b.sortOrder;
-                     });
+    std::stable_sort(
+        projects.begin(), projects.end(),
+        [](const AgentProject &a, const AgentProject &b) { return a.sortOrder < b.sortOrder; });
     return projects;
 }
 
@@ -298,8 +296,7 @@ QList<AgentReminder> TaskStore::listReminders(bool armedOnly) const
 std::optional<AgentReminder> TaskStore::reminder(const QUuid &id) const
 {
     QMutexLocker lock(&m_mutex);
-    auto it = findFirst(m_snapshot.reminders,
-                        [&](const AgentReminder &r) { return r.id == id; });
+    auto it = findFirst(m_snapshot.reminders, [&](const AgentReminder &r) { return r.id == id; });
     if (it == m_snapshot.reminders.end())
         return std::nullopt;
     return *it;
@@ -321,9 +318,8 @@ Expected<AgentReminder, TaskStoreError> TaskStore::upsertReminder(const AgentRem
     if (!findTask(reminder.taskId))
         return Unexpected(TaskStoreError::taskNotFound(reminder.taskId));
     // a task has one reminder: arming it again reuses or replaces the one it had
-    m_snapshot.reminders.removeIf([&](const AgentReminder &r) {
-        return r.taskId == reminder.taskId && r.id != reminder.id;
-    });
+    m_snapshot.reminders.removeIf(
+        [&](const AgentReminder &r) { return r.taskId == reminder.taskId && r.id != reminder.id; });
     auto it = findFirst(m_snapshot.reminders,
                         [&](const AgentReminder &r) { return r.id == reminder.id; });
     if (it != m_snapshot.reminders.end())
@@ -337,8 +333,8 @@ Expected<AgentReminder, TaskStoreError> TaskStore::upsertReminder(const AgentRem
 Expected<void, TaskStoreError> TaskStore::deleteReminder(const QUuid &id)
 {
     QMutexLocker lock(&m_mutex);
-    const qsizetype removed = m_snapshot.reminders.removeIf(
-        [&](const AgentReminder &r) { return r.id == id; });
+    const qsizetype removed
+        = m_snapshot.reminders.removeIf([&](const AgentReminder &r) { return r.id == id; });
     if (removed == 0)
         return Unexpected(TaskStoreError::reminderNotFound(id));
     persist();

@@ -12,7 +12,8 @@
 
 // Why a task store operation changed nothing. The descriptions reach the agent's model and the
 // tasks screen as they stand: "Task not found: " and the identifier in upper case.
-struct TaskStoreError {
+struct TaskStoreError
+{
     enum class Kind { ProjectNotFound, TaskNotFound, ReminderNotFound, ProjectHasOpenTasks };
     Kind kind = Kind::TaskNotFound;
     QUuid id;
@@ -45,11 +46,12 @@ class TaskStore : public QObject
 
 public:
     // The seed projects every store holds: "Home", "Work", "Shopping" with their icons.
-    struct Seed {
+    struct Seed
+    {
         const char16_t *name;
         const char16_t *icon;
     };
-    static constexpr std::array<Seed, 3> SeedProjects{
+    static constexpr std::array<Seed, 3> SeedProjects {
         {{u"Home", u"house"}, {u"Work", u"briefcase"}, {u"Shopping", u"cart"}}};
 
     // An empty `filePath` means "store.json" in AppPaths::agentDirectory().

@@ -19,42 +19,55 @@ constexpr int MinutesPerHour = 60;
 constexpr int DaysPerWeek = 7;
 
 // Day words, tested in this order on the lower-cased text; the first group found wins.
-struct DayGroup {
+struct DayGroup
+{
     QStringList words;
     int daysFromToday;
 };
 
 // Weekday words in testing order (Russian stem first) with their weekday, 1 = Sunday.
-struct WeekdayWord {
+struct WeekdayWord
+{
     const char16_t *word;
     int weekday;
 };
-constexpr std::array<WeekdayWord, 14> WeekdayWords{{
-    {u"воскресенье", 1}, {u"sunday", 1},   {u"понедельник", 2}, {u"monday", 2},
-    {u"вторник", 3},     {u"tuesday", 3},  {u"сред", 4},        {u"wednesday", 4},
-    {u"четверг", 5},     {u"thursday", 5}, {u"пятниц", 6},      {u"friday", 6},
-    {u"суббот", 7},      {u"saturday", 7},
+constexpr std::array<WeekdayWord, 14> WeekdayWords {{
+    {u"воскресенье", 1},
+    {u"sunday", 1},
+    {u"понедельник", 2},
+    {u"monday", 2},
+    {u"вторник", 3},
+    {u"tuesday", 3},
+    {u"сред", 4},
+    {u"wednesday", 4},
+    {u"четверг", 5},
+    {u"thursday", 5},
+    {u"пятниц", 6},
+    {u"friday", 6},
+    {u"суббот", 7},
+    {u"saturday", 7},
 }};
 
 // Removed from the remainder when a weekday was found, in this order.
-constexpr std::array<const char16_t *, 35> WeekdayPhrases{
-    u"в понедельник", u"во вторник", u"в среду",     u"в четверг",  u"в пятницу",
-    u"в субботу",     u"в воскресенье", u"понедельник", u"вторник",  u"среду",
-    u"среда",         u"четверг",    u"пятницу",     u"пятница",    u"субботу",
-    u"суббота",       u"воскресенье", u"on monday",  u"on tuesday", u"on wednesday",
-    u"on thursday",   u"on friday",  u"on saturday", u"on sunday",  u"monday",
-    u"tuesday",       u"wednesday",  u"thursday",    u"friday",     u"saturday",
-    u"sunday",        u"следующий",  u"следующую",   u"next ",      u"this ",
+constexpr std::array<const char16_t *, 35> WeekdayPhrases {
+    u"в понедельник", u"во вторник",   u"в среду",     u"в четверг", u"в пятницу",   u"в субботу",
+    u"в воскресенье", u"понедельник",  u"вторник",     u"среду",     u"среда",       u"четверг",
+    u"пятницу",       u"пятница",      u"субботу",     u"суббота",   u"воскресенье", u"on monday",
+    u"on tuesday",    u"on wednesday", u"on thursday", u"on friday", u"on saturday", u"on sunday",
+    u"monday",        u"tuesday",      u"wednesday",   u"thursday",  u"friday",      u"saturday",
+    u"sunday",        u"следующий",    u"следующую",   u"next ",     u"this ",
 };
 
-struct Offset {
+struct Offset
+{
     std::vector<QRegularExpression> detect; // group 1 is the count
     QRegularExpression remove;
     qint64 unitSeconds;
 };
 
 // Everything compiled once; QRegularExpression matching is safe from several threads.
-struct Tables {
+struct Tables
+{
     std::vector<DayGroup> dayGroups;
     QStringList rollForwardWords;
     QStringList definitenessWords;
@@ -72,10 +85,11 @@ struct Tables {
             {{QStringLiteral("сегодня"), QStringLiteral("today")}, 0},
         };
         rollForwardWords = {QStringLiteral("сегодня"), QStringLiteral("today")};
-        definitenessWords = {QStringLiteral("следующ"), QStringLiteral("this "),
-                             QStringLiteral("next ")};
+        definitenessWords
+            = {QStringLiteral("следующ"), QStringLiteral("this "), QStringLiteral("next ")};
         for (const char16_t *phrase : WeekdayPhrases)
-            foldedWeekdayPhrases.append(UnicodeText::foldForComparison(QStringView(phrase).toString()));
+            foldedWeekdayPhrases.append(
+                UnicodeText::foldForComparison(QStringView(phrase).toString()));
 
         const auto ci = QRegularExpression::CaseInsensitiveOption;
         clockPatterns = {
@@ -88,18 +102,18 @@ struct Tables {
             compile(QStringLiteral(R"((?i)\b(?:в|at)\s*\d{1,2}[:\.]\d{2}\b)")),
             compile(QStringLiteral(R"((?i)\b(?:в|at)\s*\d{1,2}\b)")),
         };
-        offsets.push_back(Offset{
+        offsets.push_back(Offset {
             {compile(QStringLiteral(R"(через\s+(\d+)\s*час)"), ci),
              compile(QStringLiteral(R"(in\s+(\d+)\s*hours?)"), ci)},
             compile(QStringLiteral(R"((?i)(?:через\s+\d+\s*час(?:а|ов)?|in\s+\d+\s*hours?))")),
             SecondsPerHour});
         // Any word that starts with "min" counts, so the whole word goes ("in 1 minute" would
         // otherwise leave "ute" in the title).
-        offsets.push_back(Offset{
-            {compile(QStringLiteral(R"(через\s+(\d+)\s*мин)"), ci),
-             compile(QStringLiteral(R"(in\s+(\d+)\s*min)"), ci)},
-            compile(QStringLiteral(R"((?i)(?:через\s+\d+\s*мин\w*|in\s+\d+\s*min\w*))")),
-            SecondsPerMinute});
+        offsets.push_back(
+            Offset {{compile(QStringLiteral(R"(через\s+(\d+)\s*мин)"), ci),
+                     compile(QStringLiteral(R"(in\s+(\d+)\s*min)"), ci)},
+                    compile(QStringLiteral(R"((?i)(?:через\s+\d+\s*мин\w*|in\s+\d+\s*min\w*))")),
+                    SecondsPerMinute});
         whitespaceRun = compile(QStringLiteral(R"(\s{2,})"));
     }
 
@@ -118,7 +132,8 @@ const Tables &tables()
     return instance;
 }
 
-struct ClockTime {
+struct ClockTime
+{
     int hour = 0;
     int minute = 0;
 };
@@ -148,12 +163,12 @@ std::optional<ClockTime> parseClock(const QString &lower)
         if (!hour || *hour < 0 || *hour > LastHour)
             continue;
         if (pattern.captureCount() < 2 || match.capturedStart(2) < 0)
-            return ClockTime{int(*hour), 0};
+            return ClockTime {int(*hour), 0};
         const std::optional<qint64> minute = parseCount(match.captured(2));
         if (!minute)
-            return ClockTime{int(*hour), 0};
+            return ClockTime {int(*hour), 0};
         if (*minute < MinutesPerHour)
-            return ClockTime{int(*hour), int(*minute)};
+            return ClockTime {int(*hour), int(*minute)};
         // "at 10:75": the next pattern reads "at 10"
     }
     return std::nullopt;
@@ -268,8 +283,8 @@ private:
 
     QString m_text;
     QString m_folded;
-    std::vector<qsizetype> m_origin;  // index in m_text where the unit of each folded char begins
-    std::vector<bool> m_unitStart;    // whether a folded char is the first of its unit
+    std::vector<qsizetype> m_origin; // index in m_text where the unit of each folded char begins
+    std::vector<bool> m_unitStart; // whether a folded char is the first of its unit
 };
 
 // Replaces each phrase (folded) by one space, in order, each over the result of the last.
@@ -306,8 +321,9 @@ TemporalResolveResult TemporalResolver::resolve(const QString &text, const QDate
     QString rem = text;
     const std::optional<ClockTime> clock = parseClock(lower);
 
-    const auto dayGroup = std::find_if(t.dayGroups.begin(), t.dayGroups.end(),
-                                       [&](const DayGroup &g) { return containsAny(lower, g.words); });
+    const auto dayGroup
+        = std::find_if(t.dayGroups.begin(), t.dayGroups.end(),
+                       [&](const DayGroup &g) { return containsAny(lower, g.words); });
     if (dayGroup != t.dayGroups.end()) {
         result.dueAt = LocalCalendar::startOfDay(today.addDays(dayGroup->daysFromToday), zone);
         QStringList folded;
@@ -344,8 +360,10 @@ TemporalResolveResult TemporalResolver::resolve(const QString &text, const QDate
         const QDateTime atClock = LocalCalendar::moment(baseDay, wallTime, zone);
         // A past time rolls to tomorrow only when no day was named or the day was "today"; a
         // named weekday or an offset is kept even when the time has passed.
-        const bool roll = atClock <= now && (containsAny(lower, t.rollForwardWords) || !result.dueAt);
-        // the same wall time tomorrow, not 24 hours later (a daylight-saving change may lie between)
+        const bool roll
+            = atClock <= now && (containsAny(lower, t.rollForwardWords) || !result.dueAt);
+        // the same wall time tomorrow, not 24 hours later (a daylight-saving change may lie
+        // between)
         result.dueAt = roll ? LocalCalendar::moment(baseDay.addDays(1), wallTime, zone) : atClock;
         result.allDay = false;
         rem = stripClock(rem);

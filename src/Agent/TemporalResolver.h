@@ -6,11 +6,12 @@
 #include <optional>
 
 // What the date words of one utterance resolved to.
-struct TemporalResolveResult {
+struct TemporalResolveResult
+{
     std::optional<QDateTime> dueAt; // none when the text names no day, offset or clock time
-    bool allDay = false;    // a day was named without a clock time; dueAt is that day's start
+    bool allDay = false; // a day was named without a clock time; dueAt is that day's start
     bool ambiguous = false; // a weekday was named without "next", "this " or "следующ…"
-    QString remainder;      // the text without the recognised words; the whole text if empty
+    QString remainder; // the text without the recognised words; the whole text if empty
 
     friend bool operator==(const TemporalResolveResult &, const TemporalResolveResult &) = default;
 };

@@ -46,17 +46,25 @@ AgentStoreSnapshot goldenSnapshot()
          AgentTaskSource::ImportSource, std::nullopt, 1772323200},
     };
     snapshot.reminders = {
-        {uuid("9a8b7c6d-5e4f-4321-8fed-cba987654321"), call, utc("2026-03-04T07:00:00Z"),
-         {0, 15, 60}, true, utc("2026-03-04T06:45:00Z")},
-        {uuid("12345678-90ab-4cde-8f01-234567890abc"), old, utc("2026-12-31T23:59:59Z"), {},
-         false, std::nullopt},
+        {uuid("9a8b7c6d-5e4f-4321-8fed-cba987654321"),
+         call,
+         utc("2026-03-04T07:00:00Z"),
+         {0, 15, 60},
+         true,
+         utc("2026-03-04T06:45:00Z")},
+        {uuid("12345678-90ab-4cde-8f01-234567890abc"),
+         old,
+         utc("2026-12-31T23:59:59Z"),
+         {},
+         false,
+         std::nullopt},
     };
     return snapshot;
 }
 
 QJsonObject minimalTask()
 {
-    return QJsonObject{
+    return QJsonObject {
         {QStringLiteral("id"), QStringLiteral("c0ffee00-1234-4abc-9def-0123456789ab")},
         {QStringLiteral("projectId"), QStringLiteral("0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D")},
         {QStringLiteral("title"), QStringLiteral("Buy milk")},
@@ -129,19 +137,29 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("value"); // Undefined: remove the key
 
         QTest::newRow("unknown status") << u"task"_qs << u"status"_qs << QJsonValue(u"archived"_qs);
-        QTest::newRow("source differs in case") << u"task"_qs << u"source"_qs << QJsonValue(u"Import"_qs);
-        QTest::newRow("missing title") << u"task"_qs << u"title"_qs << QJsonValue(QJsonValue::Undefined);
-        QTest::newRow("null createdAt") << u"task"_qs << u"createdAt"_qs << QJsonValue(QJsonValue::Null);
-        QTest::newRow("date without zone") << u"task"_qs << u"dueAt"_qs << QJsonValue(u"2026-03-04T07:00:00"_qs);
+        QTest::newRow("source differs in case")
+            << u"task"_qs << u"source"_qs << QJsonValue(u"Import"_qs);
+        QTest::newRow("missing title")
+            << u"task"_qs << u"title"_qs << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("null createdAt")
+            << u"task"_qs << u"createdAt"_qs << QJsonValue(QJsonValue::Null);
+        QTest::newRow("date without zone")
+            << u"task"_qs << u"dueAt"_qs << QJsonValue(u"2026-03-04T07:00:00"_qs);
         QTest::newRow("date only") << u"task"_qs << u"createdAt"_qs << QJsonValue(u"2026-03-04"_qs);
         QTest::newRow("optional of the wrong type") << u"task"_qs << u"notes"_qs << QJsonValue(5);
         QTest::newRow("fractional order") << u"task"_qs << u"sortOrder"_qs << QJsonValue(1.5);
-        QTest::newRow("braced identifier") << u"task"_qs << u"id"_qs << QJsonValue(u"{c0ffee00-1234-4abc-9def-0123456789ab}"_qs);
-        QTest::newRow("short identifier") << u"task"_qs << u"projectId"_qs << QJsonValue(u"0B1E5C1A"_qs);
-        QTest::newRow("project without archived") << u"project"_qs << u"archived"_qs << QJsonValue(QJsonValue::Undefined);
-        QTest::newRow("archived as text") << u"project"_qs << u"archived"_qs << QJsonValue(u"false"_qs);
-        QTest::newRow("reminder without advanceMinutes") << u"reminder"_qs << u"advanceMinutes"_qs << QJsonValue(QJsonValue::Undefined);
-        QTest::newRow("advance of text") << u"reminder"_qs << u"advanceMinutes"_qs << QJsonValue(QJsonArray{15, u"30"_qs});
+        QTest::newRow("braced identifier")
+            << u"task"_qs << u"id"_qs << QJsonValue(u"{c0ffee00-1234-4abc-9def-0123456789ab}"_qs);
+        QTest::newRow("short identifier")
+            << u"task"_qs << u"projectId"_qs << QJsonValue(u"0B1E5C1A"_qs);
+        QTest::newRow("project without archived")
+            << u"project"_qs << u"archived"_qs << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("archived as text")
+            << u"project"_qs << u"archived"_qs << QJsonValue(u"false"_qs);
+        QTest::newRow("reminder without advanceMinutes")
+            << u"reminder"_qs << u"advanceMinutes"_qs << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("advance of text")
+            << u"reminder"_qs << u"advanceMinutes"_qs << QJsonValue(QJsonArray {15, u"30"_qs});
     }
 
     void unreadableRecords()
@@ -176,11 +194,11 @@ private Q_SLOTS:
     void snapshotWithoutAListIsIncomplete()
     {
         const AgentStoreSnapshot::Decoded decoded = AgentStoreSnapshot::fromJson(
-            QJsonObject{{u"projects"_qs, QJsonArray()}, {u"tasks"_qs, QJsonArray()}});
+            QJsonObject {{u"projects"_qs, QJsonArray()}, {u"tasks"_qs, QJsonArray()}});
         QCOMPARE(decoded.issues.firstProblem, u"reminders is missing or not a list"_qs);
-        QVERIFY(AgentStoreSnapshot::fromJson(QJsonObject{{u"projects"_qs, QJsonArray()},
-                                                         {u"tasks"_qs, QJsonArray()},
-                                                         {u"reminders"_qs, QJsonArray()}})
+        QVERIFY(AgentStoreSnapshot::fromJson(QJsonObject {{u"projects"_qs, QJsonArray()},
+                                                          {u"tasks"_qs, QJsonArray()},
+                                                          {u"reminders"_qs, QJsonArray()}})
                     .issues.clean());
     }
 

@@ -28,8 +28,9 @@ QByteArray fixture()
 AgentFact fact(const QString &subject, double confidence, const QDateTime &updatedAt,
                std::optional<QDateTime> validTo = std::nullopt)
 {
-    return AgentFact{QUuid::createUuid(), subject, u"is"_qs, u"v-"_qs + subject, confidence,
-                     updatedAt, validTo, AgentFactSource::Explicit, std::nullopt, updatedAt};
+    return AgentFact {QUuid::createUuid(), subject,   u"is"_qs, u"v-"_qs + subject,
+                      confidence,          updatedAt, validTo,  AgentFactSource::Explicit,
+                      std::nullopt,        updatedAt};
 }
 
 } // namespace
@@ -41,11 +42,14 @@ class TestFactStore : public QObject
 private:
     QTemporaryDir m_dir;
     int m_counter = 0;
-    QString freshPath() { return m_dir.filePath(QStringLiteral("f%1/facts.json").arg(++m_counter)); }
+    QString freshPath()
+    {
+        return m_dir.filePath(QStringLiteral("f%1/facts.json").arg(++m_counter));
+    }
     QString storeWith(const QList<AgentFact> &facts)
     {
         const QString path = freshPath();
-        AtomicFile::write(path, JsonCoding::pretty(FactStoreSnapshot{facts}.toJson()));
+        AtomicFile::write(path, JsonCoding::pretty(FactStoreSnapshot {facts}.toJson()));
         return path;
     }
 
@@ -65,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(retired.rawUtterance, u"  I work until 18:00 "_qs);
         QCOMPARE(decoded.facts[1].source, AgentFactSource::ImportSource);
         QVERIFY(decoded.facts[1].isActive() && !decoded.facts[1].rawUtterance);
-        QCOMPARE(JsonCoding::pretty(FactStoreSnapshot{decoded.facts}.toJson()), golden);
+        QCOMPARE(JsonCoding::pretty(FactStoreSnapshot {decoded.facts}.toJson()), golden);
     }
 
     void rememberNormalisesAndRetires()
@@ -94,14 +98,14 @@ private Q_SLOTS:
                                            AgentFactSource::Explicit, std::nullopt, t2);
         QVERIFY(second);
         QCOMPARE(second->confidence, 1.0);
-        QCOMPARE(store.listActive(0.7), QList<AgentFact>{*second});
-        QCOMPARE(store.promptLines(8), QStringList{u"work_hours is until 19:00"_qs});
+        QCOMPARE(store.listActive(0.7), QList<AgentFact> {*second});
+        QCOMPARE(store.promptLines(8), QStringList {u"work_hours is until 19:00"_qs});
 
         // the file keeps the retired fact as history
         store.flush();
         FactStore reread(path);
         const QList<AgentFact> all = reread.listActive(0);
-        QCOMPARE(all, QList<AgentFact>{*second});
+        QCOMPARE(all, QList<AgentFact> {*second});
         const auto object = JsonCoding::parseObject(readAll(path));
         const FactStoreSnapshot::Decoded onDisk = FactStoreSnapshot::fromJson(*object);
         QCOMPARE(onDisk.facts.size(), 2);
@@ -121,8 +125,8 @@ private Q_SLOTS:
         FactStore store(storeWith({handEdited, normalised, alreadyRetired, otherPredicate}));
 
         const QDateTime now = utc("2026-03-03T12:00:00Z");
-        QVERIFY(store.remember(u"work_hours"_qs, u"is"_qs, u"9-17"_qs, 0.9, AgentFactSource::Explicit,
-                               std::nullopt, now));
+        QVERIFY(store.remember(u"work_hours"_qs, u"is"_qs, u"9-17"_qs, 0.9,
+                               AgentFactSource::Explicit, std::nullopt, now));
         store.flush();
         const auto object = JsonCoding::parseObject(readAll(store.filePath()));
         const QList<AgentFact> facts = FactStoreSnapshot::fromJson(*object).facts;
@@ -144,11 +148,15 @@ private Q_SLOTS:
         QTest::newRow("just below") << u"s"_qs << u"v"_qs << 0.69 << u"Confidence too low: 0.69"_qs;
         QTest::newRow("half") << u"s"_qs << u"v"_qs << 0.5 << u"Confidence too low: 0.5"_qs;
         QTest::newRow("zero") << u"s"_qs << u"v"_qs << 0.0 << u"Confidence too low: 0.0"_qs;
-        QTest::newRow("negative whole") << u"s"_qs << u"v"_qs << -2.0 << u"Confidence too low: -2.0"_qs;
-        QTest::newRow("not a number") << u"s"_qs << u"v"_qs << qQNaN() << u"Confidence too low: nan"_qs;
+        QTest::newRow("negative whole")
+            << u"s"_qs << u"v"_qs << -2.0 << u"Confidence too low: -2.0"_qs;
+        QTest::newRow("not a number")
+            << u"s"_qs << u"v"_qs << qQNaN() << u"Confidence too low: nan"_qs;
         // emptiness is checked first
-        QTest::newRow("blank subject") << u"   "_qs << u"v"_qs << 0.1 << u"Subject and value are required"_qs;
-        QTest::newRow("empty value") << u"s"_qs << u"\n"_qs << 0.9 << u"Subject and value are required"_qs;
+        QTest::newRow("blank subject")
+            << u"   "_qs << u"v"_qs << 0.1 << u"Subject and value are required"_qs;
+        QTest::newRow("empty value")
+            << u"s"_qs << u"\n"_qs << 0.9 << u"Subject and value are required"_qs;
     }
 
     void refusals()
@@ -161,9 +169,9 @@ private Q_SLOTS:
         const QString path = storeWith({fact(u"kept"_qs, 0.9, utc("2026-01-01T00:00:00Z"))});
         const QByteArray before = readAll(path);
         FactStore store(path);
-        const auto result = store.remember(subject, u"is"_qs, value, confidence,
-                                           AgentFactSource::Explicit, std::nullopt,
-                                           QDateTime::currentDateTimeUtc());
+        const auto result
+            = store.remember(subject, u"is"_qs, value, confidence, AgentFactSource::Explicit,
+                             std::nullopt, QDateTime::currentDateTimeUtc());
         QVERIFY(!result);
         QCOMPARE(result.error().description(), error);
         store.flush();
@@ -174,12 +182,12 @@ private Q_SLOTS:
     void acceptsTheThresholdAndAnEmptyPredicate()
     {
         FactStore store(freshPath());
-        const auto accepted = store.remember(u"lang"_qs, u""_qs, u"ru"_qs, 0.7,
-                                             AgentFactSource::Explicit, std::nullopt,
-                                             QDateTime::currentDateTimeUtc());
+        const auto accepted
+            = store.remember(u"lang"_qs, u""_qs, u"ru"_qs, 0.7, AgentFactSource::Explicit,
+                             std::nullopt, QDateTime::currentDateTimeUtc());
         QVERIFY(accepted);
         QCOMPARE(accepted->predicate, QString());
-        QCOMPARE(store.promptLines(8), QStringList{u"lang  ru"_qs});
+        QCOMPARE(store.promptLines(8), QStringList {u"lang  ru"_qs});
     }
 
     void listActiveOrderAndLimit()
@@ -193,11 +201,11 @@ private Q_SLOTS:
         const AgentFact endsLater = fact(u"e"_qs, 0.99, today, today.addYears(1));
         FactStore store(storeWith({yesterday08, top, today08, low, endsLater}));
 
-        QCOMPARE(store.listActive(0.7), (QList<AgentFact>{top, today08, yesterday08}));
-        QCOMPARE(store.listActive(0.7, 2), (QList<AgentFact>{top, today08}));
+        QCOMPARE(store.listActive(0.7), (QList<AgentFact> {top, today08, yesterday08}));
+        QCOMPARE(store.listActive(0.7, 2), (QList<AgentFact> {top, today08}));
         QVERIFY(store.listActive(0.7, 0).isEmpty());
         QCOMPARE(store.listActive(0).size(), 4);
-        QCOMPARE(store.promptLines(1), QStringList{u"b is v-b"_qs});
+        QCOMPARE(store.promptLines(1), QStringList {u"b is v-b"_qs});
     }
 
     // One fact with an unknown source: the others are kept, and the original file stays as it

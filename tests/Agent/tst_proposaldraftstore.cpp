@@ -6,8 +6,9 @@
 namespace {
 TaskProposal proposal(const QString &title)
 {
-    return TaskProposal{QUuid::createUuid(), title, QUuid::createUuid(), std::nullopt, false,
-                        true, {15}, std::nullopt, false};
+    return TaskProposal {
+        QUuid::createUuid(), title, QUuid::createUuid(), std::nullopt, false, true, {15},
+        std::nullopt,        false};
 }
 } // namespace
 
@@ -28,11 +29,11 @@ private Q_SLOTS:
         edited.remind = false;
         QVERIFY(edited != b); // differ only in remind
         draft.update(edited);
-        QCOMPARE(draft.proposals(), (QList<TaskProposal>{a, edited, c}));
+        QCOMPARE(draft.proposals(), (QList<TaskProposal> {a, edited, c}));
         QCOMPARE(changed.count(), 1);
 
         draft.update(proposal(u"stranger"_qs));
-        QCOMPARE(draft.proposals(), (QList<TaskProposal>{a, edited, c}));
+        QCOMPARE(draft.proposals(), (QList<TaskProposal> {a, edited, c}));
         QCOMPARE(changed.count(), 1);
     }
 

@@ -87,7 +87,10 @@ class TestTaskStore : public QObject
 private:
     QTemporaryDir m_dir;
     int m_fileCounter = 0;
-    QString freshPath() { return m_dir.filePath(QStringLiteral("s%1/store.json").arg(++m_fileCounter)); }
+    QString freshPath()
+    {
+        return m_dir.filePath(QStringLiteral("s%1/store.json").arg(++m_fileCounter));
+    }
 
 private Q_SLOTS:
     void firstStartSeedsProjectsAndWrites()
@@ -96,8 +99,8 @@ private Q_SLOTS:
         TaskStore store(path);
         const QList<AgentProject> projects = store.listProjects();
         QCOMPARE(projects.size(), 3);
-        const QStringList expected{u"Home"_qs, u"Work"_qs, u"Shopping"_qs};
-        const QStringList icons{u"house"_qs, u"briefcase"_qs, u"cart"_qs};
+        const QStringList expected {u"Home"_qs, u"Work"_qs, u"Shopping"_qs};
+        const QStringList icons {u"house"_qs, u"briefcase"_qs, u"cart"_qs};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(projects[i].name, expected[i]);
             QCOMPARE(projects[i].icon, icons[i]);
@@ -109,31 +112,35 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(path));
         QCOMPARE(store.loadReport().status, AgentStoreLoadReport::Status::Missing);
 
-        AppPaths::setBaseDirectoriesForTesting(m_dir.filePath(u"data"_qs), m_dir.filePath(u"cache"_qs));
+        AppPaths::setBaseDirectoriesForTesting(m_dir.filePath(u"data"_qs),
+                                               m_dir.filePath(u"cache"_qs));
         QCOMPARE(TaskStore::defaultFilePath(), m_dir.filePath(u"data/Brimlet/Agent/store.json"_qs));
         AppPaths::setBaseDirectoriesForTesting({}, {});
     }
 
     void seedingRenumbersOnlyTheThreeSeeds()
     {
-        const QUuid home = QUuid::createUuid(), work = QUuid::createUuid(), shop = QUuid::createUuid();
+        const QUuid home = QUuid::createUuid(), work = QUuid::createUuid(),
+                    shop = QUuid::createUuid();
         {
-            const QString path = writeStore(freshPath(), {{home, u"Home"_qs, std::nullopt, 5, false},
-                                                          {work, u"Work"_qs, u"star"_qs, 6, false},
-                                                          {shop, u"Shopping"_qs, std::nullopt, 7, false}});
+            const QString path = writeStore(freshPath(),
+                                            {{home, u"Home"_qs, std::nullopt, 5, false},
+                                             {work, u"Work"_qs, u"star"_qs, 6, false},
+                                             {shop, u"Shopping"_qs, std::nullopt, 7, false}});
             TaskStore store(path);
             const QList<AgentProject> projects = store.listProjects();
             QCOMPARE(projects.size(), 3);
-            QCOMPARE(projects[0], (AgentProject{home, u"Home"_qs, u"house"_qs, 0, false}));
-            QCOMPARE(projects[1], (AgentProject{work, u"Work"_qs, u"star"_qs, 1, false}));
-            QCOMPARE(projects[2], (AgentProject{shop, u"Shopping"_qs, u"cart"_qs, 2, false}));
+            QCOMPARE(projects[0], (AgentProject {home, u"Home"_qs, u"house"_qs, 0, false}));
+            QCOMPARE(projects[1], (AgentProject {work, u"Work"_qs, u"star"_qs, 1, false}));
+            QCOMPARE(projects[2], (AgentProject {shop, u"Shopping"_qs, u"cart"_qs, 2, false}));
         }
         {
             // "Home" renamed by the user: a new Home is added and nothing is renumbered
             const QUuid renamed = QUuid::createUuid();
-            const QString path = writeStore(freshPath(), {{renamed, u"Дом"_qs, std::nullopt, 0, false},
-                                                          {work, u"Work"_qs, std::nullopt, 1, false},
-                                                          {shop, u"Shopping"_qs, std::nullopt, 2, false}});
+            const QString path = writeStore(freshPath(),
+                                            {{renamed, u"Дом"_qs, std::nullopt, 0, false},
+                                             {work, u"Work"_qs, std::nullopt, 1, false},
+                                             {shop, u"Shopping"_qs, std::nullopt, 2, false}});
             TaskStore store(path);
             const QList<AgentProject> projects = store.listProjects();
             QCOMPARE(projects.size(), 4);
@@ -171,9 +178,9 @@ private Q_SLOTS:
         QCOMPARE(store.createTask(work, u"other project"_qs)->sortOrder, 0);
 
         QCOMPARE(titles(store.listTasks(home)),
-                 (QStringList{u"  untrimmed "_qs, u"three"_qs, u"seven"_qs, u"eight"_qs}));
+                 (QStringList {u"  untrimmed "_qs, u"three"_qs, u"seven"_qs, u"eight"_qs}));
         QCOMPARE(titles(store.listTasks(home, AgentTaskStatus::Open)),
-                 (QStringList{u"  untrimmed "_qs, u"three"_qs, u"eight"_qs}));
+                 (QStringList {u"  untrimmed "_qs, u"three"_qs, u"eight"_qs}));
         QCOMPARE(store.listTasks().size(), 5);
 
         // equal orders sort by creation time
@@ -185,7 +192,8 @@ private Q_SLOTS:
         AgentTask earlier = *store.createTask(work, u"earlier"_qs);
         earlier.sortOrder = -1;
         QVERIFY(store.updateTask(earlier));
-        QCOMPARE(titles(store.listTasks(work)).mid(0, 2), (QStringList{u"earlier"_qs, u"later"_qs}));
+        QCOMPARE(titles(store.listTasks(work)).mid(0, 2),
+                 (QStringList {u"earlier"_qs, u"later"_qs}));
     }
 
     void mutationsStampUpdatedAtAndWriteThrough()
@@ -195,9 +203,8 @@ private Q_SLOTS:
         TaskStore store(path);
         const QUuid home = projectNamed(store, u"Home"_qs);
         const QUuid shop = projectNamed(store, u"Shopping"_qs);
-        const AgentTask task = *store.createTask(home, u"milk"_qs, u"2%"_qs,
-                                                 clock.now().addDays(1), true, AgentTaskSource::Voice,
-                                                 u"купить молоко"_qs);
+        const AgentTask task = *store.createTask(home, u"milk"_qs, u"2%"_qs, clock.now().addDays(1),
+                                                 true, AgentTaskSource::Voice, u"купить молоко"_qs);
         clock.advance(std::chrono::minutes(5));
         QVERIFY(store.setTaskStatus(task.id, AgentTaskStatus::Done));
         QCOMPARE(store.task(task.id)->updatedAt, clock.now());
@@ -243,26 +250,27 @@ private Q_SLOTS:
         const AgentTask second = *store.createTask(home, u"second"_qs);
         const QDateTime fire = QDateTime::fromString(u"2026-03-04T07:00:00Z"_qs, Qt::ISODate);
 
-        const AgentReminder r1{QUuid::createUuid(), first.id, fire, {15}, true, std::nullopt};
-        const AgentReminder r2{QUuid::createUuid(), second.id, fire, {}, false, std::nullopt};
+        const AgentReminder r1 {QUuid::createUuid(), first.id, fire, {15}, true, std::nullopt};
+        const AgentReminder r2 {QUuid::createUuid(), second.id, fire, {}, false, std::nullopt};
         QCOMPARE(*store.upsertReminder(r1), r1);
         QVERIFY(store.upsertReminder(r2));
         // same id: replaced in place
         AgentReminder r1b = r1;
         r1b.advanceMinutes = {5, 15};
         QVERIFY(store.upsertReminder(r1b));
-        QCOMPARE(store.listReminders(), (QList<AgentReminder>{r1b, r2}));
-        QCOMPARE(store.listReminders(true), (QList<AgentReminder>{r1b}));
+        QCOMPARE(store.listReminders(), (QList<AgentReminder> {r1b, r2}));
+        QCOMPARE(store.listReminders(true), (QList<AgentReminder> {r1b}));
         // a new id for a task that has one: the old goes, the new is appended
-        const AgentReminder r3{QUuid::createUuid(), first.id, fire.addDays(1), {15}, true, std::nullopt};
+        const AgentReminder r3 {QUuid::createUuid(), first.id, fire.addDays(1), {15}, true,
+                                std::nullopt};
         QVERIFY(store.upsertReminder(r3));
-        QCOMPARE(store.listReminders(), (QList<AgentReminder>{r2, r3}));
+        QCOMPARE(store.listReminders(), (QList<AgentReminder> {r2, r3}));
         QCOMPARE(store.reminderForTask(first.id), r3);
         QCOMPARE(store.reminder(r2.id), r2);
 
         QVERIFY(store.deleteTask(first.id));
         QVERIFY(!store.task(first.id));
-        QCOMPARE(store.listReminders(), (QList<AgentReminder>{r2}));
+        QCOMPARE(store.listReminders(), (QList<AgentReminder> {r2}));
         QVERIFY(store.deleteReminder(r2.id));
         QVERIFY(store.listReminders().isEmpty());
         store.flush();
@@ -282,22 +290,24 @@ private Q_SLOTS:
         stray.id = unknown;
         AgentTask homeless = task;
         homeless.projectId = unknown;
-        const AgentReminder orphan{QUuid::createUuid(), unknown, QDateTime::currentDateTimeUtc(), {}, true, {}};
+        const AgentReminder orphan {
+            QUuid::createUuid(), unknown, QDateTime::currentDateTimeUtc(), {}, true, {}};
 
         store.flush();
         const QByteArray before = readAll(path);
-        const QList<std::pair<QString, TaskStoreError>> cases{
+        const QList<std::pair<QString, TaskStoreError>> cases {
             {u"Project not found: "_qs + id, store.createTask(unknown, u"x"_qs).error()},
             {u"Task not found: "_qs + id, store.updateTask(stray).error()},
             {u"Project not found: "_qs + id, store.updateTask(homeless).error()},
-            {u"Task not found: "_qs + id, store.setTaskStatus(unknown, AgentTaskStatus::Done).error()},
+            {u"Task not found: "_qs + id,
+             store.setTaskStatus(unknown, AgentTaskStatus::Done).error()},
             {u"Task not found: "_qs + id, store.deleteTask(unknown).error()},
             {u"Project not found: "_qs + id, store.moveTask(unknown, unknown).error()},
             {u"Task not found: "_qs + id, store.moveTask(unknown, home).error()},
             {u"Task not found: "_qs + id, store.upsertReminder(orphan).error()},
             {u"Reminder not found: "_qs + id, store.deleteReminder(unknown).error()},
             {u"Project still has open tasks: "_qs + id,
-             TaskStoreError{TaskStoreError::Kind::ProjectHasOpenTasks, unknown}},
+             TaskStoreError {TaskStoreError::Kind::ProjectHasOpenTasks, unknown}},
         };
         for (const auto &[text, error] : cases) {
             QCOMPARE(error.description(), text);
@@ -305,7 +315,7 @@ private Q_SLOTS:
         }
         store.flush();
         QCOMPARE(readAll(path), before);
-        QCOMPARE(store.listTasks(), QList<AgentTask>{task});
+        QCOMPARE(store.listTasks(), QList<AgentTask> {task});
     }
 
     void restartKeepsEverythingBytesAndWholeSeconds()
@@ -341,18 +351,21 @@ private Q_SLOTS:
                              "\"0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D\",\"title\":\"keep me\","
                              "\"status\":\"open\",\"createdAt\":\"2026-03-02T09:00:00Z\","
                              "\"updatedAt\":\"2026-03-02T09:00:00Z\"}"_qs;
-        const QString bad = QString(good).replace(u"\"open\""_qs, u"\"archived\""_qs)
+        const QString bad = QString(good)
+                                .replace(u"\"open\""_qs, u"\"archived\""_qs)
                                 .replace(u"C0FFEE00"_qs, u"C0FFEE01"_qs);
-        const QByteArray valid = (u"{\"projects\":[],\"reminders\":[],\"tasks\":["_qs + good + u"]}"_qs).toUtf8();
+        const QByteArray valid
+            = (u"{\"projects\":[],\"reminders\":[],\"tasks\":["_qs + good + u"]}"_qs).toUtf8();
         const auto unreadable = int(AgentStoreLoadReport::Status::Unreadable);
         const auto recovered = int(AgentStoreLoadReport::Status::Recovered);
         QTest::newRow("truncated") << valid.left(valid.size() / 2) << 0 << unreadable;
         QTest::newRow("not JSON") << QByteArray("my tasks: milk, bread") << 0 << unreadable;
         QTest::newRow("empty") << QByteArray() << 0 << unreadable;
         QTest::newRow("array") << QByteArray("[1,2]") << 0 << unreadable;
-        QTest::newRow("one bad record")
-            << (u"{\"projects\":[],\"reminders\":[],\"tasks\":["_qs + good + u","_qs + bad + u"]}"_qs).toUtf8()
-            << 1 << recovered;
+        QTest::newRow("one bad record") << (u"{\"projects\":[],\"reminders\":[],\"tasks\":["_qs
+                                            + good + u","_qs + bad + u"]}"_qs)
+                                               .toUtf8()
+                                        << 1 << recovered;
         QTest::newRow("a list missing")
             << (u"{\"projects\":[],\"tasks\":["_qs + good + u"]}"_qs).toUtf8() << 1 << recovered;
     }
@@ -411,7 +424,8 @@ private Q_SLOTS:
         QCOMPARE(tasks.size(), Total);
         for (int i = 0; i < Total; ++i)
             QCOMPARE(tasks[i].sortOrder, qint64(i));
-        QCOMPARE(TaskStore(path).listTasks(home, AgentTaskStatus::Done).size(), Writers * PerWriter);
+        QCOMPARE(TaskStore(path).listTasks(home, AgentTaskStatus::Done).size(),
+                 Writers * PerWriter);
     }
 
     // A writer killed at any moment leaves the old or the new file, never a mix: a child

@@ -43,7 +43,8 @@ private Q_SLOTS:
                     << zone << tuesday << text << due << allDay << ambiguous << remainder;
             };
             row("tomorrow at 10 with title", QStringLiteral("завтра в 10 позвонить маме"),
-                QStringLiteral("2026-03-04T10:00:00"), false, false, QStringLiteral("позвонить маме"));
+                QStringLiteral("2026-03-04T10:00:00"), false, false,
+                QStringLiteral("позвонить маме"));
             row("nothing left keeps the text", QStringLiteral("завтра в 10"),
                 QStringLiteral("2026-03-04T10:00:00"), false, false, QStringLiteral("завтра в 10"));
             row("tomorrow is all-day", QStringLiteral("buy milk tomorrow"),
@@ -69,7 +70,8 @@ private Q_SLOTS:
             row("tomorrow wins over a weekday", QStringLiteral("tomorrow monday"),
                 QStringLiteral("2026-03-04T00:00:00"), true, false, QStringLiteral("monday"));
             row("hours keep the seconds of now", QStringLiteral("через 2 часа проверить духовку"),
-                QStringLiteral("2026-03-03T17:00:27"), false, false, QStringLiteral("проверить духовку"));
+                QStringLiteral("2026-03-03T17:00:27"), false, false,
+                QStringLiteral("проверить духовку"));
             row("minutes", QStringLiteral("stretch in 15 min"),
                 QStringLiteral("2026-03-03T15:15:27"), false, false, QStringLiteral("stretch"));
             row("a whole minute word goes", QStringLiteral("stretch in 1 minute"),
@@ -84,7 +86,8 @@ private Q_SLOTS:
                 QStringLiteral("в 25 встреча"));
             row("no date words", QStringLiteral("buy milk"), QString(), false, false,
                 QStringLiteral("buy milk"));
-            row("only blanks", QStringLiteral("   "), QString(), false, false, QStringLiteral("   "));
+            row("only blanks", QStringLiteral("   "), QString(), false, false,
+                QStringLiteral("   "));
             // Offsets that do not fit are no match: the text stays whole, nothing wraps around.
             row("hours that overflow", QStringLiteral("in 9999999999999999 hours"), QString(),
                 false, false, QStringLiteral("in 9999999999999999 hours"));
@@ -95,34 +98,43 @@ private Q_SLOTS:
         // The same instant is a different day in Moscow and New York.
         QTest::newRow("late evening in Moscow")
             << Moscow << QStringLiteral("2026-03-03T20:30:00Z") << QStringLiteral("tomorrow")
-            << QStringLiteral("2026-03-03T21:00:00Z") << true << false << QStringLiteral("tomorrow");
+            << QStringLiteral("2026-03-03T21:00:00Z") << true << false
+            << QStringLiteral("tomorrow");
         QTest::newRow("same instant in New York")
             << NewYork << QStringLiteral("2026-03-03T20:30:00Z") << QStringLiteral("tomorrow")
-            << QStringLiteral("2026-03-04T05:00:00Z") << true << false << QStringLiteral("tomorrow");
+            << QStringLiteral("2026-03-04T05:00:00Z") << true << false
+            << QStringLiteral("tomorrow");
 
         // New York springs forward on 2026-03-08 at 02:00 (to 03:00) and falls back on
         // 2026-11-01 at 02:00 (to 01:00).
         QTest::newRow("skipped time moves to the next existing time")
             << NewYork << QStringLiteral("2026-03-07T15:00:00") << QStringLiteral("завтра в 2:30")
-            << QStringLiteral("2026-03-08T07:00:00Z") << false << false << QStringLiteral("завтра в 2:30");
+            << QStringLiteral("2026-03-08T07:00:00Z") << false << false
+            << QStringLiteral("завтра в 2:30");
         QTest::newRow("skipped whole hour")
-            << NewYork << QStringLiteral("2026-03-07T15:00:00") << QStringLiteral("tomorrow at 2 run")
-            << QStringLiteral("2026-03-08T07:00:00Z") << false << false << QStringLiteral("run");
+            << NewYork << QStringLiteral("2026-03-07T15:00:00")
+            << QStringLiteral("tomorrow at 2 run") << QStringLiteral("2026-03-08T07:00:00Z")
+            << false << false << QStringLiteral("run");
         QTest::newRow("rolled time skipped by the change")
             << NewYork << QStringLiteral("2026-03-07T03:00:00") << QStringLiteral("today at 2:30")
-            << QStringLiteral("2026-03-08T07:00:00Z") << false << false << QStringLiteral("today at 2:30");
+            << QStringLiteral("2026-03-08T07:00:00Z") << false << false
+            << QStringLiteral("today at 2:30");
         QTest::newRow("roll keeps the wall time across the change")
             << NewYork << QStringLiteral("2026-03-07T10:00:00") << QStringLiteral("call mom at 9")
-            << QStringLiteral("2026-03-08T13:00:00Z") << false << false << QStringLiteral("call mom");
+            << QStringLiteral("2026-03-08T13:00:00Z") << false << false
+            << QStringLiteral("call mom");
         QTest::newRow("weekday after the change")
             << NewYork << QStringLiteral("2026-03-06T12:00:00") << QStringLiteral("в понедельник")
-            << QStringLiteral("2026-03-09T04:00:00Z") << true << true << QStringLiteral("в понедельник");
+            << QStringLiteral("2026-03-09T04:00:00Z") << true << true
+            << QStringLiteral("в понедельник");
         QTest::newRow("offset across the change is exact")
             << NewYork << QStringLiteral("2026-03-08T06:30:00Z") << QStringLiteral("in 2 hours")
-            << QStringLiteral("2026-03-08T08:30:00Z") << false << false << QStringLiteral("in 2 hours");
+            << QStringLiteral("2026-03-08T08:30:00Z") << false << false
+            << QStringLiteral("in 2 hours");
         QTest::newRow("repeated time takes the first")
-            << NewYork << QStringLiteral("2026-10-31T15:00:00") << QStringLiteral("tomorrow at 1:30")
-            << QStringLiteral("2026-11-01T05:30:00Z") << false << false << QStringLiteral("tomorrow at 1:30");
+            << NewYork << QStringLiteral("2026-10-31T15:00:00")
+            << QStringLiteral("tomorrow at 1:30") << QStringLiteral("2026-11-01T05:30:00Z") << false
+            << false << QStringLiteral("tomorrow at 1:30");
         QTest::newRow("all-day on the fall-back day")
             << NewYork << QStringLiteral("2026-10-31T15:00:00") << QStringLiteral("завтра")
             << QStringLiteral("2026-11-01T04:00:00Z") << true << false << QStringLiteral("завтра");
@@ -144,7 +156,8 @@ private Q_SLOTS:
             = TemporalResolver::resolve(text, at(now, timeZone), timeZone);
 
         if (due.isEmpty()) {
-            QVERIFY2(!result.dueAt, qPrintable(result.dueAt ? result.dueAt->toString(Qt::ISODate) : QString()));
+            QVERIFY2(!result.dueAt,
+                     qPrintable(result.dueAt ? result.dueAt->toString(Qt::ISODate) : QString()));
         } else {
             QVERIFY(result.dueAt);
             QCOMPARE(result.dueAt->toUTC(), at(due, timeZone).toUTC());
@@ -160,13 +173,19 @@ private Q_SLOTS:
         const QTimeZone newYork(NewYork);
         const auto moment = [&](const char *date, int h, int m) {
             return LocalCalendar::moment(QDate::fromString(QLatin1String(date), Qt::ISODate),
-                                         QTime(h, m), newYork).toUTC();
+                                         QTime(h, m), newYork)
+                .toUTC();
         };
-        QCOMPARE(moment("2026-03-08", 2, 30), QDateTime::fromString(u"2026-03-08T07:00:00Z"_qs, Qt::ISODate));
-        QCOMPARE(moment("2026-03-08", 3, 0), QDateTime::fromString(u"2026-03-08T07:00:00Z"_qs, Qt::ISODate));
-        QCOMPARE(moment("2026-03-08", 1, 59), QDateTime::fromString(u"2026-03-08T06:59:00Z"_qs, Qt::ISODate));
-        QCOMPARE(moment("2026-11-01", 1, 30), QDateTime::fromString(u"2026-11-01T05:30:00Z"_qs, Qt::ISODate));
-        QCOMPARE(moment("2026-11-01", 2, 0), QDateTime::fromString(u"2026-11-01T07:00:00Z"_qs, Qt::ISODate));
+        QCOMPARE(moment("2026-03-08", 2, 30),
+                 QDateTime::fromString(u"2026-03-08T07:00:00Z"_qs, Qt::ISODate));
+        QCOMPARE(moment("2026-03-08", 3, 0),
+                 QDateTime::fromString(u"2026-03-08T07:00:00Z"_qs, Qt::ISODate));
+        QCOMPARE(moment("2026-03-08", 1, 59),
+                 QDateTime::fromString(u"2026-03-08T06:59:00Z"_qs, Qt::ISODate));
+        QCOMPARE(moment("2026-11-01", 1, 30),
+                 QDateTime::fromString(u"2026-11-01T05:30:00Z"_qs, Qt::ISODate));
+        QCOMPARE(moment("2026-11-01", 2, 0),
+                 QDateTime::fromString(u"2026-11-01T07:00:00Z"_qs, Qt::ISODate));
         // São Paulo skipped midnight when it still changed clocks (2018-11-04 00:00 -> 01:00)
         const QTimeZone saoPaulo("America/Sao_Paulo");
         QCOMPARE(LocalCalendar::startOfDay(QDate(2018, 11, 4), saoPaulo).toUTC(),

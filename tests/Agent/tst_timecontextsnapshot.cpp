@@ -20,8 +20,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbol");
 
         // 00:30 on a Monday east of UTC, while it is still Sunday in UTC
-        QTest::newRow("ahead of UTC") << u"2026-03-01T21:30:00Z"_qs << QByteArray("Europe/Moscow")
-                                      << u"en_US"_qs << 2 << u"2026-03-02T00:30:00"_qs << u"Monday"_qs;
+        QTest::newRow("ahead of UTC")
+            << u"2026-03-01T21:30:00Z"_qs << QByteArray("Europe/Moscow") << u"en_US"_qs << 2
+            << u"2026-03-02T00:30:00"_qs << u"Monday"_qs;
         QTest::newRow("russian name, western digits")
             << u"2026-03-01T21:30:00Z"_qs << QByteArray("Europe/Moscow") << u"ru_RU"_qs << 2
             << u"2026-03-02T00:30:00"_qs << u"понедельник"_qs;
