@@ -13,9 +13,11 @@
 
 #include "FakeClock.h"
 #include "FakeHotkeyBackend.h"
+#include "Screenshot.h"
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -56,6 +58,14 @@ private:
     std::unique_ptr<AppDelegate> m_delegate;
 
     IslandState state() const { return m_delegate->controller()->vm()->state(); }
+
+    // No session runs in these tests, so the updater needs no dialogs or installer.
+    static std::unique_ptr<Updater> makeUpdater()
+    {
+        Updater::Options options;
+        options.currentVersion = QStringLiteral("1.0.0");
+        return std::make_unique<Updater>(options, nullptr, nullptr);
+    }
 
     void launch(bool onboardingCompleted = true)
     {
@@ -114,6 +124,20 @@ private Q_SLOTS:
         QCOMPARE(state(), IslandState::Tasks);
     }
 
+    void unwritableDataFolderIsReportedAndLaunchGoesOn()
+    {
+        QFile blocker(m_dir->filePath(QStringLiteral("plain-file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        // Folders below a plain file can never be created.
+        AppPaths::setBaseDirectoriesForTesting(blocker.fileName(), blocker.fileName());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("data folder .* cannot be written")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cache folder .* cannot be written")));
+        launch();
+        QVERIFY(m_delegate->controller());
+        QVERIFY(m_hotkey->isGrabbed(GlobalHotkey::ToggleIsland));
+    }
+
     void toggleDebounce_data()
     {
         QTest::addColumn<QList<int>>("pressesMs");
@@ -144,10 +168,8 @@ private Q_SLOTS:
     void menuAndHotkeyShareTheDebounce()
     {
         launch();
-        Updater::Options options;
-        options.currentVersion = QStringLiteral("1.0.0");
-        Updater updater(options, nullptr, nullptr);
-        MenuContent menu(m_delegate.get(), &updater);
+        auto updater = makeUpdater();
+        MenuContent menu(m_delegate.get(), updater.get());
         QAction *openIsland = menuItem(menu.menu(), QStringLiteral("Open Island"));
         QVERIFY(openIsland);
 
@@ -167,16 +189,19 @@ private Q_SLOTS:
     void menuItemsAndUpdateEnabling()
     {
         launch();
-        Updater::Options options;
-        options.currentVersion = QStringLiteral("1.0.0");
-        Updater updater(options, nullptr, nullptr);
-        MenuContent menu(m_delegate.get(), &updater);
+        auto updater = makeUpdater();
+        MenuContent menu(m_delegate.get(), updater.get());
         QStringList texts;
         for (QAction *action : menu.menu()->actions())
             texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
         QCOMPARE(texts, (QStringList{QStringLiteral("Open Island"), QStringLiteral("Settings"),
                                      QStringLiteral("Check for Updates…"), QStringLiteral("—"),
                                      QStringLiteral("Quit")}));
+
+        // The tray icon ships as a resource and renders.
+        const QImage icon = QIcon(QStringLiteral(":/icons/sparkles.svg")).pixmap(96).toImage();
+        QVERIFY(!icon.isNull());
+        QVERIFY(saveScreenshot(icon, QStringLiteral("tray-icon.png")));
 
         // No feed: the updater cannot check; a configured feed enables the item at once.
         QVERIFY(!menu.checkForUpdatesAction()->isEnabled());
@@ -239,6 +264,8 @@ private Q_SLOTS:
         QCOMPARE(window->size(), QSize(560, 720));
         QCOMPARE(window->color(), QColor(Qt::white));
         QCOMPARE(state(), IslandState::Idle); // showing it closed the island
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(saveScreenshot(window->grabWindow(), QStringLiteral("onboarding.png")));
 
         // Its button opens the settings on the Claude pane, through the usual hand-off.
         QMetaObject::invokeMethod(&m_delegate->onboarding(), "openSettings");

@@ -5,6 +5,7 @@
 #include "Settings/SettingsWindowController.h"
 
 #include "FakeHotkeyBackend.h"
+#include "Screenshot.h"
 
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -23,16 +24,6 @@ private:
     AppActivation m_activation;
 
     SettingsWindowController &settings() { return SettingsWindowController::shared(); }
-
-    // Saves a picture of the window when BRIMLET_SCREENSHOT_DIR names a folder.
-    void saveScreenshot(QQuickWindow *window, const QString &name)
-    {
-        const QImage image = window->grabWindow();
-        QVERIFY(!image.isNull());
-        const QString folder = qEnvironmentVariable("BRIMLET_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
-            QVERIFY(image.save(folder + QLatin1Char('/') + name));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -62,14 +53,14 @@ private Q_SLOTS:
         QCOMPARE(window->objectName(), QStringLiteral("brimlet.settings"));
         QCOMPARE(settings().pane(), SettingsPane::Updates);
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        saveScreenshot(window, QStringLiteral("settings-updates.png"));
+        QVERIFY(saveScreenshot(window->grabWindow(), QStringLiteral("settings-updates.png")));
 
         // Another request moves the same window to its pane; so does the in-process request.
         settings().present(SettingsPane::General);
         QCOMPARE(settings().window(), window);
         QCOMPARE(settings().paneIndex(), int(SettingsPane::General));
         QTest::qWait(50);
-        saveScreenshot(window, QStringLiteral("settings-general.png"));
+        QVERIFY(saveScreenshot(window->grabWindow(), QStringLiteral("settings-general.png")));
         Q_EMIT AppEvents::instance().settingsPaneDidRequest(QStringLiteral("voice"));
         QCOMPARE(settings().pane(), SettingsPane::Voice);
         Q_EMIT AppEvents::instance().settingsPaneDidRequest(QStringLiteral("nonsense"));
