@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+// The coded form shared by the widget payload records: one JSON member per field named as the
+// field, absent optional fields left out, URLs as absolute URL strings, dates as seconds since
+// 2001-01-01 (the answer history's date form), numbers always finite.
+namespace PayloadCoding {
+
+// Reads the fields of one payload object and remembers the first failure, so a decoder reads
+// every field in turn and checks `ok()` once at the end.
+class Reader
+{
+public:
+    explicit Reader(const QJsonObject &object);
+
+    // Required fields: a missing key or a value of the wrong type fails the record.
+    QString string(const QString &key);
+    double number(const QString &key);
+    QDateTime date(const QString &key);
+
+    // Optional fields: a missing key or null is absent; a value of the wrong type fails.
+    std::optional<QString> optionalString(const QString &key);
+    std::optional<double> optionalNumber(const QString &key);
+    std::optional<QUrl> optionalUrl(const QString &key);
+    std::optional<QDateTime> optionalDate(const QString &key);
+    std::optional<QStringList> optionalStringList(const QString &key);
+
+    bool ok() const { return m_error.isEmpty(); }
+    // "missing key \"rate\"", "wrong type for \"amount\"", … (the first failure).
+    QString error() const { return m_error; }
+
+private:
+    // The value of `key`, or nothing for a missing key or null.
+    std::optional<QJsonValue> present(const QString &key) const;
+    void fail(const QString &message);
+
+    QJsonObject m_object;
+    QString m_error;
+};
+
+QJsonValue urlValue(const QUrl &url);
+QJsonValue dateValue(const QDateTime &date);
+
+inline void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+inline void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<double> &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+inline void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<QUrl> &value)
+{
+    if (value)
+        object.insert(key, urlValue(*value));
+}
+
+// Hash helpers: equal values hash alike (0 and −0 included), an optional field contributes its
+// presence and then its value.
+inline size_t hashNumber(double value, size_t seed)
+{
+    return qHash(value == 0 ? 0.0 : value, seed);
+}
+template<typename T>
+size_t hashOptional(const std::optional<T> &value, size_t seed)
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, value.has_value());
+    if (!value)
+        return seed;
+    if constexpr (std::is_same_v<T, double>)
+        return combine(seed, hashNumber(*value, 0));
+    else
+        return combine(seed, *value);
+}
+
+} // namespace PayloadCoding
