@@ -10,23 +10,24 @@
 #include <optional>
 
 // The sports card's data: one event of a team, a recent or an upcoming game.
+// Every field has an initializer, so a record can be built naming only some fields.
 struct SportsPayload {
     QString schema = u"sports.v1"_qs;
-    QString homeTeam;
-    QString awayTeam;
-    std::optional<QString> homeScore; // as the service gives it
-    std::optional<QString> awayScore;
-    std::optional<QUrl> homeBadgeURL;
-    std::optional<QUrl> awayBadgeURL;
-    QString status; // "FT", "Live", "Scheduled" or the service's own text
-    std::optional<QString> league;
-    std::optional<QString> sport;
-    std::optional<QString> eventDate; // display text
-    std::optional<QString> venue;
-    std::optional<QString> season;
-    QStringList periodLines; // the result by period, one display line each
-    QString queryTeam;       // the team the lookup found
-    std::optional<QUrl> sourceURL;
+    QString homeTeam{};
+    QString awayTeam{};
+    std::optional<QString> homeScore{}; // as the service gives it
+    std::optional<QString> awayScore{};
+    std::optional<QUrl> homeBadgeURL{};
+    std::optional<QUrl> awayBadgeURL{};
+    QString status{}; // "FT", "Live", "Scheduled" or the service's own text
+    std::optional<QString> league{};
+    std::optional<QString> sport{};
+    std::optional<QString> eventDate{}; // display text
+    std::optional<QString> venue{};
+    std::optional<QString> season{};
+    QStringList periodLines{}; // the result by period, one display line each
+    QString queryTeam{};       // the team the lookup found
+    std::optional<QUrl> sourceURL{};
     QDateTime fetchedAt = Clock::shared().now();
 
     // "Arsenal 2–1 Chelsea (FT) · Emirates Stadium." or "Arsenal vs Chelsea (Scheduled)."
