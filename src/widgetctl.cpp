@@ -19,18 +19,19 @@ enum ExitCode {
     UsageError = 2,
 };
 
-constexpr char Usage[] =
-    "Usage: brimlet-widgetctl classify QUESTION...\n"
-    "       brimlet-widgetctl convert VALUE FROM [to] TO\n"
-    "\n"
-    "classify  Prints the widget lookup the question asks for as JSON, or null when it is no\n"
-    "          widget question. The words of QUESTION are joined with spaces.\n"
-    "convert   Converts VALUE between two units (temperature, length, mass, volume; English or\n"
-    "          Russian words, e.g. \"10 km mi\", \"100 °F to C\", \"2 фунта в кг\") and prints the\n"
-    "          unit card's data as JSON.\n"
-    "\n"
-    "Exit status: 0 on success, 1 when the question is no widget question or the units cannot\n"
-    "be converted, 2 on a usage error.\n";
+constexpr char Usage[]
+    = "Usage: brimlet-widgetctl classify QUESTION...\n"
+      "       brimlet-widgetctl convert VALUE FROM [to] TO\n"
+      "\n"
+      "classify  Prints the widget lookup the question asks for as JSON, or null when it is no\n"
+      "          widget question. The words of QUESTION are joined with spaces.\n"
+      "convert   Converts VALUE between two units (temperature, length, mass, volume; English or\n"
+      "          Russian words, e.g. \"10 km mi\", \"100 °F to C\", \"2 фунта в кг\") and prints "
+      "the\n"
+      "          unit card's data as JSON.\n"
+      "\n"
+      "Exit status: 0 on success, 1 when the question is no widget question or the units cannot\n"
+      "be converted, 2 on a usage error.\n";
 
 void print(FILE *stream, const QByteArray &bytes)
 {
@@ -68,9 +69,11 @@ int convert(QStringList arguments)
     if (!value)
         return usageError(u"not a finite number: %1"_qs.arg(arguments.at(0)));
 
-    const UnitConverter::Result result = UnitConverter::convert(*value, arguments.at(1), arguments.at(2));
+    const UnitConverter::Result result
+        = UnitConverter::convert(*value, arguments.at(1), arguments.at(2));
     if (!result) {
-        print(stderr, "brimlet-widgetctl: " + UnitConverter::errorText(result.error).toUtf8() + "\n");
+        print(stderr,
+              "brimlet-widgetctl: " + UnitConverter::errorText(result.error).toUtf8() + "\n");
         return NoResult;
     }
     print(stdout, JsonCoding::pretty(result.payload->toJson()) + "\n");

@@ -20,24 +20,42 @@ const QHash<QString, QString> &aliases()
 {
     static const QHash<QString, QString> map = [] {
         const std::initializer_list<std::pair<const char16_t *, const char16_t *>> pairs = {
-            {u"стокгольм", u"Stockholm"},         {u"стокгольме", u"Stockholm"},
-            {u"стокгольма", u"Stockholm"},        {u"стокгольмом", u"Stockholm"},
-            {u"москва", u"Moscow"},               {u"москве", u"Moscow"},
-            {u"москвы", u"Moscow"},               {u"питер", u"Saint Petersburg"},
-            {u"петербург", u"Saint Petersburg"},  {u"петербурге", u"Saint Petersburg"},
-            {u"петрбург", u"Saint Petersburg"},   {u"петрбурге", u"Saint Petersburg"},
-            {u"петрбурга", u"Saint Petersburg"},  {u"санкт-петербург", u"Saint Petersburg"},
-            {u"спб", u"Saint Petersburg"},        {u"лондон", u"London"},
-            {u"лондоне", u"London"},              {u"париж", u"Paris"},
-            {u"париже", u"Paris"},                {u"берлин", u"Berlin"},
-            {u"берлине", u"Berlin"},              {u"нью-йорк", u"New York"},
-            {u"ньюйорк", u"New York"},            {u"токио", u"Tokyo"},
-            {u"токиое", u"Tokyo"},                {u"осло", u"Oslo"},
-            {u"хельсинки", u"Helsinki"},          {u"хельсинках", u"Helsinki"},
-            {u"копенгаген", u"Copenhagen"},       {u"копенгагене", u"Copenhagen"},
-            {u"гётеборг", u"Gothenburg"},         {u"гетеборг", u"Gothenburg"},
-            {u"гётеборге", u"Gothenburg"},        {u"мальмё", u"Malmö"},
-            {u"мальме", u"Malmö"},                {u"мальмёе", u"Malmö"},
+            {u"стокгольм", u"Stockholm"},
+            {u"стокгольме", u"Stockholm"},
+            {u"стокгольма", u"Stockholm"},
+            {u"стокгольмом", u"Stockholm"},
+            {u"москва", u"Moscow"},
+            {u"москве", u"Moscow"},
+            {u"москвы", u"Moscow"},
+            {u"питер", u"Saint Petersburg"},
+            {u"петербург", u"Saint Petersburg"},
+            {u"петербурге", u"Saint Petersburg"},
+            {u"петрбург", u"Saint Petersburg"},
+            {u"петрбурге", u"Saint Petersburg"},
+            {u"петрбурга", u"Saint Petersburg"},
+            {u"санкт-петербург", u"Saint Petersburg"},
+            {u"спб", u"Saint Petersburg"},
+            {u"лондон", u"London"},
+            {u"лондоне", u"London"},
+            {u"париж", u"Paris"},
+            {u"париже", u"Paris"},
+            {u"берлин", u"Berlin"},
+            {u"берлине", u"Berlin"},
+            {u"нью-йорк", u"New York"},
+            {u"ньюйорк", u"New York"},
+            {u"токио", u"Tokyo"},
+            {u"токиое", u"Tokyo"},
+            {u"осло", u"Oslo"},
+            {u"хельсинки", u"Helsinki"},
+            {u"хельсинках", u"Helsinki"},
+            {u"копенгаген", u"Copenhagen"},
+            {u"копенгагене", u"Copenhagen"},
+            {u"гётеборг", u"Gothenburg"},
+            {u"гетеборг", u"Gothenburg"},
+            {u"гётеборге", u"Gothenburg"},
+            {u"мальмё", u"Malmö"},
+            {u"мальме", u"Malmö"},
+            {u"мальмёе", u"Malmö"},
         };
         QHash<QString, QString> out;
         for (const auto &[form, name] : pairs)
@@ -80,7 +98,8 @@ void push(QStringList &list, const QString &candidate)
 
 QStringList queries(const std::optional<QString> &hint)
 {
-    const QString t = WidgetText::trimBlanksAndPunctuation(WidgetText::prepared(hint.value_or(QString())));
+    const QString t
+        = WidgetText::trimBlanksAndPunctuation(WidgetText::prepared(hint.value_or(QString())));
     if (t.isEmpty())
         return {QString::fromUtf16(DefaultCity)};
 

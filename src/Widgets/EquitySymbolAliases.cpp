@@ -11,7 +11,8 @@ namespace {
 // How much longer than an alias a text may be and still count as naming it.
 constexpr int MaxExtraCharacters = 18;
 
-struct Alias {
+struct Alias
+{
     QString alias;
     QString symbol;
     int length = 0;
@@ -22,20 +23,47 @@ const QList<Alias> &orderedAliases()
 {
     static const QList<Alias> table = [] {
         const std::initializer_list<std::pair<const char16_t *, const char16_t *>> pairs = {
-            {u"s&p 500", u"^GSPC"},       {u"s & p 500", u"^GSPC"},   {u"s and p 500", u"^GSPC"},
-            {u"standard and poor", u"^GSPC"}, {u"standard & poor", u"^GSPC"},
-            {u"snp500", u"^GSPC"},        {u"snp 500", u"^GSPC"},     {u"sp500", u"^GSPC"},
-            {u"sp 500", u"^GSPC"},        {u"s&p500", u"^GSPC"},      {u"s&p", u"^GSPC"},
-            {u"индекс s&p", u"^GSPC"},    {u"nasdaq 100", u"^NDX"},   {u"nasdaq100", u"^NDX"},
-            {u"ndx", u"^NDX"},            {u"nasdaq", u"^IXIC"},      {u"dow jones", u"^DJI"},
-            {u"dowjones", u"^DJI"},       {u"djia", u"^DJI"},         {u"дау", u"^DJI"},
-            {u"russell 2000", u"^RUT"},   {u"vix", u"^VIX"},          {u"spx", u"^GSPC"},
-            {u"gspc", u"^GSPC"},          {u"spy", u"SPY"},           {u"qqq", u"QQQ"},
-            {u"dia", u"DIA"},             {u"iwm", u"IWM"},           {u"apple", u"AAPL"},
-            {u"эппл", u"AAPL"},           {u"аппл", u"AAPL"},         {u"tesla", u"TSLA"},
-            {u"тесла", u"TSLA"},          {u"nvidia", u"NVDA"},       {u"microsoft", u"MSFT"},
-            {u"майкрософт", u"MSFT"},     {u"google", u"GOOGL"},      {u"alphabet", u"GOOGL"},
-            {u"amazon", u"AMZN"},         {u"meta", u"META"},         {u"facebook", u"META"},
+            {u"s&p 500", u"^GSPC"},
+            {u"s & p 500", u"^GSPC"},
+            {u"s and p 500", u"^GSPC"},
+            {u"standard and poor", u"^GSPC"},
+            {u"standard & poor", u"^GSPC"},
+            {u"snp500", u"^GSPC"},
+            {u"snp 500", u"^GSPC"},
+            {u"sp500", u"^GSPC"},
+            {u"sp 500", u"^GSPC"},
+            {u"s&p500", u"^GSPC"},
+            {u"s&p", u"^GSPC"},
+            {u"индекс s&p", u"^GSPC"},
+            {u"nasdaq 100", u"^NDX"},
+            {u"nasdaq100", u"^NDX"},
+            {u"ndx", u"^NDX"},
+            {u"nasdaq", u"^IXIC"},
+            {u"dow jones", u"^DJI"},
+            {u"dowjones", u"^DJI"},
+            {u"djia", u"^DJI"},
+            {u"дау", u"^DJI"},
+            {u"russell 2000", u"^RUT"},
+            {u"vix", u"^VIX"},
+            {u"spx", u"^GSPC"},
+            {u"gspc", u"^GSPC"},
+            {u"spy", u"SPY"},
+            {u"qqq", u"QQQ"},
+            {u"dia", u"DIA"},
+            {u"iwm", u"IWM"},
+            {u"apple", u"AAPL"},
+            {u"эппл", u"AAPL"},
+            {u"аппл", u"AAPL"},
+            {u"tesla", u"TSLA"},
+            {u"тесла", u"TSLA"},
+            {u"nvidia", u"NVDA"},
+            {u"microsoft", u"MSFT"},
+            {u"майкрософт", u"MSFT"},
+            {u"google", u"GOOGL"},
+            {u"alphabet", u"GOOGL"},
+            {u"amazon", u"AMZN"},
+            {u"meta", u"META"},
+            {u"facebook", u"META"},
         };
         QList<Alias> list;
         for (const auto &[alias, symbol] : pairs) {

@@ -11,7 +11,8 @@
 namespace FxCurrencyAliases {
 namespace {
 
-struct Alias {
+struct Alias
+{
     QString alias;
     QString code;
     int length = 0;
@@ -21,17 +22,19 @@ struct Alias {
 QList<Alias> buildTable()
 {
     QList<Alias> table;
-    const auto add = [&table](const char16_t *code, std::initializer_list<const char16_t *> aliases) {
-        for (const char16_t *alias : aliases) {
-            const QString text = QString::fromUtf16(alias);
-            table.append({text, QString::fromUtf16(code), WidgetText::length(text),
-                          UnicodeText::containsLatinLetter(text)});
-        }
-    };
-    add(u"USD", {u"долларов", u"доллара", u"доллары", u"доллар", u"dollars", u"dollar", u"bucks",
-                 u"usd"});
-    add(u"RUB", {u"рублей", u"рубля", u"рубли", u"рубль", u"rubles", u"ruble", u"roubles",
-                 u"rouble", u"rub"});
+    const auto add
+        = [&table](const char16_t *code, std::initializer_list<const char16_t *> aliases) {
+              for (const char16_t *alias : aliases) {
+                  const QString text = QString::fromUtf16(alias);
+                  table.append({text, QString::fromUtf16(code), WidgetText::length(text),
+                                UnicodeText::containsLatinLetter(text)});
+              }
+          };
+    add(u"USD",
+        {u"долларов", u"доллара", u"доллары", u"доллар", u"dollars", u"dollar", u"bucks", u"usd"});
+    add(u"RUB",
+        {u"рублей", u"рубля", u"рубли", u"рубль", u"rubles", u"ruble", u"roubles", u"rouble",
+         u"rub"});
     add(u"EUR", {u"евро", u"euro", u"euros", u"eur"});
     add(u"SEK", {u"кронами", u"кронах", u"кроны", u"крону", u"крон", u"kronor", u"krona", u"sek"});
     add(u"GBP", {u"фунтами", u"фунтов", u"фунта", u"фунт", u"pounds", u"pound", u"gbp"});
@@ -87,7 +90,8 @@ bool isLetterAt(const QString &text, qsizetype index)
     return WidgetText::isLetter(cp);
 }
 
-struct Hit {
+struct Hit
+{
     qsizetype position = 0;
     qsizetype size = 0;
     const Alias *alias = nullptr;

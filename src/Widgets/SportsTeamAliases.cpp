@@ -14,7 +14,8 @@ namespace {
 // Aliases shorter than this are never searched for inside a longer query.
 constexpr int MinSearchedAliasLength = 3;
 
-struct Alias {
+struct Alias
+{
     QString alias;
     QString team;
     int length = 0;
@@ -77,7 +78,8 @@ QList<Alias> buildTable()
     return table;
 }
 
-struct Tables {
+struct Tables
+{
     QHash<QString, QString> exact;
     QList<Alias> longestFirst; // equal lengths keep the table order
 };

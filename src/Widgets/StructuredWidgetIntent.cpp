@@ -27,14 +27,16 @@ namespace {
 using WidgetText::length;
 using WidgetText::trimBlanksAndPunctuation;
 
-struct Question {
+struct Question
+{
     QString text;
     QString lower;
     int textLength = 0;
     int lowerLength = 0;
 };
 
-struct Limits {
+struct Limits
+{
     int min = 0;
     int max = std::numeric_limits<int>::max();
     bool admit(const QString &value) const
@@ -46,8 +48,8 @@ struct Limits {
 
 // ---- keyword tables -------------------------------------------------------------------------
 
-template<typename T>
-struct Tagged {
+template<typename T> struct Tagged
+{
     Cue cue;
     T tag;
 };
@@ -63,8 +65,7 @@ QList<Tagged<T>> tagged(std::initializer_list<std::pair<const char16_t *, T>> ro
     return out;
 }
 
-template<typename T>
-QList<Tagged<T>> longestFirst(QList<Tagged<T>> list)
+template<typename T> QList<Tagged<T>> longestFirst(QList<Tagged<T>> list)
 {
     std::stable_sort(list.begin(), list.end(), [](const Tagged<T> &a, const Tagged<T> &b) {
         return a.cue.length > b.cue.length;
@@ -95,7 +96,8 @@ bool containsAny(const QString &haystack, const QList<Cue> &needles)
 using ImageMode = StructuredWidgetIntent::ImageMode;
 using MediaPrefer = StructuredWidgetIntent::MediaPrefer;
 
-struct Tables {
+struct Tables
+{
     // Local time
     QList<Cue> timeCues = WidgetText::cues({u"который час", u"сколько времени", u"время в",
                                             u"time in", u"what time in", u"local time",
@@ -109,23 +111,24 @@ struct Tables {
     QList<Cue> meaningSuffixes = WidgetText::cues({u" meaning", u" definition", u" def"});
     QStringList cryptoWords = strings({u"btc", u"bitcoin", u"eth", u"ethereum", u"sol"});
     QStringList stopWords = strings({
-        u"the",   u"and",    u"for",    u"what",   u"who",     u"how",    u"why",   u"when",
-        u"yes",   u"no",     u"ok",     u"okay",   u"hello",   u"hi",     u"hey",   u"thanks",
-        u"please", u"help",  u"fix",    u"bug",    u"todo",    u"note",   u"task",  u"remind",
-        u"confirm", u"cancel", u"weather", u"news", u"stock",  u"price",  u"define",
+        u"the",     u"and",    u"for",     u"what", u"who",   u"how",   u"why",    u"when",
+        u"yes",     u"no",     u"ok",      u"okay", u"hello", u"hi",    u"hey",    u"thanks",
+        u"please",  u"help",   u"fix",     u"bug",  u"todo",  u"note",  u"task",   u"remind",
+        u"confirm", u"cancel", u"weather", u"news", u"stock", u"price", u"define",
     });
     // Sports
-    QList<Cue> sportsCues = WidgetText::longestFirst(WidgetText::cues(
-        {u"счёт у ", u"счет у ", u"счёт ", u"счет ", u"score for ", u"score ", u"результат ",
-         u"как сыграл ", u"как сыграла ", u"как сыграли ", u"кто выиграл у ", u"кто выиграл ",
-         u"who won "}));
+    QList<Cue> sportsCues = WidgetText::longestFirst(
+        WidgetText::cues({u"счёт у ", u"счет у ", u"счёт ", u"счет ", u"score for ", u"score ",
+                          u"результат ", u"как сыграл ", u"как сыграла ", u"как сыграли ",
+                          u"кто выиграл у ", u"кто выиграл ", u"who won "}));
     QList<Cue> sportsSuffixes = WidgetText::cues({u" score", u" счёт", u" счет", u" результат"});
     // Books, shows and films
-    QList<Cue> bookCues = WidgetText::longestFirst(WidgetText::cues({u"книга ", u"book ", u"роман "}));
+    QList<Cue> bookCues
+        = WidgetText::longestFirst(WidgetText::cues({u"книга ", u"book ", u"роман "}));
     QList<Cue> showCues = WidgetText::longestFirst(WidgetText::cues(
         {u"сериал ", u"фильм ", u"movie ", u"film ", u"tv show ", u"show ", u"imdb "}));
-    QList<Cue> ratingCues =
-        WidgetText::longestFirst(WidgetText::cues({u"рейтинг ", u"rating ", u"оценка "}));
+    QList<Cue> ratingCues
+        = WidgetText::longestFirst(WidgetText::cues({u"рейтинг ", u"rating ", u"оценка "}));
     QList<Cue> ratingSuffixes = WidgetText::cues({u" rating", u" imdb", u" рейтинг"});
     // Pictures
     QList<Tagged<ImageMode>> imageCues = longestFirst(tagged<ImageMode>({
@@ -152,7 +155,8 @@ struct Tables {
         {u"what does ", ImageMode::Photo},
         {u"how does ", ImageMode::Photo},
     }));
-    QList<Cue> lookSuffixes = WidgetText::cues({u" look like", u" look", u" выглядят", u" выглядит"});
+    QList<Cue> lookSuffixes
+        = WidgetText::cues({u" look like", u" look", u" выглядят", u" выглядит"});
     // The cue route uses all but the last; the suffix route uses all nine.
     QList<Tagged<ImageMode>> imageModeSuffixes = tagged<ImageMode>({
         {u" image", ImageMode::Photo},
@@ -172,42 +176,43 @@ struct Tables {
          u"latest news ", u"что случилось с ", u"что произошло с ", u"headline "}));
     QStringList newsWords = strings({u"новости", u"news", u"headlines"});
     // Weather
-    QStringList weatherCues = strings({u"погод", u"weather", u"wether", u"whether", u"weater",
-                                       u"forcast", u"forecast", u"температур", u"дожд",
-                                       u"snow in", u"rain in"});
+    QStringList weatherCues
+        = strings({u"погод", u"weather", u"wether", u"whether", u"weater", u"forcast", u"forecast",
+                   u"температур", u"дожд", u"snow in", u"rain in"});
     // Currencies
-    QStringList exchangeWords = strings({u"курс", u"обмен", u"конверт", u"exchange", u"convert", u"fx"});
+    QStringList exchangeWords
+        = strings({u"курс", u"обмен", u"конверт", u"exchange", u"convert", u"fx"});
     // Places
-    QList<Cue> placeCues = WidgetText::longestFirst(WidgetText::cues(
-        {u"где находится ", u"где ", u"where is ", u"where's ", u"where are ", u"найти ",
-         u"how to get to ", u"address of ", u"map of "}));
+    QList<Cue> placeCues = WidgetText::longestFirst(
+        WidgetText::cues({u"где находится ", u"где ", u"where is ", u"where's ", u"where are ",
+                          u"найти ", u"how to get to ", u"address of ", u"map of "}));
     QString mapPhrase = QString::fromUtf16(u" на карте");
     // Equities
     QList<std::pair<QString, QString>> cryptoSymbols = {
-        {u"btc"_qs, u"BTC-USD"_qs}, {u"bitcoin"_qs, u"BTC-USD"_qs}, {u"eth"_qs, u"ETH-USD"_qs},
+        {u"btc"_qs, u"BTC-USD"_qs},      {u"bitcoin"_qs, u"BTC-USD"_qs}, {u"eth"_qs, u"ETH-USD"_qs},
         {u"ethereum"_qs, u"ETH-USD"_qs}, {u"sol"_qs, u"SOL-USD"_qs},
     };
-    QStringList rejectedTickers = strings({u"USD", u"EUR", u"SEK", u"GBP", u"THE", u"AND", u"FOR",
-                                           u"WHAT", u"WHO"});
+    QStringList rejectedTickers
+        = strings({u"USD", u"EUR", u"SEK", u"GBP", u"THE", u"AND", u"FOR", u"WHAT", u"WHO"});
     // Capital words of ordinary sentences ("I need…", "at 9 AM") that are tickers only when
     // typed alone.
     QStringList sentenceCapitals = strings({u"I", u"A", u"AM", u"PM"});
     QStringList equityWords = strings({u"stock", u"акци", u"тикер", u"share", u"price"});
     QStringList bitcoinPhrases = strings({u"курс btc", u"цена bitcoin"});
     // Encyclopedia
-    QList<Cue> wikiCues = WidgetText::longestFirst(WidgetText::cues(
-        {u"кто такой", u"кто такая", u"кто такие", u"что такое", u"расскажи про", u"расскажи о",
-         u"про ", u"who is", u"who was", u"what is", u"what's", u"tell me about", u"about ",
-         u"wikipedia"}));
+    QList<Cue> wikiCues = WidgetText::longestFirst(
+        WidgetText::cues({u"кто такой", u"кто такая", u"кто такие", u"что такое", u"расскажи про",
+                          u"расскажи о", u"про ", u"who is", u"who was", u"what is", u"what's",
+                          u"tell me about", u"about ", u"wikipedia"}));
     QStringList wikiExclusions = strings({
-        u"погод",  u"weather", u"курс",    u"http",   u"www.",    u"как ",    u"почему",
-        u"зачем",  u"сколько", u"when ",   u"why ",   u"how ",    u"please",  u"можно",
-        u"нужно",  u"help",    u"fix",     u"bug",    u"который час", u"время в", u"где ",
-        u"рейтинг", u"rating", u"фото ",   u"картинка ", u"фильм ", u"movie ", u"книга ",
-        u"сериал ",
+        u"погод",       u"weather", u"курс",    u"http",    u"www.",    u"как ",
+        u"почему",      u"зачем",   u"сколько", u"when ",   u"why ",    u"how ",
+        u"please",      u"можно",   u"нужно",   u"help",    u"fix",     u"bug",
+        u"который час", u"время в", u"где ",    u"рейтинг", u"rating",  u"фото ",
+        u"картинка ",   u"фильм ",  u"movie ",  u"книга ",  u"сериал ",
     });
-    QStringList nameParticles = strings({u"of", u"the", u"de", u"von", u"van", u"da", u"di", u"la",
-                                         u"le", u"и"});
+    QStringList nameParticles
+        = strings({u"of", u"the", u"de", u"von", u"van", u"da", u"di", u"la", u"le", u"и"});
 };
 
 const Tables &tables()
@@ -219,7 +224,8 @@ const Tables &tables()
 // ---- patterns -------------------------------------------------------------------------------
 
 QRegularExpression compiled(const QString &pattern,
-                            QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption)
+                            QRegularExpression::PatternOptions options
+                            = QRegularExpression::NoPatternOption)
 {
     QRegularExpression re = UnicodeText::regex(pattern, options);
     re.optimize();
@@ -228,7 +234,8 @@ QRegularExpression compiled(const QString &pattern,
 
 constexpr auto CaseInsensitive = QRegularExpression::CaseInsensitiveOption;
 
-struct Patterns {
+struct Patterns
+{
     QRegularExpression unitConversion = compiled(
         uR"((\d+(?:[.,]\d+)?)\s*(°?\s*[A-Za-zА-Яа-яЁёµμ]+)\s*(?:в|to|into|→|->)\s*(°?\s*[A-Za-zА-Яа-яЁёµμ]+))"_qs,
         CaseInsensitive);
@@ -275,8 +282,8 @@ std::optional<QString> restAfter(const QString &text, const QString &cue)
 // Prefix-cue extraction: the first cue (longest first) that lower begins with gives the rest
 // of text after it, trimmed and put through `refine`, if its length is within `limits`.
 template<typename Refine>
-std::optional<QString> afterPrefixCue(const Question &q, const QList<Cue> &sortedCues, Limits limits,
-                                      Refine refine)
+std::optional<QString> afterPrefixCue(const Question &q, const QList<Cue> &sortedCues,
+                                      Limits limits, Refine refine)
 {
     for (const Cue &cue : sortedCues) {
         if (!q.lower.startsWith(cue.text))
@@ -291,7 +298,8 @@ std::optional<QString> afterPrefixCue(const Question &q, const QList<Cue> &sorte
     return std::nullopt;
 }
 
-std::optional<QString> afterPrefixCue(const Question &q, const QList<Cue> &sortedCues, Limits limits)
+std::optional<QString> afterPrefixCue(const Question &q, const QList<Cue> &sortedCues,
+                                      Limits limits)
 {
     return afterPrefixCue(q, sortedCues, limits, [](const QString &s) { return s; });
 }
@@ -304,7 +312,8 @@ std::optional<QString> beforeSuffixCue(const Question &q, const QList<Cue> &suff
     for (const Cue &suffix : suffixes) {
         if (!q.lower.endsWith(suffix.text) || suffix.length + margin >= q.lowerLength)
             continue;
-        const QString result = trimBlanksAndPunctuation(WidgetText::dropLast(q.text, suffix.length));
+        const QString result
+            = trimBlanksAndPunctuation(WidgetText::dropLast(q.text, suffix.length));
         if (limits.admit(result))
             return result;
     }
@@ -313,7 +322,7 @@ std::optional<QString> beforeSuffixCue(const Question &q, const QList<Cue> &suff
 
 std::optional<QString> extractCityAfterCue(const Question &q, const QList<Cue> &sortedCues)
 {
-    constexpr Limits cityLimits{2, 48};
+    constexpr Limits cityLimits {2, 48};
     for (const Cue &cue : sortedCues) {
         if (!q.lower.contains(cue.text))
             continue;
@@ -342,7 +351,7 @@ std::optional<QString> extractCityHint(const Question &q)
     if (!preposition.hasMatch())
         return std::nullopt;
     const QString hint = trimBlanksAndPunctuation(q.text.mid(preposition.capturedEnd(0)));
-    if (Limits{2, 40}.admit(hint))
+    if (Limits {2, 40}.admit(hint))
         return hint;
     return std::nullopt;
 }
@@ -386,13 +395,14 @@ MaybeIntent matchUnit(const Question &q)
         const auto value = readNumber(*number);
         if (!value)
             continue;
-        const QString from = UnicodeText::trimmed(*fromWord, UnicodeText::CharacterSet::Whitespaces);
+        const QString from
+            = UnicodeText::trimmed(*fromWord, UnicodeText::CharacterSet::Whitespaces);
         const QString to = trimBlanksAndPunctuation(*toWord);
         // Two currency codes make a currency question ("20 usd to eur").
         if (length(from) == 3 && length(to) == 3 && isIsoCode(from) && isIsoCode(to))
             continue;
         if (UnitConverter::canConvert(*value, from, to))
-            return Intent::Unit{*value, from, to};
+            return Intent::Unit {*value, from, to};
     }
     return std::nullopt;
 }
@@ -405,7 +415,7 @@ MaybeIntent matchTime(const Question &q)
     auto hint = extractCityAfterCue(q, t.timeCityCues);
     if (!hint)
         hint = extractCityHint(q);
-    return Intent::Time{hint};
+    return Intent::Time {hint};
 }
 
 // A word followed by a meaning cue: "serendipity meaning".
@@ -417,9 +427,10 @@ std::optional<QString> matchMeaningCueLemma(const Question &q)
         const QString stem = trimBlanksAndPunctuation(WidgetText::dropLast(q.text, suffix.length));
         const qsizetype wordCount = WidgetText::words(stem).size();
         const bool lettersOnly = WidgetText::allCodePoints(stem, [](char32_t cp) {
-            return WidgetText::isLetter(cp) || cp == U'-' || cp == U'\'' || cp == U' ' || cp == U'\t';
+            return WidgetText::isLetter(cp) || cp == U'-' || cp == U'\'' || cp == U' '
+                || cp == U'\t';
         });
-        if (wordCount >= 1 && wordCount <= 2 && Limits{2, 40}.admit(stem) && lettersOnly
+        if (wordCount >= 1 && wordCount <= 2 && Limits {2, 40}.admit(stem) && lettersOnly
             && !UnicodeText::containsCyrillic(stem) && UnicodeText::containsLatinLetter(stem)) {
             return stem;
         }
@@ -432,16 +443,16 @@ std::optional<QString> matchBareEnglishLemma(const Question &q)
 {
     const Tables &vocabulary = tables();
     const QString t = trimBlanksAndPunctuation(q.text);
-    if (!Limits{3, 32}.admit(t))
+    if (!Limits {3, 32}.admit(t))
         return std::nullopt;
     const QStringList words = WidgetText::words(t);
     if (words.size() != 1)
         return std::nullopt;
     const QString &word = words.first();
-    const bool lettersOnly = WidgetText::allCodePoints(word, [](char32_t cp) {
-        return WidgetText::isLetter(cp) || cp == U'-' || cp == U'\'';
-    });
-    if (!lettersOnly || !UnicodeText::containsLatinLetter(word) || UnicodeText::containsCyrillic(word))
+    const bool lettersOnly = WidgetText::allCodePoints(
+        word, [](char32_t cp) { return WidgetText::isLetter(cp) || cp == U'-' || cp == U'\''; });
+    if (!lettersOnly || !UnicodeText::containsLatinLetter(word)
+        || UnicodeText::containsCyrillic(word))
         return std::nullopt;
     if (EquitySymbolAliases::resolve(t))
         return std::nullopt; // a company or index name asks for a quote
@@ -469,72 +480,72 @@ MaybeIntent matchDefine(const Question &q)
         if (UnicodeText::lower(word).endsWith(u" mean"))
             word = WidgetText::trimBlanks(WidgetText::dropLast(word, 5));
         const qsizetype wordCount = WidgetText::words(word).size();
-        if (wordCount < 1 || wordCount > 2 || !Limits{2, 40}.admit(word))
+        if (wordCount < 1 || wordCount > 2 || !Limits {2, 40}.admit(word))
             continue;
         // The dictionary is English: a Russian word ends the definition question here.
         if (UnicodeText::containsCyrillic(word))
             return std::nullopt;
-        return Intent::Define{word};
+        return Intent::Define {word};
     }
     if (auto word = matchMeaningCueLemma(q))
-        return Intent::Define{*word};
+        return Intent::Define {*word};
     if (auto word = matchBareEnglishLemma(q))
-        return Intent::Define{*word};
+        return Intent::Define {*word};
     return std::nullopt;
 }
 
 MaybeIntent matchSports(const Question &q)
 {
     const Tables &t = tables();
-    constexpr Limits teamLimits{2, 48};
+    constexpr Limits teamLimits {2, 48};
     const auto dropArticle = [](const QString &rest) {
         if (!UnicodeText::lower(rest).startsWith(u"the "))
             return rest;
         return trimBlanksAndPunctuation(WidgetText::dropFirst(rest, 4));
     };
     if (auto team = afterPrefixCue(q, t.sportsCues, teamLimits, dropArticle))
-        return Intent::Sports{*team};
+        return Intent::Sports {*team};
     if (q.lower.startsWith(u"did the ") && q.lower.endsWith(u" win")) {
-        const QString team = trimBlanksAndPunctuation(
-            WidgetText::dropLast(WidgetText::dropFirst(q.text, 8), 4));
+        const QString team
+            = trimBlanksAndPunctuation(WidgetText::dropLast(WidgetText::dropFirst(q.text, 8), 4));
         if (teamLimits.admit(team))
-            return Intent::Sports{team};
+            return Intent::Sports {team};
     }
     if (auto team = beforeSuffixCue(q, t.sportsSuffixes, 1, teamLimits))
-        return Intent::Sports{*team};
+        return Intent::Sports {*team};
     return std::nullopt;
 }
 
 MaybeIntent matchMedia(const Question &q)
 {
     const Tables &t = tables();
-    constexpr Limits titleLimits{2};
+    constexpr Limits titleLimits {2};
     if (auto title = afterPrefixCue(q, t.bookCues, titleLimits))
-        return Intent::Media{*title, MediaPrefer::Book};
+        return Intent::Media {*title, MediaPrefer::Book};
     // "show me a picture of cats" asks for a picture, not for a show titled "me a picture of
     // cats": questions that begin with "show me " are left to the image matcher.
     if (!q.lower.startsWith(u"show me ")) {
         if (auto title = afterPrefixCue(q, t.showCues, titleLimits))
-            return Intent::Media{*title, MediaPrefer::Show};
+            return Intent::Media {*title, MediaPrefer::Show};
     }
     if (auto title = afterPrefixCue(q, t.ratingCues, titleLimits))
-        return Intent::Media{*title, MediaPrefer::Auto};
+        return Intent::Media {*title, MediaPrefer::Auto};
     if (auto title = beforeSuffixCue(q, t.ratingSuffixes, 1, titleLimits))
-        return Intent::Media{*title, MediaPrefer::Auto};
+        return Intent::Media {*title, MediaPrefer::Auto};
     return std::nullopt;
 }
 
 QString sanitizeImageQuery(const QString &query)
 {
-    const QString unquoted = UnicodeText::trimmedOf(WidgetText::trimBlanks(query),
-                                                    tables().quoteCharacters);
+    const QString unquoted
+        = UnicodeText::trimmedOf(WidgetText::trimBlanks(query), tables().quoteCharacters);
     return trimBlanksAndPunctuation(unquoted);
 }
 
 MaybeIntent matchImage(const Question &q)
 {
     const Tables &t = tables();
-    constexpr Limits queryLimits{2, 64};
+    constexpr Limits queryLimits {2, 64};
     // The cue route strips mode suffixes but the last (" изображение").
     const qsizetype cueRouteModeSuffixes = t.imageModeSuffixes.size() - 1;
 
@@ -558,7 +569,7 @@ MaybeIntent matchImage(const Question &q)
             mode = suffix.tag;
         }
         if (queryLimits.admit(query))
-            return Intent::Image{query, mode};
+            return Intent::Image {query, mode};
     }
 
     for (const Tagged<ImageMode> &suffix : t.imageModeSuffixes) {
@@ -566,7 +577,7 @@ MaybeIntent matchImage(const Question &q)
             continue;
         const QString query = sanitizeImageQuery(WidgetText::dropLast(q.text, suffix.cue.length));
         if (queryLimits.admit(query))
-            return Intent::Image{query, suffix.tag};
+            return Intent::Image {query, suffix.tag};
     }
     return std::nullopt;
 }
@@ -574,10 +585,10 @@ MaybeIntent matchImage(const Question &q)
 MaybeIntent matchNews(const Question &q)
 {
     const Tables &t = tables();
-    if (auto topic = afterPrefixCue(q, t.newsCues, Limits{2}))
-        return Intent::News{*topic};
+    if (auto topic = afterPrefixCue(q, t.newsCues, Limits {2}))
+        return Intent::News {*topic};
     if (t.newsWords.contains(q.lower))
-        return Intent::News{u"top stories"_qs};
+        return Intent::News {u"top stories"_qs};
     return std::nullopt;
 }
 
@@ -585,7 +596,7 @@ MaybeIntent matchWeather(const Question &q)
 {
     if (!containsAny(q.lower, tables().weatherCues))
         return std::nullopt;
-    return Intent::Weather{extractCityHint(q)};
+    return Intent::Weather {extractCityHint(q)};
 }
 
 MaybeIntent matchFX(const Question &q)
@@ -596,16 +607,16 @@ MaybeIntent matchFX(const Question &q)
     const auto quoteWord = captured(pair, 2);
     const double amount = Intent::parseAmount(q.text).value_or(1);
     if (baseWord && quoteWord && isIsoCode(*baseWord) && isIsoCode(*quoteWord))
-        return Intent::Fx{UnicodeText::upper(*baseWord), UnicodeText::upper(*quoteWord), amount};
+        return Intent::Fx {UnicodeText::upper(*baseWord), UnicodeText::upper(*quoteWord), amount};
 
-    const QStringList codes =
-        FxCurrencyAliases::codesInOrder(q.lower, FxCurrencyAliases::Matching::LatinWholeWords);
+    const QStringList codes
+        = FxCurrencyAliases::codesInOrder(q.lower, FxCurrencyAliases::Matching::LatinWholeWords);
     if (codes.size() >= 2)
-        return Intent::Fx{codes.at(0), codes.at(1), amount};
+        return Intent::Fx {codes.at(0), codes.at(1), amount};
     if (codes.size() == 1 && containsAny(q.lower, t.exchangeWords)) {
         const QString &base = codes.first();
         const QString quote = base == u"RUB" || base == u"SEK" ? u"USD"_qs : u"SEK"_qs;
-        return Intent::Fx{base, quote, amount};
+        return Intent::Fx {base, quote, amount};
     }
     return std::nullopt;
 }
@@ -613,15 +624,15 @@ MaybeIntent matchFX(const Question &q)
 MaybeIntent matchPlace(const Question &q)
 {
     const Tables &t = tables();
-    if (auto place = afterPrefixCue(q, t.placeCues, Limits{2}))
-        return Intent::Place{*place};
+    if (auto place = afterPrefixCue(q, t.placeCues, Limits {2}))
+        return Intent::Place {*place};
     if (!q.lower.contains(t.mapPhrase))
         return std::nullopt;
     QString place = q.text;
     place.remove(t.mapPhrase, Qt::CaseInsensitive);
     place = trimBlanksAndPunctuation(place);
     if (length(place) >= 2)
-        return Intent::Place{place};
+        return Intent::Place {place};
     return std::nullopt;
 }
 
@@ -629,13 +640,13 @@ MaybeIntent matchEquity(const Question &q)
 {
     const Tables &t = tables();
     if (auto symbol = EquitySymbolAliases::resolve(q.text))
-        return Intent::Equity{*symbol};
+        return Intent::Equity {*symbol};
 
     // A crypto word counts at the start of a word only: "teeth " holds no "eth ".
     for (const auto &[word, symbol] : t.cryptoSymbols) {
         if (q.lower == word || q.lower.startsWith(word + u'?')
             || containsAtWordStart(q.lower, word + u' ')) {
-            return Intent::Equity{symbol};
+            return Intent::Equity {symbol};
         }
     }
 
@@ -654,14 +665,14 @@ MaybeIntent matchEquity(const Question &q)
     if (symbol) {
         const bool shortOrAboutShares = q.textLength < 25 || containsAny(q.lower, t.equityWords);
         if (!t.rejectedTickers.contains(*symbol) && shortOrAboutShares)
-            return Intent::Equity{*symbol};
+            return Intent::Equity {*symbol};
         // A rejected word is refused only inside a longer question.
         if (wholeQuestion == *symbol)
-            return Intent::Equity{*symbol};
+            return Intent::Equity {*symbol};
     }
 
     if (containsAny(q.lower, t.bitcoinPhrases))
-        return Intent::Equity{u"BTC-USD"_qs};
+        return Intent::Equity {u"BTC-USD"_qs};
     return std::nullopt;
 }
 
@@ -670,7 +681,7 @@ std::optional<QString> matchBareWikiEntity(const Question &q)
 {
     const Tables &t = tables();
     const QString name = trimBlanksAndPunctuation(q.text);
-    if (!Limits{3, 48}.admit(name) || containsAny(q.lower, t.wikiExclusions))
+    if (!Limits {3, 48}.admit(name) || containsAny(q.lower, t.wikiExclusions))
         return std::nullopt;
     const QStringList words = WidgetText::words(name);
     if (words.size() < 2 || words.size() > 5)
@@ -697,7 +708,7 @@ MaybeIntent matchWiki(const Question &q)
                        [&q](const Cue &cue) { return q.lower.startsWith(cue.text); });
     if (!asksWiki) {
         if (auto name = matchBareWikiEntity(q))
-            return Intent::Wiki{*name};
+            return Intent::Wiki {*name};
         return std::nullopt;
     }
 
@@ -714,7 +725,7 @@ MaybeIntent matchWiki(const Question &q)
     }
     query = trimBlanksAndPunctuation(query);
     if (length(query) >= 2)
-        return Intent::Wiki{query};
+        return Intent::Wiki {query};
     return std::nullopt;
 }
 
@@ -733,8 +744,8 @@ std::optional<StructuredWidgetIntent> StructuredWidgetIntent::classify(const QSt
     // The order is the only tie-break: a question two matchers recognise belongs to the first.
     using Matcher = MaybeIntent (*)(const Question &);
     static constexpr Matcher matchers[] = {
-        matchUnit,    matchTime,  matchDefine, matchSports, matchMedia,  matchImage,
-        matchNews,    matchWeather, matchFX,   matchPlace,  matchEquity, matchWiki,
+        matchUnit, matchTime,    matchDefine, matchSports, matchMedia,  matchImage,
+        matchNews, matchWeather, matchFX,     matchPlace,  matchEquity, matchWiki,
     };
     for (const Matcher matcher : matchers) {
         if (auto intent = matcher(q))
@@ -779,12 +790,11 @@ QString StructuredWidgetIntent::mediaPreferWord(MediaPrefer prefer)
 
 namespace {
 
-template<typename... Ts>
-struct Overloaded : Ts... {
+template<typename... Ts> struct Overloaded : Ts...
+{
     using Ts::operator()...;
 };
-template<typename... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+template<typename... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<QString> &value)
 {
@@ -796,37 +806,36 @@ void insertIfPresent(QJsonObject &object, const QString &key, const std::optiona
 
 QJsonObject StructuredWidgetIntent::toJson() const
 {
-    QJsonObject object{{u"kind"_qs, widgetKindWord(kind())}};
-    std::visit(
-        Overloaded{
-            [&](const Weather &w) { insertIfPresent(object, u"cityHint"_qs, w.cityHint); },
-            [&](const Equity &e) { object.insert(u"symbol"_qs, e.symbol); },
-            [&](const Fx &f) {
-                object.insert(u"base"_qs, f.base);
-                object.insert(u"quote"_qs, f.quote);
-                if (f.amount)
-                    object.insert(u"amount"_qs, *f.amount);
-            },
-            [&](const Wiki &w) { object.insert(u"query"_qs, w.query); },
-            [&](const Unit &u) {
-                object.insert(u"value"_qs, u.value);
-                object.insert(u"from"_qs, u.from);
-                object.insert(u"to"_qs, u.to);
-            },
-            [&](const Time &t) { insertIfPresent(object, u"cityHint"_qs, t.cityHint); },
-            [&](const Place &p) { object.insert(u"query"_qs, p.query); },
-            [&](const News &n) { object.insert(u"query"_qs, n.query); },
-            [&](const Define &d) { object.insert(u"word"_qs, d.word); },
-            [&](const Sports &s) { object.insert(u"team"_qs, s.team); },
-            [&](const Image &i) {
-                object.insert(u"query"_qs, i.query);
-                object.insert(u"mode"_qs, imageModeWord(i.mode));
-            },
-            [&](const Media &m) {
-                object.insert(u"query"_qs, m.query);
-                object.insert(u"prefer"_qs, mediaPreferWord(m.prefer));
-            },
-        },
-        m_value);
+    QJsonObject object {{u"kind"_qs, widgetKindWord(kind())}};
+    std::visit(Overloaded {
+                   [&](const Weather &w) { insertIfPresent(object, u"cityHint"_qs, w.cityHint); },
+                   [&](const Equity &e) { object.insert(u"symbol"_qs, e.symbol); },
+                   [&](const Fx &f) {
+                       object.insert(u"base"_qs, f.base);
+                       object.insert(u"quote"_qs, f.quote);
+                       if (f.amount)
+                           object.insert(u"amount"_qs, *f.amount);
+                   },
+                   [&](const Wiki &w) { object.insert(u"query"_qs, w.query); },
+                   [&](const Unit &u) {
+                       object.insert(u"value"_qs, u.value);
+                       object.insert(u"from"_qs, u.from);
+                       object.insert(u"to"_qs, u.to);
+                   },
+                   [&](const Time &t) { insertIfPresent(object, u"cityHint"_qs, t.cityHint); },
+                   [&](const Place &p) { object.insert(u"query"_qs, p.query); },
+                   [&](const News &n) { object.insert(u"query"_qs, n.query); },
+                   [&](const Define &d) { object.insert(u"word"_qs, d.word); },
+                   [&](const Sports &s) { object.insert(u"team"_qs, s.team); },
+                   [&](const Image &i) {
+                       object.insert(u"query"_qs, i.query);
+                       object.insert(u"mode"_qs, imageModeWord(i.mode));
+                   },
+                   [&](const Media &m) {
+                       object.insert(u"query"_qs, m.query);
+                       object.insert(u"prefer"_qs, mediaPreferWord(m.prefer));
+                   },
+               },
+               m_value);
     return object;
 }

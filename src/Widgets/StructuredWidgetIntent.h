@@ -19,56 +19,68 @@ public:
     enum class MediaPrefer { Auto, Book, Show };
 
     // The twelve cases, in the order of `WidgetKind`.
-    struct Weather {
+    struct Weather
+    {
         std::optional<QString> cityHint; // the place words of the question, if any
         bool operator==(const Weather &) const = default;
     };
-    struct Equity {
+    struct Equity
+    {
         QString symbol; // as the market-data service spells it: "AAPL", "^GSPC", "BTC-USD"
         bool operator==(const Equity &) const = default;
     };
-    struct Fx {
-        QString base;  // ISO 4217, upper case
+    struct Fx
+    {
+        QString base; // ISO 4217, upper case
         QString quote; // ISO 4217, upper case
         std::optional<double> amount; // the classifier always fills it (1 without a number)
         bool operator==(const Fx &) const = default;
     };
-    struct Wiki {
+    struct Wiki
+    {
         QString query;
         bool operator==(const Wiki &) const = default;
     };
-    struct Unit {
+    struct Unit
+    {
         double value = 0;
         QString from; // the unit words as typed
         QString to;
         bool operator==(const Unit &) const = default;
     };
-    struct Time {
+    struct Time
+    {
         std::optional<QString> cityHint;
         bool operator==(const Time &) const = default;
     };
-    struct Place {
+    struct Place
+    {
         QString query;
         bool operator==(const Place &) const = default;
     };
-    struct News {
+    struct News
+    {
         QString query;
         bool operator==(const News &) const = default;
     };
-    struct Define {
+    struct Define
+    {
         QString word;
         bool operator==(const Define &) const = default;
     };
-    struct Sports {
+    struct Sports
+    {
         QString team; // as typed
         bool operator==(const Sports &) const = default;
     };
-    struct Image {
+    struct Image
+    {
         QString query;
         ImageMode mode = ImageMode::Photo;
         bool operator==(const Image &) const = default;
     };
-    struct Media {
+    struct Media
+    {
         QString query;
         MediaPrefer prefer = MediaPrefer::Auto;
         bool operator==(const Media &) const = default;
@@ -79,8 +91,7 @@ public:
 
     // A lookup is any one of its cases.
     template<typename Case>
-        requires std::is_constructible_v<Value, Case>
-    StructuredWidgetIntent(Case value)
+    requires std::is_constructible_v<Value, Case> StructuredWidgetIntent(Case value)
         : m_value(std::move(value))
     {
     }
@@ -88,11 +99,7 @@ public:
     WidgetKind kind() const { return WidgetKind(m_value.index()); }
     const Value &value() const { return m_value; }
     // The arguments when the lookup is of case `Case`, else null.
-    template<typename Case>
-    const Case *as() const
-    {
-        return std::get_if<Case>(&m_value);
-    }
+    template<typename Case> const Case *as() const { return std::get_if<Case>(&m_value); }
 
     // {"kind": "fx", "base": "USD", "quote": "EUR", "amount": 20}: the kind word and the
     // arguments under their names; absent optional arguments are left out.
@@ -108,7 +115,7 @@ public:
     // or when the number is not finite.
     static std::optional<double> parseAmount(const QString &text);
 
-    static QString imageModeWord(ImageMode mode);     // "photo", "gif", "meme"
+    static QString imageModeWord(ImageMode mode); // "photo", "gif", "meme"
     static QString mediaPreferWord(MediaPrefer prefer); // "auto", "book", "show"
 
 private:

@@ -170,7 +170,8 @@ std::optional<qsizetype> foldedFindEnd(const QString &text, const QString &needl
     while ((position = finder.toNextBoundary()) != -1) {
         if (position == previous)
             continue;
-        const QString piece = UnicodeText::foldForComparison(text.mid(previous, position - previous));
+        const QString piece
+            = UnicodeText::foldForComparison(text.mid(previous, position - previous));
         folded += piece;
         for (qsizetype i = 0; i < piece.size(); ++i)
             sourceEnds.append(position);

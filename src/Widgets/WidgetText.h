@@ -36,8 +36,7 @@ QString aliasKey(const QString &text);
 // Letters and combining marks of any script.
 bool isLetter(char32_t codePoint);
 // True when every code point of `text` satisfies `accept`.
-template<typename Predicate>
-bool allCodePoints(QStringView text, Predicate accept)
+template<typename Predicate> bool allCodePoints(QStringView text, Predicate accept)
 {
     for (const char32_t cp : text.toUcs4()) {
         if (!accept(cp))
@@ -51,7 +50,8 @@ bool allCodePoints(QStringView text, Predicate accept)
 bool beginsWithCapital(const QString &word);
 
 // A cue of a keyword table with its length in characters, computed once.
-struct Cue {
+struct Cue
+{
     QString text;
     int length = 0;
 };

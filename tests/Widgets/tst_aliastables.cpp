@@ -61,28 +61,28 @@ private Q_SLOTS:
         const auto anywhere = Matching::Anywhere;
         const auto wholeWords = Matching::LatinWholeWords;
 
-        QTest::newRow("russian case forms") << u"100 долларов в рублях"_qs << anywhere
-                                            << QStringList{u"USD"_qs, u"RUB"_qs};
+        QTest::newRow("russian case forms")
+            << u"100 долларов в рублях"_qs << anywhere << QStringList {u"USD"_qs, u"RUB"_qs};
         QTest::newRow("longest alias at a position")
-            << u"20 euros in dollars"_qs << anywhere << QStringList{u"EUR"_qs, u"USD"_qs};
-        QTest::newRow("repeated mention once") << u"usd and dollars"_qs << anywhere
-                                               << QStringList{u"USD"_qs};
-        QTest::newRow("runs of mentions")
-            << u"dollars, euros, dollars"_qs << anywhere
-            << QStringList{u"USD"_qs, u"EUR"_qs, u"USD"_qs};
+            << u"20 euros in dollars"_qs << anywhere << QStringList {u"EUR"_qs, u"USD"_qs};
+        QTest::newRow("repeated mention once")
+            << u"usd and dollars"_qs << anywhere << QStringList {u"USD"_qs};
+        QTest::newRow("runs of mentions") << u"dollars, euros, dollars"_qs << anywhere
+                                          << QStringList {u"USD"_qs, u"EUR"_qs, u"USD"_qs};
         QTest::newRow("short alias inside accepted one")
-            << u"rubles for kronor"_qs << anywhere << QStringList{u"RUB"_qs, u"SEK"_qs};
-        QTest::newRow("word carries a code") << u"country"_qs << anywhere << QStringList{u"TRY"_qs};
-        QTest::newRow("fraud carries a code") << u"fraud"_qs << anywhere << QStringList{u"AUD"_qs};
-        QTest::newRow("upper case not matched") << u"USD"_qs << anywhere << QStringList{};
+            << u"rubles for kronor"_qs << anywhere << QStringList {u"RUB"_qs, u"SEK"_qs};
+        QTest::newRow("word carries a code")
+            << u"country"_qs << anywhere << QStringList {u"TRY"_qs};
+        QTest::newRow("fraud carries a code") << u"fraud"_qs << anywhere << QStringList {u"AUD"_qs};
+        QTest::newRow("upper case not matched") << u"USD"_qs << anywhere << QStringList {};
         QTest::newRow("whole words: no code in a word")
-            << u"country fraud risk"_qs << wholeWords << QStringList{};
+            << u"country fraud risk"_qs << wholeWords << QStringList {};
         QTest::newRow("whole words: codes as words")
-            << u"100 usd to eur"_qs << wholeWords << QStringList{u"USD"_qs, u"EUR"_qs};
+            << u"100 usd to eur"_qs << wholeWords << QStringList {u"USD"_qs, u"EUR"_qs};
         QTest::newRow("whole words: amount glued to code")
-            << u"20usd"_qs << wholeWords << QStringList{u"USD"_qs};
+            << u"20usd"_qs << wholeWords << QStringList {u"USD"_qs};
         QTest::newRow("whole words: cyrillic still by contained text")
-            << u"100 долларов в рублях"_qs << wholeWords << QStringList{u"USD"_qs, u"RUB"_qs};
+            << u"100 долларов в рублях"_qs << wholeWords << QStringList {u"USD"_qs, u"RUB"_qs};
     }
 
     void currencyCodes()
@@ -116,7 +116,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("team");
         QTest::newRow("blanks around") << u"  Lakers "_qs << u"Los Angeles Lakers"_qs;
-        QTest::newRow("cyrillic capitals and spaces") << u"ЧИКАГО   БУЛЛС"_qs << u"Chicago Bulls"_qs;
+        QTest::newRow("cyrillic capitals and spaces")
+            << u"ЧИКАГО   БУЛЛС"_qs << u"Chicago Bulls"_qs;
         QTest::newRow("spurs fc") << u"spurs fc"_qs << u"Tottenham"_qs;
         QTest::newRow("spurs") << u"spurs"_qs << u"San Antonio Spurs"_qs;
         QTest::newRow("alias at the start") << u"spurs game tonight"_qs << u"San Antonio Spurs"_qs;

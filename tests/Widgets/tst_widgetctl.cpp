@@ -13,7 +13,8 @@ class TestWidgetCtl : public QObject
 
     QString m_program;
 
-    struct Run {
+    struct Run
+    {
         int exitCode = -1;
         QByteArray out;
         QByteArray err;
@@ -28,7 +29,8 @@ class TestWidgetCtl : public QObject
         process.start(m_program, arguments);
         if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
             return {};
-        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        return {process.exitCode(), process.readAllStandardOutput(),
+                process.readAllStandardError()};
     }
 
 private Q_SLOTS:
@@ -44,30 +46,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QByteArray>("output");      // compact JSON printed, if any
+        QTest::addColumn<QByteArray>("output"); // compact JSON printed, if any
         QTest::addColumn<QByteArray>("errorSnippet"); // text standard error must hold, if any
 
-        QTest::newRow("classify") << QStringList{u"classify"_qs, u"20 usd to eur"_qs} << 0
-                                  << QByteArray(R"({"amount":20,"base":"USD","kind":"fx","quote":"EUR"})")
+        QTest::newRow("classify") << QStringList {u"classify"_qs, u"20 usd to eur"_qs} << 0
+                                  << QByteArray(
+                                         R"({"amount":20,"base":"USD","kind":"fx","quote":"EUR"})")
                                   << QByteArray();
         QTest::newRow("classify joins words")
-            << QStringList{u"classify"_qs, u"погода"_qs, u"в"_qs, u"Москве"_qs} << 0
+            << QStringList {u"classify"_qs, u"погода"_qs, u"в"_qs, u"Москве"_qs} << 0
             << QByteArray(R"({"cityHint":"Москве","kind":"weather"})") << QByteArray();
-        QTest::newRow("no widget question") << QStringList{u"classify"_qs, u"I need to buy milk"_qs}
-                                            << 1 << QByteArray("null") << QByteArray();
-        QTest::newRow("classify without question") << QStringList{u"classify"_qs} << 2 << QByteArray()
-                                                   << QByteArray("Usage:");
-        QTest::newRow("convert") << QStringList{u"convert"_qs, u"1,5"_qs, u"km"_qs, u"to"_qs, u"m"_qs}
+        QTest::newRow("no widget question")
+            << QStringList {u"classify"_qs, u"I need to buy milk"_qs} << 1 << QByteArray("null")
+            << QByteArray();
+        QTest::newRow("classify without question")
+            << QStringList {u"classify"_qs} << 2 << QByteArray() << QByteArray("Usage:");
+        QTest::newRow("convert") << QStringList {u"convert"_qs, u"1,5"_qs, u"km"_qs, u"to"_qs,
+                                                 u"m"_qs}
                                  << 0 << QByteArray() << QByteArray();
         QTest::newRow("units that do not convert")
-            << QStringList{u"convert"_qs, u"1"_qs, u"kg"_qs, u"m"_qs} << 1 << QByteArray()
+            << QStringList {u"convert"_qs, u"1"_qs, u"kg"_qs, u"m"_qs} << 1 << QByteArray()
             << QByteArray("cannot be converted");
         QTest::newRow("amount that is no number")
-            << QStringList{u"convert"_qs, u"inf"_qs, u"km"_qs, u"m"_qs} << 2 << QByteArray()
+            << QStringList {u"convert"_qs, u"inf"_qs, u"km"_qs, u"m"_qs} << 2 << QByteArray()
             << QByteArray("not a finite number");
-        QTest::newRow("unknown command") << QStringList{u"translate"_qs} << 2 << QByteArray()
-                                         << QByteArray("unknown command");
-        QTest::newRow("help") << QStringList{u"--help"_qs} << 0 << QByteArray() << QByteArray();
+        QTest::newRow("unknown command")
+            << QStringList {u"translate"_qs} << 2 << QByteArray() << QByteArray("unknown command");
+        QTest::newRow("help") << QStringList {u"--help"_qs} << 0 << QByteArray() << QByteArray();
     }
 
     void commands()
@@ -79,8 +84,8 @@ private Q_SLOTS:
         QTEST(result.exitCode, "exitCode");
         if (!output.isEmpty()) {
             const auto json = QJsonDocument::fromJson(result.out);
-            const QByteArray compact = json.isNull() ? result.out.trimmed()
-                                                     : json.toJson(QJsonDocument::Compact);
+            const QByteArray compact
+                = json.isNull() ? result.out.trimmed() : json.toJson(QJsonDocument::Compact);
             QCOMPARE(compact, output);
         }
         if (!errorSnippet.isEmpty())

@@ -9,15 +9,15 @@ using NumberFormat::fixed;
 QString FxPayload::shortAnswer() const
 {
     if (amount && converted) {
-        return u"%1 %2 = %3 %4 (1 %5 = %6 %7)."_qs.arg(fixed(*amount, 2), base, fixed(*converted, 2),
-                                                       quote, base, fixed(rate, 4), quote);
+        return u"%1 %2 = %3 %4 (1 %5 = %6 %7)."_qs.arg(
+            fixed(*amount, 2), base, fixed(*converted, 2), quote, base, fixed(rate, 4), quote);
     }
     return u"1 %1 = %2 %3."_qs.arg(base, fixed(rate, 4), quote);
 }
 
 QJsonObject FxPayload::toJson() const
 {
-    QJsonObject object{
+    QJsonObject object {
         {u"schema"_qs, schema},
         {u"base"_qs, base},
         {u"quote"_qs, quote},
@@ -33,7 +33,7 @@ QJsonObject FxPayload::toJson() const
 std::optional<FxPayload> FxPayload::fromJson(const QJsonObject &object, QString *error)
 {
     PayloadCoding::Reader reader(object);
-    FxPayload payload{
+    FxPayload payload {
         .schema = reader.string(u"schema"_qs),
         .base = reader.string(u"base"_qs),
         .quote = reader.string(u"quote"_qs),
@@ -43,12 +43,7 @@ std::optional<FxPayload> FxPayload::fromJson(const QJsonObject &object, QString 
         .sourceURL = reader.optionalUrl(u"sourceURL"_qs),
         .fetchedAt = reader.date(u"fetchedAt"_qs),
     };
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
-    return payload;
+    return reader.result(std::move(payload), error);
 }
 
 size_t qHash(const FxPayload &p, size_t seed)

@@ -37,6 +37,17 @@ public:
     // "missing key \"rate\"", "wrong type for \"amount\"", … (the first failure).
     QString error() const { return m_error; }
 
+    // The decoded record when every read succeeded; otherwise nothing, with the first failure
+    // in `error`.
+    template<typename Record> std::optional<Record> result(Record record, QString *error) const
+    {
+        if (ok())
+            return record;
+        if (error)
+            *error = m_error;
+        return std::nullopt;
+    }
+
 private:
     // The value of `key`, or nothing for a missing key or null.
     std::optional<QJsonValue> present(const QString &key) const;
@@ -49,17 +60,20 @@ private:
 QJsonValue urlValue(const QUrl &url);
 QJsonValue dateValue(const QDateTime &date);
 
-inline void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<QString> &value)
+inline void insertIfPresent(QJsonObject &object, const QString &key,
+                            const std::optional<QString> &value)
 {
     if (value)
         object.insert(key, *value);
 }
-inline void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<double> &value)
+inline void insertIfPresent(QJsonObject &object, const QString &key,
+                            const std::optional<double> &value)
 {
     if (value)
         object.insert(key, *value);
 }
-inline void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<QUrl> &value)
+inline void insertIfPresent(QJsonObject &object, const QString &key,
+                            const std::optional<QUrl> &value)
 {
     if (value)
         object.insert(key, urlValue(*value));
@@ -71,8 +85,7 @@ inline size_t hashNumber(double value, size_t seed)
 {
     return qHash(value == 0 ? 0.0 : value, seed);
 }
-template<typename T>
-size_t hashOptional(const std::optional<T> &value, size_t seed)
+template<typename T> size_t hashOptional(const std::optional<T> &value, size_t seed)
 {
     QtPrivate::QHashCombine combine;
     seed = combine(seed, value.has_value());

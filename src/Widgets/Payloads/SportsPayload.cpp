@@ -20,7 +20,7 @@ QString SportsPayload::shortAnswer() const
 QJsonObject SportsPayload::toJson() const
 {
     using PayloadCoding::insertIfPresent;
-    QJsonObject object{
+    QJsonObject object {
         {u"schema"_qs, schema},
         {u"homeTeam"_qs, homeTeam},
         {u"awayTeam"_qs, awayTeam},
@@ -45,7 +45,7 @@ QJsonObject SportsPayload::toJson() const
 std::optional<SportsPayload> SportsPayload::fromJson(const QJsonObject &object, QString *error)
 {
     PayloadCoding::Reader reader(object);
-    SportsPayload payload{
+    SportsPayload payload {
         .schema = reader.optionalString(u"schema"_qs).value_or(u"sports.v1"_qs),
         .homeTeam = reader.string(u"homeTeam"_qs),
         .awayTeam = reader.string(u"awayTeam"_qs),
@@ -66,12 +66,7 @@ std::optional<SportsPayload> SportsPayload::fromJson(const QJsonObject &object, 
     payload.queryTeam = reader.optionalString(u"queryTeam"_qs).value_or(payload.homeTeam);
     if (const auto fetchedAt = reader.optionalDate(u"fetchedAt"_qs))
         payload.fetchedAt = *fetchedAt;
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
-    return payload;
+    return reader.result(std::move(payload), error);
 }
 
 size_t qHash(const SportsPayload &p, size_t seed)

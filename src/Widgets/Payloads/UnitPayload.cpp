@@ -26,15 +26,11 @@ QString UnitPayload::format(double x)
 
 QJsonObject UnitPayload::toJson() const
 {
-    QJsonObject object{
-        {u"schema"_qs, schema},
-        {u"category"_qs, category},
-        {u"value"_qs, value},
-        {u"fromUnit"_qs, fromUnit},
-        {u"toUnit"_qs, toUnit},
-        {u"result"_qs, result},
-        {u"formula"_qs, formula},
-        {u"fetchedAt"_qs, PayloadCoding::dateValue(fetchedAt)},
+    QJsonObject object {
+        {u"schema"_qs, schema},   {u"category"_qs, category},
+        {u"value"_qs, value},     {u"fromUnit"_qs, fromUnit},
+        {u"toUnit"_qs, toUnit},   {u"result"_qs, result},
+        {u"formula"_qs, formula}, {u"fetchedAt"_qs, PayloadCoding::dateValue(fetchedAt)},
     };
     PayloadCoding::insertIfPresent(object, u"sourceURL"_qs, sourceURL);
     return object;
@@ -43,7 +39,7 @@ QJsonObject UnitPayload::toJson() const
 std::optional<UnitPayload> UnitPayload::fromJson(const QJsonObject &object, QString *error)
 {
     PayloadCoding::Reader reader(object);
-    UnitPayload payload{
+    UnitPayload payload {
         .schema = reader.string(u"schema"_qs),
         .category = reader.string(u"category"_qs),
         .value = reader.number(u"value"_qs),
@@ -54,12 +50,7 @@ std::optional<UnitPayload> UnitPayload::fromJson(const QJsonObject &object, QStr
         .sourceURL = reader.optionalUrl(u"sourceURL"_qs),
         .fetchedAt = reader.date(u"fetchedAt"_qs),
     };
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
-    return payload;
+    return reader.result(std::move(payload), error);
 }
 
 size_t qHash(const UnitPayload &p, size_t seed)

@@ -11,15 +11,16 @@
 // The unit card's data: one conversion with both amounts, both unit names, the category and a
 // short formula.
 // Every field has an initializer, so a record can be built naming only some fields.
-struct UnitPayload {
+struct UnitPayload
+{
     QString schema = u"unit.v1"_qs;
-    QString category{}; // "temperature", "length", "mass" or "volume"
+    QString category {}; // "temperature", "length", "mass" or "volume"
     double value = 0; // the amount converted from
-    QString fromUnit{}; // display name: "°C", "°F", "K" or the unit word itself ("km")
-    QString toUnit{};
+    QString fromUnit {}; // display name: "°C", "°F", "K" or the unit word itself ("km")
+    QString toUnit {};
     double result = 0; // the converted amount
-    QString formula{};   // "°C × 9/5 + 32", "identity", "× 1.609", …
-    std::optional<QUrl> sourceURL{};
+    QString formula {}; // "°C × 9/5 + 32", "identity", "× 1.609", …
+    std::optional<QUrl> sourceURL {};
     QDateTime fetchedAt = Clock::shared().now();
 
     // The unit card's one number format: no decimals from 1000 up and for whole numbers, four

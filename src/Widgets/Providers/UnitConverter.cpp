@@ -20,7 +20,8 @@ constexpr double KelvinOffset = 273.15;
 
 enum class Scale { Celsius, Fahrenheit, Kelvin };
 
-struct Computed {
+struct Computed
+{
     double result = 0;
     QString formula;
     QString category;
@@ -77,26 +78,27 @@ std::optional<Computed> temperature(double x, const QString &fromKey, const QStr
     const QString category = u"temperature"_qs;
     switch (*to) {
     case Scale::Fahrenheit:
-        return Computed{c * 9 / 5 + 32, u"°C × 9/5 + 32"_qs, category};
+        return Computed {c * 9 / 5 + 32, u"°C × 9/5 + 32"_qs, category};
     case Scale::Kelvin:
-        return Computed{c + KelvinOffset, u"°C + 273.15"_qs, category};
+        return Computed {c + KelvinOffset, u"°C + 273.15"_qs, category};
     case Scale::Celsius:
         if (*from == Scale::Fahrenheit)
-            return Computed{c, u"(°F − 32) × 5/9"_qs, category};
+            return Computed {c, u"(°F − 32) × 5/9"_qs, category};
         if (*from == Scale::Kelvin)
-            return Computed{c, u"K − 273.15"_qs, category};
-        return Computed{c, u"identity"_qs, category};
+            return Computed {c, u"K − 273.15"_qs, category};
+        return Computed {c, u"identity"_qs, category};
     }
     return std::nullopt;
 }
 
-struct LinearTable {
+struct LinearTable
+{
     QString category;
     QHash<QString, double> factors; // size of one unit in the table's base unit
 };
 
-QHash<QString, double> factorTable(
-    std::initializer_list<std::pair<double, std::initializer_list<const char16_t *>>> rows)
+QHash<QString, double>
+factorTable(std::initializer_list<std::pair<double, std::initializer_list<const char16_t *>>> rows)
 {
     QHash<QString, double> table;
     for (const auto &[factor, keys] : rows) {
@@ -146,7 +148,7 @@ std::optional<std::pair<double, QString>> linearFactor(const QString &fromKey, c
         const auto to = table.factors.constFind(toKey);
         if (from == table.factors.constEnd() || to == table.factors.constEnd() || to.value() == 0)
             continue;
-        return std::pair{from.value() / to.value(), table.category};
+        return std::pair {from.value() / to.value(), table.category};
     }
     return std::nullopt;
 }
@@ -166,7 +168,7 @@ std::optional<Computed> compute(double value, const QString &fromKey, const QStr
     const auto linear = linearFactor(fromKey, toKey);
     if (!linear)
         return std::nullopt;
-    return Computed{value * linear->first, u"× "_qs + formatFactor(linear->first), linear->second};
+    return Computed {value * linear->first, u"× "_qs + formatFactor(linear->first), linear->second};
 }
 
 // Gives −0 as 0, so it is neither shown nor stored with a sign.
@@ -197,7 +199,7 @@ Result convert(double value, const QString &from, const QString &to)
         return {std::nullopt, ConversionError::Unsupported};
     if (!std::isfinite(value) || !std::isfinite(computed->result))
         return {std::nullopt, ConversionError::NotFinite};
-    UnitPayload payload{
+    UnitPayload payload {
         .category = computed->category,
         .value = withoutNegativeZero(value),
         .fromUnit = display(fromKey),

@@ -11,11 +11,12 @@ namespace UnitConverter {
 
 enum class ConversionError {
     Unsupported, // a unit is unknown, or the two units measure different things
-    NotFinite,   // the amount or the converted amount is not a finite number
+    NotFinite, // the amount or the converted amount is not a finite number
 };
 QString errorText(ConversionError error);
 
-struct Result {
+struct Result
+{
     std::optional<UnitPayload> payload;
     ConversionError error = ConversionError::Unsupported; // meaningful without a payload
     explicit operator bool() const { return payload.has_value(); }

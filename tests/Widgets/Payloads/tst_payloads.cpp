@@ -51,9 +51,9 @@ private Q_SLOTS:
         QTest::newRow("amount and conversion")
             << 9.17 << std::optional<double>(20) << std::optional<double>(183.4)
             << u"20.00 USD = 183.40 SEK (1 USD = 9.1700 SEK)."_qs;
-        QTest::newRow("amount without conversion") << 9.17 << std::optional<double>(20)
-                                                   << std::optional<double>()
-                                                   << u"1 USD = 9.1700 SEK."_qs;
+        QTest::newRow("amount without conversion")
+            << 9.17 << std::optional<double>(20) << std::optional<double>()
+            << u"1 USD = 9.1700 SEK."_qs;
         QTest::newRow("tiny rate") << 0.00004 << std::optional<double>() << std::optional<double>()
                                    << u"1 USD = 0.0000 SEK."_qs;
         QTest::newRow("ties round to even, no grouping")
@@ -67,24 +67,31 @@ private Q_SLOTS:
         QFETCH(std::optional<double>, amount);
         QFETCH(std::optional<double>, converted);
         QFETCH(QString, expected);
-        const FxPayload payload{.base = u"USD"_qs, .quote = u"SEK"_qs, .rate = rate,
-                                .amount = amount, .converted = converted};
+        const FxPayload payload {.base = u"USD"_qs,
+                                 .quote = u"SEK"_qs,
+                                 .rate = rate,
+                                 .amount = amount,
+                                 .converted = converted};
         QCOMPARE(payload.shortAnswer(), expected);
     }
 
     void fxCoding()
     {
         ScopedFakeClock clock;
-        const FxPayload full{.base = u"EUR"_qs, .quote = u"SEK"_qs, .rate = 11.25,
-                             .amount = 3, .converted = 33.75,
-                             .sourceURL = QUrl(u"https://example.com/convert?from=EUR&to=SEK"_qs)};
+        const FxPayload full {.base = u"EUR"_qs,
+                              .quote = u"SEK"_qs,
+                              .rate = 11.25,
+                              .amount = 3,
+                              .converted = 33.75,
+                              .sourceURL = QUrl(u"https://example.com/convert?from=EUR&to=SEK"_qs)};
         QCOMPARE(full.fetchedAt, clock.now());
         QCOMPARE(FxPayload::fromJson(full.toJson()), full);
         QCOMPARE(qHash(*FxPayload::fromJson(full.toJson())), qHash(full));
 
-        const FxPayload bare{.base = u"EUR"_qs, .quote = u"SEK"_qs, .rate = 11.25};
-        QCOMPARE(sortedKeys(bare.toJson()),
-                 (QStringList{u"base"_qs, u"fetchedAt"_qs, u"quote"_qs, u"rate"_qs, u"schema"_qs}));
+        const FxPayload bare {.base = u"EUR"_qs, .quote = u"SEK"_qs, .rate = 11.25};
+        QCOMPARE(
+            sortedKeys(bare.toJson()),
+            (QStringList {u"base"_qs, u"fetchedAt"_qs, u"quote"_qs, u"rate"_qs, u"schema"_qs}));
         QCOMPARE(bare.toJson().value(u"schema"_qs).toString(), u"fx.v1"_qs);
 
         const auto withNulls = FxPayload::fromJson(parse(
@@ -102,10 +109,10 @@ private Q_SLOTS:
             << QByteArray(R"({"schema":"fx.v1","base":"EUR","quote":"SEK","fetchedAt":1})");
         QTest::newRow("base not a string")
             << QByteArray(R"({"schema":"fx.v1","base":1,"quote":"SEK","rate":1,"fetchedAt":1})");
-        QTest::newRow("amount not a number")
-            << QByteArray(R"({"schema":"fx.v1","base":"EUR","quote":"SEK","rate":1,"fetchedAt":1,"amount":"2"})");
-        QTest::newRow("date not a number")
-            << QByteArray(R"({"schema":"fx.v1","base":"EUR","quote":"SEK","rate":1,"fetchedAt":"2026"})");
+        QTest::newRow("amount not a number") << QByteArray(
+            R"({"schema":"fx.v1","base":"EUR","quote":"SEK","rate":1,"fetchedAt":1,"amount":"2"})");
+        QTest::newRow("date not a number") << QByteArray(
+            R"({"schema":"fx.v1","base":"EUR","quote":"SEK","rate":1,"fetchedAt":"2026"})");
         QTest::newRow("schema missing")
             << QByteArray(R"({"base":"EUR","quote":"SEK","rate":1,"fetchedAt":1})");
     }
@@ -122,13 +129,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<SportsPayload>("payload");
         QTest::addColumn<QString>("expected");
-        const SportsPayload base{.homeTeam = u"Arsenal"_qs, .awayTeam = u"Chelsea"_qs, .status = u"FT"_qs};
+        const SportsPayload base {
+            .homeTeam = u"Arsenal"_qs, .awayTeam = u"Chelsea"_qs, .status = u"FT"_qs};
 
         SportsPayload full = base;
         full.homeScore = u"2"_qs;
         full.awayScore = u"1"_qs;
         full.venue = u"Emirates Stadium"_qs;
-        QTest::newRow("score, status, venue") << full << u"Arsenal 2–1 Chelsea (FT) · Emirates Stadium."_qs;
+        QTest::newRow("score, status, venue")
+            << full << u"Arsenal 2–1 Chelsea (FT) · Emirates Stadium."_qs;
 
         SportsPayload scheduled = base;
         scheduled.status = u"Scheduled"_qs;
@@ -145,12 +154,14 @@ private Q_SLOTS:
 
         SportsPayload venueWithStop = base;
         venueWithStop.venue = u"Stamford Br."_qs;
-        QTest::newRow("venue ends with a stop") << venueWithStop << u"Arsenal vs Chelsea (FT) · Stamford Br."_qs;
+        QTest::newRow("venue ends with a stop")
+            << venueWithStop << u"Arsenal vs Chelsea (FT) · Stamford Br."_qs;
 
         SportsPayload awayWithStop = base;
         awayWithStop.status = u""_qs;
         awayWithStop.awayTeam = u"Chelsea F.C."_qs;
-        QTest::newRow("no status, away ends with a stop") << awayWithStop << u"Arsenal vs Chelsea F.C."_qs;
+        QTest::newRow("no status, away ends with a stop")
+            << awayWithStop << u"Arsenal vs Chelsea F.C."_qs;
     }
 
     void sportsShortAnswer()
@@ -163,11 +174,11 @@ private Q_SLOTS:
     void sportsCoding()
     {
         ScopedFakeClock clock;
-        const SportsPayload minimal{.homeTeam = u"A"_qs, .awayTeam = u"B"_qs, .status = u"FT"_qs,
-                                    .queryTeam = u"A"_qs};
+        const SportsPayload minimal {
+            .homeTeam = u"A"_qs, .awayTeam = u"B"_qs, .status = u"FT"_qs, .queryTeam = u"A"_qs};
         QCOMPARE(sortedKeys(minimal.toJson()),
-                 (QStringList{u"awayTeam"_qs, u"fetchedAt"_qs, u"homeTeam"_qs, u"periodLines"_qs,
-                              u"queryTeam"_qs, u"schema"_qs, u"status"_qs}));
+                 (QStringList {u"awayTeam"_qs, u"fetchedAt"_qs, u"homeTeam"_qs, u"periodLines"_qs,
+                               u"queryTeam"_qs, u"schema"_qs, u"status"_qs}));
         QCOMPARE(SportsPayload::fromJson(minimal.toJson()), minimal);
 
         SportsPayload full = minimal;
@@ -190,8 +201,10 @@ private Q_SLOTS:
         QCOMPARE(decoded->fetchedAt, clock.now());
 
         QVERIFY(!SportsPayload::fromJson(parse(R"({"homeTeam":"A"})")));
-        QVERIFY(!SportsPayload::fromJson(parse(R"({"homeTeam":"A","awayTeam":"B","periodLines":[1]})")));
-        QVERIFY(!SportsPayload::fromJson(parse(R"({"homeTeam":"A","awayTeam":"B","homeScore":2})")));
+        QVERIFY(!SportsPayload::fromJson(
+            parse(R"({"homeTeam":"A","awayTeam":"B","periodLines":[1]})")));
+        QVERIFY(
+            !SportsPayload::fromJson(parse(R"({"homeTeam":"A","awayTeam":"B","homeScore":2})")));
     }
 
     void unitFormat_data()
@@ -221,8 +234,12 @@ private Q_SLOTS:
 
     void unitCoding()
     {
-        const UnitPayload payload{.category = u"length"_qs, .value = 5, .fromUnit = u"km"_qs,
-                                  .toUnit = u"m"_qs, .result = 5000, .formula = u"× 1000"_qs};
+        const UnitPayload payload {.category = u"length"_qs,
+                                   .value = 5,
+                                   .fromUnit = u"km"_qs,
+                                   .toUnit = u"m"_qs,
+                                   .result = 5000,
+                                   .formula = u"× 1000"_qs};
         const QJsonObject json = payload.toJson();
         QVERIFY(!json.contains(u"sourceURL"_qs));
         QCOMPARE(UnitPayload::fromJson(json), payload);

@@ -42,15 +42,15 @@ private Q_SLOTS:
                                  << u"°C"_qs << u"(°F − 32) × 5/9"_qs << temperature;
         QTest::newRow("c to fahrenheit") << 0.0 << u"c"_qs << u"fahrenheit"_qs << 32.0 << u"°C"_qs
                                          << u"°F"_qs << u"°C × 9/5 + 32"_qs << temperature;
-        QTest::newRow("K to F, arithmetic order") << 0.0 << u"K"_qs << u"F"_qs << -459.66999999999996
-                                                  << u"K"_qs << u"°F"_qs << u"°C × 9/5 + 32"_qs
-                                                  << temperature;
+        QTest::newRow("K to F, arithmetic order")
+            << 0.0 << u"K"_qs << u"F"_qs << -459.66999999999996 << u"K"_qs << u"°F"_qs
+            << u"°C × 9/5 + 32"_qs << temperature;
         QTest::newRow("F to kelvin") << 32.0 << u"f"_qs << u"kelvin"_qs << 273.15 << u"°F"_qs
                                      << u"K"_qs << u"°C + 273.15"_qs << temperature;
         QTest::newRow("K to c") << 300.0 << u"K"_qs << u"c"_qs << 26.850000000000023 << u"K"_qs
                                 << u"°C"_qs << u"K − 273.15"_qs << temperature;
-        QTest::newRow("identity") << 20.0 << u"celsius"_qs << u"c"_qs << 20.0 << u"°C"_qs << u"°C"_qs
-                                  << u"identity"_qs << temperature;
+        QTest::newRow("identity") << 20.0 << u"celsius"_qs << u"c"_qs << 20.0 << u"°C"_qs
+                                  << u"°C"_qs << u"identity"_qs << temperature;
         QTest::newRow("km to m") << 5.0 << u"km"_qs << u"m"_qs << 5000.0 << u"km"_qs << u"m"_qs
                                  << u"× 1000"_qs << length;
         QTest::newRow("small factor keeps its digits")
@@ -96,8 +96,8 @@ private Q_SLOTS:
         QCOMPARE(payload.fetchedAt, clock.now());
 
         // The card swaps units by converting with the payload's own unit names.
-        const UnitConverter::Result swapped =
-            UnitConverter::convert(payload.result, payload.toUnit, payload.fromUnit);
+        const UnitConverter::Result swapped
+            = UnitConverter::convert(payload.result, payload.toUnit, payload.fromUnit);
         QVERIFY(swapped);
         QCOMPARE(swapped.payload->toUnit, payload.fromUnit);
     }
