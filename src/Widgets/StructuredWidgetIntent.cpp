@@ -22,6 +22,23 @@ using Intent = StructuredWidgetIntent;
 using MaybeIntent = std::optional<StructuredWidgetIntent>;
 using WidgetText::Cue;
 
+// kind() reads the case's position in the variant as its `WidgetKind`.
+template<WidgetKind Kind, typename Case>
+constexpr bool caseOfKind
+    = std::is_same_v<std::variant_alternative_t<std::size_t(Kind), Intent::Value>, Case>;
+static_assert(caseOfKind<WidgetKind::Weather, Intent::Weather>);
+static_assert(caseOfKind<WidgetKind::Equity, Intent::Equity>);
+static_assert(caseOfKind<WidgetKind::Fx, Intent::Fx>);
+static_assert(caseOfKind<WidgetKind::Wiki, Intent::Wiki>);
+static_assert(caseOfKind<WidgetKind::Unit, Intent::Unit>);
+static_assert(caseOfKind<WidgetKind::Time, Intent::Time>);
+static_assert(caseOfKind<WidgetKind::Place, Intent::Place>);
+static_assert(caseOfKind<WidgetKind::News, Intent::News>);
+static_assert(caseOfKind<WidgetKind::Define, Intent::Define>);
+static_assert(caseOfKind<WidgetKind::Sports, Intent::Sports>);
+static_assert(caseOfKind<WidgetKind::Image, Intent::Image>);
+static_assert(caseOfKind<WidgetKind::Media, Intent::Media>);
+
 namespace {
 
 using WidgetText::length;
@@ -305,7 +322,7 @@ std::optional<QString> afterPrefixCue(const Question &q, const QList<Cue> &sorte
 }
 
 // Suffix-cue extraction: text without the first suffix (in table order) that lower ends with,
-// when at least `margin` further characters precede it.
+// when more than `margin` characters precede it.
 std::optional<QString> beforeSuffixCue(const Question &q, const QList<Cue> &suffixes, int margin,
                                        Limits limits)
 {
