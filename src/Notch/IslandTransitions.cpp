@@ -36,6 +36,8 @@ IslandTransitions::Spring IslandTransitions::spring(Transition transition)
         return {0.26, 1.0};
     case LaunchRainbowFade:
         return {0.55, 1.0};
+    case ReorderShift:
+        return {0.28, 0.86};
     case None:
     case LaunchRainbow:
         break;

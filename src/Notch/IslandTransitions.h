@@ -31,6 +31,7 @@ public:
         ScreenSwap,
         LaunchRainbow, // ease in and out over a fixed duration
         LaunchRainbowFade,
+        ReorderShift, // rows of a reorder list sliding aside for the dragged one
     };
     Q_ENUM(Transition)
 

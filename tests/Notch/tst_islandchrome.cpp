@@ -74,6 +74,8 @@ private Q_SLOTS:
     void quietChangeStopsRunningSpring();
     void rendersIsland_data();
     void rendersIsland();
+    void scrollChromeFollowsTrigger();
+    void reorderListLoads();
 };
 
 void TestIslandChrome::initTestCase()
@@ -305,6 +307,68 @@ void TestIslandChrome::rendersIsland()
     else if (size.height() + 6 < 491)
         QCOMPARE(pixel(378, size.height() + 6).rgb(), QColor(70, 90, 120).rgb());
     MotionPreference::setShared(nullptr);
+}
+
+void TestIslandChrome::scrollChromeFollowsTrigger()
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Brimlet.Notch
+        ThinScrollChrome {
+            width: 200; height: 100
+            property int trigger: 0
+            autoScrollTrigger: trigger
+            Repeater { model: 20; Rectangle { width: 200; height: 30; color: "gray" } }
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> chrome(component.create());
+    QVERIFY2(chrome, qPrintable(component.errorString()));
+    QCoreApplication::processEvents();
+    QCOMPARE(chrome->property("contentY").toDouble(), 0.0);
+    QCOMPARE(chrome->property("contentHeight").toDouble(), 604.0); // two 2-point anchors
+
+    chrome->setProperty("trigger", 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(chrome->property("contentY").toDouble(), 504.0); // the bottom anchor in view
+
+    // a trigger change while disabled does nothing and is not remembered
+    chrome->setProperty("contentY", 100.0);
+    chrome->setProperty("autoScrollEnabled", false);
+    chrome->setProperty("trigger", 2);
+    QCoreApplication::processEvents();
+    chrome->setProperty("autoScrollEnabled", true);
+    QCoreApplication::processEvents();
+    QCOMPARE(chrome->property("contentY").toDouble(), 100.0);
+
+    // pinned to the top, a trigger change goes to the top
+    chrome->setProperty("pinToTop", true);
+    chrome->setProperty("trigger", 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(chrome->property("contentY").toDouble(), 0.0);
+}
+
+void TestIslandChrome::reorderListLoads()
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Brimlet.Notch
+        GestureReorderList {
+            width: 300
+            model: [{id: "a"}, {id: "b"}, {id: "c"}]
+            row: Rectangle { width: 300; height: 40; color: "gray" }
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> list(component.create());
+    QVERIFY2(list, qPrintable(component.errorString()));
+    QCoreApplication::processEvents();
+    QCOMPARE(list->property("implicitHeight").toDouble(), 3 * 40 + 2 * 6.0);
+    QCOMPARE(list->property("isDragging").toBool(), false);
 }
 
 QTEST_MAIN(TestIslandChrome)
