@@ -1,0 +1,163 @@
+// The island's responsiveness on a real X server (run under Xvfb by scripts/bench.sh):
+// - from the toggle action to the first frame of the opening island, beside the display's
+//   frame time;
+// - one syncPointerFromScreen() on a pointer move, with the real panel (the pointer query is an
+//   X round trip) and with the controller's rules alone.
+
+#include "Notch/NotchViewModel.h"
+#include "Notch/NotchPanel.h"
+#include "Notch/NotchWindowController.h"
+#include "Platform/AppWindows.h"
+#include "Platform/PanelWindow.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScreen>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+void brimletImportQmlPlugins();
+
+namespace {
+
+NotchGeometry currentGeometry()
+{
+    return NotchGeometry::resolve(NotchGeometry::preferredScreen());
+}
+
+double frameTimeMs()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double rate = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+    return 1000.0 / rate;
+}
+
+// Runs the event loop until the panel has shown a frame (or 2 s have passed).
+bool waitForFrame(QQuickWindow *window)
+{
+    QEventLoop loop;
+    bool swapped = false;
+    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    });
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return swapped;
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_ToggleToFirstFrame(benchmark::State &state)
+{
+    NotchViewModel vm(currentGeometry(), nullptr, nullptr);
+    NotchWindowController controller(&vm);
+    NotchPanel *panel = controller.panelWindow();
+    settle(500); // placed, shown, launch flash started
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        vm.toggle(); // what the hot key and "Open Island" do
+        controller.syncChrome(true);
+        if (!waitForFrame(panel)) {
+            state.SkipWithError("no frame within 2 s");
+            break;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        vm.collapse();
+        settle(700); // fade, shrink and the panel's last frames
+    }
+    state.counters["frame_time_ms"] = frameTimeMs();
+}
+BENCHMARK(BM_ToggleToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_SyncPointerRealPanel(benchmark::State &state)
+{
+    NotchViewModel vm(currentGeometry(), nullptr, nullptr);
+    NotchWindowController controller(&vm);
+    settle(300);
+    vm.open();
+    controller.syncChrome(true);
+    settle(300);
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    int i = 0;
+    for (auto _ : state) {
+        QCursor::setPos(centre + QPoint((i++ % 40) - 20, 0)); // a pointer move
+        controller.syncPointerFromScreen();
+    }
+}
+BENCHMARK(BM_SyncPointerRealPanel)->Unit(benchmark::kMicrosecond);
+
+// The controller's own share: the same call against a panel that answers from memory.
+class MemoryPanel : public PanelWindow
+{
+public:
+    QRectF frame() const override { return m_frame; }
+    void setFrame(const QRectF &frame) override { m_frame = frame; }
+    double alpha() const override { return 1; }
+    void setAlpha(double) override {}
+    void orderFront() override {}
+    bool allowsKey() const override { return m_allows; }
+    void setAllowsKey(bool allows) override { m_allows = allows; }
+    bool isKey() const override { return true; }
+    void makeKeyAndOrderFront() override {}
+    void resignKey() override {}
+    void clearFocusedControl() override {}
+    bool ignoresMouseEvents() const override { return m_ignores; }
+    void setIgnoresMouseEvents(bool ignores) override { m_ignores = ignores; }
+    void setMouseRegion(const QRectF &) override {}
+    QPointF pointerPosition() const override { return pointer; }
+
+    QRectF m_frame;
+    bool m_allows = false;
+    bool m_ignores = false;
+    QPointF pointer;
+};
+
+void BM_SyncPointerRules(benchmark::State &state)
+{
+    ScreenMetrics screen;
+    screen.frame = QRectF(0, 0, 1512, 982);
+    screen.topSafeAreaInset = 32;
+    screen.auxiliaryTopLeftWidth = 663.5;
+    screen.auxiliaryTopRightWidth = 663.5;
+    NotchViewModel vm(NotchGeometry::resolve(screen), nullptr, nullptr);
+    MemoryPanel panel;
+    GlobalInputMonitor monitor;
+    NotchWindowController::Environment env;
+    env.panel = &panel;
+    env.monitor = &monitor;
+    env.preferredScreen = [screen] { return std::optional<ScreenMetrics>(screen); };
+    NotchWindowController controller(&vm, env);
+    vm.open();
+    controller.syncChrome(true);
+    int i = 0;
+    for (auto _ : state) {
+        panel.pointer = QPointF(500 + (i++ % 80), 950); // in and out of the 8-point ring
+        controller.syncPointerFromScreen();
+    }
+}
+BENCHMARK(BM_SyncPointerRules)->Unit(benchmark::kNanosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    brimletImportQmlPlugins();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
