@@ -147,25 +147,25 @@ bool SpeechCaptureWorker::closeCapture()
 
 void SpeechCaptureWorker::post(const SpeechUpdate &update)
 {
-    QMetaObject::invokeMethod(
-        m_mainContext,
-        [channel = m_channel, update] {
-            if (const std::shared_ptr<SpeechChannel> open = channel.lock())
-                open->push(update);
-        },
-        Qt::QueuedConnection);
+    deliver([update](SpeechChannel &channel) { channel.push(update); });
 }
 
 void SpeechCaptureWorker::postFinish(std::optional<SpeechError> error)
 {
-    QMetaObject::invokeMethod(
-        m_mainContext,
-        [channel = m_channel, error] {
-            if (const std::shared_ptr<SpeechChannel> open = channel.lock())
-                open->finish(error);
-        },
-        Qt::QueuedConnection);
+    deliver([error](SpeechChannel &channel) { channel.finish(error); });
     // The capture is over: nothing more goes to its channel.
     m_channel.reset();
     m_captureId = 0;
+}
+
+void SpeechCaptureWorker::deliver(std::function<void(SpeechChannel &)> step)
+{
+    // The channel is looked at on the main thread only; its reader may have let go meanwhile.
+    QMetaObject::invokeMethod(
+        m_mainContext,
+        [channel = m_channel, step = std::move(step)] {
+            if (const std::shared_ptr<SpeechChannel> open = channel.lock())
+                step(*open);
+        },
+        Qt::QueuedConnection);
 }

@@ -3,6 +3,7 @@
 #include "Speech/SpeechChannel.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 class AudioCapture;
@@ -37,6 +38,7 @@ private:
     bool closeCapture();
     void post(const SpeechUpdate &update);
     void postFinish(std::optional<SpeechError> error);
+    void deliver(std::function<void(SpeechChannel &)> step);
 
     QObject *m_mainContext;
     std::unique_ptr<SpeechRecognizer> m_recognizer;

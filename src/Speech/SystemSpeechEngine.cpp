@@ -32,6 +32,10 @@ SystemSpeechEngine::~SystemSpeechEngine()
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
+    // What the worker still had on its way here is dropped with this object: end the updates of
+    // the latest capture so that its reader is not left waiting.
+    if (const std::shared_ptr<SpeechChannel> current = m_current.lock())
+        current->finish();
 }
 
 // Runs `job` on the worker thread after every job queued before it; the future gives its result.
