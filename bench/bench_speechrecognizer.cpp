@@ -20,8 +20,8 @@ QByteArray recordedSpeech()
 void decodeRecording(benchmark::State &state)
 {
     const QByteArray samples = recordedSpeech();
-    const std::unique_ptr<SpeechRecognizer> recognizer =
-        SpeechRecognizer::create(QStringLiteral("en-US"));
+    const std::unique_ptr<SpeechRecognizer> recognizer
+        = SpeechRecognizer::create(QStringLiteral("en-US"));
     if (samples.isEmpty() || !recognizer) {
         state.SkipWithError("no recording or no US English model");
         return;

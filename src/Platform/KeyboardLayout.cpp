@@ -13,13 +13,14 @@
 
 namespace {
 
-struct FreeDeleter {
+struct FreeDeleter
+{
     void operator()(void *pointer) const { std::free(pointer); }
 };
-template<typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template<typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
-struct ConnectionDeleter {
+struct ConnectionDeleter
+{
     void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
 };
 
@@ -32,8 +33,8 @@ QByteArray rulesNamesProperty(xcb_connection_t *connection, xcb_window_t root)
         return {};
     // The value is five short names; 1 KiB (in 32-bit units) is far more than any holds.
     const XcbReply<xcb_get_property_reply_t> property(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, false, root, atom->atom, XCB_ATOM_STRING, 0, 256), nullptr));
+        connection, xcb_get_property(connection, false, root, atom->atom, XCB_ATOM_STRING, 0, 256),
+        nullptr));
     if (!property || property->format != 8)
         return {};
     return QByteArray(static_cast<const char *>(xcb_get_property_value(property.get())),
@@ -44,8 +45,7 @@ QByteArray rulesNamesProperty(xcb_connection_t *connection, xcb_window_t root)
 int currentGroup(xcb_connection_t *connection)
 {
     const XcbReply<xcb_xkb_use_extension_reply_t> extension(xcb_xkb_use_extension_reply(
-        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION,
-                                          XCB_XKB_MINOR_VERSION),
+        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
         nullptr));
     if (!extension || !extension->supported)
         return 0;
@@ -76,19 +76,20 @@ std::optional<KeyboardLayout> KeyboardLayout::current()
 }
 
 std::optional<KeyboardLayout> KeyboardLayout::fromRulesNames(const QByteArray &rulesNames,
-                                                            int group)
+                                                             int group)
 {
     // rules, model, layouts, variants, options
     const QList<QByteArray> fields = rulesNames.split('\0');
     if (fields.size() < 3)
         return std::nullopt;
     const QList<QByteArray> layouts = fields.at(2).split(',');
-    const QList<QByteArray> variants = fields.size() > 3 ? fields.at(3).split(',') : QList<QByteArray>();
+    const QList<QByteArray> variants
+        = fields.size() > 3 ? fields.at(3).split(',') : QList<QByteArray>();
     const qsizetype index = group >= 0 ? group % layouts.size() : 0;
     const QString layout = QString::fromLatin1(layouts.at(index)).trimmed();
     if (layout.isEmpty())
         return std::nullopt;
-    const QString variant =
-        index < variants.size() ? QString::fromLatin1(variants.at(index)).trimmed() : QString();
-    return KeyboardLayout{layout, variant};
+    const QString variant
+        = index < variants.size() ? QString::fromLatin1(variants.at(index)).trimmed() : QString();
+    return KeyboardLayout {layout, variant};
 }

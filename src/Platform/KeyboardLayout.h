@@ -11,7 +11,8 @@
 // layouts and variants (comma-separated, one per XKB group), and the XKB keyboard state gives the
 // group in use. Without the XKB extension the first layout counts as the active one. Under
 // Wayland this is what XWayland was given by the compositor.
-struct KeyboardLayout {
+struct KeyboardLayout
+{
     QString layout;
     QString variant;
 

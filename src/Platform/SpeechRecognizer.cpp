@@ -7,14 +7,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
-#include <sphinxbase/err.h>
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 Q_LOGGING_CATEGORY(lcSpeech, "app.brimlet.Speech")
 
 namespace {
 
-struct ModelFiles {
+struct ModelFiles
+{
     QString acoustic;
     QString language;
     QString dictionary;
@@ -57,8 +58,8 @@ std::optional<ModelFiles> modelFiles(const QString &modelDirectory, const QStrin
     ModelFiles files;
     files.acoustic = folder.filePath(folderName);
     files.language = folder.filePath(folderName + QStringLiteral(".lm.bin"));
-    const QStringList dictionaries =
-        folder.entryList({QStringLiteral("*.dict")}, QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList dictionaries
+        = folder.entryList({QStringLiteral("*.dict")}, QDir::Files | QDir::Readable, QDir::Name);
     if (dictionaries.isEmpty() || !QFileInfo(files.acoustic + QStringLiteral("/mdef")).isFile()
         || !QFileInfo(files.language).isFile())
         return std::nullopt;
@@ -73,7 +74,8 @@ QString localeFromFolderName(const QString &name)
 
 } // namespace
 
-struct SpeechRecognizer::Private {
+struct SpeechRecognizer::Private
+{
     QString localeId;
     cmd_ln_t *config = nullptr;
     ps_decoder_t *decoder = nullptr;
@@ -96,8 +98,8 @@ QString SpeechRecognizer::defaultModelDirectory()
 QStringList SpeechRecognizer::installedLocales(const QString &modelDirectory)
 {
     QStringList locales;
-    const QStringList folders =
-        QDir(modelDirectory).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList folders
+        = QDir(modelDirectory).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : folders) {
         if (isLocaleFolderName(name) && modelFiles(modelDirectory, name))
             locales.append(localeFromFolderName(name));
@@ -163,8 +165,8 @@ bool SpeechRecognizer::process(QByteArrayView samples)
     const auto count = size_t(samples.size()) / sizeof(int16);
     if (count == 0)
         return true;
-    return ps_process_raw(d->decoder, reinterpret_cast<const int16 *>(samples.data()), count,
-                          FALSE, FALSE)
+    return ps_process_raw(d->decoder, reinterpret_cast<const int16 *>(samples.data()), count, FALSE,
+                          FALSE)
         >= 0;
 }
 

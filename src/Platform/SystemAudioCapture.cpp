@@ -5,7 +5,8 @@
 #include <QAudioSource>
 #include <QMediaDevices>
 
-struct SystemAudioCapture::Private {
+struct SystemAudioCapture::Private
+{
     QAudioDevice device;
     QAudioSource *source = nullptr;
     QIODevice *input = nullptr;

@@ -7,8 +7,8 @@ namespace {
 
 // How much new audio passes between two looks at the recogniser's best guess: often enough to
 // follow the speaker, rarely enough not to slow the decoder down.
-constexpr qsizetype HypothesisIntervalBytes =
-    AudioCapture::SampleRate * AudioCapture::BytesPerSample / 10; // 100 ms
+constexpr qsizetype HypothesisIntervalBytes
+    = AudioCapture::SampleRate * AudioCapture::BytesPerSample / 10; // 100 ms
 
 } // namespace
 
@@ -26,12 +26,12 @@ std::optional<SpeechError> SpeechCaptureWorker::begin(quint64 captureId, const Q
     end();
 
     if (!capture->hasInput())
-        return SpeechError{SpeechError::Kind::Microphone};
+        return SpeechError {SpeechError::Kind::Microphone};
     if (!m_recognizer || m_recognizer->localeId().compare(localeId, Qt::CaseInsensitive) != 0) {
         // The loaded model stays when the new language has none.
         std::unique_ptr<SpeechRecognizer> recognizer = SpeechRecognizer::create(localeId);
         if (!recognizer)
-            return SpeechError{SpeechError::Kind::Unavailable};
+            return SpeechError {SpeechError::Kind::Unavailable};
         m_recognizer = std::move(recognizer);
     }
 
@@ -39,13 +39,13 @@ std::optional<SpeechError> SpeechCaptureWorker::begin(quint64 captureId, const Q
     case AudioCapture::OpenResult::Opened:
         break;
     case AudioCapture::OpenResult::Refused:
-        return SpeechError{SpeechError::Kind::Microphone};
+        return SpeechError {SpeechError::Kind::Microphone};
     case AudioCapture::OpenResult::UnsupportedFormat:
-        return SpeechError{SpeechError::Kind::AudioEngine};
+        return SpeechError {SpeechError::Kind::AudioEngine};
     }
     if (!m_recognizer->beginUtterance()) {
         capture->close();
-        return SpeechError{SpeechError::Kind::Unavailable};
+        return SpeechError {SpeechError::Kind::Unavailable};
     }
 
     m_capture = std::move(capture);
@@ -58,7 +58,7 @@ std::optional<SpeechError> SpeechCaptureWorker::begin(quint64 captureId, const Q
     connect(m_capture.get(), &AudioCapture::audioReady, this, &SpeechCaptureWorker::consume);
     connect(m_capture.get(), &AudioCapture::ended, this, [this](bool failed) {
         if (failed)
-            fail(SpeechError{SpeechError::Kind::AudioEngine});
+            fail(SpeechError {SpeechError::Kind::AudioEngine});
         else
             finishUtterance();
     });
@@ -91,7 +91,7 @@ void SpeechCaptureWorker::consume(const QByteArray &samples)
     m_pending += samples;
     const qsizetype whole = m_pending.size() - m_pending.size() % AudioCapture::BytesPerSample;
     if (!m_recognizer->process(QByteArrayView(m_pending).first(whole)))
-        return fail(SpeechError{SpeechError::Kind::Unavailable});
+        return fail(SpeechError {SpeechError::Kind::Unavailable});
     m_pending.remove(0, whole);
     m_bytesSinceHypothesis += whole;
 
@@ -112,7 +112,7 @@ void SpeechCaptureWorker::consume(const QByteArray &samples)
     if (text == m_lastText)
         return;
     m_lastText = text;
-    post(SpeechUpdate{text, false});
+    post(SpeechUpdate {text, false});
 }
 
 void SpeechCaptureWorker::finishUtterance()
@@ -121,8 +121,8 @@ void SpeechCaptureWorker::finishUtterance()
         return;
     const std::optional<QString> text = m_recognizer->endUtterance();
     if (text)
-        post(SpeechUpdate{*text, true});
-    postFinish(text ? std::nullopt : std::optional(SpeechError{SpeechError::Kind::Unavailable}));
+        post(SpeechUpdate {*text, true});
+    postFinish(text ? std::nullopt : std::optional(SpeechError {SpeechError::Kind::Unavailable}));
 }
 
 void SpeechCaptureWorker::fail(SpeechError error)

@@ -4,7 +4,8 @@
 
 // Why voice input could not start, or why a capture broke off. The messages are shown to the
 // user as they stand.
-struct SpeechError {
+struct SpeechError
+{
     enum class Kind {
         // No microphone, or it refused to open: the system withholds the microphone.
         Microphone,

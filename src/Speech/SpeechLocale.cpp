@@ -10,7 +10,8 @@
 
 namespace {
 
-struct LayoutName {
+struct LayoutName
+{
     const char16_t *name;
     const char16_t *locale;
 };
@@ -34,19 +35,44 @@ constexpr LayoutName LayoutNames[] = {
 // XKB layout codes whose language the table above names differently. Most XKB layouts are named
 // by country, not by language ("ua" is Ukrainian, "se" Swedish), so the trailing-code rule alone
 // would guess wrong for them.
-struct XkbLayoutName {
+struct XkbLayoutName
+{
     const char16_t *layout;
     const char16_t *name;
 };
 constexpr XkbLayoutName XkbLayoutNames[] = {
-    {u"ru", u"russian"},    {u"ua", u"ukrainian"},  {u"by", u"belarusian"}, {u"pl", u"polish"},
-    {u"se", u"swedish"},    {u"de", u"german"},     {u"at", u"german"},     {u"fr", u"french"},
-    {u"es", u"spanish"},    {u"latam", u"spanish"}, {u"it", u"italian"},    {u"pt", u"portuguese"},
-    {u"br", u"portuguese"}, {u"cn", u"chinese"},    {u"tw", u"chinese"},    {u"jp", u"japanese"},
-    {u"kr", u"korean"},     {u"ara", u"arabic"},    {u"il", u"hebrew"},     {u"tr", u"turkish"},
-    {u"nl", u"dutch"},      {u"fi", u"finnish"},    {u"no", u"norwegian"},  {u"dk", u"danish"},
-    {u"cz", u"czech"},      {u"sk", u"slovak"},     {u"hu", u"hungarian"},  {u"ro", u"romanian"},
-    {u"gr", u"greek"},      {u"gb", u"british"},    {u"au", u"australian"}, {u"us", u"us"},
+    {u"ru", u"russian"},
+    {u"ua", u"ukrainian"},
+    {u"by", u"belarusian"},
+    {u"pl", u"polish"},
+    {u"se", u"swedish"},
+    {u"de", u"german"},
+    {u"at", u"german"},
+    {u"fr", u"french"},
+    {u"es", u"spanish"},
+    {u"latam", u"spanish"},
+    {u"it", u"italian"},
+    {u"pt", u"portuguese"},
+    {u"br", u"portuguese"},
+    {u"cn", u"chinese"},
+    {u"tw", u"chinese"},
+    {u"jp", u"japanese"},
+    {u"kr", u"korean"},
+    {u"ara", u"arabic"},
+    {u"il", u"hebrew"},
+    {u"tr", u"turkish"},
+    {u"nl", u"dutch"},
+    {u"fi", u"finnish"},
+    {u"no", u"norwegian"},
+    {u"dk", u"danish"},
+    {u"cz", u"czech"},
+    {u"sk", u"slovak"},
+    {u"hu", u"hungarian"},
+    {u"ro", u"romanian"},
+    {u"gr", u"greek"},
+    {u"gb", u"british"},
+    {u"au", u"australian"},
+    {u"us", u"us"},
     // "ca" is French (Canada); its "eng" variant is English (Canada).
     {u"ca", u"french"},
 };
@@ -195,8 +221,8 @@ std::optional<QString> SpeechLocale::languageCode(const QString &inputSourceId)
         if (id.contains(QString::fromUtf16(row.name)))
             return QString::fromUtf16(row.locale);
     }
-    static const QRegularExpression trailingCode =
-        UnicodeText::regex(QStringLiteral("\\.([a-z]{2})(?:-([a-z]{2}))?$"));
+    static const QRegularExpression trailingCode
+        = UnicodeText::regex(QStringLiteral("\\.([a-z]{2})(?:-([a-z]{2}))?$"));
     const QRegularExpressionMatch match = trailingCode.match(id);
     if (!match.hasMatch())
         return std::nullopt;
@@ -213,13 +239,13 @@ QList<SpeechLocale::Option> SpeechLocale::pickerOptions()
 
 QList<SpeechLocale::Option> SpeechLocale::pickerOptions(const Context &context)
 {
-    QList<Option> options{{AutoId, QStringLiteral("Auto (keyboard + system)")}};
+    QList<Option> options {{AutoId, QStringLiteral("Auto (keyboard + system)")}};
     QStringList ids;
     for (const char16_t *id : PickerLocales)
         ids.append(QString::fromUtf16(id));
     ids += context.preferredLanguages;
 
-    QSet<QString> seen{AutoId};
+    QSet<QString> seen {AutoId};
     for (const QString &raw : std::as_const(ids)) {
         const QString id = hyphenated(raw);
         if (seen.contains(id))

@@ -19,7 +19,8 @@ public:
     static inline const QString AutoId = QStringLiteral("auto");
 
     // Everything the choice depends on, so that it can be made on given facts.
-    struct Context {
+    struct Context
+    {
         QString storedId = AutoId;
         // activeKeyboardLanguageCode()
         std::optional<QString> keyboardLocaleId;
@@ -33,7 +34,8 @@ public:
         static Context system();
     };
 
-    struct Option {
+    struct Option
+    {
         QString id;
         QString title;
         friend bool operator==(const Option &, const Option &) = default;

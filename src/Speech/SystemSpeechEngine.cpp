@@ -27,8 +27,8 @@ SystemSpeechEngine::SystemSpeechEngine(CaptureFactory captureFactory, QObject *p
 SystemSpeechEngine::~SystemSpeechEngine()
 {
     // The worker's objects were made on its thread and go there; nothing is posted back after.
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->shutDown(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->shutDown(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
@@ -39,8 +39,7 @@ SystemSpeechEngine::~SystemSpeechEngine()
 }
 
 // Runs `job` on the worker thread after every job queued before it; the future gives its result.
-template<typename Job>
-auto SystemSpeechEngine::onWorker(Job job)
+template<typename Job> auto SystemSpeechEngine::onWorker(Job job)
 {
     using Result = std::invoke_result_t<Job &>;
     auto promise = std::make_shared<QPromise<Result>>();

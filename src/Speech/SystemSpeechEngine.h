@@ -43,8 +43,7 @@ public:
     bool isCapturing() const;
 
 private:
-    template<typename Job>
-    auto onWorker(Job job);
+    template<typename Job> auto onWorker(Job job);
     void abandon(quint64 captureId);
 
     CaptureFactory m_captureFactory;

@@ -32,16 +32,15 @@ public:
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         static constexpr char name[] = "_XKB_RULES_NAMES";
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-            xcb_intern_atom_reply(m_connection,
-                                  xcb_intern_atom(m_connection, false, sizeof name - 1, name),
-                                  nullptr),
+            xcb_intern_atom_reply(
+                m_connection, xcb_intern_atom(m_connection, false, sizeof name - 1, name), nullptr),
             &std::free);
         m_atom = atom ? atom->atom : XCB_ATOM_NONE;
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> old(
-            xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, false, m_root, m_atom,
-                                                    XCB_ATOM_STRING, 0, 256),
-                                   nullptr),
+            xcb_get_property_reply(
+                m_connection,
+                xcb_get_property(m_connection, false, m_root, m_atom, XCB_ATOM_STRING, 0, 256),
+                nullptr),
             &std::free);
         if (old && old->format == 8)
             m_saved = QByteArray(static_cast<const char *>(xcb_get_property_value(old.get())),
@@ -61,8 +60,8 @@ public:
 private:
     void set(const QByteArray &value)
     {
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, m_atom, XCB_ATOM_STRING,
-                            8, uint32_t(value.size()), value.constData());
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, m_atom, XCB_ATOM_STRING, 8,
+                            uint32_t(value.size()), value.constData());
         sync();
     }
 
@@ -90,8 +89,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("group");
         QTest::addColumn<OptionalLayout>("expected");
 
-        const QByteArray twoLayouts =
-            rulesNames({"evdev", "pc105", "us,ru", ",phonetic", "grp:alt_shift_toggle"});
+        const QByteArray twoLayouts
+            = rulesNames({"evdev", "pc105", "us,ru", ",phonetic", "grp:alt_shift_toggle"});
         QTest::newRow("first group") << twoLayouts << 0 << OptionalLayout({"us", ""});
         QTest::newRow("second group with its variant")
             << twoLayouts << 1 << OptionalLayout({"ru", "phonetic"});

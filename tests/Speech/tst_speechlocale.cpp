@@ -13,15 +13,14 @@ Q_DECLARE_METATYPE(OptionalId)
 
 namespace {
 
-Context context(const QString &stored, const OptionalId &keyboard,
-                const QStringList &preferred, const QString &current,
-                const QStringList &supported)
+Context context(const QString &stored, const OptionalId &keyboard, const QStringList &preferred,
+                const QString &current, const QStringList &supported)
 {
-    return Context{stored, keyboard, preferred, current, supported};
+    return Context {stored, keyboard, preferred, current, supported};
 }
 
-const QStringList EnglishAndRussian{QStringLiteral("en-US"), QStringLiteral("ru-RU")};
-const QStringList EnglishOnly{QStringLiteral("en-US")};
+const QStringList EnglishAndRussian {QStringLiteral("en-US"), QStringLiteral("ru-RU")};
+const QStringList EnglishOnly {QStringLiteral("en-US")};
 
 } // namespace
 
@@ -86,15 +85,15 @@ private Q_SLOTS:
         QTest::addColumn<OptionalId>("expected");
 
         QTest::newRow("Russian") << "org.example.keylayout.Russian" << OptionalId("ru-RU");
-        QTest::newRow("Russian phonetic") << "org.example.keylayout.Russian-Phonetic"
-                                          << OptionalId("ru-RU");
+        QTest::newRow("Russian phonetic")
+            << "org.example.keylayout.Russian-Phonetic" << OptionalId("ru-RU");
         QTest::newRow("ABC") << "org.example.keylayout.ABC" << OptionalId("en-US");
-        QTest::newRow("Australian before US") << "org.example.keylayout.Australian"
-                                              << OptionalId("en-AU");
+        QTest::newRow("Australian before US")
+            << "org.example.keylayout.Australian" << OptionalId("en-AU");
         QTest::newRow("British") << "org.example.keylayout.British" << OptionalId("en-GB");
         QTest::newRow("trailing two letters") << "org.example.layout.lt" << OptionalId("lt");
-        QTest::newRow("trailing language and country") << "org.example.layout.pt-br"
-                                                       << OptionalId("pt-br");
+        QTest::newRow("trailing language and country")
+            << "org.example.layout.pt-br" << OptionalId("pt-br");
         QTest::newRow("nothing to go by") << "org.example.layout.dvorak" << OptionalId();
         QTest::newRow("empty") << "" << OptionalId();
     }
@@ -112,18 +111,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("variant");
         QTest::addColumn<OptionalId>("expected");
 
-        QTest::newRow("ru") << "ru" << "" << OptionalId("ru-RU");
-        QTest::newRow("ru phonetic") << "ru" << "phonetic" << OptionalId("ru-RU");
-        QTest::newRow("us dvorak") << "us" << "dvorak" << OptionalId("en-US");
-        QTest::newRow("gb") << "gb" << "" << OptionalId("en-GB");
-        QTest::newRow("au") << "au" << "" << OptionalId("en-AU");
-        QTest::newRow("ua is Ukrainian") << "ua" << "" << OptionalId("uk-UA");
-        QTest::newRow("se is Swedish") << "se" << "" << OptionalId("sv-SE");
-        QTest::newRow("br is Brazilian Portuguese") << "br" << "" << OptionalId("pt-BR");
-        QTest::newRow("ca is French") << "ca" << "" << OptionalId("fr-FR");
-        QTest::newRow("ca eng is English") << "ca" << "eng" << OptionalId("en-CA");
-        QTest::newRow("unlisted two-letter layout") << "lt" << "" << OptionalId("lt");
-        QTest::newRow("unlisted longer layout") << "epo" << "" << OptionalId();
+        QTest::newRow("ru") << "ru"
+                            << "" << OptionalId("ru-RU");
+        QTest::newRow("ru phonetic") << "ru"
+                                     << "phonetic" << OptionalId("ru-RU");
+        QTest::newRow("us dvorak") << "us"
+                                   << "dvorak" << OptionalId("en-US");
+        QTest::newRow("gb") << "gb"
+                            << "" << OptionalId("en-GB");
+        QTest::newRow("au") << "au"
+                            << "" << OptionalId("en-AU");
+        QTest::newRow("ua is Ukrainian") << "ua"
+                                         << "" << OptionalId("uk-UA");
+        QTest::newRow("se is Swedish") << "se"
+                                       << "" << OptionalId("sv-SE");
+        QTest::newRow("br is Brazilian Portuguese") << "br"
+                                                    << "" << OptionalId("pt-BR");
+        QTest::newRow("ca is French") << "ca"
+                                      << "" << OptionalId("fr-FR");
+        QTest::newRow("ca eng is English") << "ca"
+                                           << "eng" << OptionalId("en-CA");
+        QTest::newRow("unlisted two-letter layout") << "lt"
+                                                    << "" << OptionalId("lt");
+        QTest::newRow("unlisted longer layout") << "epo"
+                                                << "" << OptionalId();
     }
 
     void languageCodeFromXkbLayout()
@@ -140,7 +151,7 @@ private Q_SLOTS:
         Context facts;
         facts.preferredLanguages = {"de_DE", "nl-NL", "en-US", "nl-NL"};
         facts.supportedLocales = {"nl-NL", "de-DE", "en-US"};
-        const QList<Option> expected{
+        const QList<Option> expected {
             {"auto", "Auto (keyboard + system)"},
             {"en-US", "English (United States) (en-US)"},
             {"de-DE", "German (Germany) (de-DE)"},

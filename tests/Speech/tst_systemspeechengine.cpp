@@ -12,7 +12,8 @@ namespace {
 constexpr int RecognitionTimeoutMs = 20000;
 
 // Everything one capture gave, collected as the island would read it.
-struct Recorded {
+struct Recorded
+{
     bool started = false;
     bool ended = false;
     std::optional<SpeechError> startError;
@@ -35,7 +36,7 @@ QCoro::Task<> record(QCoro::Task<SpeechCapture> starting, std::shared_ptr<Record
     out->started = true;
     out->startError = capture.error();
     QCORO_FOREACH(const SpeechUpdate &update, capture.updates())
-        out->updates.append(update);
+    out->updates.append(update);
     out->endError = capture.error();
     out->updatesAtEnd = int(out->updates.size());
     out->ended = true;
@@ -89,15 +90,9 @@ private Q_SLOTS:
         m_engine = std::make_unique<SystemSpeechEngine>([this] { return m_makeCapture(); });
     }
 
-    void init()
-    {
-        m_defaults->setValue(SpeechLocale::StoredIdKey, QStringLiteral("en-US"));
-    }
+    void init() { m_defaults->setValue(SpeechLocale::StoredIdKey, QStringLiteral("en-US")); }
 
-    void cleanup()
-    {
-        QVERIFY(!m_engine->isCapturing());
-    }
+    void cleanup() { QVERIFY(!m_engine->isCapturing()); }
 
     void cleanupTestCase()
     {
@@ -218,7 +213,7 @@ private Q_SLOTS:
         const auto log = useRecording(RecordedCapture::Then::Fail);
         const auto out = startRecording();
         QTRY_VERIFY_WITH_TIMEOUT(out->ended, RecognitionTimeoutMs);
-        QCOMPARE(out->endError, SpeechError{SpeechError::Kind::AudioEngine});
+        QCOMPARE(out->endError, SpeechError {SpeechError::Kind::AudioEngine});
         QVERIFY(!out->finalUpdate());
         QVERIFY(!log->isOpen());
     }
@@ -234,7 +229,8 @@ private Q_SLOTS:
         using Kind = SpeechError::Kind;
         QTest::newRow("Russian has no recogniser")
             << "ru-RU" << true << Open::Opened << Kind::Unavailable;
-        QTest::newRow("no microphone at all") << "en-US" << false << Open::Opened << Kind::Microphone;
+        QTest::newRow("no microphone at all")
+            << "en-US" << false << Open::Opened << Kind::Microphone;
         QTest::newRow("microphone refuses to open")
             << "en-US" << true << Open::Refused << Kind::Microphone;
         QTest::newRow("no microphone beats the language")
@@ -254,7 +250,7 @@ private Q_SLOTS:
         const auto log = useRecording(RecordedCapture::Then::Hold, openResult, hasInput);
         const auto out = startRecording();
         QTRY_VERIFY_WITH_TIMEOUT(out->ended, RecognitionTimeoutMs);
-        QCOMPARE(out->startError, SpeechError{expected});
+        QCOMPARE(out->startError, SpeechError {expected});
         QVERIFY(out->updates.isEmpty());
         QVERIFY(!log->isOpen());
         QVERIFY(!m_engine->isCapturing());

@@ -7,10 +7,11 @@
 #include <memory>
 
 // What a test sees of its capture, which lives on the engine's worker thread.
-struct CaptureLog {
-    std::atomic<int> opened{0};
-    std::atomic<int> closed{0};
-    std::atomic<bool> playedAll{false};
+struct CaptureLog
+{
+    std::atomic<int> opened {0};
+    std::atomic<int> closed {0};
+    std::atomic<bool> playedAll {false};
 
     bool isOpen() const { return opened > closed; }
 };
@@ -21,9 +22,9 @@ class RecordedCapture : public AudioCapture
 {
 public:
     enum class Then {
-        End,   // the input runs out: ended(false)
-        Fail,  // the device breaks: ended(true)
-        Hold,  // stays open and delivers nothing more
+        End, // the input runs out: ended(false)
+        Fail, // the device breaks: ended(true)
+        Hold, // stays open and delivers nothing more
         Quiet, // keeps delivering faint noise, as a microphone in a quiet room
     };
 
@@ -48,5 +49,5 @@ private:
     bool m_open = false;
     qsizetype m_offset = 0;
     quint32 m_noiseState = 12345;
-    QTimer m_timer{this};
+    QTimer m_timer {this};
 };
