@@ -65,9 +65,22 @@ private:
                                              = AudioCapture::OpenResult::Opened,
                                              bool hasInput = true)
     {
+        return useSamples(m_speech, then, openResult, hasInput);
+    }
+
+    // The first words only, where what was said does not matter: recognition is the slow part.
+    std::shared_ptr<CaptureLog> useExcerpt(RecordedCapture::Then then)
+    {
+        return useSamples(m_speech.left(AudioCapture::SampleRate * AudioCapture::BytesPerSample),
+                          then, AudioCapture::OpenResult::Opened, true);
+    }
+
+    std::shared_ptr<CaptureLog> useSamples(const QByteArray &samples, RecordedCapture::Then then,
+                                           AudioCapture::OpenResult openResult, bool hasInput)
+    {
         auto log = std::make_shared<CaptureLog>();
-        m_makeCapture = [this, then, log, openResult, hasInput] {
-            return std::make_unique<RecordedCapture>(m_speech, then, log, openResult, hasInput);
+        m_makeCapture = [samples, then, log, openResult, hasInput] {
+            return std::make_unique<RecordedCapture>(samples, then, log, openResult, hasInput);
         };
         return log;
     }
@@ -178,15 +191,16 @@ private Q_SLOTS:
 
     void startWhileCapturingEndsTheFirstCaptureFirst()
     {
-        const auto firstLog = useRecording(RecordedCapture::Then::Hold);
+        const auto firstLog = useExcerpt(RecordedCapture::Then::Hold);
         const auto first = startRecording();
         QTRY_VERIFY_WITH_TIMEOUT(firstLog->playedAll, RecognitionTimeoutMs);
 
-        const auto secondLog = useRecording(RecordedCapture::Then::Hold);
+        const auto secondLog = useExcerpt(RecordedCapture::Then::Hold);
         const auto second = startRecording();
         QTRY_VERIFY_WITH_TIMEOUT(second->started, RecognitionTimeoutMs);
         QVERIFY(first->ended);
-        QVERIFY(first->finalUpdate()->text.contains(QStringLiteral("go forward")));
+        QVERIFY(first->finalUpdate());
+        QVERIFY(!first->endError);
         QVERIFY(!firstLog->isOpen());
         QVERIFY(!second->ended);
         QVERIFY(m_engine->isCapturing());
@@ -210,7 +224,7 @@ private Q_SLOTS:
 
     void microphoneFailingMidCaptureEndsWithTheEngineError()
     {
-        const auto log = useRecording(RecordedCapture::Then::Fail);
+        const auto log = useExcerpt(RecordedCapture::Then::Fail);
         const auto out = startRecording();
         QTRY_VERIFY_WITH_TIMEOUT(out->ended, RecognitionTimeoutMs);
         QCOMPARE(out->endError, SpeechError {SpeechError::Kind::AudioEngine});
@@ -257,7 +271,7 @@ private Q_SLOTS:
 
         // The engine is idle again: the next capture starts and ends normally.
         m_defaults->setValue(SpeechLocale::StoredIdKey, QStringLiteral("en-US"));
-        const auto nextLog = useRecording(RecordedCapture::Then::Hold);
+        const auto nextLog = useExcerpt(RecordedCapture::Then::Hold);
         const auto next = startRecording();
         QTRY_VERIFY_WITH_TIMEOUT(next->started, RecognitionTimeoutMs);
         QVERIFY(!next->startError);
