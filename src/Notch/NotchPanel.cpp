@@ -1,6 +1,7 @@
 #include "NotchPanel.h"
 
 #include "PassThroughContainer.h"
+#include "Platform/FocusHandback.h"
 #include "Platform/PanelWindowHints.h"
 #include "Platform/ScreenCoordinates.h"
 
@@ -31,6 +32,8 @@ NotchPanel::NotchPanel(PassThroughContainer *container)
 
     connect(this, &QWindow::activeChanged, this, [this] {
         const bool active = isActive();
+        if (!active)
+            m_resignedKey = false;
         if (m_wasActive && !active)
             Q_EMIT keyResigned();
         m_wasActive = active;
@@ -80,20 +83,23 @@ void NotchPanel::setAllowsKey(bool allows)
 
 bool NotchPanel::isKey() const
 {
-    return isActive();
+    return isActive() && !m_resignedKey;
 }
 
 void NotchPanel::makeKeyAndOrderFront()
 {
     if (!m_allowsKey)
         return;
+    m_resignedKey = false;
     raise();
     requestActivate();
+    FocusHandback::activateWindow(winId());
 }
 
 void NotchPanel::resignKey()
 {
     clearFocusedControl();
+    m_resignedKey = true;
 }
 
 void NotchPanel::clearFocusedControl()
@@ -107,9 +113,12 @@ void NotchPanel::setIgnoresMouseEvents(bool ignores)
     if (m_ignoresMouseEvents == ignores)
         return;
     m_ignoresMouseEvents = ignores;
+    if (PanelWindowHints::supportsInputShape()) {
+        // An empty input shape lets the mouse through and leaves the keyboard alone.
+        applyInputRegion();
+        return;
+    }
     setFlag(Qt::WindowTransparentForInput, ignores);
-    if (!ignores)
-        applyInputRegion(); // taking the flag off restores the full input shape
 }
 
 void NotchPanel::setMouseRegion(const QRectF &region)
@@ -138,9 +147,10 @@ QRect NotchPanel::windowRect(const QRectF &containerRect) const
 
 void NotchPanel::applyInputRegion()
 {
-    if (!handle() || m_ignoresMouseEvents)
+    if (!handle())
         return;
-    PanelWindowHints::setInputRegion(this, windowRect(m_mouseRegion));
+    PanelWindowHints::setInputRegion(this, m_ignoresMouseEvents ? QRect()
+                                                                : windowRect(m_mouseRegion));
 }
 
 void NotchPanel::applyVisibleRegion()
@@ -182,10 +192,8 @@ bool NotchPanel::event(QEvent *event)
             return true;
         case PassThroughContainer::HitResult::Content:
             // A press on the open island's controls gives it the keyboard first.
-            if (m_allowsKey && !isActive()) {
-                raise();
-                requestActivate();
-            }
+            if (m_allowsKey && !isActive())
+                makeKeyAndOrderFront();
             break;
         }
         break;

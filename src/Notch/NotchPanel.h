@@ -58,5 +58,7 @@ private:
     QRectF m_mouseRegion;
     bool m_swallowingPress = false;
     bool m_wasActive = false;
+    // The panel gave the keyboard away; the window system confirms it a moment later.
+    bool m_resignedKey = false;
     bool m_hasCompositor = true;
 };

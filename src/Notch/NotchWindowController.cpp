@@ -8,11 +8,14 @@
 #include "Platform/PanelWindow.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 
 #include <cmath>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcWindow, "app.brimlet.NotchWindowController")
 
 // Alpha is raised only when it has dropped; a hidden panel is at most this opaque.
 constexpr double visibleAlphaThreshold = 0.99;
@@ -315,10 +318,13 @@ void NotchWindowController::syncChrome(bool forceKey)
             else
                 m_env.panel->clearFocusedControl();
             const auto restore = std::exchange(m_appToRestoreOnCollapse, std::nullopt);
-            if (restore && m_env.focus && m_env.focus->isAlive(restore->id))
+            if (restore && m_env.focus && m_env.focus->isAlive(restore->id)) {
+                qCDebug(lcWindow) << "handing the keyboard back to window" << restore->id;
                 m_env.focus->activate(restore->id);
-            else if (appWasActive && m_env.focus)
+            } else if (appWasActive && m_env.focus) {
+                qCDebug(lcWindow) << "letting go of the keyboard; nobody to hand it back to";
                 m_env.focus->deactivateSelf();
+            }
         }
     }
 
@@ -345,6 +351,7 @@ void NotchWindowController::rememberAppBeforeTakingKey()
     const auto active = m_env.focus->activeWindow();
     if (!active || active->isOwn)
         return;
+    qCDebug(lcWindow) << "window" << active->id << "had the keyboard before the island";
     m_appToRestoreOnCollapse = active;
 }
 
@@ -384,6 +391,7 @@ void NotchWindowController::handleGlobalClick()
     if (m_vm->state() != IslandState::Idle) {
         if (inside || tookByPanel || isBeforeIgnoreOutside() || isPointerOverOurAppWindow())
             return;
+        qCDebug(lcWindow) << "click outside the island: closing";
         m_vm->collapse();
         return;
     }
@@ -417,6 +425,7 @@ void NotchWindowController::handleGlobalKeyDown(GlobalInputMonitor::KeyEvent eve
         return;
     if (m_vm->state() == IslandState::Idle || isBeforeIgnoreOutside())
         return;
+    qCDebug(lcWindow) << "typing in another window: closing";
     m_vm->collapse();
 }
 
@@ -455,6 +464,7 @@ void NotchWindowController::handlePanelResignedKey()
             return;
         if (m_vm->state() == IslandState::Idle || isBeforeIgnoreOutside())
             return;
+        qCDebug(lcWindow) << "the panel lost the keyboard: closing";
         m_vm->collapse();
     });
 }

@@ -53,25 +53,7 @@ public:
         return alive;
     }
 
-    void activate(quint64 window) override
-    {
-        xcb_client_message_event_t event;
-        std::memset(&event, 0, sizeof(event));
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = xcb_window_t(window);
-        event.type = m_netActiveWindow;
-        event.data.data32[0] = 2; // source: acting on the user's behalf, so the WM honours it
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m_connection, 0, m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char *>(&event));
-        // Without a window manager nobody answers the request: set the focus directly.
-        if (!windowProperty(m_root, m_netActiveWindow, XCB_ATOM_WINDOW))
-            xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window),
-                                XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
-    }
+    void activate(quint64 window) override { activateWindow(window); }
 
     void deactivateSelf() override
     {
@@ -131,6 +113,41 @@ private:
 };
 
 } // namespace
+
+void FocusHandback::activateWindow(quint64 window)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c || window == 0)
+        return;
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto *atomReply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen("_NET_ACTIVE_WINDOW")), "_NET_ACTIVE_WINDOW"),
+        nullptr);
+    const xcb_atom_t netActiveWindow = atomReply ? atomReply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(atomReply);
+
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof(event));
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window);
+    event.type = netActiveWindow;
+    event.data.data32[0] = 2; // source: acting on the user's behalf, so the WM honours it
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+
+    // Without a window manager nobody answers the request: set the focus directly.
+    auto *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, netActiveWindow, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool managed = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4;
+    std::free(reply);
+    if (!managed)
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
 
 std::unique_ptr<FocusHandback> FocusHandback::create()
 {

@@ -27,4 +27,9 @@ public:
     virtual void deactivateSelf() = 0;
 
     static std::unique_ptr<FocusHandback> create();
+
+    // Gives the keyboard to a window on the user's behalf, now (X11; nothing elsewhere). Used
+    // for the panel too: Qt's own request carries the time of the last event it saw, and the X
+    // server ignores a focus request older than the last focus change.
+    static void activateWindow(quint64 window);
 };

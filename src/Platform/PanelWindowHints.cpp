@@ -109,6 +109,11 @@ void PanelWindowHints::setVisibleRegion(QWindow *window, const std::optional<QRe
     xcb_flush(c);
 }
 
+bool PanelWindowHints::supportsInputShape()
+{
+    return connection() != nullptr;
+}
+
 bool PanelWindowHints::hasCompositor()
 {
     xcb_connection_t *c = connection();

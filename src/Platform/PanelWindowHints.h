@@ -21,6 +21,10 @@ void setInputRegion(QWindow *window, const QRect &region);
 // compositing manager runs and transparent pixels would show black; nullopt draws everything.
 void setVisibleRegion(QWindow *window, const std::optional<QRect> &region);
 
+// The window system takes input shapes (X11). Where it does, mouse pass-through is an empty
+// input shape: Qt's WindowTransparentForInput would also drop the window's key events for good.
+bool supportsInputShape();
+
 // A compositing manager runs (transparent windows blend with what lies below).
 bool hasCompositor();
 
