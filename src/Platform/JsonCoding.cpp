@@ -75,9 +75,33 @@ namespace {
 
 void writeString(QByteArray &out, const QString &text)
 {
-    // Reuse Qt's escaping of a one-element array: "[\"…\"]" -> "\"…\"".
-    const QByteArray wrapped = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    out.append(wrapped.mid(1, wrapped.size() - 2));
+    // The escaping QJsonDocument uses: quotes, backslashes and control characters; everything
+    // else goes out as UTF-8.
+    static constexpr char Hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(out.size() + utf8.size() + 2);
+    out.append('"');
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out.append("\\\""); continue;
+        case '\\': out.append("\\\\"); continue;
+        case '\b': out.append("\\b"); continue;
+        case '\f': out.append("\\f"); continue;
+        case '\n': out.append("\\n"); continue;
+        case '\r': out.append("\\r"); continue;
+        case '\t': out.append("\\t"); continue;
+        default: break;
+        }
+        if (byte < 0x20) {
+            out.append("\\u00");
+            out.append(Hex[byte >> 4]);
+            out.append(Hex[byte & 0xf]);
+            continue;
+        }
+        out.append(c);
+    }
+    out.append('"');
 }
 
 void writeNumber(QByteArray &out, double value)

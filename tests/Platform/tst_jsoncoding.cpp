@@ -93,6 +93,14 @@ private Q_SLOTS:
                             "\"empty\":[],\"mid\":{},\"zeta\":1}"));
     }
 
+    void stringsSurviveTheRoundTrip()
+    {
+        const QString tricky = QString::fromUtf8("tab\t nl\n cr\r bell\x07 quote\" back\\ é ёж 😀 \u2028");
+        const QJsonObject object{{QStringLiteral("k"), tricky}};
+        QCOMPARE(parseObject(pretty(object)).value().value(QStringLiteral("k")).toString(), tricky);
+        QCOMPARE(compact(QJsonValue(QStringLiteral("a\x01"))), QByteArray("\"a\\u0001\""));
+    }
+
     void strictParsing()
     {
         QString error;
