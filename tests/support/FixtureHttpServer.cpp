@@ -212,6 +212,20 @@ void FixtureHttpServer::send(QTcpSocket *socket, const FixtureResponse &response
         socket->disconnectFromHost();
         return;
     }
+    if (response.abortAfterChunks) {
+        // A body cut short: announce more bytes than are sent, send the chunks' data, then
+        // close. The client can always tell this from a complete body, which is not true of a
+        // chunked body that stops (Qt sometimes takes that for a normal end).
+        qsizetype sent = 0;
+        for (const FixtureResponse::Chunk &chunk : response.chunks)
+            sent += chunk.data.size();
+        head += "Content-Length: " + QByteArray::number(sent + 4096) + "\r\n\r\n";
+        socket->write(head);
+        FixtureResponse raw = response;
+        raw.rawChunks = true;
+        sendChunk(socket, raw, 0);
+        return;
+    }
     head += "Transfer-Encoding: chunked\r\n\r\n";
     socket->write(head);
     sendChunk(socket, response, 0);
@@ -223,26 +237,25 @@ void FixtureHttpServer::sendChunk(QTcpSocket *socket, FixtureResponse response, 
     while (index < response.chunks.size() && response.chunks.at(index).delayMs <= 0) {
         const QByteArray &data = response.chunks.at(index).data;
         if (!data.isEmpty())
-            socket->write(QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
+            socket->write(response.rawChunks
+                              ? data
+                              : QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
         ++index;
     }
     socket->flush();
-    if (index >= response.chunks.size()) {
-        if (response.keepOpenAfterChunks)
-            return;
-        if (response.abortAfterChunks) {
-            socket->abort();
-            return;
-        }
-        socket->write("0\r\n\r\n");
-        socket->disconnectFromHost();
+    if (index < response.chunks.size()) {
+        QPointer<QTcpSocket> guard(socket);
+        const int delay = response.chunks.at(index).delayMs;
+        response.chunks[index].delayMs = 0;
+        QTimer::singleShot(delay, this, [this, guard, response, index] {
+            if (guard)
+                sendChunk(guard, response, index);
+        });
         return;
     }
-    QPointer<QTcpSocket> guard(socket);
-    const int delay = response.chunks.at(index).delayMs;
-    response.chunks[index].delayMs = 0;
-    QTimer::singleShot(delay, this, [this, guard, response, index] {
-        if (guard)
-            sendChunk(guard, response, index);
-    });
+    if (response.keepOpenAfterChunks)
+        return;
+    if (!response.rawChunks)
+        socket->write("0\r\n\r\n");
+    socket->disconnectFromHost();
 }

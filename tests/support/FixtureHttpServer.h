@@ -38,6 +38,7 @@ struct FixtureResponse {
     int delayMs = 0;              // wait before sending anything
     bool dropConnection = false;  // close the connection without an answer
     bool keepOpenAfterChunks = false; // never finish a chunked body (a stalled stream)
+    bool rawChunks = false;           // (internal) chunks written without chunked framing
     bool abortAfterChunks = false;    // reset the connection after the chunks (a cut-off body)
 
     static FixtureResponse json(const QByteArray &body, int status = 200);
