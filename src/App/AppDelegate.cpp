@@ -2,6 +2,8 @@
 
 #include "Agent/AgentGateSelfCheck.h"
 #include "Agent/ReminderScheduler.h"
+#include "LLM/ClaudeProvider.h"
+#include "LLM/LinkPreviewImageCache.h"
 #include "MiniApps/MiniAppMediaRemote.h"
 #include "MiniApps/MiniAppNotifications.h"
 #include "Notch/NotchGeometry.h"
@@ -17,6 +19,7 @@
 #include "Platform/Logging.h"
 #include "Settings/SettingsWindowController.h"
 #include "Storage/AppPaths.h"
+#include "Storage/KeychainStore.h"
 
 #include <QFileInfo>
 
@@ -48,9 +51,11 @@ AppDelegate *AppDelegate::shared()
     return g_shared;
 }
 
-LLMProvider *AppDelegate::createClaudeProvider()
+LLMProvider *AppDelegate::createClaudeProvider(QObject *parent)
 {
-    return nullptr;
+    LinkPreviewImageCache::setShared(
+        std::make_unique<LinkPreviewImageCache>(&AppPaths::linkPreviewCacheDirectory));
+    return new ClaudeProvider(&KeychainStore::shared(), parent);
 }
 
 SpeechEngine *AppDelegate::createSpeechEngine()
@@ -90,7 +95,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     const NotchGeometry geometry = NotchGeometry::resolve(screen);
 
-    auto *vm = new NotchViewModel(geometry, createClaudeProvider(), createSpeechEngine());
+    auto *vm = new NotchViewModel(geometry, createClaudeProvider(this), createSpeechEngine());
     m_controller = std::make_unique<NotchWindowController>(vm);
     vm->setParent(m_controller.get()); // the window controller owns the island's model
 

@@ -50,10 +50,11 @@ public:
     // The desktop or a second launch asked to activate Brimlet: open the island when closed.
     void activate();
 
-    // The model client and speech engine the island is built with. They stay empty until the
-    // model client and the speech engine exist; the delegate keeps what they return for the
-    // rest of the program.
-    static LLMProvider *createClaudeProvider();
+    // The model client and speech engine the island is built with; the delegate keeps what they
+    // return for the rest of the program. The speech engine stays empty until it exists.
+    // The model client reads the key from the key store and sets up the link-preview image cache
+    // on its cache folder.
+    static LLMProvider *createClaudeProvider(QObject *parent);
     static SpeechEngine *createSpeechEngine();
 
     // Tests write the self-check report elsewhere.

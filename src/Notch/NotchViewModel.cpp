@@ -1,7 +1,21 @@
 #include "NotchViewModel.h"
 
+#include "Agent/PersonalAgentFeature.h"
+#include "AnswerLinkPreview.h"
+#include "AskAgentHandoff.h"
+#include "AskConversation.h"
+#include "AskWidgetTools.h"
+#include "LLM/LLMProvider.h"
+#include "LLM/MarkdownLinkHarvest.h"
+#include "Platform/AppEvents.h"
 #include "Platform/MotionPreference.h"
+#include "Platform/UnicodeText.h"
+#include "Platform/UrlOpener.h"
+#include "Storage/HistoryStore.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
 #include <cmath>
 
 using namespace std::chrono_literals;
@@ -44,7 +58,7 @@ bool isAskScreen(IslandState state)
 }
 
 template<typename T>
-T ask(const std::function<T()> &source, T fallback)
+T read(const std::function<T()> &source, T fallback)
 {
     return source ? source() : fallback;
 }
@@ -64,11 +78,38 @@ NotchViewModel::NotchViewModel(const NotchGeometry &geometry, LLMProvider *provi
     , m_provider(provider)
     , m_speechEngine(speechEngine)
 {
+    AnswerLinkPreview::Host previewHost;
+    previewHost.answer = [this] { return m_answer; };
+    previewHost.sources = [this] { return m_answerSources; };
+    previewHost.answerVisible = [this] { return answerVisible(); };
+    previewHost.relayoutAnimated = [this] { relayout(true); };
+    m_linkPreview = new AnswerLinkPreview(std::move(previewHost), this);
+    connect(m_linkPreview, &AnswerLinkPreview::stateChanged, this, [this] {
+        Q_EMIT linkPreviewChanged();
+        Q_EMIT chromeChanged();
+    });
+
+    m_history = std::make_unique<HistoryStore>();
+    m_entries = m_history->entries();
+    // Whoever clears the history file (the settings window, clearHistory()) tells every holder;
+    // the list is re-read on a later turn, after the clearing code has finished.
+    connect(
+        &AppEvents::instance(), &AppEvents::historyDidClear, this,
+        [this] {
+            m_history->reload();
+            setEntries(m_history->entries());
+        },
+        Qt::QueuedConnection);
+
     // The closed pill without growth; the island starts closed.
     m_layoutSize = QSizeF(IslandSizing::closedWidth(geometry), IslandSizing::closedHeight(geometry));
 }
 
-NotchViewModel::~NotchViewModel() = default;
+NotchViewModel::~NotchViewModel()
+{
+    // A run waiting for the model or a card wakes up later, finds the view-model gone and stops.
+    m_task.cancel();
+}
 
 void NotchViewModel::setContentSources(IslandContentSources sources)
 {
@@ -135,25 +176,25 @@ IslandSizing::Input NotchViewModel::sizingInput() const
     in.measuredAnswerHeight = m_measuredAnswerHeight;
     in.miniAppMeasuredHeight = m_miniAppMeasuredHeight;
     in.miniAppBodyHeight = m_miniAppBodyHeight;
-    in.homeStripActivityCount = ask(m_sources.homeStripActivityCount, 0);
-    in.pinnedHomeAppCount = ask(m_sources.pinnedHomeAppCount, 0);
-    in.homeTodayCount = ask(m_sources.homeTodayCount, 0);
+    in.homeStripActivityCount = read(m_sources.homeStripActivityCount, 0);
+    in.pinnedHomeAppCount = read(m_sources.pinnedHomeAppCount, 0);
+    in.homeTodayCount = read(m_sources.homeTodayCount, 0);
     in.hasStatus = m_status.has_value();
     in.hasError = m_errorMessage.has_value();
     in.answer = m_answer;
-    in.hasSources = m_hasSources;
-    in.hasLinkPreview = m_hasLinkPreview;
+    in.hasSources = !m_answerSources.isEmpty();
+    in.hasLinkPreview = linkPreview().kind() != LinkPreviewState::Kind::None;
     in.isStreaming = m_isStreaming;
-    in.widgetCardEstimatedHeight =
-        ask<std::optional<double>>(m_sources.widgetCardEstimatedHeight, std::nullopt);
-    in.historyEntryCount = ask(m_sources.historyEntryCount, 0);
-    in.miniAppCount = ask(m_sources.miniAppCount, 0);
+    if (m_widgetCard && m_widgetTools)
+        in.widgetCardEstimatedHeight = m_widgetTools->estimatedHeight(*m_widgetCard);
+    in.historyEntryCount = int(m_entries.size());
+    in.miniAppCount = read(m_sources.miniAppCount, 0);
     in.hasMiniAppsStatus = m_miniAppsStatus.has_value();
-    in.hasPendingMiniAppInstall = ask(m_sources.hasPendingMiniAppInstall, false);
-    in.taskCount = ask(m_sources.taskCount, 0);
-    in.calendarScope = ask(m_sources.calendarScope, IslandSizing::CalendarScope::Day);
-    in.calendarDayItemCount = ask(m_sources.calendarDayItemCount, 0);
-    in.proposalCount = ask(m_sources.proposalCount, 0);
+    in.hasPendingMiniAppInstall = read(m_sources.hasPendingMiniAppInstall, false);
+    in.taskCount = read(m_sources.taskCount, 0);
+    in.calendarScope = read(m_sources.calendarScope, IslandSizing::CalendarScope::Day);
+    in.calendarDayItemCount = read(m_sources.calendarDayItemCount, 0);
+    in.proposalCount = read(m_sources.proposalCount, 0);
     return in;
 }
 
@@ -216,9 +257,9 @@ std::optional<IslandState> NotchViewModel::recalledScreen() const
     case IslandState::Calendar:
         return *m_collapsedFromScreen;
     case IslandState::MiniApp:
-        return ask(m_sources.hasActiveMiniApp, false) ? IslandState::MiniApp : IslandState::Apps;
+        return read(m_sources.hasActiveMiniApp, false) ? IslandState::MiniApp : IslandState::Apps;
     case IslandState::Proposals:
-        return ask(m_sources.proposalCount, 0) > 0 ? IslandState::Proposals
+        return read(m_sources.proposalCount, 0) > 0 ? IslandState::Proposals
                                                    : IslandState::Listening;
     }
     return std::nullopt;
@@ -390,7 +431,7 @@ void NotchViewModel::showHistory()
     stopCollapse();
     if (m_state != IslandState::Answering && m_presentedContent != IslandState::Answering)
         setHistoryScrollAnchorId(QString()); // returning from an answer keeps its anchor
-    call(m_sources.reloadHistory);
+    setEntries(m_history->entries());
     showScreen(IslandState::History, Transition::Resize, true);
 }
 
@@ -600,6 +641,621 @@ void NotchViewModel::cancelLaunchFlash()
         setLayoutSize(size(IslandState::Idle), Transition::None);
 }
 
+// --- ask
+
+bool NotchViewModel::isAskChromeCollapsed() const
+{
+    return m_isCollapsing || (m_state == IslandState::Idle && !m_presentedContent);
+}
+
+bool NotchViewModel::isBackgroundAsk() const
+{
+    return isAskChromeCollapsed()
+           && (m_backgroundAskPending || m_collapsedFromScreen == IslandState::Thinking
+               || m_collapsedFromScreen == IslandState::Answering);
+}
+
+bool NotchViewModel::answerVisible() const
+{
+    return m_state == IslandState::Answering || m_presentedContent == IslandState::Answering;
+}
+
+void NotchViewModel::submit()
+{
+    if (m_isRecordingVoice) {
+        stopVoice(true);
+        return;
+    }
+    // The field keeps its text: the run puts the question there and the answer screen empties it.
+    const QString question = UnicodeText::trimmed(m_input);
+    if (question.isEmpty())
+        return;
+    ask(question);
+}
+
+bool NotchViewModel::isWidgetQuestion(const QString &question) const
+{
+    return m_widgetQuestion && m_widgetQuestion(question);
+}
+
+void NotchViewModel::ask(const QString &question)
+{
+    // A widget question always gets the model with the card tool, even with the agent on.
+    const bool ordinary = isWidgetQuestion(question) || !PersonalAgentFeature::isEnabled();
+    startRun(question, ordinary ? Route::Ask : Route::Agent);
+}
+
+void NotchViewModel::startRun(const QString &question, Route route)
+{
+    m_task.cancel();
+    m_task = CancelToken();
+    m_runID = QUuid::createUuid();
+    const QUuid id = m_runID;
+
+    // A question asked on the answer screen is a follow-up in the same session.
+    if (!answerVisible()) {
+        setAnswerCameFromHistory(false);
+        m_askSessionId = QUuid::createUuid();
+    }
+    setQuestion(question);
+    setInput(question);
+    setAnswer(QString());
+    setAnswerSources({});
+    setWidgetCard(std::nullopt);
+    setStatus(std::nullopt);
+    setErrorMessage(std::nullopt);
+    setMeasuredAnswerHeight(0);
+    clearLinkPreview();
+    setStreaming(true);
+    switchScreenQuietly(IslandState::Thinking);
+
+    if (route == Route::Agent)
+        runAgentOrAsk(question, id);
+    else
+        runStructuredWidgetOrAsk(question, id);
+}
+
+QCoro::Task<> NotchViewModel::runAgentOrAsk(QString utterance, QUuid id)
+{
+    QPointer<NotchViewModel> self(this);
+    AgentHandoffOutcome outcome = AgentHandoffOutcome::notHandled();
+    if (m_agentHandoff) {
+        outcome = co_await m_agentHandoff->handle(utterance, m_messages);
+        if (!self || m_runID != id)
+            co_return;
+    }
+    if (outcome.kind == AgentHandoffOutcome::Kind::NotHandled) {
+        co_await runStructuredWidgetOrAsk(utterance, id);
+        co_return;
+    }
+    applyAgentOutcome(utterance, outcome);
+}
+
+void NotchViewModel::applyAgentOutcome(const QString &utterance, const AgentHandoffOutcome &outcome)
+{
+    setStreaming(false);
+    setStatus(std::nullopt);
+    switch (outcome.kind) {
+    case AgentHandoffOutcome::Kind::Answer:
+        setInput(QString());
+        presentHostAgentAnswer(utterance, outcome.text);
+        call(m_sources.reloadTasks); // the agent may have changed tasks
+        call(m_sources.reloadCalendar);
+        return;
+    case AgentHandoffOutcome::Kind::Message:
+        // The question stays in the field to be edited and sent again.
+        setErrorMessage(outcome.text);
+        showScreen(IslandState::Listening, Transition::Resize, true);
+        relayout(true);
+        return;
+    case AgentHandoffOutcome::Kind::ProposalsDrafted:
+        setInput(QString());
+        showScreen(IslandState::Proposals, Transition::Resize, true);
+        relayout(true);
+        return;
+    case AgentHandoffOutcome::Kind::TasksSaved:
+        setInput(QString());
+        call(m_sources.reloadTasks);
+        call(m_sources.reloadCalendar);
+        showTasks();
+        return;
+    case AgentHandoffOutcome::Kind::NotHandled:
+        return;
+    }
+}
+
+void NotchViewModel::presentHostAgentAnswer(const QString &question, const QString &answer)
+{
+    setQuestion(question);
+    setAnswer(answer);
+    setAnswerSources({});
+    setWidgetCard(std::nullopt);
+    clearLinkPreview();
+
+    m_messages.append(ChatMessage::user(question));
+    // An empty reply is stored in the history but never sent back: the API refuses an empty
+    // assistant turn, and every later question of the topic would fail.
+    if (!UnicodeText::isBlank(answer))
+        m_messages.append(ChatMessage::assistant(answer));
+    appendToHistory(HistoryEntry::make(question, answer, {}, std::nullopt, m_askSessionId));
+    setInput(QString());
+
+    if (isBackgroundAsk()) {
+        signalBackgroundAskReady();
+        return;
+    }
+    m_backgroundAskPending = false;
+    switchScreenQuietly(IslandState::Answering);
+    relayout(true);
+}
+
+QCoro::Task<> NotchViewModel::runStructuredWidgetOrAsk(QString question, QUuid id)
+{
+    ensureUserMessage(question);
+    if (m_runID != id)
+        co_return;
+    ChatRequest request;
+    request.messages = m_messages;
+    if (m_widgetTools)
+        request.tools = m_widgetTools->tools();
+    request.allowWebSearch = true;
+    co_await run(std::move(request), id);
+}
+
+void NotchViewModel::ensureUserMessage(const QString &question)
+{
+    m_messages = AskConversation::withQuestion(std::move(m_messages), question);
+}
+
+QCoro::Task<> NotchViewModel::run(ChatRequest request, QUuid id)
+{
+    QPointer<NotchViewModel> self(this);
+    if (m_runID != id)
+        co_return;
+    if (!m_provider) {
+        failRun(LLMError::network(QStringLiteral("No model client is set up.")));
+        co_return;
+    }
+    const CancelToken cancel = m_task;
+    const int turnLimit = request.tools.isEmpty() ? 1 : askTurnLimit;
+    // Tool calls and their results go into this copy only: the topic's conversation keeps just
+    // the questions and the final answers.
+    QList<ChatMessage> conversation = request.messages;
+
+    for (int turn = 1;; ++turn) {
+        const QString baseText = m_answer;
+        QString turnText;
+        QList<LLMToolCall> pendingCalls;
+        std::optional<LLMError> failure;
+
+        ChatRequest turnRequest = request;
+        turnRequest.messages = conversation;
+        QCoro::AsyncGenerator<ChatEvent> events = m_provider->stream(std::move(turnRequest), cancel);
+        QCORO_FOREACH(const ChatEvent &event, events) {
+            if (!self || m_runID != id)
+                co_return;
+            switch (event.kind) {
+            case ChatEvent::Kind::TextDelta:
+                turnText += event.text;
+                if (!pendingCalls.isEmpty())
+                    break; // text after a tool call is only collected
+                setAnswer(baseText + turnText);
+                if (m_state == IslandState::Thinking && !isBackgroundAsk())
+                    promoteToAnswering();
+                if (answerVisible() && !isBackgroundAsk())
+                    relayout(false);
+                if (linkPreview().kind() == LinkPreviewState::Kind::None)
+                    m_linkPreview->warmProbe();
+                break;
+            case ChatEvent::Kind::Citation:
+                mergeSources({event.citation});
+                if (answerVisible() && !isBackgroundAsk())
+                    relayout(false);
+                m_linkPreview->warmProbe();
+                break;
+            case ChatEvent::Kind::Status: {
+                const bool hadStatus = m_status.has_value();
+                setStatus(event.text);
+                if ((!hadStatus && !event.text.isEmpty()) || m_state == IslandState::Thinking
+                    || m_state == IslandState::Listening)
+                    relayout(true);
+                break;
+            }
+            case ChatEvent::Kind::ToolUse:
+                pendingCalls.append(event.toolCall);
+                if (pendingCalls.size() > 1)
+                    break;
+                // The turn's text so far leaves the screen while the card loads.
+                setAnswer(baseText);
+                setMeasuredAnswerHeight(0);
+                if (UnicodeText::isBlank(baseText) && !isBackgroundAsk()) {
+                    switchScreenQuietly(IslandState::Thinking);
+                    relayout(true);
+                }
+                break;
+            case ChatEvent::Kind::Failed:
+                failure = event.error;
+                break;
+            case ChatEvent::Kind::TurnFinished:
+            case ChatEvent::Kind::Done:
+                break;
+            }
+        }
+        if (!self || m_runID != id)
+            co_return;
+        if (failure) {
+            if (failure->kind == LLMError::Kind::Cancelled)
+                finish(id);
+            else
+                failRun(*failure);
+            co_return;
+        }
+        if (pendingCalls.isEmpty()) {
+            setAnswer(baseText + turnText);
+            finish(id);
+            co_return;
+        }
+
+        setAnswer(baseText);
+        conversation.append(ChatMessage::assistant(turnText, pendingCalls));
+        setStatus(loadingCardStatus);
+        if (!isBackgroundAsk()) {
+            switchScreenQuietly(IslandState::Thinking);
+            relayout(true);
+        }
+        for (const LLMToolCall &call : std::as_const(pendingCalls)) {
+            if (m_runID != id)
+                co_return;
+            AskWidgetTools::Outcome outcome;
+            if (m_widgetTools) {
+                outcome = co_await m_widgetTools->execute(call, cancel);
+                if (!self || m_runID != id)
+                    co_return; // a superseded run publishes nothing from a tool
+            } else {
+                outcome = {QStringLiteral("{\"ok\":false,\"error\":\"unknown_tool\"}"), true, std::nullopt};
+            }
+            if (outcome.card) {
+                setWidgetCard(outcome.card);
+                setMeasuredAnswerHeight(0);
+            }
+            conversation.append(ChatMessage::toolResult(call.id, outcome.resultJSON, outcome.isError));
+        }
+        setStatus(std::nullopt);
+        // The last allowed turn's results are never sent: the answer ends with what came before.
+        if (turn >= turnLimit) {
+            finish(id);
+            co_return;
+        }
+    }
+}
+
+void NotchViewModel::failRun(const LLMError &error)
+{
+    // The partial answer stays; nothing goes into the conversation or the history.
+    setErrorMessage(error.description());
+    setStreaming(false);
+    setStatus(std::nullopt);
+    if (isBackgroundAsk()) {
+        signalBackgroundAskReady();
+        return;
+    }
+    if (m_state == IslandState::Thinking)
+        promoteToAnswering();
+}
+
+void NotchViewModel::promoteToAnswering()
+{
+    setInput(QString());
+    if (linkPreview().kind() == LinkPreviewState::Kind::None)
+        m_linkPreview->reserve(); // the thumbnail's room is held while the answer streams
+    if (isBackgroundAsk())
+        return;
+    switchScreenQuietly(IslandState::Answering);
+}
+
+void NotchViewModel::mergeSources(const QList<SourceLink> &links)
+{
+    const QList<SourceLink> shown =
+        m_widgetTools ? m_widgetTools->publicLinks(links) : AskWidgetTools::webLinks(links);
+    setAnswerSources(AskConversation::merged(m_answerSources, shown));
+}
+
+void NotchViewModel::finish(const QUuid &id)
+{
+    if (m_runID != id)
+        return;
+    setStreaming(false);
+    setStatus(std::nullopt);
+    // Links written into the answer become its sources only when the model cited none.
+    if (m_answerSources.isEmpty())
+        mergeSources(MarkdownLinkHarvest::links(m_answer));
+    setMeasuredAnswerHeight(0);
+
+    const bool background = isBackgroundAsk();
+    const bool empty = UnicodeText::isBlank(m_answer);
+    if (m_state == IslandState::Thinking && !background) {
+        // A reply with nothing in it says so instead of leaving the island thinking; a card of
+        // the last turn shows on its own.
+        if (empty && !m_errorMessage && !m_widgetCard)
+            setErrorMessage(noAnswerText);
+        promoteToAnswering();
+    }
+    if (empty) {
+        // Nothing to keep: no conversation turn, no history entry, no preview.
+        if (background || isAskChromeCollapsed())
+            signalBackgroundAskReady();
+        return;
+    }
+
+    m_messages.append(ChatMessage::assistant(m_answer));
+    appendToHistory(HistoryEntry::make(m_question, m_answer, m_answerSources, m_widgetCard,
+                                       m_askSessionId));
+    if (background || isAskChromeCollapsed()) {
+        signalBackgroundAskReady();
+        return;
+    }
+    m_backgroundAskPending = false;
+    setInput(QString());
+    resolvePreviewAfterAnswer(id, previewGeneration());
+}
+
+QCoro::Task<> NotchViewModel::resolvePreviewAfterAnswer(QUuid id, QUuid generation)
+{
+    QPointer<NotchViewModel> self(this);
+    if (m_runID != id || previewGeneration() != generation)
+        co_return;
+    co_await m_linkPreview->resolveMeta(true, generation);
+    if (!self)
+        co_return;
+    if (m_runID == id && previewGeneration() == generation) {
+        setMeasuredAnswerHeight(0);
+        relayout(true);
+        m_linkPreview->fillImageIfNeeded(generation);
+    }
+    co_await Clock::shared().sleep(previewSettleDelay);
+    if (self && m_runID == id)
+        relayout(true);
+}
+
+void NotchViewModel::signalBackgroundAskReady()
+{
+    m_backgroundAskPending = false;
+    setInput(QString());
+    const bool hasAnswer = !UnicodeText::isBlank(m_answer);
+    // Opening the island within the recall window shows the result.
+    markCollapsedNow(hasAnswer ? IslandState::Answering : IslandState::Listening);
+    if (hasAnswer)
+        playIdleRainbowCue(IdleRainbowMode::UntilOpenOrRecallTimeout, readyCueSettleDelay);
+}
+
+void NotchViewModel::cancel()
+{
+    m_task.cancel();
+    m_task = CancelToken();
+    m_runID = QUuid::createUuid();
+    setStreaming(false);
+    setStatus(std::nullopt);
+    m_backgroundAskPending = false;
+    if (m_state == IslandState::Thinking)
+        switchScreenQuietly(m_answer.isEmpty() ? IslandState::Listening : IslandState::Answering);
+}
+
+void NotchViewModel::newTopic()
+{
+    cancel();
+    stopCollapse();
+    m_collapsedAt.reset();
+    m_collapsedFromScreen.reset();
+    setAnswerCameFromHistory(false);
+    m_messages.clear();
+    m_askSessionId = QUuid::createUuid();
+    setQuestion(QString());
+    setAnswer(QString());
+    setInput(QString());
+    setAnswerSources({});
+    setErrorMessage(std::nullopt);
+    clearLinkPreview();
+    setWidgetCard(std::nullopt);
+    switchScreenQuietly(IslandState::Listening);
+    bumpAskFocus();
+}
+
+void NotchViewModel::clearLinkPreview()
+{
+    m_linkPreview->clear();
+}
+
+void NotchViewModel::appendToHistory(const HistoryEntry &entry)
+{
+    m_history->append(entry); // a failed write keeps the entry for this run
+    setEntries(m_history->entries());
+}
+
+// --- answer actions and history
+
+void NotchViewModel::copyAnswer()
+{
+    if (m_answer.isEmpty())
+        return;
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(m_answer); // the markdown as shown, links included
+    setShowCopied(true);
+    // A newer copy restarts the timer, so "Copied" never goes early.
+    m_copiedFeedbackTask = Clock::shared().schedule(copiedFeedbackDuration, this,
+                                                    [this] { setShowCopied(false); });
+}
+
+void NotchViewModel::openWidgetSource()
+{
+    if (!m_widgetCard || !m_widgetTools)
+        return;
+    const std::optional<QUrl> url = m_widgetTools->publicSourceURL(*m_widgetCard);
+    if (!url || !UrlOpener::isWebUrl(*url))
+        return;
+    UrlOpener::shared().open(*url);
+    collapse();
+}
+
+void NotchViewModel::openLink(const QString &url)
+{
+    const QUrl link(url);
+    if (!UrlOpener::isWebUrl(link))
+        return;
+    UrlOpener::shared().open(link);
+    collapse();
+}
+
+void NotchViewModel::updateWidgetCard(const QJsonObject &card)
+{
+    const std::optional<QJsonObject> previous = m_widgetCard;
+    setWidgetCard(card);
+    auto height = [this](const QJsonObject &c) {
+        return m_widgetTools ? m_widgetTools->estimatedHeight(c) : std::nullopt;
+    };
+    // An edit that keeps the card's kind keeps its size.
+    if (previous && height(*previous) == height(card))
+        return;
+    setMeasuredAnswerHeight(0);
+    if (answerVisible())
+        relayout(true);
+}
+
+bool NotchViewModel::clearHistory()
+{
+    const bool written = m_history->clear();
+    setEntries({});
+    setHistoryScrollAnchorId(QString());
+    Q_EMIT AppEvents::instance().historyDidClear();
+    return written;
+}
+
+bool NotchViewModel::deleteHistoryEntry(const QString &id)
+{
+    const bool written = m_history->deleteEntry(QUuid(id));
+    setEntries(m_history->entries());
+    return written;
+}
+
+bool NotchViewModel::deleteHistorySession(const QString &sessionId)
+{
+    const bool written = m_history->deleteSession(QUuid(sessionId));
+    setEntries(m_history->entries());
+    return written;
+}
+
+void NotchViewModel::openHistoryEntry(const QString &id)
+{
+    const QUuid uuid(id);
+    for (const HistoryEntry &entry : std::as_const(m_entries)) {
+        if (entry.id == uuid) {
+            openEntry(entry);
+            return;
+        }
+    }
+}
+
+void NotchViewModel::openEntry(HistoryEntry entry)
+{
+    cancel();
+    stopCollapse();
+    clearLinkPreview();
+    setAnswerCameFromHistory(true);
+    setHistoryScrollAnchorId(entry.id.toString(QUuid::WithoutBraces));
+    // A follow-up asked now joins the entry's session.
+    m_askSessionId = entry.sessionId;
+    setQuestion(entry.question);
+    setAnswer(entry.answer);
+    setAnswerSources(entry.sources);
+    setWidgetCard(entry.widget);
+    setErrorMessage(std::nullopt);
+    setMeasuredAnswerHeight(0);
+    m_messages = AskConversation::upTo(entry, m_history->entries());
+
+    if (!entry.widget) {
+        m_linkPreview->reserve();
+        showScreen(IslandState::Answering, Transition::Resize, true);
+        m_linkPreview->refresh();
+        return;
+    }
+    // An answer with a card shows no thumbnail.
+    showScreen(IslandState::Answering, Transition::Resize, true);
+    relayout(true);
+}
+
+// --- answer state for the views
+
+QVariantList NotchViewModel::sourcesForQml() const
+{
+    QVariantList list;
+    for (const SourceLink &source : m_answerSources)
+        list.append(QVariantMap{{QStringLiteral("title"), source.title},
+                                {QStringLiteral("url"), source.url}});
+    return list;
+}
+
+const LinkPreviewState &NotchViewModel::linkPreview() const
+{
+    return m_linkPreview->state();
+}
+
+QUuid NotchViewModel::previewGeneration() const
+{
+    return m_linkPreview->generation();
+}
+
+NotchViewModel::LinkPreviewKind NotchViewModel::linkPreviewKind() const
+{
+    switch (linkPreview().kind()) {
+    case LinkPreviewState::Kind::Loading:
+        return LinkPreviewKind::Loading;
+    case LinkPreviewState::Kind::Ready:
+        return LinkPreviewKind::Ready;
+    case LinkPreviewState::Kind::Fallback:
+        return LinkPreviewKind::Fallback;
+    case LinkPreviewState::Kind::None:
+        return LinkPreviewKind::None;
+    case LinkPreviewState::Kind::Reserved:
+        return LinkPreviewKind::Reserved;
+    }
+    return LinkPreviewKind::None;
+}
+
+QUrl NotchViewModel::linkPreviewPage() const
+{
+    return linkPreview().pageURL().value_or(QUrl());
+}
+
+QImage NotchViewModel::linkPreviewImage() const
+{
+    return linkPreview().image();
+}
+
+bool NotchViewModel::linkPreviewFadesIn() const
+{
+    return linkPreview().fadesIn();
+}
+
+QVariantList NotchViewModel::entriesForQml() const
+{
+    QVariantList list;
+    list.reserve(m_entries.size());
+    for (const HistoryEntry &entry : m_entries) {
+        list.append(QVariantMap{
+            {QStringLiteral("id"), entry.id.toString(QUuid::WithoutBraces)},
+            {QStringLiteral("date"), entry.date},
+            {QStringLiteral("question"), entry.question},
+            {QStringLiteral("answer"), entry.answer},
+            {QStringLiteral("sessionId"), entry.sessionId.toString(QUuid::WithoutBraces)},
+            {QStringLiteral("hasCard"), entry.widget.has_value()},
+        });
+    }
+    return list;
+}
+
 // --- gateway
 
 void NotchViewModel::startClaudeBridgeIfNeeded() {}
@@ -627,18 +1283,84 @@ void NotchViewModel::setInput(const QString &input)
 
 void NotchViewModel::setAnswerState(const QString &question, const QString &answer, bool isStreaming)
 {
-    if (m_question != question) {
-        m_question = question;
-        Q_EMIT questionChanged();
-    }
-    if (m_answer != answer) {
-        m_answer = answer;
-        Q_EMIT answerChanged();
-    }
-    if (m_isStreaming != isStreaming) {
-        m_isStreaming = isStreaming;
-        Q_EMIT isStreamingChanged();
-    }
+    setQuestion(question);
+    setAnswer(answer);
+    setStreaming(isStreaming);
+}
+
+void NotchViewModel::setQuestion(const QString &question)
+{
+    if (m_question == question)
+        return;
+    m_question = question;
+    Q_EMIT questionChanged();
+}
+
+void NotchViewModel::setAnswer(const QString &answer)
+{
+    if (m_answer == answer)
+        return;
+    m_answer = answer;
+    Q_EMIT answerChanged();
+    Q_EMIT chromeChanged();
+}
+
+void NotchViewModel::setStreaming(bool streaming)
+{
+    if (m_isStreaming == streaming)
+        return;
+    m_isStreaming = streaming;
+    Q_EMIT isStreamingChanged();
+    Q_EMIT chromeChanged();
+}
+
+void NotchViewModel::setAnswerSources(const QList<SourceLink> &sources)
+{
+    if (m_answerSources == sources)
+        return;
+    m_answerSources = sources;
+    Q_EMIT sourcesChanged();
+    Q_EMIT chromeChanged();
+}
+
+void NotchViewModel::setWidgetCard(const std::optional<QJsonObject> &card)
+{
+    if (m_widgetCard == card)
+        return;
+    m_widgetCard = card;
+    Q_EMIT widgetCardChanged();
+    Q_EMIT chromeChanged();
+}
+
+void NotchViewModel::setMeasuredAnswerHeight(double height)
+{
+    if (m_measuredAnswerHeight == height)
+        return;
+    m_measuredAnswerHeight = height;
+    Q_EMIT measuredAnswerHeightChanged();
+    Q_EMIT chromeChanged();
+}
+
+void NotchViewModel::setShowCopied(bool shown)
+{
+    if (m_showCopied == shown)
+        return;
+    m_showCopied = shown;
+    Q_EMIT showCopiedChanged();
+}
+
+void NotchViewModel::setAnswerCameFromHistory(bool fromHistory)
+{
+    if (m_answerCameFromHistory == fromHistory)
+        return;
+    m_answerCameFromHistory = fromHistory;
+    Q_EMIT answerCameFromHistoryChanged();
+}
+
+void NotchViewModel::setEntries(const QList<HistoryEntry> &entries)
+{
+    m_entries = entries;
+    Q_EMIT entriesChanged();
     Q_EMIT chromeChanged();
 }
 

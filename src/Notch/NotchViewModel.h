@@ -3,28 +3,41 @@
 #include "IslandSizing.h"
 #include "IslandState.h"
 #include "IslandTransitions.h"
+#include "LLM/CancelToken.h"
+#include "LLM/ChatTypes.h"
+#include "LLM/LinkPreviewState.h"
 #include "NotchGeometry.h"
 #include "Platform/Clock.h"
+#include "Storage/HistoryEntry.h"
 
+#include <QCoroTask>
 #include <QDateTime>
+#include <QImage>
+#include <QJsonObject>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class AnswerLinkPreview;
+class AskAgentHandoff;
+class AskWidgetTools;
+class HistoryStore;
 class LLMProvider;
 class SpeechEngine;
+struct AgentHandoffOutcome;
 
 // What the island's screens show from stores that live elsewhere (history, mini-apps, tasks,
 // calendar, the agent's proposals, live activities, pins). The view-model reads them for its
 // sizing and calls them when it navigates; a source left empty counts as an empty store, so the
 // island works before those stores are wired in.
 struct IslandContentSources {
-    std::function<int()> historyEntryCount;
-    std::function<void()> reloadHistory;
-
     std::function<int()> miniAppCount;
     std::function<void()> reloadMiniApps;
     std::function<bool()> hasActiveMiniApp;
@@ -45,15 +58,20 @@ struct IslandContentSources {
     std::function<int()> homeStripActivityCount;
     std::function<int()> pinnedHomeAppCount;
     std::function<int()> homeTodayCount;
-
-    std::function<std::optional<double>()> widgetCardEstimatedHeight;
 };
 
 // The island's main-thread controller: which screen shows, how it opens, closes and is recalled,
-// how large it is, and the rainbow cue of the closed pill. Every timed rule runs on
-// Clock::shared(). Changes of animated values are tagged with the transition that carries them
-// (layoutTransition, contentTransition, flashTransition, phaseTransition), which the views read
-// before they see the new value.
+// how large it is, the rainbow cue of the closed pill, and the ask: a question streamed into an
+// answer with its sources, card and link thumbnail, stored in the answer history. Every timed
+// rule runs on Clock::shared(). Changes of animated values are tagged with the transition that
+// carries them (layoutTransition, contentTransition, flashTransition, phaseTransition), which the
+// views read before they see the new value.
+//
+// Runs. One question at a time is current: the one whose identifier equals runID(). A new
+// question, cancel(), newTopic() and reopening a history entry cancel the running one and renew
+// the identifier; every step of a run after a suspension compares it and drops the result of a
+// superseded run. Closing the island does not stop a run: it keeps the answer state current
+// without changing screen or size, and ends with the ready cue on the closed pill.
 class NotchViewModel : public QObject
 {
     Q_OBJECT
@@ -90,6 +108,22 @@ class NotchViewModel : public QObject
     Q_PROPERTY(double miniAppBodyHeight READ miniAppBodyHeight NOTIFY miniAppBodyHeightChanged)
     Q_PROPERTY(QString miniAppsStatus READ miniAppsStatusText NOTIFY miniAppsStatusChanged)
 
+    // the answer: its sources as [{title, url}], its card in the card's coded form
+    // ({"<kind>": {"_0": payload}}, empty object when there is none), its thumbnail
+    Q_PROPERTY(QVariantList sources READ sourcesForQml NOTIFY sourcesChanged)
+    Q_PROPERTY(QJsonObject widgetCard READ widgetCardForQml NOTIFY widgetCardChanged)
+    Q_PROPERTY(bool hasWidgetCard READ hasWidgetCard NOTIFY widgetCardChanged)
+    Q_PROPERTY(LinkPreviewKind linkPreviewKind READ linkPreviewKind NOTIFY linkPreviewChanged)
+    Q_PROPERTY(QUrl linkPreviewPage READ linkPreviewPage NOTIFY linkPreviewChanged)
+    Q_PROPERTY(QImage linkPreviewImage READ linkPreviewImage NOTIFY linkPreviewChanged)
+    Q_PROPERTY(bool linkPreviewFadesIn READ linkPreviewFadesIn NOTIFY linkPreviewChanged)
+    // "Copied" in place of "Copy answer"; the view shows it with a 150 ms ease-out and hides it
+    // with a 200 ms ease-in
+    Q_PROPERTY(bool showCopied READ showCopied NOTIFY showCopiedChanged)
+    Q_PROPERTY(bool answerCameFromHistory READ answerCameFromHistory WRITE setAnswerCameFromHistory NOTIFY answerCameFromHistoryChanged)
+    // the history, oldest first, as [{id, date, question, answer, sessionId, hasCard}]
+    Q_PROPERTY(QVariantList entries READ entriesForQml NOTIFY entriesChanged)
+
     Q_PROPERTY(double launchFlashIntensity READ launchFlashIntensity NOTIFY launchFlashIntensityChanged)
     Q_PROPERTY(double launchFlashPhase READ launchFlashPhase NOTIFY launchFlashPhaseChanged)
 
@@ -119,8 +153,20 @@ public:
     enum class IdleRainbowMode { Once, UntilOpenOrRecallTimeout };
     Q_ENUM(IdleRainbowMode)
 
+    // LinkPreviewState::Kind for the views
+    enum class LinkPreviewKind { Loading, Ready, Fallback, None, Reserved };
+    Q_ENUM(LinkPreviewKind)
+
     // How long a closed screen can be brought back by opening the island again.
     static constexpr std::chrono::milliseconds recallWindow{15000};
+    // Model turns of one island question when tools are offered (else one).
+    static constexpr int askTurnLimit = 4;
+    static constexpr std::chrono::milliseconds copiedFeedbackDuration{1600};
+    // after an answer's thumbnail has been resolved, one more relayout once it has settled
+    static constexpr std::chrono::milliseconds previewSettleDelay{80};
+    static constexpr std::chrono::milliseconds readyCueSettleDelay{80};
+    static inline const QString loadingCardStatus = QStringLiteral("Loading card…");
+    static inline const QString noAnswerText = QStringLiteral("No answer received.");
 
     NotchViewModel(const NotchGeometry &geometry, LLMProvider *provider, SpeechEngine *speechEngine,
                    QObject *parent = nullptr);
@@ -132,6 +178,19 @@ public:
 
     LLMProvider *provider() const { return m_provider; }
     SpeechEngine *speechEngine() const { return m_speechEngine; }
+
+    // What the ask calls on the widget core and the personal agent; both are optional (see
+    // AskWidgetTools, AskAgentHandoff) and must outlive the view-model.
+    void setWidgetTools(AskWidgetTools *tools) { m_widgetTools = tools; }
+    AskWidgetTools *widgetTools() const { return m_widgetTools; }
+    void setAgentHandoff(AskAgentHandoff *handoff) { m_agentHandoff = handoff; }
+    AskAgentHandoff *agentHandoff() const { return m_agentHandoff; }
+    // Whether a question is one of the widget lookups the local classifier recognises; such a
+    // question always goes to the ordinary ask. None recognised until one is set.
+    void setWidgetQuestionClassifier(std::function<bool(const QString &)> classifier)
+    {
+        m_widgetQuestion = std::move(classifier);
+    }
 
     // --- published state
     IslandState state() const { return m_state; }
@@ -171,6 +230,22 @@ public:
     std::optional<QString> miniAppsStatus() const { return m_miniAppsStatus; }
     QString miniAppsStatusText() const { return m_miniAppsStatus.value_or(QString()); }
 
+    const QList<SourceLink> &sources() const { return m_answerSources; }
+    QVariantList sourcesForQml() const;
+    const std::optional<QJsonObject> &widgetCard() const { return m_widgetCard; }
+    QJsonObject widgetCardForQml() const { return m_widgetCard.value_or(QJsonObject()); }
+    bool hasWidgetCard() const { return m_widgetCard.has_value(); }
+    const LinkPreviewState &linkPreview() const;
+    LinkPreviewKind linkPreviewKind() const;
+    QUrl linkPreviewPage() const;
+    QImage linkPreviewImage() const;
+    bool linkPreviewFadesIn() const;
+    bool showCopied() const { return m_showCopied; }
+    bool answerCameFromHistory() const { return m_answerCameFromHistory; }
+    void setAnswerCameFromHistory(bool fromHistory);
+    const QList<HistoryEntry> &entries() const { return m_entries; }
+    QVariantList entriesForQml() const;
+
     double launchFlashIntensity() const { return m_launchFlashIntensity; }
     double launchFlashPhase() const { return m_launchFlashPhase; }
 
@@ -184,6 +259,16 @@ public:
     std::optional<IslandState> collapsedFromScreen() const { return m_collapsedFromScreen; }
     bool backgroundAskPending() const { return m_backgroundAskPending; }
     bool didPlayLaunchFlash() const { return m_didPlayLaunchFlash; }
+
+    // the conversation of the current topic (questions and final answers, oldest first)
+    const QList<ChatMessage> &messages() const { return m_messages; }
+    QUuid askSessionId() const { return m_askSessionId; }
+    QUuid runID() const { return m_runID; }
+    QUuid previewGeneration() const;
+    // the answer history (history.json, at most 500 entries); after a change made through it,
+    // setEntries(history().entries()) publishes the result
+    HistoryStore &history() { return *m_history; }
+    void setEntries(const QList<HistoryEntry> &entries);
 
     // --- derived
     bool showsIsland() const;
@@ -235,6 +320,37 @@ public:
     // Re-lays the island out (animated) while the ask home, thinking or answer screen shows.
     Q_INVOKABLE void refreshAskLayoutForActivities();
 
+    // --- ask
+    // The ask field's send action: sends the recorded transcript while voice records, else asks
+    // the trimmed input when something is left.
+    Q_INVOKABLE void submit();
+    // Routes a question to an ordinary ask (a widget question, or the agent switched off) or to
+    // the personal agent, and starts its run.
+    Q_INVOKABLE void ask(const QString &question);
+    Q_INVOKABLE void cancel();
+    // A new conversation on the ask home, with the field focused.
+    Q_INVOKABLE void newTopic();
+    // Closing or closed: nothing of the ask screens is drawn.
+    bool isAskChromeCollapsed() const;
+
+    // --- answer actions and history
+    Q_INVOKABLE void copyAnswer();
+    // Opens the public page of the answer's card and closes the island.
+    Q_INVOKABLE void openWidgetSource();
+    // Opens a link of the answer (a source chip, a link in the text, the thumbnail's page) and
+    // closes the island; only http and https links are opened.
+    Q_INVOKABLE void openLink(const QString &url);
+    // The card view reports an edited or refreshed card.
+    Q_INVOKABLE void updateWidgetCard(const QJsonObject &card);
+    // These rewrite history.json and return whether the write succeeded; the entries change
+    // either way.
+    Q_INVOKABLE bool clearHistory();
+    Q_INVOKABLE bool deleteHistoryEntry(const QString &id);
+    Q_INVOKABLE bool deleteHistorySession(const QString &sessionId);
+    // Shows a stored answer, its conversation rebuilt from its session.
+    void openEntry(HistoryEntry entry);
+    Q_INVOKABLE void openHistoryEntry(const QString &id);
+
     // --- rainbow cue
     void playIdleRainbowCue(IdleRainbowMode mode, std::chrono::milliseconds settleDelay);
     // The launch flash, played once when the island's view is first shown.
@@ -267,6 +383,12 @@ Q_SIGNALS:
     void miniAppMeasuredHeightChanged();
     void miniAppBodyHeightChanged();
     void miniAppsStatusChanged();
+    void sourcesChanged();
+    void widgetCardChanged();
+    void linkPreviewChanged();
+    void showCopiedChanged();
+    void answerCameFromHistoryChanged();
+    void entriesChanged();
     void launchFlashIntensityChanged();
     void launchFlashPhaseChanged();
     void layoutTransitionChanged();
@@ -289,6 +411,28 @@ protected:
     void switchScreenQuietly(IslandState screen);
 
 private:
+    enum class Route { Ask, Agent };
+    // Cancels the current run and starts one for the question under a new identifier.
+    void startRun(const QString &question, Route route);
+    bool isWidgetQuestion(const QString &question) const;
+    QCoro::Task<> runAgentOrAsk(QString utterance, QUuid id);
+    void applyAgentOutcome(const QString &utterance, const AgentHandoffOutcome &outcome);
+    void presentHostAgentAnswer(const QString &question, const QString &answer);
+    QCoro::Task<> runStructuredWidgetOrAsk(QString question, QUuid id);
+    void ensureUserMessage(const QString &question);
+    QCoro::Task<> run(ChatRequest request, QUuid id);
+    void failRun(const LLMError &error);
+    void promoteToAnswering();
+    void mergeSources(const QList<SourceLink> &links);
+    void finish(const QUuid &id);
+    QCoro::Task<> resolvePreviewAfterAnswer(QUuid id, QUuid generation);
+    void signalBackgroundAskReady();
+    void clearLinkPreview();
+    void appendToHistory(const HistoryEntry &entry);
+    // the island is closed on a running ask: no screen or size changes
+    bool isBackgroundAsk() const;
+    bool answerVisible() const;
+
     // A quiet switch sets the content at once and animates outline and size; an animated one
     // swaps everything with the screen-swap spring (unless the desktop asks for less motion).
     void showScreen(IslandState screen, Transition animation, bool animateContent);
@@ -317,6 +461,13 @@ private:
     void bumpAskFocus();
     void setHistoryScrollAnchorId(const QString &id);
     void setMiniAppsStatus(const std::optional<QString> &status);
+    void setQuestion(const QString &question);
+    void setAnswer(const QString &answer);
+    void setStreaming(bool streaming);
+    void setAnswerSources(const QList<SourceLink> &sources);
+    void setWidgetCard(const std::optional<QJsonObject> &card);
+    void setMeasuredAnswerHeight(double height);
+    void setShowCopied(bool shown);
 
     NotchGeometry m_geometry;
     LLMProvider *m_provider = nullptr;
@@ -345,9 +496,23 @@ private:
     double m_miniAppMeasuredHeight = 0;
     double m_miniAppBodyHeight = 160;
     std::optional<QString> m_miniAppsStatus;
-    // the answer's sources and link preview arrive with the ask pipeline
-    bool m_hasSources = false;
-    bool m_hasLinkPreview = false;
+
+    // the ask
+    AskWidgetTools *m_widgetTools = nullptr;
+    AskAgentHandoff *m_agentHandoff = nullptr;
+    std::function<bool(const QString &)> m_widgetQuestion;
+    QList<SourceLink> m_answerSources;
+    std::optional<QJsonObject> m_widgetCard;
+    AnswerLinkPreview *m_linkPreview = nullptr;
+    bool m_showCopied = false;
+    bool m_answerCameFromHistory = false;
+    std::unique_ptr<HistoryStore> m_history;
+    QList<HistoryEntry> m_entries;
+    QList<ChatMessage> m_messages;
+    QUuid m_askSessionId = QUuid::createUuid();
+    QUuid m_runID = QUuid::createUuid();
+    CancelToken m_task; // cancelled with the run it belongs to
+    ScheduledCall m_copiedFeedbackTask;
 
     double m_launchFlashIntensity = 0;
     double m_launchFlashPhase = 0;

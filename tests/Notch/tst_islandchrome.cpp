@@ -6,6 +6,8 @@
 #include "Notch/NotchViewModel.h"
 #include "FakeClock.h"
 #include "Platform/MotionPreference.h"
+#include "Storage/AppPaths.h"
+#include "Storage/HistoryStore.h"
 
 #include <QAnimationDriver>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 void brimletImportQmlPlugins();
@@ -259,10 +263,14 @@ void TestIslandChrome::rendersIsland()
     ScopedFakeClock clock;
     FixedMotionPreference motion;
     MotionPreference::setShared(&motion);
+    QTemporaryDir folders;
+    AppPaths::setBaseDirectoriesForTesting(folders.filePath(QStringLiteral("data")),
+                                           folders.filePath(QStringLiteral("cache")));
+    auto restoreFolders = qScopeGuard([] { AppPaths::setBaseDirectoriesForTesting({}, {}); });
     NotchViewModel vm(macBook(), nullptr, nullptr);
-    IslandContentSources sources;
-    sources.historyEntryCount = [] { return 4; };
-    vm.setContentSources(sources);
+    for (int i = 0; i < 4; ++i)
+        vm.history().append(HistoryEntry::make(QStringLiteral("q"), QStringLiteral("a"), {},
+                                               std::nullopt, QUuid::createUuid()));
 
     QQuickWindow window;
     window.setColor(QColor(70, 90, 120)); // a desktop behind the island

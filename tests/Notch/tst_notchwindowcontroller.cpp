@@ -4,8 +4,11 @@
 #include "Platform/AppWindows.h"
 #include "Platform/MotionPreference.h"
 #include "Platform/PanelWindow.h"
+#include "Storage/AppPaths.h"
+#include "Storage/HistoryStore.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -139,6 +142,7 @@ private:
 
     std::unique_ptr<ScopedFakeClock> m_clock;
     FixedMotionPreference m_motion;
+    std::unique_ptr<QTemporaryDir> m_folders; // the island's history file
     std::unique_ptr<NotchViewModel> m_vm;
     FakePanel m_panel;
     FakeFocus m_focus;
@@ -151,6 +155,9 @@ void TestNotchWindowController::init()
 {
     m_clock = std::make_unique<ScopedFakeClock>();
     MotionPreference::setShared(&m_motion);
+    m_folders = std::make_unique<QTemporaryDir>();
+    AppPaths::setBaseDirectoriesForTesting(m_folders->filePath(QStringLiteral("data")),
+                                           m_folders->filePath(QStringLiteral("cache")));
     m_panel = FakePanel();
     m_focus = FakeFocus();
     m_windows = FakeWindows();
@@ -159,6 +166,8 @@ void TestNotchWindowController::init()
 void TestNotchWindowController::cleanup()
 {
     m_vm.reset();
+    AppPaths::setBaseDirectoriesForTesting({}, {});
+    m_folders.reset();
     MotionPreference::setShared(nullptr);
     m_clock.reset();
 }
@@ -208,9 +217,9 @@ void TestNotchWindowController::clipsHitAreaToPanel()
     small.auxiliaryTopLeftWidth = 207.5;
     small.auxiliaryTopRightWidth = 207.5;
     auto controller = makeController(small);
-    IslandContentSources sources;
-    sources.historyEntryCount = [] { return 5; };
-    m_vm->setContentSources(sources);
+    for (int i = 0; i < 5; ++i)
+        m_vm->history().append(HistoryEntry::make(QStringLiteral("q"), QStringLiteral("a"), {},
+                                                  std::nullopt, QUuid::createUuid()));
     m_vm->open();
     m_vm->showHistory(); // 520 × 320, larger than the 300 × 150 panel
     settle();

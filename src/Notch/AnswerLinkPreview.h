@@ -1,0 +1,85 @@
+#pragma once
+
+#include "LLM/CancelToken.h"
+#include "LLM/ChatTypes.h"
+#include "LLM/LinkPreviewState.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QUrl>
+#include <QUuid>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The answer thumbnail's side of the island: when to look the page's preview image up, which
+// asynchronous step may still publish, and the published LinkPreviewState.
+//
+// While an answer streams, warmProbe() marks its page as loading and starts an unhurried lookup,
+// so that the meta cache is usually warm when the answer ends; at the end resolveMeta() waits at
+// most metaWait for the image address and fillImageIfNeeded() loads the image. Every step
+// captures the generation when it starts and publishes nothing once clear() has begun another;
+// at most one step is held as the current task, and starting one cancels the one before.
+//
+// Lookups of one page that overlap share one request, and a page whose address is not found
+// within metaWait is remembered as having no image for the rest of the run.
+class AnswerLinkPreview : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the preview reads of the island and asks of it.
+    struct Host
+    {
+        std::function<QString()> answer;
+        std::function<QList<SourceLink>()> sources;
+        std::function<bool()> answerVisible;
+        std::function<void()> relayoutAnimated;
+    };
+
+    static constexpr std::chrono::milliseconds metaWait {700};
+
+    explicit AnswerLinkPreview(Host host, QObject *parent = nullptr);
+    ~AnswerLinkPreview() override;
+
+    const LinkPreviewState &state() const { return m_state; }
+    QUuid generation() const { return m_generation; }
+
+    // Ends the current answer's preview: cancels its task, starts a new generation, publishes None.
+    void clear();
+    // Holds the thumbnail's room before anything is known of the page.
+    void reserve() { setState(LinkPreviewState::reserved()); }
+
+    void warmProbe();
+    // `generation` defaults to the current one.
+    QCoro::Task<> resolveMeta(bool waitForMeta, std::optional<QUuid> generation = std::nullopt);
+    void fillImageIfNeeded(std::optional<QUuid> generation = std::nullopt);
+    void fillImage(const QUrl &image, const QUrl &page, const QUuid &generation);
+    // Resolves a reopened answer's preview (after clear() and reserve()).
+    void refresh();
+
+    // The page's image address, or nothing when the lookup does not answer within `timeout`.
+    static QCoro::Task<std::optional<QUrl>> fetchMetaImageURL(QUrl page,
+                                                              std::chrono::milliseconds timeout);
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    std::optional<QUrl> primaryPage() const;
+    bool showsPage(const QUrl &page) const; // Ready or Fallback for this page
+    void setState(const LinkPreviewState &state);
+    // Cancels the current task and makes the token of the next one.
+    CancelToken replaceTask();
+    void cancelTask();
+
+    QCoro::Task<> probe(QUrl page, QUuid generation, CancelToken token);
+    QCoro::Task<> lookUpAndFill(QUrl page, QUuid generation, CancelToken token);
+    QCoro::Task<> loadImage(QUrl image, QUrl page, QUuid generation, CancelToken token);
+    QCoro::Task<> refreshTask(QUuid generation);
+
+    Host m_host;
+    LinkPreviewState m_state;
+    QUuid m_generation = QUuid::createUuid();
+    std::optional<CancelToken> m_task;
+};
