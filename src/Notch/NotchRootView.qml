@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Brimlet.Notch
 
 // The island's root view: the outline at the size the view-model computes, hanging from the top
@@ -55,6 +56,50 @@ Item {
             anchors.fill: parent
             opacity: island.contentOpacity
             visible: root.vm.hasPresentedContent
+
+            // A plain ask field and answer text until the island's own screens take their place.
+            Column {
+                anchors.fill: parent
+                anchors.topMargin: root.vm.notchHeight + 8
+                anchors.leftMargin: 20
+                anchors.rightMargin: 20
+                spacing: 8
+                visible: root.vm.presentedScreen === IslandState.Listening
+                         || root.vm.presentedScreen === IslandState.Thinking
+                         || root.vm.presentedScreen === IslandState.Answering
+
+                TextField {
+                    id: askField
+                    objectName: "askField"
+                    width: parent.width
+                    placeholderText: root.vm.presentedScreen === IslandState.Answering
+                                     ? "Ask a follow-up…" : "Ask anything…"
+                    text: root.vm.input
+                    enabled: !root.vm.isStreaming
+                    onTextEdited: root.vm.input = text
+                    onAccepted: root.vm.submit()
+                    onVisibleChanged: if (visible) forceActiveFocus()
+                    Connections {
+                        target: root.vm
+                        function onAskFocusGenerationChanged() { askField.forceActiveFocus() }
+                    }
+                }
+                Text {
+                    width: parent.width
+                    visible: root.vm.hasStatus
+                    text: root.vm.status
+                    textFormat: Text.PlainText
+                    color: "#a0a0a8"
+                }
+                Text {
+                    objectName: "answerText"
+                    width: parent.width
+                    text: root.vm.hasError ? root.vm.errorMessage : root.vm.answer
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "white"
+                }
+            }
         }
 
         LaunchRainbowFlash {
