@@ -1,28 +1,39 @@
 #include "AnswerHeight.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
-#include <QTextBlock>
-#include <QTextBlockFormat>
-#include <QTextCursor>
+#include "AnswerMarkdownMetrics.h"
+
 #include <QTextDocument>
+#include <array>
+
+namespace {
+
+struct Measured {
+    QString text;
+    double width = 0;
+    double fontSize = 0;
+    double lineSpacing = 0;
+    double height = 0;
+};
+
+} // namespace
 
 double AnswerHeight::markdown(const QString &text, double width, double fontSize, double lineSpacing)
 {
-    if (text.isEmpty() || width <= 0)
+    if (width <= 1 || text.isEmpty())
         return 0;
+
+    static std::array<Measured, 4> recent;
+    static std::size_t next = 0;
+    for (const Measured &m : recent) {
+        if (m.width == width && m.fontSize == fontSize && m.lineSpacing == lineSpacing
+            && m.text == text)
+            return m.height;
+    }
+
     QTextDocument document;
-    document.setDocumentMargin(0);
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(qRound(fontSize));
-    document.setDefaultFont(font);
-    document.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
-    // Extra leading between lines, as the answer view sets it.
-    QTextCursor cursor(&document);
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat format;
-    format.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    cursor.mergeBlockFormat(format);
-    document.setTextWidth(width);
-    return document.documentLayout()->documentSize().height();
+    AnswerMarkdownMetrics::fill(document, text, {fontSize, lineSpacing, false});
+    const double height = AnswerMarkdownMetrics::layOut(document, width);
+    recent[next] = {text, width, fontSize, lineSpacing, height};
+    next = (next + 1) % recent.size();
+    return height;
 }

@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// The height a markdown answer needs at a given width: parsed as markdown (plain text when it is
-// not), set in the application font at the given size with extra line spacing, laid out by Qt's
-// text engine.
+// The height a markdown answer needs at a given width, laid out exactly as the answer view lays
+// it out (AnswerMarkdownMetrics), in whole points: 0 for an empty text or a width of 1 or less.
+// The last few results are kept, since the island asks again for the same answer while it sizes
+// one screen. Main thread.
 namespace AnswerHeight {
 double markdown(const QString &text, double width, double fontSize, double lineSpacing);
 }

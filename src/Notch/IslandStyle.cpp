@@ -72,6 +72,24 @@ QFont IslandStyle::question()
     return font;
 }
 
+QFont IslandStyle::caption()
+{
+    static const QFont font = systemFont(11, QFont::Normal);
+    return font;
+}
+
+QFont IslandStyle::caption2()
+{
+    static const QFont font = systemFont(10, QFont::Normal);
+    return font;
+}
+
+QFont IslandStyle::answerBody()
+{
+    static const QFont font = systemFont(14, QFont::Normal);
+    return font;
+}
+
 QColor IslandStyle::fieldFill()
 {
     return white(0.09);
@@ -85,4 +103,39 @@ QColor IslandStyle::rowFill()
 QColor IslandStyle::appsRowFill()
 {
     return white(0.08);
+}
+
+QColor IslandStyle::primary()
+{
+    return Qt::white;
+}
+
+QColor IslandStyle::secondary()
+{
+    return white(0.55);
+}
+
+QColor IslandStyle::tertiary()
+{
+    return white(0.25);
+}
+
+QColor IslandStyle::red()
+{
+    return QColor(0xff, 0x45, 0x3a);
+}
+
+QColor IslandStyle::orange()
+{
+    return QColor(0xff, 0x9f, 0x0a);
+}
+
+QColor IslandStyle::link()
+{
+    return QColor(0x41, 0x9c, 0xff);
+}
+
+QColor IslandStyle::selection()
+{
+    return QColor(70, 130, 255, 120);
 }

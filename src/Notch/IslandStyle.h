@@ -20,9 +20,20 @@ class IslandStyle : public QObject
     Q_PROPERTY(QFont rowMeta READ rowMeta CONSTANT)
     Q_PROPERTY(QFont askField READ askField CONSTANT)
     Q_PROPERTY(QFont question READ question CONSTANT)
+    Q_PROPERTY(QFont caption READ caption CONSTANT)
+    Q_PROPERTY(QFont caption2 READ caption2 CONSTANT)
+    Q_PROPERTY(QFont answerBody READ answerBody CONSTANT)
     Q_PROPERTY(QColor fieldFill READ fieldFill CONSTANT)
     Q_PROPERTY(QColor rowFill READ rowFill CONSTANT)
     Q_PROPERTY(QColor appsRowFill READ appsRowFill CONSTANT)
+    // foreground styles of the dark island
+    Q_PROPERTY(QColor primary READ primary CONSTANT)
+    Q_PROPERTY(QColor secondary READ secondary CONSTANT)
+    Q_PROPERTY(QColor tertiary READ tertiary CONSTANT)
+    Q_PROPERTY(QColor red READ red CONSTANT)
+    Q_PROPERTY(QColor orange READ orange CONSTANT)
+    Q_PROPERTY(QColor link READ link CONSTANT)
+    Q_PROPERTY(QColor selection READ selection CONSTANT)
 
 public:
     explicit IslandStyle(QObject *parent = nullptr);
@@ -35,7 +46,17 @@ public:
     static QFont rowMeta();
     static QFont askField();
     static QFont question();
+    static QFont caption();
+    static QFont caption2();
+    static QFont answerBody();
     static QColor fieldFill();
     static QColor rowFill();
     static QColor appsRowFill();
+    static QColor primary();
+    static QColor secondary();
+    static QColor tertiary();
+    static QColor red();
+    static QColor orange();
+    static QColor link();
+    static QColor selection();
 };

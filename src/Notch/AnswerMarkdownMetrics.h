@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QTextDocument;
+
+// The one conversion of answer markdown into a laid-out text document, shared by the answer view
+// (which paints the document it measured) and the island's height estimate, so both always agree.
+//
+// Every character is set in the same font and colour with extra space between lines; the text of
+// a link takes the link colour and an underline and carries its target as the anchor. Lines wrap
+// at word boundaries, and anywhere inside a word too long for the width.
+class AnswerMarkdownMetrics
+{
+public:
+    static constexpr double fontSize = 14;
+    static constexpr double lineSpacing = 2;
+
+    struct Style {
+        double fontSize = AnswerMarkdownMetrics::fontSize;
+        double lineSpacing = AnswerMarkdownMetrics::lineSpacing;
+        bool colours = true; // colours and link styling (they do not change the height)
+    };
+
+    static QColor textColour();
+    // the link colour of a dark desktop
+    static QColor linkColour();
+
+    // Replaces the document's content with the markdown's text.
+    static void fill(QTextDocument &document, const QString &markdown, const Style &style);
+    // The height of the filled document at `width` (at least 1), rounded up to a whole point.
+    static double layOut(QTextDocument &document, double width);
+};
