@@ -86,7 +86,8 @@ void BM_EstimateHeight(benchmark::State &state)
     const QStringList texts = lastDeltas();
     qsizetype k = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(AnswerHeight::markdown(texts[k++ % texts.size()], answerWidth, 14, 2));
+        benchmark::DoNotOptimize(
+            AnswerHeight::markdown(texts[k++ % texts.size()], answerWidth, 14, 2));
 }
 BENCHMARK(BM_EstimateHeight)->Unit(benchmark::kMillisecond);
 

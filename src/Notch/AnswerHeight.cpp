@@ -7,7 +7,8 @@
 
 namespace {
 
-struct Measured {
+struct Measured
+{
     QString text;
     double width = 0;
     double fontSize = 0;
@@ -17,7 +18,8 @@ struct Measured {
 
 } // namespace
 
-double AnswerHeight::markdown(const QString &text, double width, double fontSize, double lineSpacing)
+double AnswerHeight::markdown(const QString &text, double width, double fontSize,
+                              double lineSpacing)
 {
     if (width <= 1 || text.isEmpty())
         return 0;

@@ -17,7 +17,8 @@ public:
     static constexpr double fontSize = 14;
     static constexpr double lineSpacing = 2;
 
-    struct Style {
+    struct Style
+    {
         double fontSize = AnswerMarkdownMetrics::fontSize;
         double lineSpacing = AnswerMarkdownMetrics::lineSpacing;
         bool colours = true; // colours and link styling (they do not change the height)

@@ -11,7 +11,7 @@ bool isAsciiPunctuation(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= '!' && u <= '/') || (u >= ':' && u <= '@') || (u >= '[' && u <= '`')
-           || (u >= '{' && u <= '~');
+        || (u >= '{' && u <= '~');
 }
 
 bool isPunctuation(QChar c)
@@ -21,7 +21,8 @@ bool isPunctuation(QChar c)
 
 // Text and the pieces of syntax that are only decided later: delimiter runs of emphasis and the
 // brackets of links and images.
-struct Node {
+struct Node
+{
     enum class Kind { Text, Delimiter, LinkOpen, LinkClose, ImageOpen, ImageClose };
     Kind kind = Kind::Text;
     QString text; // Text; also the literal "[" or "![" of a bracket until it forms a link
@@ -56,7 +57,8 @@ struct Node {
     }
 };
 
-struct Bracket {
+struct Bracket
+{
     int node;
     bool image;
     bool active;
@@ -285,8 +287,8 @@ void Parser::closeBracket()
     }
     const Bracket opener = brackets.back();
     brackets.pop_back();
-    const auto tail = opener.active && at(i + 1) == QLatin1Char('(') ? inlineLinkTail(i + 1)
-                                                                     : std::nullopt;
+    const auto tail
+        = opener.active && at(i + 1) == QLatin1Char('(') ? inlineLinkTail(i + 1) : std::nullopt;
     if (!tail) {
         appendText(QStringLiteral("]"));
         ++i;
@@ -330,7 +332,7 @@ bool Parser::autolink()
     for (qsizetype k = 1; uri && k < colon; ++k) {
         const QChar c = inner.at(k);
         uri = (c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('+')
-              || c == QLatin1Char('.') || c == QLatin1Char('-');
+            || c == QLatin1Char('.') || c == QLatin1Char('-');
     }
     if (uri) {
         target = inner;
@@ -360,15 +362,19 @@ void Parser::entity()
         if (name.startsWith(QLatin1Char('#'))) {
             bool ok = false;
             const bool hex = name.size() > 1
-                             && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X'));
+                && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X'));
             const uint value = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
             if (ok && name.size() > (hex ? 2 : 1))
                 code = value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)
-                           ? char32_t(0xFFFD)
-                           : char32_t(value);
+                    ? char32_t(0xFFFD)
+                    : char32_t(value);
         } else {
-            static const std::array<std::pair<const char *, char32_t>, 6> named{{
-                {"amp", U'&'}, {"lt", U'<'}, {"gt", U'>'}, {"quot", U'"'}, {"apos", U'\''},
+            static const std::array<std::pair<const char *, char32_t>, 6> named {{
+                {"amp", U'&'},
+                {"lt", U'<'},
+                {"gt", U'>'},
+                {"quot", U'"'},
+                {"apos", U'\''},
                 {"nbsp", U'\u00A0'},
             }};
             for (const auto &[entityName, value] : named) {
@@ -464,9 +470,8 @@ void Parser::processEmphasis(int bottom)
                 if (tilde && open.count != close.count)
                     continue;
                 const bool oddMatch = (close.canOpen || open.canClose)
-                                      && (open.originalCount + close.originalCount) % 3 == 0
-                                      && !(open.originalCount % 3 == 0
-                                           && close.originalCount % 3 == 0);
+                    && (open.originalCount + close.originalCount) % 3 == 0
+                    && !(open.originalCount % 3 == 0 && close.originalCount % 3 == 0);
                 if (!tilde && oddMatch)
                     continue;
                 opener = k;
@@ -548,7 +553,8 @@ Result Parser::run()
             qsizetype end = i + 1;
             static const QString special = QStringLiteral("\\`*_~[]!<&");
             // a run of text ends at a line break too: the next line may open a fence
-            while (end < s.size() && !special.contains(s.at(end)) && s.at(end - 1) != QLatin1Char('\n'))
+            while (end < s.size() && !special.contains(s.at(end))
+                   && s.at(end - 1) != QLatin1Char('\n'))
                 ++end;
             appendText(s.mid(i, end - i));
             i = end;
@@ -574,7 +580,8 @@ Result Parser::run()
             break;
         case Node::Kind::LinkClose:
             if (linkStart && result.text.size() > *linkStart)
-                result.links.append({int(*linkStart), int(result.text.size() - *linkStart), target});
+                result.links.append(
+                    {int(*linkStart), int(result.text.size() - *linkStart), target});
             linkStart.reset();
             break;
         case Node::Kind::ImageOpen:

@@ -13,15 +13,17 @@
 // HTML is text. The parser never fails: what does not form a construct stays literal.
 namespace AnswerMarkdownParser {
 
-struct Link {
-    int start = 0;  // in UTF-16 units of `text`
+struct Link
+{
+    int start = 0; // in UTF-16 units of `text`
     int length = 0;
     QString target; // as written, escapes resolved
 
     friend bool operator==(const Link &, const Link &) = default;
 };
 
-struct Result {
+struct Result
+{
     QString text;
     QList<Link> links; // in text order, never overlapping, never empty
 

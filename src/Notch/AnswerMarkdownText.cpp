@@ -20,7 +20,8 @@ class AnswerMarkdownTile : public QQuickPaintedItem
 {
 public:
     AnswerMarkdownTile(AnswerMarkdownText *owner)
-        : QQuickPaintedItem(owner), m_owner(owner)
+        : QQuickPaintedItem(owner)
+        , m_owner(owner)
     {
         setAntialiasing(true);
         setAcceptedMouseButtons(Qt::NoButton);

@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds focusRetries[] = {80ms, 220ms};
 bool isTextControl(const QObject *item)
 {
     return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")
-           || item->inherits("AnswerMarkdownText");
+        || item->inherits("AnswerMarkdownText");
 }
 
 } // namespace
@@ -37,9 +37,8 @@ AskGrowingFieldController::~AskGrowingFieldController()
         m_editor->removeEventFilter(this);
 }
 
-AskGrowingFieldController::TextArea AskGrowingFieldController::textArea(double usedHeight,
-                                                                        double minHeight,
-                                                                        double maxHeight)
+AskGrowingFieldController::TextArea
+AskGrowingFieldController::textArea(double usedHeight, double minHeight, double maxHeight)
 {
     if (usedHeight < minHeight - 1)
         return {minHeight, std::max(std::floor((minHeight - usedHeight) / 2), 0.0), false};
@@ -72,7 +71,8 @@ void AskGrowingFieldController::setEditor(QQuickItem *editor)
         connect(m_editor, SIGNAL(inputMethodComposingChanged()), this,
                 SLOT(editorComposingChanged()));
         connect(m_editor, SIGNAL(contentSizeChanged()), this, SLOT(recomputeHeight()));
-        connect(m_editor, &QQuickItem::windowChanged, this, &AskGrowingFieldController::watchWindow);
+        connect(m_editor, &QQuickItem::windowChanged, this,
+                &AskGrowingFieldController::watchWindow);
         watchWindow(m_editor->window());
     }
     Q_EMIT editorChanged();

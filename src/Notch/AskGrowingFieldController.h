@@ -33,7 +33,8 @@ class AskGrowingFieldController : public QObject
     Q_PROPERTY(double maxHeight READ maxHeight WRITE setMaxHeight NOTIFY boundsChanged)
     Q_PROPERTY(bool editable READ editable WRITE setEditable NOTIFY editableChanged)
     Q_PROPERTY(bool preferFocus READ preferFocus WRITE setPreferFocus NOTIFY preferFocusChanged)
-    Q_PROPERTY(int focusGeneration READ focusGeneration WRITE setFocusGeneration NOTIFY focusGenerationChanged)
+    Q_PROPERTY(int focusGeneration READ focusGeneration WRITE setFocusGeneration NOTIFY
+                   focusGenerationChanged)
 
     Q_PROPERTY(double textAreaMinHeight READ textAreaMinHeight NOTIFY boundsChanged)
     Q_PROPERTY(double textAreaMaxHeight READ textAreaMaxHeight NOTIFY boundsChanged)
@@ -51,7 +52,8 @@ public:
 
     // The text area for a measured text height: its height, the top inset that centres a short
     // line and whether it scrolls.
-    struct TextArea {
+    struct TextArea
+    {
         double height = 0;
         double topInset = 0;
         bool scrolls = false;
@@ -132,7 +134,7 @@ private:
     bool m_preferFocus = false;
     int m_focusGeneration = 0;
 
-    TextArea m_area{28, 0, false};
+    TextArea m_area {28, 0, false};
     double m_lastReported = -1;
     int m_lastFocusGeneration = -1;
     bool m_placeholderVisible = true;

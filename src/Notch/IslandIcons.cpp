@@ -43,8 +43,8 @@ QString IslandIcons::path(const QString &name)
 QStringList IslandIcons::names()
 {
     QStringList names;
-    const QStringList files = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")},
-                                                                        QDir::Files, QDir::Name);
+    const QStringList files = QDir(QStringLiteral(":/icons"))
+                                  .entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
     for (const QString &file : files)
         names.append(file.chopped(4));
     return names;

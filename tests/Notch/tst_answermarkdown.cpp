@@ -6,12 +6,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
-#include <QQuickWindow>
 
 using Links = QList<AnswerMarkdownParser::Link>;
 Q_DECLARE_METATYPE(Links)
@@ -26,7 +26,7 @@ QPointF pointOf(const AnswerMarkdownText &item, int position)
     const QRectF blockRect = item.document().documentLayout()->blockBoundingRect(block);
     const double x = (line.cursorToX(position - block.position())
                       + line.cursorToX(position + 1 - block.position()))
-                     / 2;
+        / 2;
     return {blockRect.left() + x, blockRect.top() + line.y() + line.height() / 2};
 }
 
@@ -55,57 +55,65 @@ void TestAnswerMarkdown::parsesInlineMarkdown_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<Links>("links");
 
-    QTest::newRow("plain") << "Hello world" << "Hello world" << Links{};
-    QTest::newRow("emphasis, strong, code")
-        << "**bold** and *it* and __b__ and _i_ and `code`"
-        << "bold and it and b and i and code" << Links{};
+    QTest::newRow("plain") << "Hello world"
+                           << "Hello world" << Links {};
+    QTest::newRow("emphasis, strong, code") << "**bold** and *it* and __b__ and _i_ and `code`"
+                                            << "bold and it and b and i and code" << Links {};
     QTest::newRow("block marks and white space stay")
         << "# Title\n- item one\n  - nested\n> quote\n```\nfence\n```"
-        << "# Title\n- item one\n  - nested\n> quote\n```\nfence\n```" << Links{};
+        << "# Title\n- item one\n  - nested\n> quote\n```\nfence\n```" << Links {};
     QTest::newRow("fenced code stays verbatim")
         << "Run:\n  ```py\n__init__(*args)\n```\nthen **go**\n~~~\nx\n"
-        << "Run:\n  ```py\n__init__(*args)\n```\nthen go\n~~~\nx\n" << Links{};
-    QTest::newRow("inline triple backquotes are a code span") << "a ```b``` c" << "a b c"
-                                                               << Links{};
-    QTest::newRow("spaces and blank lines stay") << "a   b\n\n\nc  \n" << "a   b\n\n\nc  \n"
-                                                 << Links{};
+        << "Run:\n  ```py\n__init__(*args)\n```\nthen go\n~~~\nx\n"
+        << Links {};
+    QTest::newRow("inline triple backquotes are a code span") << "a ```b``` c"
+                                                              << "a b c" << Links {};
+    QTest::newRow("spaces and blank lines stay") << "a   b\n\n\nc  \n"
+                                                 << "a   b\n\n\nc  \n"
+                                                 << Links {};
     QTest::newRow("intraword underscores and lone stars")
-        << "snake_case_name and 2 * 3 * 4" << "snake_case_name and 2 * 3 * 4" << Links{};
-    QTest::newRow("unmatched delimiters") << "**open and *half" << "**open and *half" << Links{};
-    QTest::newRow("strikethrough") << "~~gone~~ and ~~~three~~~" << "gone and ~~~three~~~"
-                                   << Links{};
+        << "snake_case_name and 2 * 3 * 4"
+        << "snake_case_name and 2 * 3 * 4" << Links {};
+    QTest::newRow("unmatched delimiters") << "**open and *half"
+                                          << "**open and *half" << Links {};
+    QTest::newRow("strikethrough") << "~~gone~~ and ~~~three~~~"
+                                   << "gone and ~~~three~~~" << Links {};
     QTest::newRow("code span keeps its content") << "`**x** [a](http://a)`"
-                                                 << "**x** [a](http://a)" << Links{};
-    QTest::newRow("unclosed code span") << "``a`" << "``a`" << Links{};
-    QTest::newRow("escapes") << "\\*not em\\* and \\[x\\]" << "*not em* and [x]" << Links{};
-    QTest::newRow("html is text") << "<b>x</b> & <i>" << "<b>x</b> & <i>" << Links{};
-    QTest::newRow("entities") << "AT&amp;T &#169; &bogus;" << "AT&T \u00a9 &bogus;" << Links{};
-    QTest::newRow("line endings") << "a\r\nb\rc" << "a\nb\nc" << Links{};
+                                                 << "**x** [a](http://a)" << Links {};
+    QTest::newRow("unclosed code span") << "``a`"
+                                        << "``a`" << Links {};
+    QTest::newRow("escapes") << "\\*not em\\* and \\[x\\]"
+                             << "*not em* and [x]" << Links {};
+    QTest::newRow("html is text") << "<b>x</b> & <i>"
+                                  << "<b>x</b> & <i>" << Links {};
+    QTest::newRow("entities") << "AT&amp;T &#169; &bogus;"
+                              << "AT&T \u00a9 &bogus;" << Links {};
+    QTest::newRow("line endings") << "a\r\nb\rc"
+                                  << "a\nb\nc" << Links {};
 
     QTest::newRow("link") << "See [the docs](https://example.com/a_b) now."
-                          << "See the docs now."
-                          << Links{{4, 8, "https://example.com/a_b"}};
-    QTest::newRow("emphasis inside a link") << "[**Bold** link](http://x.org)" << "Bold link"
-                                            << Links{{0, 9, "http://x.org"}};
+                          << "See the docs now." << Links {{4, 8, "https://example.com/a_b"}};
+    QTest::newRow("emphasis inside a link") << "[**Bold** link](http://x.org)"
+                                            << "Bold link" << Links {{0, 9, "http://x.org"}};
     QTest::newRow("parentheses in the target")
-        << "[w](https://en.wikipedia.org/wiki/Foo_(bar)) x" << "w x"
-        << Links{{0, 1, "https://en.wikipedia.org/wiki/Foo_(bar)"}};
-    QTest::newRow("title and angle target") << "[a](<https://a.com/x y> \"Title\")" << "a"
-                                            << Links{{0, 1, "https://a.com/x y"}};
+        << "[w](https://en.wikipedia.org/wiki/Foo_(bar)) x"
+        << "w x" << Links {{0, 1, "https://en.wikipedia.org/wiki/Foo_(bar)"}};
+    QTest::newRow("title and angle target") << "[a](<https://a.com/x y> \"Title\")"
+                                            << "a" << Links {{0, 1, "https://a.com/x y"}};
     QTest::newRow("brackets without a target") << "[not a link] (x) and [open"
-                                               << "[not a link] (x) and [open" << Links{};
+                                               << "[not a link] (x) and [open" << Links {};
     QTest::newRow("links never hold links") << "[a [b](http://b) c](http://a)"
-                                            << "[a b c](http://a)" << Links{{3, 1, "http://b"}};
+                                            << "[a b c](http://a)" << Links {{3, 1, "http://b"}};
     QTest::newRow("image shows its text") << "![alt text](https://i.example/a.png)"
-                                          << "alt text" << Links{};
+                                          << "alt text" << Links {};
     QTest::newRow("autolinks") << "<https://a.com/x> or <me@b.org>"
                                << "https://a.com/x or me@b.org"
-                               << Links{{0, 15, "https://a.com/x"}, {19, 8, "mailto:me@b.org"}};
-    QTest::newRow("other schemes are links too") << "[mail](mailto:a@b.c) [f](ftp://f.org)"
-                                                 << "mail f"
-                                                 << Links{{0, 4, "mailto:a@b.c"},
-                                                          {5, 1, "ftp://f.org"}};
-    QTest::newRow("empty link text") << "x[](https://a.com)y" << "xy" << Links{};
+                               << Links {{0, 15, "https://a.com/x"}, {19, 8, "mailto:me@b.org"}};
+    QTest::newRow("other schemes are links too")
+        << "[mail](mailto:a@b.c) [f](ftp://f.org)"
+        << "mail f" << Links {{0, 4, "mailto:a@b.c"}, {5, 1, "ftp://f.org"}};
+    QTest::newRow("empty link text") << "x[](https://a.com)y"
+                                     << "xy" << Links {};
 }
 
 void TestAnswerMarkdown::parsesInlineMarkdown()
@@ -258,7 +266,8 @@ void TestAnswerMarkdown::clickingLinkAndSelectingText()
     const int from = int(plain.indexOf(QStringLiteral("copy")));
     QTest::mousePress(&window, Qt::LeftButton, {}, pointOf(view, from).toPoint() - QPoint(3, 0));
     QTest::mouseMove(&window, pointOf(view, from + 3).toPoint() + QPoint(3, 0));
-    QTest::mouseRelease(&window, Qt::LeftButton, {}, pointOf(view, from + 3).toPoint() + QPoint(3, 0));
+    QTest::mouseRelease(&window, Qt::LeftButton, {},
+                        pointOf(view, from + 3).toPoint() + QPoint(3, 0));
     QCOMPARE(view.selectedText(), QStringLiteral("copy"));
     QCOMPARE(opened.count(), 1);
     QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);

@@ -1,5 +1,5 @@
-#include "Notch/AskGrowingFieldController.h"
 #include "FakeClock.h"
+#include "Notch/AskGrowingFieldController.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -22,7 +22,8 @@ namespace {
 
 // A window with the field (400 wide) and a plain text input beside it, as another control of
 // the same window that may hold the focus.
-struct FieldWindow {
+struct FieldWindow
+{
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;
@@ -120,13 +121,13 @@ void TestAskGrowingField::textAreaFollowsItsText_data()
     QTest::addColumn<double>("used");
     QTest::addColumn<TextArea>("expected");
     // text area bounds 28 ... 128 (a capsule of 40 ... 140)
-    QTest::newRow("one short line is centred") << 16.0 << TextArea{28, 6, false};
-    QTest::newRow("odd gap rounds the inset down") << 17.0 << TextArea{28, 5, false};
-    QTest::newRow("just below the minimum") << 26.5 << TextArea{28, 0, false};
-    QTest::newRow("two lines") << 33.0 << TextArea{35, 0, false};
-    QTest::newRow("at the maximum") << 126.0 << TextArea{128, 0, false};
-    QTest::newRow("half a point over still fits") << 126.5 << TextArea{128, 0, false};
-    QTest::newRow("over the maximum scrolls") << 127.0 << TextArea{128, 0, true};
+    QTest::newRow("one short line is centred") << 16.0 << TextArea {28, 6, false};
+    QTest::newRow("odd gap rounds the inset down") << 17.0 << TextArea {28, 5, false};
+    QTest::newRow("just below the minimum") << 26.5 << TextArea {28, 0, false};
+    QTest::newRow("two lines") << 33.0 << TextArea {35, 0, false};
+    QTest::newRow("at the maximum") << 126.0 << TextArea {128, 0, false};
+    QTest::newRow("half a point over still fits") << 126.5 << TextArea {128, 0, false};
+    QTest::newRow("over the maximum scrolls") << 127.0 << TextArea {128, 0, true};
 }
 
 void TestAskGrowingField::textAreaFollowsItsText()

@@ -9,10 +9,10 @@ namespace {
 
 // Every symbol the island's screens name, those of the strips still to come included.
 const QStringList islandSymbols = {
-    "chevron.left", "chevron.right", "chevron.down", "checklist", "calendar", "clock",
-    "square.grid.2x2", "mic", "mic.fill", "arrow.right.circle.fill", "doc.on.doc", "checkmark",
-    "link", "photo", "backward.fill", "play.fill", "pause.fill", "forward.fill", "bell.fill",
-    "sparkles",
+    "chevron.left", "chevron.right",   "chevron.down", "checklist", "calendar",
+    "clock",        "square.grid.2x2", "mic",          "mic.fill",  "arrow.right.circle.fill",
+    "doc.on.doc",   "checkmark",       "link",         "photo",     "backward.fill",
+    "play.fill",    "pause.fill",      "forward.fill", "bell.fill", "sparkles",
 };
 
 int inkedPixels(const QImage &image)
@@ -50,9 +50,11 @@ void TestIslandIcons::everyIslandSymbolHasADrawnIcon()
     QPainter painter(&sheet);
     QHash<QByteArray, QString> drawings;
     for (int k = 0; k < names.size(); ++k) {
-        const QImage icon = IslandIcon::render(IslandIcons::path(names[k]), QSize(32, 32), Qt::white);
+        const QImage icon
+            = IslandIcon::render(IslandIcons::path(names[k]), QSize(32, 32), Qt::white);
         QVERIFY2(inkedPixels(icon) > 30, qPrintable(names[k]));
-        const QByteArray bytes(reinterpret_cast<const char *>(icon.constBits()), icon.sizeInBytes());
+        const QByteArray bytes(reinterpret_cast<const char *>(icon.constBits()),
+                               icon.sizeInBytes());
         QVERIFY2(!drawings.contains(bytes),
                  qPrintable(names[k] + QStringLiteral(" looks like ") + drawings.value(bytes)));
         drawings.insert(bytes, names[k]);
