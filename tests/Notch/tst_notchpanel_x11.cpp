@@ -1,0 +1,252 @@
+#include "Notch/NotchPanel.h"
+#include "Notch/NotchViewModel.h"
+#include "Notch/NotchWindowController.h"
+#include "Platform/MotionPreference.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
+#include <cstring>
+
+void brimletImportQmlPlugins();
+
+// The island's panel on a real X server (Xvfb in the test run, without a window manager).
+namespace {
+
+// Another program's connection: windows made here are not the island's own.
+class OtherClient
+{
+public:
+    OtherClient() { m_c = xcb_connect(nullptr, nullptr); }
+    ~OtherClient()
+    {
+        if (m_window)
+            xcb_destroy_window(m_c, m_window);
+        xcb_disconnect(m_c);
+    }
+
+    xcb_window_t createWindow()
+    {
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 100, 600, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_c, m_window);
+        xcb_flush(m_c);
+        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); // round trip
+        return m_window;
+    }
+
+    void focus(xcb_window_t window)
+    {
+        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        xcb_flush(m_c);
+    }
+
+    xcb_window_t focused()
+    {
+        auto *reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
+        free(reply);
+        return focus;
+    }
+
+    // The input shape's rectangles of a window, in its coordinates.
+    QList<QRect> inputShape(xcb_window_t window)
+    {
+        auto *reply = xcb_shape_get_rectangles_reply(
+            m_c, xcb_shape_get_rectangles(m_c, window, XCB_SHAPE_SK_INPUT), nullptr);
+        QList<QRect> rects;
+        if (reply) {
+            const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(reply);
+            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+                rects.append(QRect(r[i].x, r[i].y, r[i].width, r[i].height));
+        }
+        free(reply);
+        return rects;
+    }
+
+    QList<xcb_atom_t> atoms(xcb_window_t window, const char *property)
+    {
+        auto *reply = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, window, atom(property), XCB_ATOM_ANY, 0, 64), nullptr);
+        QList<xcb_atom_t> values;
+        if (reply && reply->format == 32) {
+            const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                values.append(v[i]);
+        }
+        free(reply);
+        return values;
+    }
+
+    xcb_atom_t atom(const char *name)
+    {
+        auto *reply = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    }
+
+    // A key press as the X server hands it to whoever selected key events on the window.
+    void sendKey(xcb_window_t window, xcb_keysym_t keysym)
+    {
+        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_c);
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t event;
+            std::memset(&event, 0, sizeof(event));
+            event.response_type = type;
+            event.detail = codes ? codes[0] : 9;
+            event.root = screen->root;
+            event.event = window;
+            event.child = XCB_NONE;
+            event.same_screen = 1;
+            const uint32_t mask = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS
+                                                        : XCB_EVENT_MASK_KEY_RELEASE;
+            xcb_send_event(m_c, 0, window, mask, reinterpret_cast<const char *>(&event));
+        }
+        free(codes);
+        xcb_key_symbols_free(symbols);
+        xcb_flush(m_c);
+    }
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_window = 0;
+};
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 3000);
+}
+
+} // namespace
+
+class TestNotchPanelX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void hangsAtTopCentreOnEveryDesktop();
+    void mouseFallsThroughOutsideTheIsland();
+    void keyboardReachesPanelAfterPassThrough();
+    void focusReturnsToPreviousWindow();
+
+private:
+    FixedMotionPreference m_motion;
+    std::unique_ptr<NotchViewModel> m_vm;
+    std::unique_ptr<NotchWindowController> m_controller;
+};
+
+void TestNotchPanelX11::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("no X display");
+    brimletImportQmlPlugins();
+    MotionPreference::setShared(&m_motion);
+}
+
+void TestNotchPanelX11::init()
+{
+    const NotchGeometry geometry = NotchGeometry::resolve(NotchGeometry::preferredScreen());
+    m_vm = std::make_unique<NotchViewModel>(geometry, nullptr, nullptr);
+    m_controller = std::make_unique<NotchWindowController>(m_vm.get());
+    QVERIFY(QTest::qWaitForWindowExposed(m_controller->panelWindow()));
+}
+
+void TestNotchPanelX11::cleanup()
+{
+    m_controller.reset();
+    m_vm.reset();
+}
+
+void TestNotchPanelX11::hangsAtTopCentreOnEveryDesktop()
+{
+    OtherClient x;
+    NotchPanel *panel = m_controller->panelWindow();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(panel->geometry(), QRect(screen.x() + screen.width() / 4, screen.y(),
+                                      screen.width() / 2, screen.height() / 2));
+    const auto states = x.atoms(xcb_window_t(panel->winId()), "_NET_WM_STATE");
+    for (const char *state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY",
+                              "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        QVERIFY2(states.contains(x.atom(state)), state);
+    QCOMPARE(x.atoms(xcb_window_t(panel->winId()), "_NET_WM_DESKTOP"),
+             QList<xcb_atom_t>{0xffffffff});
+}
+
+void TestNotchPanelX11::mouseFallsThroughOutsideTheIsland()
+{
+    OtherClient x;
+    NotchPanel *panel = m_controller->panelWindow();
+    const auto id = xcb_window_t(panel->winId());
+    // closed on a screen without a notch: hidden, every click falls through
+    QVERIFY(waitFor([&] { return x.inputShape(id).isEmpty(); }));
+
+    m_vm->toggle();
+    m_controller->syncChrome(true);
+    QCursor::setPos(panel->geometry().center().x(), panel->geometry().top() + 20);
+    QVERIFY(waitFor([&] { return !x.inputShape(id).isEmpty(); }));
+    // the open ask home with the 8-point ring, in the window's coordinates
+    const QSize island = m_vm->layoutSize().toSize();
+    QCOMPARE(island.width(), 440);
+    const QRect expected((panel->width() - island.width()) / 2 - 8, -8, island.width() + 16,
+                         island.height() + 16);
+    QCOMPARE(x.inputShape(id), QList<QRect>{expected});
+
+    QCursor::setPos(panel->geometry().center().x(), panel->geometry().bottom() - 5);
+    m_controller->syncPointerFromScreen();
+    QVERIFY(waitFor([&] { return x.inputShape(id).isEmpty(); }));
+}
+
+void TestNotchPanelX11::keyboardReachesPanelAfterPassThrough()
+{
+    OtherClient x;
+    NotchPanel *panel = m_controller->panelWindow();
+    QCursor::setPos(10, QGuiApplication::primaryScreen()->geometry().bottom() - 10);
+    m_vm->toggle();
+    m_controller->syncChrome(true);
+    QVERIFY(waitFor([&] { return panel->isActive(); }));
+    QVERIFY(panel->ignoresMouseEvents()); // the pointer is far away
+
+    // Esc in the island closes it: the panel still receives keys while the mouse falls through
+    x.sendKey(xcb_window_t(panel->winId()), 0xff1b);
+    QVERIFY(waitFor([&] { return m_vm->state() == IslandState::Idle; }));
+}
+
+void TestNotchPanelX11::focusReturnsToPreviousWindow()
+{
+    OtherClient x;
+    const xcb_window_t editor = x.createWindow();
+    x.focus(editor);
+    QVERIFY(waitFor([&] { return x.focused() == editor; }));
+
+    NotchPanel *panel = m_controller->panelWindow();
+    m_vm->toggle();
+    m_controller->syncChrome(true);
+    QVERIFY(waitFor([&] { return x.focused() == xcb_window_t(panel->winId()); }));
+    QCOMPARE(m_controller->appToRestoreOnCollapse()->id, quint64(editor));
+
+    m_vm->toggle();
+    m_controller->syncChrome(true);
+    QVERIFY(waitFor([&] { return x.focused() == editor; }));
+    QTest::qWait(300); // a later sync of the closed island leaves the focus where it is
+    QCOMPARE(x.focused(), editor);
+}
+
+QTEST_MAIN(TestNotchPanelX11)
+#include "tst_notchpanel_x11.moc"
