@@ -19,8 +19,6 @@ constexpr double weekCalendarContent = 516;
 constexpr double minimumCap = 320;
 constexpr double measuredFloor = 48;
 
-constexpr double answerFontSize = 14;
-constexpr double answerLineSpacing = 2;
 constexpr double thumbnailHeight = 72;
 
 bool contains(const QString &text, const char *needle)
@@ -104,8 +102,9 @@ double IslandSizing::answerEstimatedHeight(const Input &in)
     const double width = answerContentWidth(in);
     const double text = in.answerTextHeight
                             ? in.answerTextHeight(in.answer, width)
-                            : AnswerHeight::markdown(in.answer, width, answerFontSize,
-                                                     answerLineSpacing);
+                            : AnswerHeight::markdown(in.answer, width,
+                                                     IslandSizing::answerFontSize,
+                                                     IslandSizing::answerLineSpacing);
     const double thumbnail = in.hasLinkPreview ? thumbnailHeight : 0;
     height += std::max({text, thumbnail, 20.0});
     if (in.widgetCardEstimatedHeight)

@@ -15,6 +15,10 @@ class IslandSizing
 public:
     enum class CalendarScope { Day, Week, Month };
 
+    // the answer's text as the answer screen sets it
+    static constexpr double answerFontSize = 14;
+    static constexpr double answerLineSpacing = 2;
+
     struct Input {
         NotchGeometry geometry;
 

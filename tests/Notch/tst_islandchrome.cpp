@@ -52,6 +52,19 @@ NotchGeometry macBook()
     return g;
 }
 
+// An object from QML source, with the island's module importable.
+std::unique_ptr<QObject> createFromQml(QQmlEngine &engine, const QByteArray &source,
+                                       const QVariantMap &initialProperties = {})
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(source, QUrl());
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(initialProperties));
+    if (!object)
+        qWarning().noquote() << component.errorString();
+    return object;
+}
+
 QString outputDir()
 {
     const QString dir = QDir::currentPath() + QStringLiteral("/island-renders");
@@ -180,9 +193,7 @@ void TestIslandChrome::springsSettleWithoutOvershoot()
     SteppingDriver driver;
     driver.install();
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::unique_ptr<QObject> item = createFromQml(engine, R"(
         import QtQuick
         import Brimlet.Notch
         Item {
@@ -191,9 +202,8 @@ void TestIslandChrome::springsSettleWithoutOvershoot()
             property real value: 0
             IslandBehavior on value { transition: host.transition }
         })",
-                      QUrl());
-    std::unique_ptr<QObject> item(component.createWithInitialProperties({{"transition", transition}}));
-    QVERIFY2(item, qPrintable(component.errorString()));
+                                                  {{"transition", transition}});
+    QVERIFY(item);
     item->setProperty("value", 100.0);
 
     // The spring must settle near its response time and never pass its target.
@@ -218,9 +228,7 @@ void TestIslandChrome::quietChangeStopsRunningSpring()
     SteppingDriver driver;
     driver.install();
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::unique_ptr<QObject> item = createFromQml(engine, R"(
         import QtQuick
         import Brimlet.Notch
         Item {
@@ -228,10 +236,8 @@ void TestIslandChrome::quietChangeStopsRunningSpring()
             property int transition: IslandTransitions.Opening
             property real value: 0
             IslandBehavior on value { transition: host.transition }
-        })",
-                      QUrl());
-    std::unique_ptr<QObject> item(component.create());
-    QVERIFY2(item, qPrintable(component.errorString()));
+        })");
+    QVERIFY(item);
     item->setProperty("value", 100.0);
     for (int i = 0; i < 5; ++i)
         driver.step();
@@ -320,9 +326,7 @@ void TestIslandChrome::rendersIsland()
 void TestIslandChrome::scrollChromeFollowsTrigger()
 {
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::unique_ptr<QObject> chrome = createFromQml(engine, R"(
         import QtQuick
         import Brimlet.Notch
         ThinScrollChrome {
@@ -330,10 +334,8 @@ void TestIslandChrome::scrollChromeFollowsTrigger()
             property int trigger: 0
             autoScrollTrigger: trigger
             Repeater { model: 20; Rectangle { width: 200; height: 30; color: "gray" } }
-        })",
-                      QUrl());
-    std::unique_ptr<QObject> chrome(component.create());
-    QVERIFY2(chrome, qPrintable(component.errorString()));
+        })");
+    QVERIFY(chrome);
     QCoreApplication::processEvents();
     QCOMPARE(chrome->property("contentY").toDouble(), 0.0);
     QCOMPARE(chrome->property("contentHeight").toDouble(), 604.0); // two 2-point anchors
@@ -361,19 +363,15 @@ void TestIslandChrome::scrollChromeFollowsTrigger()
 void TestIslandChrome::reorderListLoads()
 {
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::unique_ptr<QObject> list = createFromQml(engine, R"(
         import QtQuick
         import Brimlet.Notch
         GestureReorderList {
             width: 300
             model: [{id: "a"}, {id: "b"}, {id: "c"}]
             row: Rectangle { width: 300; height: 40; color: "gray" }
-        })",
-                      QUrl());
-    std::unique_ptr<QObject> list(component.create());
-    QVERIFY2(list, qPrintable(component.errorString()));
+        })");
+    QVERIFY(list);
     QCoreApplication::processEvents();
     QCOMPARE(list->property("implicitHeight").toDouble(), 3 * 40 + 2 * 6.0);
     QCOMPARE(list->property("isDragging").toBool(), false);
