@@ -296,6 +296,9 @@ void TestNotchViewModel::escape_data()
     QTest::newRow("calendar") << int(IslandState::Calendar) << false << false << listening;
     QTest::newRow("proposals") << int(IslandState::Proposals) << false << false << listening;
     QTest::newRow("ask home") << listening << false << false << idle;
+    QTest::newRow("mini-app goes back to the list") << int(IslandState::MiniApp) << false << false
+                                                    << int(IslandState::Apps);
+    QTest::newRow("answer") << int(IslandState::Answering) << false << false << idle;
 }
 
 void TestNotchViewModel::escape()
@@ -310,29 +313,7 @@ void TestNotchViewModel::escape()
     sources.discardProposals = [&] { discarded = true; };
     vm.setContentSources(sources);
     vm.open();
-    switch (IslandState(screen)) {
-    case IslandState::History:
-        vm.showHistory();
-        break;
-    case IslandState::Apps:
-        vm.showApps();
-        break;
-    case IslandState::Tasks:
-        vm.showTasks();
-        break;
-    case IslandState::Calendar:
-        vm.showCalendar();
-        break;
-    case IslandState::Proposals:
-        vm.escape(); // not reachable from here without the agent; Esc on it only discards
-        vm.open();
-        vm.cancelProposals();
-        QVERIFY(discarded);
-        QCOMPARE(vm.state(), IslandState::Listening);
-        return;
-    default:
-        break;
-    }
+    vm.goTo(IslandState(screen));
     vm.setRecording(recording);
     vm.setAnswer(QString(), streaming);
     const int focus = vm.askFocusGeneration();
@@ -341,6 +322,7 @@ void TestNotchViewModel::escape()
     QVERIFY(!vm.isRecordingVoice());
     if (expected == int(IslandState::Listening) && screen != expected)
         QCOMPARE(vm.askFocusGeneration(), focus + 1);
+    QCOMPARE(discarded, screen == int(IslandState::Proposals));
 }
 
 void TestNotchViewModel::screenOperationsGraceAndDirectOpen_data()
