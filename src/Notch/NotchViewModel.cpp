@@ -12,6 +12,7 @@
 #include "Platform/UnicodeText.h"
 #include "Platform/UrlOpener.h"
 #include "Storage/HistoryStore.h"
+#include "Widgets/StructuredWidgetIntent.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -673,15 +674,11 @@ void NotchViewModel::submit()
     ask(question);
 }
 
-bool NotchViewModel::isWidgetQuestion(const QString &question) const
-{
-    return m_widgetQuestion && m_widgetQuestion(question);
-}
-
 void NotchViewModel::ask(const QString &question)
 {
     // A widget question always gets the model with the card tool, even with the agent on.
-    const bool ordinary = isWidgetQuestion(question) || !PersonalAgentFeature::isEnabled();
+    const bool ordinary = StructuredWidgetIntent::classify(question).has_value()
+                          || !PersonalAgentFeature::isEnabled();
     startRun(question, ordinary ? Route::Ask : Route::Agent);
 }
 
@@ -884,7 +881,9 @@ QCoro::Task<> NotchViewModel::run(ChatRequest request, QUuid id)
         if (!self || m_runID != id)
             co_return;
         if (failure) {
-            if (failure->kind == LLMError::Kind::Cancelled)
+            // Only our own cancellation ends a run quietly; a stream cut off from elsewhere (the
+            // model client going away) is a failure to show, not an answer to store.
+            if (failure->kind == LLMError::Kind::Cancelled && cancel.isCancelled())
                 finish(id);
             else
                 failRun(*failure);

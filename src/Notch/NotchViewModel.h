@@ -185,12 +185,6 @@ public:
     AskWidgetTools *widgetTools() const { return m_widgetTools; }
     void setAgentHandoff(AskAgentHandoff *handoff) { m_agentHandoff = handoff; }
     AskAgentHandoff *agentHandoff() const { return m_agentHandoff; }
-    // Whether a question is one of the widget lookups the local classifier recognises; such a
-    // question always goes to the ordinary ask. None recognised until one is set.
-    void setWidgetQuestionClassifier(std::function<bool(const QString &)> classifier)
-    {
-        m_widgetQuestion = std::move(classifier);
-    }
 
     // --- published state
     IslandState state() const { return m_state; }
@@ -414,7 +408,6 @@ private:
     enum class Route { Ask, Agent };
     // Cancels the current run and starts one for the question under a new identifier.
     void startRun(const QString &question, Route route);
-    bool isWidgetQuestion(const QString &question) const;
     QCoro::Task<> runAgentOrAsk(QString utterance, QUuid id);
     void applyAgentOutcome(const QString &utterance, const AgentHandoffOutcome &outcome);
     void presentHostAgentAnswer(const QString &question, const QString &answer);
@@ -500,7 +493,6 @@ private:
     // the ask
     AskWidgetTools *m_widgetTools = nullptr;
     AskAgentHandoff *m_agentHandoff = nullptr;
-    std::function<bool(const QString &)> m_widgetQuestion;
     QList<SourceLink> m_answerSources;
     std::optional<QJsonObject> m_widgetCard;
     AnswerLinkPreview *m_linkPreview = nullptr;

@@ -206,6 +206,7 @@ private Q_SLOTS:
     void agentOutcomes_data();
     void agentOutcomes();
     void answerStreamsAndIsStored();
+    void noCardToolWithoutWidgetCore();
     void followUpKeepsSession();
     void secondQuestionSupersedesFirst();
     void supersededToolPublishesNothing();
@@ -306,9 +307,6 @@ void TestAskPipeline::startVm(bool withTools)
     if (withTools)
         m_vm->setWidgetTools(&m_tools);
     m_vm->setAgentHandoff(&m_agent);
-    // stands in for the local classifier: weather questions are widget lookups
-    m_vm->setWidgetQuestionClassifier(
-        [](const QString &q) { return q.contains(QLatin1String("weather"), Qt::CaseInsensitive); });
 }
 
 void TestAskPipeline::servePreviewPage(const QString &path, const QString &imagePath)
@@ -379,7 +377,7 @@ void TestAskPipeline::agentOutcomes_data()
     QTest::newRow("answer") << int(AgentHandoffOutcome::Kind::Answer) << "You have 2 tasks today."
                             << IslandState::Answering << "" << 1;
     QTest::newRow("message") << int(AgentHandoffOutcome::Kind::Message) << "Nothing to confirm."
-                             << IslandState::Listening << "what's on today" << 0;
+                             << IslandState::Listening << "plan my week" << 0;
     QTest::newRow("proposals") << int(AgentHandoffOutcome::Kind::ProposalsDrafted) << ""
                                << IslandState::Proposals << "" << 0;
     QTest::newRow("tasks saved") << int(AgentHandoffOutcome::Kind::TasksSaved) << ""
@@ -403,7 +401,7 @@ void TestAskPipeline::agentOutcomes()
     openIsland();
     m_agent.outcome = {AgentHandoffOutcome::Kind(kind), text};
 
-    m_vm->ask(QStringLiteral("what's on today"));
+    m_vm->ask(QStringLiteral("plan my week"));
     QTRY_COMPARE(m_vm->state(), screen);
 
     QVERIFY(!m_vm->isStreaming());
@@ -463,6 +461,18 @@ void TestAskPipeline::answerStreamsAndIsStored()
     QCOMPARE(stored.first().sessionId, m_vm->askSessionId());
     QCOMPARE(m_vm->entries(), stored);
     QVERIFY2(m_server->problems().isEmpty(), qPrintable(m_server->problems().join('\n')));
+}
+
+void TestAskPipeline::noCardToolWithoutWidgetCore()
+{
+    startVm(/*withTools=*/false);
+    openIsland();
+    m_server->enqueue(FakeTurn::reply(QStringLiteral("Sunny.")));
+    m_vm->ask(QStringLiteral("weather in Paris"));
+    waitForRunEnd();
+    QCOMPARE(m_server->request(0).toolNames(), QStringList{"web_search"});
+    QVERIFY(!m_server->request(0).system().contains(WidgetTool));
+    QCOMPARE(m_vm->answer(), QStringLiteral("Sunny."));
 }
 
 void TestAskPipeline::followUpKeepsSession()
