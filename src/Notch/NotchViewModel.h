@@ -33,7 +33,7 @@ class LLMProvider;
 class SpeechEngine;
 struct AgentHandoffOutcome;
 
-// What the island's screens show from stores that live elsewhere (history, mini-apps, tasks,
+// What the island's screens show from stores that live elsewhere (mini-apps, tasks,
 // calendar, the agent's proposals, live activities, pins). The view-model reads them for its
 // sizing and calls them when it navigates; a source left empty counts as an empty store, so the
 // island works before those stores are wired in.
