@@ -470,6 +470,12 @@ void NotchViewModel::stopVoice(bool submit)
     setRecordingVoice(false);
 }
 
+void NotchViewModel::toggleVoiceInput()
+{
+    if (m_isRecordingVoice)
+        stopVoice(true);
+}
+
 // --- sizing operations
 
 void NotchViewModel::relayout(bool animated)

@@ -304,6 +304,9 @@ public:
     Q_INVOKABLE void cancelProposals();
     // Ends a running voice capture; the voice pipeline submits the transcript when asked to.
     Q_INVOKABLE void stopVoice(bool submit);
+    // The microphone button: while voice records, stops and sends what was heard; otherwise
+    // starts voice input (capture itself is the voice pipeline's).
+    Q_INVOKABLE void toggleVoiceInput();
 
     // --- sizing operations
     Q_INVOKABLE void relayout(bool animated);
