@@ -1,14 +1,25 @@
 import QtQuick
-import QtQuick.Controls
 import Brimlet.Notch
 
 // The island's root view: the outline at the size the view-model computes, hanging from the top
-// centre of the panel, with its background, the rainbow cue of the closed pill and the content
-// of the presented screen.
+// centre of the panel, with its background, the presented screen's content, the band beside the
+// notch and the rainbow cue of the closed pill. Its rules are NotchRootModel's.
 Item {
     id: root
 
     required property NotchViewModel vm
+
+    NotchRootModel {
+        id: rootModel
+        viewModel: root.vm
+        contentHeight: screenLoader.item ? screenLoader.item.implicitHeight : 0
+    }
+
+    // the answer screen's hover state outlives the screen itself
+    AnswerScreenModel {
+        id: rootAnswerModel
+        viewModel: root.vm
+    }
 
     Component.onCompleted: root.vm.playLaunchFlashOnce()
 
@@ -24,6 +35,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: root.vm.layoutSize.width
         height: root.vm.layoutSize.height
+        opacity: root.vm.showsIsland ? 1 : 0
 
         property real topRadius: root.vm.topRadius
         property real bottomRadius: root.vm.bottomRadius
@@ -50,56 +62,69 @@ Item {
             hoverAccent: island.hoverAccent
         }
 
-        // the screens of the island come here, each faded with contentOpacity
+        MouseArea {
+            anchors.fill: parent
+            enabled: rootModel.opensOnTap
+            onClicked: root.vm.open()
+        }
+
         Item {
             id: content
             anchors.fill: parent
+            clip: true
             opacity: island.contentOpacity
-            visible: root.vm.hasPresentedContent
+            visible: rootModel.showsContent
+            enabled: rootModel.contentInteractive
 
-            // A plain ask field and answer text until the island's own screens take their place.
-            Column {
-                anchors.fill: parent
-                anchors.topMargin: root.vm.notchHeight + 8
-                anchors.leftMargin: 20
-                anchors.rightMargin: 20
-                spacing: 8
-                visible: root.vm.presentedScreen === IslandState.Listening
-                         || root.vm.presentedScreen === IslandState.Thinking
-                         || root.vm.presentedScreen === IslandState.Answering
+            Loader {
+                id: screenLoader
+                x: rootModel.sidePadding
+                y: rootModel.topPadding
+                width: island.width - 2 * rootModel.sidePadding
+                height: rootModel.fixedHeight
+                        ? island.height - rootModel.topPadding - rootModel.bottomPadding
+                        : (item ? item.implicitHeight : 0)
+                sourceComponent: screenComponent(rootModel.screen)
+                onLoaded: swapIn.restart()
 
-                TextField {
-                    id: askField
-                    objectName: "askField"
-                    width: parent.width
-                    placeholderText: root.vm.presentedScreen === IslandState.Answering
-                                     ? "Ask a follow-up…" : "Ask anything…"
-                    text: root.vm.input
-                    enabled: !root.vm.isStreaming
-                    onTextEdited: root.vm.input = text
-                    onAccepted: root.vm.submit()
-                    onVisibleChanged: if (visible) forceActiveFocus()
-                    Connections {
-                        target: root.vm
-                        function onAskFocusGenerationChanged() { askField.forceActiveFocus() }
+                // a new screen comes in from a little below, fading and unfolding from the top
+                transform: Scale {
+                    id: unfold
+                    origin.y: 0
+                    xScale: 1
+                }
+                ParallelAnimation {
+                    id: swapIn
+                    NumberAnimation {
+                        target: screenLoader; property: "opacity"
+                        from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic
+                    }
+                    NumberAnimation {
+                        target: screenLoader; property: "y"
+                        from: rootModel.topPadding + IslandTransitions.screenInsertOffset
+                        to: rootModel.topPadding; duration: 260; easing.type: Easing.OutCubic
+                    }
+                    NumberAnimation {
+                        target: unfold; property: "yScale"
+                        from: IslandTransitions.screenScale; to: 1
+                        duration: 260; easing.type: Easing.OutCubic
                     }
                 }
-                Text {
-                    width: parent.width
-                    visible: root.vm.hasStatus
-                    text: root.vm.status
-                    textFormat: Text.PlainText
-                    color: "#a0a0a8"
-                }
-                Text {
-                    objectName: "answerText"
-                    width: parent.width
-                    text: root.vm.hasError ? root.vm.errorMessage : root.vm.answer
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: "white"
-                }
             }
+        }
+
+        Loader {
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: rootModel.sidePadding
+            anchors.rightMargin: rootModel.sidePadding
+            height: rootModel.bandHeight
+            opacity: island.contentOpacity
+            enabled: rootModel.contentInteractive
+            sourceComponent: rootModel.chromeBand === NotchRootModel.WingBar ? wingBar
+                             : rootModel.chromeBand === NotchRootModel.CollapseTap ? collapseTap
+                             : null
         }
 
         LaunchRainbowFlash {
@@ -111,6 +136,72 @@ Item {
             bottomRadius: island.bottomRadius
             intensity: island.flashIntensity
             phase: island.flashPhase
+        }
+    }
+
+    function screenComponent(screen) {
+        switch (screen) {
+        case IslandState.Listening:
+        case IslandState.Thinking:
+            return askHome
+        case IslandState.Answering:
+            return answer
+        case IslandState.History:
+            return history
+        case IslandState.MiniApp:
+            return noApp
+        default:
+            return null
+        }
+    }
+
+    Component {
+        id: askHome
+        AskHomeScreen {
+            vm: root.vm
+            preferFocus: rootModel.preferAskFocus
+            fillsHeight: rootModel.fixedHeight
+        }
+    }
+    Component {
+        id: answer
+        AnswerScreen {
+            vm: root.vm
+            answerModel: rootAnswerModel
+            preferFocus: rootModel.preferAskFocus
+        }
+    }
+    Component {
+        id: history
+        HistoryScreen {
+            vm: root.vm
+        }
+    }
+    Component {
+        id: noApp
+        Text {
+            text: "No app selected"
+            textFormat: Text.PlainText
+            font: IslandStyle.caption
+            color: IslandStyle.secondary
+        }
+    }
+    Component {
+        id: wingBar
+        IslandWingBar {
+            vm: root.vm
+            notchGap: rootModel.notchGapWidth
+        }
+    }
+    Component {
+        id: collapseTap
+        Item {
+            MouseArea {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: rootModel.notchGapWidth
+                height: parent.height
+                onClicked: root.vm.collapse()
+            }
         }
     }
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class NotchViewModel;
+
+// The navigation band beside the notch: the left wing's back button or the ask home's task and
+// calendar shortcuts, the right wing's history and apps shortcuts, the switch between tasks and
+// calendar, or a spinner while a question is being thought about. Each wing is a list of items,
+// {kind, title, icon, tooltip, enabled, action}, where kind is "back", "icon" or "spinner".
+class IslandWingBarModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(NotchViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    Q_PROPERTY(QVariantList left READ left NOTIFY changed)
+    Q_PROPERTY(QVariantList right READ right NOTIFY changed)
+
+public:
+    enum class Action {
+        None,
+        ShowApps,
+        CloseApps,
+        CloseTasks,
+        CloseCalendar,
+        CancelProposals,
+        AnswerBack, // back to the history for an answer opened from it, else a new topic
+        CloseHistory,
+        ShowTasks,
+        ShowCalendar,
+        ShowHistory,
+    };
+    Q_ENUM(Action)
+
+    struct Item
+    {
+        QString kind; // "back", "icon" or "spinner"
+        QString title;
+        QString icon;
+        QString tooltip;
+        bool enabled = true;
+        Action action = Action::None;
+
+        QVariantMap toVariant() const;
+        friend bool operator==(const Item &, const Item &) = default;
+    };
+
+    explicit IslandWingBarModel(QObject *parent = nullptr);
+
+    NotchViewModel *viewModel() const { return m_vm; }
+    void setViewModel(NotchViewModel *vm);
+
+    QList<Item> leftItems() const;
+    QList<Item> rightItems() const;
+    QVariantList left() const;
+    QVariantList right() const;
+
+    Q_INVOKABLE void trigger(IslandWingBarModel::Action action);
+    // the notch gap between the wings
+    Q_INVOKABLE void collapse();
+
+Q_SIGNALS:
+    void viewModelChanged();
+    void changed();
+
+private:
+    // The views hear of a change only when a wing's items changed.
+    void refresh();
+
+    QPointer<NotchViewModel> m_vm;
+    QList<Item> m_left;
+    QList<Item> m_right;
+};
