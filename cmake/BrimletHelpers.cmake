@@ -9,19 +9,24 @@
 # brimlet_import_qml_plugins() (see src/CMakeLists.txt).
 set_property(GLOBAL PROPERTY BRIMLET_QML_PLUGINS "")
 
+# The C++ files of a folder, plus a generated source listing them: autogen reads that listing,
+# so a file added to the folder (re-globbed at build time) reruns moc. The listing also keeps a
+# folder whose first file has not landed yet a valid library.
+function(brimlet_folder_sources out dir target)
+    file(GLOB files CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    list(JOIN files "\n// " listing)
+    file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp"
+         CONTENT "// files of ${dir}:\n// ${listing}\n" @ONLY)
+    list(APPEND files "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp")
+    set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
 function(brimlet_add_module target)
     cmake_parse_arguments(ARG "" "DIR;QML_URI" "DEPS;EXTRA_SOURCES" ${ARGN})
     set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
-    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    brimlet_folder_sources(sources "${dir}" ${target})
     file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE "${dir}" "${dir}/*.qml")
     list(APPEND sources ${ARG_EXTRA_SOURCES})
-    # The list of the folder's files, as a source of the target: autogen reads it, so a file
-    # added to the folder (re-globbed at build time) reruns moc. It also keeps a folder whose
-    # first file has not landed yet a valid library.
-    list(JOIN sources "\n// " listing)
-    file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp"
-         CONTENT "// files of ${ARG_DIR}:\n// ${listing}\n" @ONLY)
-    list(APPEND sources "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp")
 
     if(ARG_QML_URI)
         qt_add_library(${target} STATIC)
