@@ -2,6 +2,7 @@
 
 #include "AnswerLinks.h"
 #include "NotchViewModel.h"
+#include "NotchViewModelFollower.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -40,20 +41,16 @@ AnswerScreenModel::AnswerScreenModel(QObject *parent)
 
 void AnswerScreenModel::setViewModel(NotchViewModel *vm)
 {
-    if (m_vm == vm)
+    if (!followViewModel(m_vm, vm, this,
+                         {&NotchViewModel::questionChanged, &NotchViewModel::answerChanged,
+                          &NotchViewModel::isStreamingChanged, &NotchViewModel::statusChanged,
+                          &NotchViewModel::errorMessageChanged, &NotchViewModel::sourcesChanged,
+                          &NotchViewModel::widgetCardChanged, &NotchViewModel::linkPreviewChanged,
+                          &NotchViewModel::showCopiedChanged, &NotchViewModel::chromeChanged},
+                         &AnswerScreenModel::refresh))
         return;
     if (m_vm)
-        disconnect(m_vm, nullptr, this, nullptr);
-    m_vm = vm;
-    if (m_vm) {
         connect(m_vm, &NotchViewModel::answerChanged, this, &AnswerScreenModel::answerChanged);
-        for (auto signal : {&NotchViewModel::questionChanged, &NotchViewModel::answerChanged,
-                            &NotchViewModel::isStreamingChanged, &NotchViewModel::statusChanged,
-                            &NotchViewModel::errorMessageChanged, &NotchViewModel::sourcesChanged,
-                            &NotchViewModel::widgetCardChanged, &NotchViewModel::linkPreviewChanged,
-                            &NotchViewModel::showCopiedChanged, &NotchViewModel::chromeChanged})
-            connect(m_vm, signal, this, &AnswerScreenModel::refresh);
-    }
     Q_EMIT viewModelChanged();
     Q_EMIT answerChanged();
     refresh();

@@ -2,6 +2,7 @@
 
 #include "IslandStyle.h"
 #include "NotchViewModel.h"
+#include "NotchViewModelFollower.h"
 
 #include <algorithm>
 
@@ -12,19 +13,15 @@ AskInputRowModel::AskInputRowModel(QObject *parent)
 
 void AskInputRowModel::setViewModel(NotchViewModel *vm)
 {
-    if (m_vm == vm)
+    if (!followViewModel(
+            m_vm, vm, this,
+            {&NotchViewModel::inputChanged, &NotchViewModel::stateChanged,
+             &NotchViewModel::isStreamingChanged, &NotchViewModel::isRecordingVoiceChanged,
+             &NotchViewModel::askFieldHeightChanged, &NotchViewModel::askFocusGenerationChanged},
+            &AskInputRowModel::refresh))
         return;
     if (m_vm)
-        disconnect(m_vm, nullptr, this, nullptr);
-    m_vm = vm;
-    if (m_vm) {
         connect(m_vm, &NotchViewModel::inputChanged, this, &AskInputRowModel::inputChanged);
-        for (auto signal :
-             {&NotchViewModel::inputChanged, &NotchViewModel::stateChanged,
-              &NotchViewModel::isStreamingChanged, &NotchViewModel::isRecordingVoiceChanged,
-              &NotchViewModel::askFieldHeightChanged, &NotchViewModel::askFocusGenerationChanged})
-            connect(m_vm, signal, this, &AskInputRowModel::refresh);
-    }
     Q_EMIT viewModelChanged();
     Q_EMIT inputChanged();
     refresh();

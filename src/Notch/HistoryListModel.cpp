@@ -2,6 +2,7 @@
 
 #include "LLM/MarkdownPlainText.h"
 #include "NotchViewModel.h"
+#include "NotchViewModelFollower.h"
 
 namespace {
 
@@ -24,16 +25,12 @@ HistoryListModel::HistoryListModel(QObject *parent)
 
 void HistoryListModel::setViewModel(NotchViewModel *vm)
 {
-    if (m_vm == vm)
+    if (!followViewModel(m_vm, vm, this, {&NotchViewModel::entriesChanged},
+                         &HistoryListModel::rebuild))
         return;
     if (m_vm)
-        disconnect(m_vm, nullptr, this, nullptr);
-    m_vm = vm;
-    if (m_vm) {
-        connect(m_vm, &NotchViewModel::entriesChanged, this, &HistoryListModel::rebuild);
         connect(m_vm, &NotchViewModel::historyScrollAnchorIdChanged, this,
                 &HistoryListModel::entriesChanged);
-    }
     Q_EMIT viewModelChanged();
     rebuild();
 }

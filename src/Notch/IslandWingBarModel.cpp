@@ -1,6 +1,7 @@
 #include "IslandWingBarModel.h"
 
 #include "NotchViewModel.h"
+#include "NotchViewModelFollower.h"
 
 namespace {
 
@@ -42,18 +43,13 @@ IslandWingBarModel::IslandWingBarModel(QObject *parent)
 
 void IslandWingBarModel::setViewModel(NotchViewModel *vm)
 {
-    if (m_vm == vm)
+    if (!followViewModel(m_vm, vm, this,
+                         {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
+                          &NotchViewModel::answerCameFromHistoryChanged,
+                          &NotchViewModel::isStreamingChanged,
+                          &NotchViewModel::isRecordingVoiceChanged},
+                         &IslandWingBarModel::refresh))
         return;
-    if (m_vm)
-        disconnect(m_vm, nullptr, this, nullptr);
-    m_vm = vm;
-    if (m_vm) {
-        for (auto signal :
-             {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
-              &NotchViewModel::answerCameFromHistoryChanged, &NotchViewModel::isStreamingChanged,
-              &NotchViewModel::isRecordingVoiceChanged})
-            connect(m_vm, signal, this, &IslandWingBarModel::refresh);
-    }
     Q_EMIT viewModelChanged();
     refresh();
 }

@@ -1,6 +1,7 @@
 #include "NotchRootModel.h"
 
 #include "NotchViewModel.h"
+#include "NotchViewModelFollower.h"
 
 #include <algorithm>
 
@@ -11,19 +12,14 @@ NotchRootModel::NotchRootModel(QObject *parent)
 
 void NotchRootModel::setViewModel(NotchViewModel *vm)
 {
-    if (m_vm == vm)
+    if (!followViewModel(m_vm, vm, this,
+                         {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
+                          &NotchViewModel::chromeChanged, &NotchViewModel::layoutSizeChanged,
+                          &NotchViewModel::entriesChanged, &NotchViewModel::isStreamingChanged,
+                          &NotchViewModel::contentOpacityChanged,
+                          &NotchViewModel::isCollapsingChanged, &NotchViewModel::geometryChanged},
+                         &NotchRootModel::refresh))
         return;
-    if (m_vm)
-        disconnect(m_vm, nullptr, this, nullptr);
-    m_vm = vm;
-    if (m_vm) {
-        for (auto signal : {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
-                            &NotchViewModel::chromeChanged, &NotchViewModel::layoutSizeChanged,
-                            &NotchViewModel::entriesChanged, &NotchViewModel::isStreamingChanged,
-                            &NotchViewModel::contentOpacityChanged,
-                            &NotchViewModel::isCollapsingChanged, &NotchViewModel::geometryChanged})
-            connect(m_vm, signal, this, &NotchRootModel::refresh);
-    }
     Q_EMIT viewModelChanged();
     refresh();
 }

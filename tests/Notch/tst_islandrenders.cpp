@@ -398,6 +398,12 @@ void TestIslandRenders::askAndReopenThroughTheViews()
     back = findItem(QStringLiteral("WingBackButton"));
     QVERIFY(back);
     QCOMPARE(back->property("title").toString(), QStringLiteral("History"));
+
+    // Esc steps back from wherever the focus is, the field included
+    QTRY_VERIFY(m_window->activeFocusItem()
+                && m_window->activeFocusItem()->inherits("QQuickTextEdit"));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(m_vm->state(), IslandState::Idle);
 }
 
 QTEST_MAIN(TestIslandRenders)
