@@ -18,6 +18,7 @@
 #include "Platform/GlobalHotkey.h"
 #include "Platform/Logging.h"
 #include "Settings/SettingsWindowController.h"
+#include "Speech/SystemSpeechEngine.h"
 #include "Storage/AppPaths.h"
 #include "Storage/KeychainStore.h"
 
@@ -58,9 +59,9 @@ LLMProvider *AppDelegate::createClaudeProvider(QObject *parent)
     return new ClaudeProvider(&KeychainStore::shared(), parent);
 }
 
-SpeechEngine *AppDelegate::createSpeechEngine()
+SpeechEngine *AppDelegate::createSpeechEngine(QObject *parent)
 {
-    return nullptr;
+    return new SystemSpeechEngine(parent);
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -95,7 +96,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     const NotchGeometry geometry = NotchGeometry::resolve(screen);
 
-    auto *vm = new NotchViewModel(geometry, createClaudeProvider(this), createSpeechEngine());
+    auto *vm = new NotchViewModel(geometry, createClaudeProvider(this), createSpeechEngine(this));
     m_controller = std::make_unique<NotchWindowController>(vm);
     vm->setParent(m_controller.get()); // the window controller owns the island's model
 

@@ -51,11 +51,11 @@ public:
     void activate();
 
     // The model client and speech engine the island is built with; the delegate keeps what they
-    // return for the rest of the program. The speech engine stays empty until it exists.
+    // return for the rest of the program.
     // The model client reads the key from the key store and sets up the link-preview image cache
-    // on its cache folder.
+    // on its cache folder. The speech engine records the default audio input.
     static LLMProvider *createClaudeProvider(QObject *parent);
-    static SpeechEngine *createSpeechEngine();
+    static SpeechEngine *createSpeechEngine(QObject *parent);
 
     // Tests write the self-check report elsewhere.
     void setGateReportPath(const QString &path) { m_gateReportPath = path; }

@@ -11,10 +11,12 @@
 #include "Platform/MotionPreference.h"
 #include "Platform/UnicodeText.h"
 #include "Platform/UrlOpener.h"
+#include "Speech/SpeechEngine.h"
 #include "Storage/HistoryStore.h"
 #include "Widgets/StructuredWidgetIntent.h"
 
 #include <QClipboard>
+#include <QCoroAsyncGenerator>
 #include <QGuiApplication>
 #include <QPointer>
 #include <cmath>
@@ -110,6 +112,9 @@ NotchViewModel::~NotchViewModel()
 {
     // A run waiting for the model or a card wakes up later, finds the view-model gone and stops.
     m_task.cancel();
+    // The microphone closes with the island's controller.
+    if (m_isRecordingVoice && m_speechEngine)
+        m_speechEngine->stop();
 }
 
 void NotchViewModel::setContentSources(IslandContentSources sources)
@@ -462,12 +467,104 @@ void NotchViewModel::cancelProposals()
     bumpAskFocus();
 }
 
+// --- voice input
+
+void NotchViewModel::toggleVoiceInput()
+{
+    if (m_isRecordingVoice) {
+        stopVoice(true);
+        return;
+    }
+    startVoice();
+}
+
+void NotchViewModel::startVoice()
+{
+    if (m_isStreaming)
+        return;
+    const quint64 run = ++m_voiceRun; // the capture before this one drops what it still hears
+
+    setErrorMessage(std::nullopt);
+    setStatus(listeningStatus);
+    setRecordingVoice(true);
+
+    switch (m_state) {
+    case IslandState::History:
+    case IslandState::Apps:
+    case IslandState::MiniApp:
+    case IslandState::Tasks:
+    case IslandState::Calendar:
+    case IslandState::Proposals:
+        switchScreenQuietly(IslandState::Listening);
+        break;
+    case IslandState::Listening:
+        relayout(true);
+        break;
+    case IslandState::Idle:
+    case IslandState::Thinking:
+    case IslandState::Answering:
+        break;
+    }
+    listen(run);
+}
+
+QCoro::Task<> NotchViewModel::listen(quint64 run)
+{
+    QPointer<NotchViewModel> self(this);
+    if (!m_speechEngine) {
+        endVoiceCapture(SpeechError {SpeechError::Kind::Unavailable});
+        co_return;
+    }
+    const SpeechCapture capture = co_await m_speechEngine->start();
+    if (!self || m_voiceRun != run)
+        co_return; // dropping the capture stops it, if the engine has not already
+    if (const std::optional<SpeechError> error = capture.error()) {
+        endVoiceCapture(error);
+        co_return;
+    }
+    QCORO_FOREACH(const SpeechUpdate &update, capture.updates())
+    {
+        // A stopped capture still delivers its final update (the engine's closing transcript):
+        // it belongs to a capture the user has already finished with.
+        if (!self || m_voiceRun != run)
+            co_return;
+        setInput(UnicodeText::trimmed(update.text));
+        if (update.isFinal && !m_input.isEmpty()) {
+            stopVoice(true);
+            co_return;
+        }
+    }
+    if (!self || m_voiceRun != run)
+        co_return;
+    // Nothing to ask (only silence was heard, or recognition broke off): the engine is idle, so
+    // the button must not keep its recording look.
+    endVoiceCapture(capture.error());
+}
+
+void NotchViewModel::endVoiceCapture(const std::optional<SpeechError> &error)
+{
+    // Set before stopping, so that the one relayout of the ask home accounts for the error line.
+    if (error)
+        setErrorMessage(error->localizedDescription());
+    stopVoice(false);
+}
+
 void NotchViewModel::stopVoice(bool submit)
 {
-    Q_UNUSED(submit) // the voice pipeline decides what a stopped capture submits
-    if (!m_isRecordingVoice)
-        return;
+    ++m_voiceRun;
+    const QString heard = UnicodeText::trimmed(m_input);
+    const bool wasRecording = m_isRecordingVoice;
     setRecordingVoice(false);
+    if (m_status == listeningStatus) {
+        setStatus(std::nullopt);
+        if (m_state == IslandState::Listening)
+            relayout(true);
+    }
+    // The island changes at once; the audio shuts down in the background.
+    if (m_speechEngine)
+        m_speechEngine->stop();
+    if (submit && wasRecording && !heard.isEmpty())
+        ask(heard);
 }
 
 void NotchViewModel::toggleVoiceInput()

@@ -8,6 +8,7 @@
 #include "LLM/LinkPreviewState.h"
 #include "NotchGeometry.h"
 #include "Platform/Clock.h"
+#include "Speech/SpeechError.h"
 #include "Storage/HistoryEntry.h"
 
 #include <QCoroTask>
@@ -167,7 +168,11 @@ public:
     static constexpr std::chrono::milliseconds readyCueSettleDelay{80};
     static inline const QString loadingCardStatus = QStringLiteral("Loading card…");
     static inline const QString noAnswerText = QStringLiteral("No answer received.");
+    // the status line while voice input listens
+    static inline const QString listeningStatus = QStringLiteral("Listening…");
 
+    // The provider and the speech engine (either may be null: asking or listening then fails with
+    // an error) must outlive the view-model.
     NotchViewModel(const NotchGeometry &geometry, LLMProvider *provider, SpeechEngine *speechEngine,
                    QObject *parent = nullptr);
     ~NotchViewModel() override;
@@ -302,7 +307,23 @@ public:
     Q_INVOKABLE void closeHistory();
     Q_INVOKABLE void focusTaskFromNotification(const QString &taskId);
     Q_INVOKABLE void cancelProposals();
-    // Ends a running voice capture; the voice pipeline submits the transcript when asked to.
+
+    // --- voice input
+    // The ask field fills with what the speech engine hears while the user speaks (each update
+    // replaces the whole field), and the question is asked when the recogniser delivers its final,
+    // non-empty transcript or when the user presses the microphone button or Return again. Esc and
+    // closing the island stop listening without asking. A capture that ends without a usable
+    // transcript (nothing heard, a recognition error) or fails to start leaves recording, clears
+    // "Listening…" and shows the engine's error. A new capture supersedes the one before it: a
+    // superseded or stopped capture never writes the field or asks again.
+    //
+    // The microphone button: stops and asks what was heard while recording, else starts.
+    Q_INVOKABLE void toggleVoiceInput();
+    // Starts listening, on the ask home when another screen (history, apps, tasks…) shows.
+    // Ignored while an answer streams.
+    Q_INVOKABLE void startVoice();
+    // Stops listening at once (the engine shuts down in the background) and, with `submit`, asks
+    // the trimmed field when a capture was on and the field is not empty.
     Q_INVOKABLE void stopVoice(bool submit);
     // The microphone button: while voice records, stops and sends what was heard; otherwise
     // starts voice input (capture itself is the voice pipeline's).
@@ -428,6 +449,10 @@ private:
     // the island is closed on a running ask: no screen or size changes
     bool isBackgroundAsk() const;
     bool answerVisible() const;
+    // One capture of voice input, current while m_voiceRun equals `run`.
+    QCoro::Task<> listen(quint64 run);
+    // A capture that ends without asking: not recording any more, with the engine's error shown.
+    void endVoiceCapture(const std::optional<SpeechError> &error);
 
     // A quiet switch sets the content at once and animates outline and size; an animated one
     // swaps everything with the screen-swap spring (unless the desktop asks for less motion).
@@ -508,6 +533,9 @@ private:
     QUuid m_runID = QUuid::createUuid();
     CancelToken m_task; // cancelled with the run it belongs to
     ScheduledCall m_copiedFeedbackTask;
+
+    // voice input: renewed by every start and stop, so a superseded capture drops its updates
+    quint64 m_voiceRun = 0;
 
     double m_launchFlashIntensity = 0;
     double m_launchFlashPhase = 0;

@@ -1,7 +1,7 @@
 #include "Platform/Defaults.h"
+#include "RecordedCapture.h"
 #include "Speech/SpeechLocale.h"
 #include "Speech/SystemSpeechEngine.h"
-#include "tst_systemspeechengine_capture.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "tst_systemspeechengine_capture.h"
+#include "RecordedCapture.h"
 
 #include <QFile>
 #include <QtEndian>
