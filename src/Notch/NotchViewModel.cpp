@@ -567,12 +567,6 @@ void NotchViewModel::stopVoice(bool submit)
         ask(heard);
 }
 
-void NotchViewModel::toggleVoiceInput()
-{
-    if (m_isRecordingVoice)
-        stopVoice(true);
-}
-
 // --- sizing operations
 
 void NotchViewModel::relayout(bool animated)

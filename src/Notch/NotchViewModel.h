@@ -325,9 +325,6 @@ public:
     // Stops listening at once (the engine shuts down in the background) and, with `submit`, asks
     // the trimmed field when a capture was on and the field is not empty.
     Q_INVOKABLE void stopVoice(bool submit);
-    // The microphone button: while voice records, stops and sends what was heard; otherwise
-    // starts voice input (capture itself is the voice pipeline's).
-    Q_INVOKABLE void toggleVoiceInput();
 
     // --- sizing operations
     Q_INVOKABLE void relayout(bool animated);
