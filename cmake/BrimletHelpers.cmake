@@ -18,6 +18,8 @@ function(brimlet_folder_sources out dir target)
     file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp"
          CONTENT "// files of ${dir}:\n// ${listing}\n" @ONLY)
     list(APPEND files "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp")
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp"
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
@@ -47,6 +49,9 @@ function(brimlet_add_module target)
             VERSION 1.0
             RESOURCE_PREFIX /
             PLUGIN_TARGET ${target}plugin
+            # QML is compiled at run time; ahead-of-time C++ for every QML file costs more build
+            # time than it saves at start-up
+            NO_CACHEGEN
             CLASS_NAME ${plugin_class}Plugin
             OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/qml/${uri_path}"
             SOURCES ${sources}
