@@ -2,6 +2,7 @@
 // task store rewrites its whole file after every change while the caller waits.
 #include "Agent/TaskStore.h"
 #include "Agent/TemporalResolver.h"
+#include "BenchMain.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCoding.h"
 
@@ -137,9 +138,5 @@ BENCHMARK(openStoreOf10000Tasks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -4,6 +4,7 @@
 // - one syncPointerFromScreen() on a pointer move, with the real panel (the pointer query is an
 //   X round trip) and with the controller's rules alone.
 
+#include "BenchMain.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
@@ -155,9 +156,5 @@ int main(int argc, char **argv)
     brimletImportQmlPlugins();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

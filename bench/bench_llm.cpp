@@ -1,5 +1,6 @@
 // Decoding the model's event stream beside a plain line split of the same bytes, and loading and
 // saving a full answer history.
+#include "BenchMain.h"
 #include "LLM/ClaudeStreamDecoder.h"
 #include "Storage/HistoryStore.h"
 
@@ -118,9 +119,5 @@ BENCHMARK(BM_HistorySave500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

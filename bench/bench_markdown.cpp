@@ -3,6 +3,7 @@
 // 4,000-character answer (the costliest delta), beside the display's frame time: the view keeps up
 // while one delta takes well under a frame.
 
+#include "BenchMain.h"
 #include "Notch/AnswerHeight.h"
 #include "Notch/AnswerMarkdownParser.h"
 #include "Notch/AnswerMarkdownText.h"
@@ -113,9 +114,5 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -9,7 +9,7 @@
 // program's own measurements. Every run gets empty XDG folders and no session bus, so it never
 // meets a running Brimlet and always pays for a first launch's folder set-up.
 
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -70,9 +70,5 @@ BENCHMARK(StartupUntilReadyForHotkey)->UseManualTime()->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -1,16 +1,14 @@
 #include "FakeClock.h"
 #include "FakeMessagesServer.h"
-#include "LLM/ApiKeySource.h"
+#include "IslandTestSupport.h"
 #include "LLM/ClaudeProvider.h"
 #include "Notch/AnswerLinkPreview.h"
 #include "Notch/AskAgentHandoff.h"
 #include "Notch/AskWidgetTools.h"
 #include "Notch/NotchViewModel.h"
-#include "Platform/Defaults.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/MotionPreference.h"
 #include "Platform/UrlOpener.h"
-#include "Storage/AppPaths.h"
 #include "Storage/HistoryStore.h"
 
 #include <QBuffer>
@@ -20,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(FakeTurn)
@@ -31,17 +28,6 @@ using PreviewKind = NotchViewModel::LinkPreviewKind;
 namespace {
 
 const QString WidgetTool = QStringLiteral("attach_structured_widget");
-
-class FixedKey : public ApiKeySource
-{
-public:
-    std::optional<QString> key = FakeMessagesServer::DefaultApiKey;
-    QCoro::Task<std::optional<QString>> apiKey() override
-    {
-        std::optional<QString> copy = key; // QCoro 0.8 moves from an lvalue given to co_return
-        co_return copy;
-    }
-};
 
 QJsonObject card(const QString &kind, const QString &source)
 {
@@ -244,11 +230,10 @@ private:
     void servePreviewPage(const QString &path, const QString &imagePath);
     void serveImage(const QString &path, int delayMs = 0);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<IslandTest::StorageSandbox> m_storage;
     std::unique_ptr<ScopedFakeClock> m_clock;
     FixedMotionPreference m_motion;
-    FixedKey m_keys;
+    IslandTest::FixedKey m_keys;
     std::unique_ptr<FakeMessagesServer> m_server;
     std::unique_ptr<FixtureHttpServer> m_web;
     std::unique_ptr<ClaudeProvider> m_provider;
@@ -260,12 +245,8 @@ private:
 
 void TestAskPipeline::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    AppPaths::setBaseDirectoriesForTesting(m_dir->filePath(QStringLiteral("data")),
-                                           m_dir->filePath(QStringLiteral("cache")));
-    m_defaults = std::make_unique<Defaults>(m_dir->filePath(QStringLiteral("defaults.json")));
-    Defaults::setShared(m_defaults.get());
-    m_defaults->setValue(QStringLiteral("brimlet.personalAgent.enabled"), false);
+    m_storage = std::make_unique<IslandTest::StorageSandbox>();
+    m_storage->defaults().setValue(QStringLiteral("brimlet.personalAgent.enabled"), false);
     m_clock = std::make_unique<ScopedFakeClock>();
     MotionPreference::setShared(&m_motion);
     UrlOpener::setShared(&m_opener);
@@ -290,20 +271,12 @@ void TestAskPipeline::cleanup()
     UrlOpener::setShared(nullptr);
     MotionPreference::setShared(nullptr);
     m_clock.reset();
-    Defaults::setShared(nullptr);
-    m_defaults.reset();
-    AppPaths::setBaseDirectoriesForTesting({}, {});
-    m_dir.reset();
+    m_storage.reset();
 }
 
 void TestAskPipeline::startVm(bool withTools)
 {
-    NotchGeometry g;
-    g.screenFrame = QRectF(0, 0, 1512, 982);
-    g.hasNotch = true;
-    g.width = 185;
-    g.height = 32;
-    m_vm = std::make_unique<NotchViewModel>(g, m_provider.get(), nullptr);
+    m_vm = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_provider.get(), nullptr);
     if (withTools)
         m_vm->setWidgetTools(&m_tools);
     m_vm->setAgentHandoff(&m_agent);
@@ -347,7 +320,7 @@ void TestAskPipeline::routing()
     QFETCH(bool, agentOn);
     QFETCH(QString, question);
     QFETCH(bool, agentAsked);
-    m_defaults->setValue(QStringLiteral("brimlet.personalAgent.enabled"), agentOn);
+    m_storage->defaults().setValue(QStringLiteral("brimlet.personalAgent.enabled"), agentOn);
     startVm();
     openIsland();
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Done.")));
@@ -391,7 +364,7 @@ void TestAskPipeline::agentOutcomes()
     QFETCH(IslandState, screen);
     QFETCH(QString, input);
     QFETCH(int, historyCount);
-    m_defaults->setValue(QStringLiteral("brimlet.personalAgent.enabled"), true);
+    m_storage->defaults().setValue(QStringLiteral("brimlet.personalAgent.enabled"), true);
     startVm();
     int taskReloads = 0;
     IslandContentSources sources;

@@ -1,10 +1,11 @@
+#include "FakeClock.h"
+#include "IslandTestSupport.h"
 #include "Notch/IslandBackground.h"
 #include "Notch/IslandTransitions.h"
 #include "Notch/LaunchRainbowFlash.h"
 #include "Notch/NotchHostingView.h"
 #include "Notch/NotchShape.h"
 #include "Notch/NotchViewModel.h"
-#include "FakeClock.h"
 #include "Platform/MotionPreference.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryStore.h"
@@ -22,6 +23,7 @@
 void brimletImportQmlPlugins();
 
 using namespace std::chrono_literals;
+using IslandTest::macBook;
 
 namespace {
 
@@ -41,16 +43,6 @@ public:
 private:
     qint64 m_time = 0;
 };
-
-NotchGeometry macBook()
-{
-    NotchGeometry g;
-    g.screenFrame = QRectF(0, 0, 1512, 982);
-    g.hasNotch = true;
-    g.width = 185;
-    g.height = 32;
-    return g;
-}
 
 // An object from QML source, with the island's module importable.
 std::unique_ptr<QObject> createFromQml(QQmlEngine &engine, const QByteArray &source,

@@ -3,11 +3,10 @@
 // renders go to BRIMLET_SCREENSHOT_DIR when it is set.
 
 #include "FakeMessagesServer.h"
-#include "LLM/ApiKeySource.h"
+#include "IslandTestSupport.h"
 #include "LLM/ClaudeProvider.h"
 #include "Notch/AnswerMarkdownText.h"
 #include "Notch/NotchViewModel.h"
-#include "Platform/Defaults.h"
 #include "Platform/MotionPreference.h"
 #include "Platform/UrlOpener.h"
 #include "Screenshot.h"
@@ -24,22 +23,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 void brimletImportQmlPlugins();
 
 namespace {
-
-class FixedKey : public ApiKeySource
-{
-public:
-    QCoro::Task<std::optional<QString>> apiKey() override
-    {
-        std::optional<QString> key = FakeMessagesServer::DefaultApiKey;
-        co_return key;
-    }
-};
 
 // Sends requests for the pages the answers cite to the local web server, as a proxy would; every
 // other request goes out directly (the model server is local already).
@@ -118,10 +106,9 @@ private:
     bool save(const QString &name);
     void writeHistory(const QList<HistoryEntry> &entries);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<IslandTest::StorageSandbox> m_storage;
     FixedMotionPreference m_motion {true};
-    FixedKey m_keys;
+    IslandTest::FixedKey m_keys;
     RecordingUrlOpener m_opener;
     std::unique_ptr<FakeMessagesServer> m_server;
     std::unique_ptr<FixtureHttpServer> m_web;
@@ -139,12 +126,8 @@ void TestIslandRenders::initTestCase()
 
 void TestIslandRenders::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    AppPaths::setBaseDirectoriesForTesting(m_dir->filePath(QStringLiteral("data")),
-                                           m_dir->filePath(QStringLiteral("cache")));
-    m_defaults = std::make_unique<Defaults>(m_dir->filePath(QStringLiteral("defaults.json")));
-    Defaults::setShared(m_defaults.get());
-    m_defaults->setValue(QStringLiteral("brimlet.personalAgent.enabled"), false);
+    m_storage = std::make_unique<IslandTest::StorageSandbox>();
+    m_storage->defaults().setValue(QStringLiteral("brimlet.personalAgent.enabled"), false);
     MotionPreference::setShared(&m_motion);
     UrlOpener::setShared(&m_opener);
     m_server = std::make_unique<FakeMessagesServer>();
@@ -167,10 +150,7 @@ void TestIslandRenders::cleanup()
     m_server.reset();
     UrlOpener::setShared(nullptr);
     MotionPreference::setShared(nullptr);
-    Defaults::setShared(nullptr);
-    m_defaults.reset();
-    AppPaths::setBaseDirectoriesForTesting({}, {});
-    m_dir.reset();
+    m_storage.reset();
 }
 
 void TestIslandRenders::writeHistory(const QList<HistoryEntry> &entries)
@@ -185,12 +165,7 @@ void TestIslandRenders::writeHistory(const QList<HistoryEntry> &entries)
 
 void TestIslandRenders::startIsland()
 {
-    NotchGeometry g;
-    g.screenFrame = QRectF(0, 0, 1512, 982);
-    g.hasNotch = true;
-    g.width = 185;
-    g.height = 32;
-    m_vm = std::make_unique<NotchViewModel>(g, m_provider.get(), nullptr);
+    m_vm = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_provider.get(), nullptr);
 
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));

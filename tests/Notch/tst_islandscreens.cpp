@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "IslandTestSupport.h"
 #include "Notch/AnswerLinkThumbModel.h"
 #include "Notch/AnswerScreenModel.h"
 #include "Notch/AskInputRowModel.h"
@@ -6,7 +7,6 @@
 #include "Notch/IslandWingBarModel.h"
 #include "Notch/NotchRootModel.h"
 #include "Notch/NotchViewModel.h"
-#include "Platform/Defaults.h"
 #include "Platform/MotionPreference.h"
 #include "Storage/AppPaths.h"
 
@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -23,34 +22,10 @@ using Kind = NotchViewModel::LinkPreviewKind;
 Q_DECLARE_METATYPE(QList<SourceLink>)
 Q_DECLARE_METATYPE(QList<Chip>)
 
+using IslandTest::macBook;
+using IslandTest::ViewModel;
+
 namespace {
-
-NotchGeometry macBook()
-{
-    NotchGeometry g;
-    g.screenFrame = QRectF(0, 0, 1512, 982);
-    g.hasNotch = true;
-    g.width = 185;
-    g.height = 32;
-    return g;
-}
-
-// Exposes what the ask pipeline and voice input set, so the screens can be driven here.
-class ViewModel : public NotchViewModel
-{
-public:
-    explicit ViewModel(const NotchGeometry &g = macBook())
-        : NotchViewModel(g, nullptr, nullptr)
-    {
-    }
-    void setAnswer(const QString &answer, bool streaming = false)
-    {
-        setAnswerState(QStringLiteral("q"), answer, streaming);
-    }
-    void setRecording(bool recording) { setRecordingVoice(recording); }
-    void goTo(IslandState screen) { switchScreenQuietly(screen); }
-    void setError(const QString &error) { setErrorMessage(error); }
-};
 
 // "kind:title:icon:tooltip:enabled" per item, for comparing wings at a glance
 QStringList describe(const QList<IslandWingBarModel::Item> &items)
@@ -109,19 +84,14 @@ private Q_SLOTS:
 private:
     void writeHistory(const QList<HistoryEntry> &entries);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<IslandTest::StorageSandbox> m_storage;
     std::unique_ptr<ScopedFakeClock> m_clock;
     FixedMotionPreference m_motion {true};
 };
 
 void TestIslandScreens::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    AppPaths::setBaseDirectoriesForTesting(m_dir->filePath(QStringLiteral("data")),
-                                           m_dir->filePath(QStringLiteral("cache")));
-    m_defaults = std::make_unique<Defaults>(m_dir->filePath(QStringLiteral("defaults.json")));
-    Defaults::setShared(m_defaults.get());
+    m_storage = std::make_unique<IslandTest::StorageSandbox>();
     m_clock = std::make_unique<ScopedFakeClock>();
     m_motion.setReduceMotion(true);
     MotionPreference::setShared(&m_motion);
@@ -131,10 +101,7 @@ void TestIslandScreens::cleanup()
 {
     MotionPreference::setShared(nullptr);
     m_clock.reset();
-    Defaults::setShared(nullptr);
-    m_defaults.reset();
-    AppPaths::setBaseDirectoriesForTesting({}, {});
-    m_dir.reset();
+    m_storage.reset();
 }
 
 void TestIslandScreens::writeHistory(const QList<HistoryEntry> &entries)

@@ -1,8 +1,10 @@
+#include "IslandTestSupport.h"
 #include "Notch/IslandSizing.h"
 
 #include <QTest>
 
 using Input = IslandSizing::Input;
+using IslandTest::macBook;
 Q_DECLARE_METATYPE(NotchGeometry)
 
 class TestIslandSizing : public QObject
@@ -24,17 +26,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-// The 1512 × 982 screen with a 185 × 32 notch.
-NotchGeometry macBook()
-{
-    NotchGeometry g;
-    g.screenFrame = QRectF(0, 0, 1512, 982);
-    g.hasNotch = true;
-    g.width = 185;
-    g.height = 32;
-    return g;
-}
 
 NotchGeometry plainScreen(double height)
 {

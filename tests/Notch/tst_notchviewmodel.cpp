@@ -1,3 +1,4 @@
+#include "IslandTestSupport.h"
 #include "Notch/NotchViewModel.h"
 #include "Platform/MotionPreference.h"
 #include "FakeClock.h"
@@ -8,37 +9,8 @@
 using namespace std::chrono_literals;
 using Transition = IslandTransitions::Transition;
 
-namespace {
-
-NotchGeometry macBook()
-{
-    NotchGeometry g;
-    g.screenFrame = QRectF(0, 0, 1512, 982);
-    g.hasNotch = true;
-    g.width = 185;
-    g.height = 32;
-    return g;
-}
-
-// Exposes what the ask pipeline and voice input set, so their screens can be driven here.
-class ViewModel : public NotchViewModel
-{
-public:
-    explicit ViewModel(const NotchGeometry &g = macBook())
-        : NotchViewModel(g, nullptr, nullptr)
-    {
-    }
-    void setAnswer(const QString &answer, bool streaming = false)
-    {
-        setAnswerState(QStringLiteral("q"), answer, streaming);
-    }
-    void setRecording(bool recording) { setRecordingVoice(recording); }
-    void goTo(IslandState screen) { switchScreenQuietly(screen); }
-    void runEndedWhileClosed(IslandState screen) { markCollapsedNow(screen); }
-    void setError(const QString &error) { setErrorMessage(error); }
-};
-
-} // namespace
+using IslandTest::macBook;
+using IslandTest::ViewModel;
 
 class TestNotchViewModel : public QObject
 {

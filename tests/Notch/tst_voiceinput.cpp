@@ -1,36 +1,25 @@
 #include "FakeClock.h"
 #include "FakeMessagesServer.h"
-#include "LLM/ApiKeySource.h"
+#include "IslandTestSupport.h"
 #include "LLM/ClaudeProvider.h"
 #include "LLM/LLMProvider.h"
 #include "Notch/NotchViewModel.h"
-#include "Platform/Defaults.h"
 #include "Platform/MotionPreference.h"
 #include "RecordedCapture.h"
 #include "Speech/SpeechEngine.h"
 #include "Speech/SpeechLocale.h"
 #include "Speech/SystemSpeechEngine.h"
-#include "Storage/AppPaths.h"
 
 #include <QCoroSignal>
-#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(IslandState)
 
+using IslandTest::macBook;
+
 namespace {
 
 constexpr int RecognitionTimeoutMs = 20000;
-
-NotchGeometry macBook()
-{
-    NotchGeometry g;
-    g.screenFrame = QRectF(0, 0, 1512, 982);
-    g.hasNotch = true;
-    g.width = 185;
-    g.height = 32;
-    return g;
-}
 
 // A speech engine that says what the test tells it to. It keeps the real engine's promises: a new
 // start() or a stop() ends the capture in progress with a final update carrying what it heard
@@ -124,16 +113,6 @@ Q_SIGNALS:
     void neverReleased();
 };
 
-class FixedKey : public ApiKeySource
-{
-public:
-    QCoro::Task<std::optional<QString>> apiKey() override
-    {
-        std::optional<QString> key = FakeMessagesServer::DefaultApiKey;
-        co_return key;
-    }
-};
-
 QString message(SpeechError::Kind kind)
 {
     return SpeechError {kind}.localizedDescription();
@@ -173,8 +152,7 @@ private:
         QVERIFY(m_vm->status() != NotchViewModel::listeningStatus);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<IslandTest::StorageSandbox> m_storage;
     std::unique_ptr<ScopedFakeClock> m_clock;
     FixedMotionPreference m_motion;
     CountingProvider m_provider;
@@ -184,13 +162,9 @@ private:
 
 void TestVoiceInput::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    AppPaths::setBaseDirectoriesForTesting(m_dir->filePath(QStringLiteral("data")),
-                                           m_dir->filePath(QStringLiteral("cache")));
-    m_defaults = std::make_unique<Defaults>(m_dir->filePath(QStringLiteral("defaults.json")));
-    Defaults::setShared(m_defaults.get());
-    m_defaults->setValue(QStringLiteral("brimlet.personalAgent.enabled"), false);
-    m_defaults->setValue(SpeechLocale::StoredIdKey, QStringLiteral("en-US"));
+    m_storage = std::make_unique<IslandTest::StorageSandbox>();
+    m_storage->defaults().setValue(QStringLiteral("brimlet.personalAgent.enabled"), false);
+    m_storage->defaults().setValue(SpeechLocale::StoredIdKey, QStringLiteral("en-US"));
     m_clock = std::make_unique<ScopedFakeClock>();
     MotionPreference::setShared(&m_motion);
     m_provider.asked.clear();
@@ -207,10 +181,7 @@ void TestVoiceInput::cleanup()
     m_vm.reset();
     MotionPreference::setShared(nullptr);
     m_clock.reset();
-    Defaults::setShared(nullptr);
-    m_defaults.reset();
-    AppPaths::setBaseDirectoriesForTesting({}, {});
-    m_dir.reset();
+    m_storage.reset();
 }
 
 void TestVoiceInput::startVm(SpeechEngine *engine)
@@ -484,7 +455,7 @@ void TestVoiceInput::recordingIsAskedEndToEnd()
     });
     FakeMessagesServer server;
     server.enqueue(FakeTurn::reply(QStringLiteral("Ten metres ahead.")));
-    FixedKey keys;
+    IslandTest::FixedKey keys;
     ClaudeProvider provider(&keys, ClaudeProvider::Options {server.baseUrl()});
     m_vm = std::make_unique<NotchViewModel>(macBook(), &provider, &engine);
     const auto dropVm = qScopeGuard([this] { m_vm.reset(); }); // before the engine goes
@@ -538,7 +509,7 @@ void TestVoiceInput::systemEngineErrors()
     QFETCH(bool, hasInput);
     QFETCH(int, openResult);
     QFETCH(int, errorKind);
-    m_defaults->setValue(SpeechLocale::StoredIdKey, locale);
+    m_storage->defaults().setValue(SpeechLocale::StoredIdKey, locale);
     auto log = std::make_shared<CaptureLog>();
     SystemSpeechEngine engine([=] {
         return std::make_unique<RecordedCapture>(QByteArray(), RecordedCapture::Then::Hold, log,
