@@ -181,6 +181,20 @@ void writeValue(QByteArray &out, const QJsonValue &value, int depth, bool indent
     }
 }
 
+// Bytes as a JSON document, or nothing with the parser's message and the offset it stopped at.
+std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QString *error)
+{
+    QJsonParseError parseError;
+    QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        if (error)
+            *error = parseError.errorString() + QStringLiteral(" at offset ")
+                + QString::number(parseError.offset);
+        return std::nullopt;
+    }
+    return document;
+}
+
 } // namespace
 
 QByteArray pretty(const QJsonValue &value)
@@ -209,38 +223,28 @@ QByteArray compact(const QJsonValue &value)
 
 std::optional<QJsonObject> parseObject(const QByteArray &bytes, QString *error)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = parseError.errorString() + QStringLiteral(" at offset ")
-                + QString::number(parseError.offset);
+    const std::optional<QJsonDocument> document = parseDocument(bytes, error);
+    if (!document)
         return std::nullopt;
-    }
-    if (!document.isObject()) {
+    if (!document->isObject()) {
         if (error)
             *error = QStringLiteral("not a JSON object");
         return std::nullopt;
     }
-    return document.object();
+    return document->object();
 }
 
 std::optional<QJsonArray> parseArray(const QByteArray &bytes, QString *error)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = parseError.errorString() + QStringLiteral(" at offset ")
-                + QString::number(parseError.offset);
+    const std::optional<QJsonDocument> document = parseDocument(bytes, error);
+    if (!document)
         return std::nullopt;
-    }
-    if (!document.isArray()) {
+    if (!document->isArray()) {
         if (error)
             *error = QStringLiteral("not a JSON array");
         return std::nullopt;
     }
-    return document.array();
+    return document->array();
 }
 
 std::optional<QString> optString(const QJsonObject &object, const QString &key)
