@@ -2,15 +2,20 @@
 
 // What the island's tests share: the notched reference screen, a view-model that can be put in
 // the states the ask pipeline and voice input reach, a fixed API key for the scripted model
-// server, and stored files kept in a folder of the test's own.
+// server, and stored files (user defaults, answer history) kept in a folder of the test's own.
 
 #include "FakeMessagesServer.h"
 #include "LLM/ApiKeySource.h"
 #include "Notch/NotchViewModel.h"
 #include "Platform/Defaults.h"
 #include "Storage/AppPaths.h"
+#include "Storage/HistoryEntry.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace IslandTest {
 
@@ -74,6 +79,17 @@ public:
     StorageSandbox &operator=(const StorageSandbox &) = delete;
 
     Defaults &defaults() { return m_defaults; }
+
+    // The answer history file holding these entries, as the history store writes them.
+    void writeHistory(const QList<HistoryEntry> &entries)
+    {
+        QJsonArray array;
+        for (const HistoryEntry &e : entries)
+            array.append(e.toJson());
+        QFile file(AppPaths::historyFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(array).toJson());
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -14,8 +14,6 @@
 #include "Storage/HistoryEntry.h"
 
 #include <QBuffer>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLinearGradient>
 #include <QNetworkProxyFactory>
 #include <QPainter>
@@ -104,7 +102,6 @@ private:
                          const std::function<bool(QQuickItem *)> &match = {});
     void settle() { QTest::qWait(450); }
     bool save(const QString &name);
-    void writeHistory(const QList<HistoryEntry> &entries);
 
     std::unique_ptr<IslandTest::StorageSandbox> m_storage;
     FixedMotionPreference m_motion {true};
@@ -151,16 +148,6 @@ void TestIslandRenders::cleanup()
     UrlOpener::setShared(nullptr);
     MotionPreference::setShared(nullptr);
     m_storage.reset();
-}
-
-void TestIslandRenders::writeHistory(const QList<HistoryEntry> &entries)
-{
-    QJsonArray array;
-    for (const HistoryEntry &e : entries)
-        array.append(e.toJson());
-    QFile file(AppPaths::historyFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(array).toJson());
 }
 
 void TestIslandRenders::startIsland()
@@ -285,7 +272,7 @@ void TestIslandRenders::historyByThread()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QUuid trip = QUuid::createUuid();
-    writeHistory({
+    m_storage->writeHistory({
         entry(QStringLiteral("What's the capital of Australia?"),
               QStringLiteral("**Canberra** — chosen in 1908 as a compromise between Sydney and "
                              "Melbourne."),

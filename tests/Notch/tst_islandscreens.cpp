@@ -12,8 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -82,7 +80,6 @@ private Q_SLOTS:
     void historyAnchorAndWriteFailure();
 
 private:
-    void writeHistory(const QList<HistoryEntry> &entries);
 
     std::unique_ptr<IslandTest::StorageSandbox> m_storage;
     std::unique_ptr<ScopedFakeClock> m_clock;
@@ -102,16 +99,6 @@ void TestIslandScreens::cleanup()
     MotionPreference::setShared(nullptr);
     m_clock.reset();
     m_storage.reset();
-}
-
-void TestIslandScreens::writeHistory(const QList<HistoryEntry> &entries)
-{
-    QJsonArray array;
-    for (const HistoryEntry &e : entries)
-        array.append(e.toJson());
-    QFile file(AppPaths::historyFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(array).toJson());
 }
 
 void TestIslandScreens::fixedHeightRule_data()
@@ -143,7 +130,7 @@ void TestIslandScreens::fixedHeightRule()
         QList<HistoryEntry> entries;
         for (int k = 0; k < count; ++k)
             entries << entry(QStringLiteral("q%1").arg(k), QUuid::createUuid(), k);
-        writeHistory(entries);
+        m_storage->writeHistory(entries);
     }
     ViewModel vm;
     IslandContentSources sources;
@@ -603,7 +590,7 @@ void TestIslandScreens::historyRowsAndCards()
 {
     const QUuid trip = QUuid::createUuid();
     const QUuid pair = QUuid::createUuid();
-    writeHistory(
+    m_storage->writeHistory(
         {entry(QStringLiteral("Lisbon?"), trip, 50), entry(QStringLiteral("Food?"), trip, 49),
          entry(QStringLiteral("Sintra?"), trip, 48),
          entry(QStringLiteral("Alone"), QUuid::createUuid(), 30),
@@ -655,7 +642,7 @@ void TestIslandScreens::historyDeletes()
 {
     const QUuid trip = QUuid::createUuid();
     const QUuid pair = QUuid::createUuid();
-    writeHistory(
+    m_storage->writeHistory(
         {entry(QStringLiteral("Lisbon?"), trip, 50), entry(QStringLiteral("Food?"), trip, 49),
          entry(QStringLiteral("Sintra?"), trip, 48), entry(QStringLiteral("Pair one"), pair, 20),
          entry(QStringLiteral("Pair two"), pair, 10)});
@@ -694,7 +681,7 @@ void TestIslandScreens::historyAnchorAndWriteFailure()
 {
     const QUuid trip = QUuid::createUuid();
     const HistoryEntry lead = entry(QStringLiteral("Lisbon?"), trip, 50);
-    writeHistory({lead, entry(QStringLiteral("Food?"), trip, 49),
+    m_storage->writeHistory({lead, entry(QStringLiteral("Food?"), trip, 49),
                   entry(QStringLiteral("Later"), QUuid::createUuid(), 10)});
     ViewModel vm;
     HistoryListModel list;
