@@ -2,9 +2,12 @@
 // - from the toggle action to the first frame of the opening island, beside the display's
 //   frame time;
 // - one syncPointerFromScreen() on a pointer move, with the real panel (the pointer query is an
-//   X round trip) and with the controller's rules alone.
+//   X round trip) and with the controller's rules alone;
+// - one paint of the island's shadows: a frame of the launch cue (glows whose radius and colour
+//   animate over an unchanged outline) and a frame of the island growing (every blur redone).
 
 #include "BenchMain.h"
+#include "Notch/IslandShadows.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
@@ -15,6 +18,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -148,6 +152,45 @@ void BM_SyncPointerRules(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SyncPointerRules)->Unit(benchmark::kNanosecond);
+
+void paintShadows(IslandShadows &shadows, QImage &target)
+{
+    target.fill(Qt::transparent);
+    QPainter painter(&target);
+    shadows.paint(&painter);
+}
+
+void BM_ShadowPaintLaunchCueFrame(benchmark::State &state)
+{
+    IslandShadows shadows;
+    shadows.setSize(QSizeF(200, 38) + 2 * QSizeF(shadows.reach(), shadows.reach()));
+    QImage target(shadows.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    int frame = 0;
+    for (auto _ : state) {
+        const double t = (frame++ % 150) / 150.0; // the cue's 2.4 s at 60 frames a second
+        shadows.setIntensity(1 - t);
+        shadows.setPhase(t * 1.5);
+        paintShadows(shadows, target);
+    }
+}
+BENCHMARK(BM_ShadowPaintLaunchCueFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ShadowPaintGrowingFrame(benchmark::State &state)
+{
+    IslandShadows shadows;
+    shadows.setTopRadius(19);
+    shadows.setBottomRadius(34);
+    const QSizeF margins = 2 * QSizeF(shadows.reach(), shadows.reach());
+    QImage target((QSizeF(520, 420) + margins).toSize(), QImage::Format_ARGB32_Premultiplied);
+    int frame = 0;
+    for (auto _ : state) {
+        const double t = (frame++ % 25) / 25.0;
+        shadows.setExpanded(t);
+        shadows.setSize(QSizeF(200 + 320 * t, 38 + 382 * t) + margins);
+        paintShadows(shadows, target);
+    }
+}
+BENCHMARK(BM_ShadowPaintGrowingFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

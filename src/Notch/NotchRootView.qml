@@ -2,8 +2,8 @@ import QtQuick
 import Brimlet.Notch
 
 // The island's root view: the outline at the size the view-model computes, hanging from the top
-// centre of the panel, with its background, the presented screen's content, the band beside the
-// notch and the rainbow cue of the closed pill. Its rules are NotchRootModel's.
+// centre of the panel, with its shadows and glows, its background, the presented screen's content,
+// the band beside the notch and the rainbow cue of the closed pill. Its rules are NotchRootModel's.
 Item {
     id: root
 
@@ -43,6 +43,7 @@ Item {
         property real contentOpacity: root.vm.contentOpacity
         property real flashIntensity: root.vm.launchFlashIntensity
         property real flashPhase: root.vm.launchFlashPhase
+        property real chromeExpansion: root.vm.usesExpandedChrome ? 1 : 0
 
         IslandBehavior on width { transition: root.vm.layoutTransition }
         IslandBehavior on height { transition: root.vm.layoutTransition }
@@ -52,6 +53,19 @@ Item {
         IslandBehavior on contentOpacity { transition: root.vm.contentTransition }
         IslandBehavior on flashIntensity { transition: root.vm.flashTransition }
         IslandEaseBehavior on flashPhase { transition: root.vm.phaseTransition }
+        IslandBehavior on chromeExpansion { transition: IslandTransitions.Resize }
+
+        // behind everything the island draws, reaching past its edges
+        IslandShadows {
+            anchors.fill: parent
+            anchors.margins: -reach
+            topRadius: island.topRadius
+            bottomRadius: island.bottomRadius
+            expanded: island.chromeExpansion
+            hoverAccent: island.hoverAccent
+            intensity: island.flashIntensity
+            phase: island.flashPhase
+        }
 
         IslandBackground {
             anchors.fill: parent

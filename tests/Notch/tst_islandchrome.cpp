@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "IslandTestSupport.h"
 #include "Notch/IslandBackground.h"
+#include "Notch/IslandShadows.h"
 #include "Notch/IslandTransitions.h"
 #include "Notch/LaunchRainbowFlash.h"
 #include "Notch/NotchHostingView.h"
@@ -300,18 +301,23 @@ void TestIslandChrome::rendersIsland()
     const int left = int((756 - size.width()) / 2);
     const double dpr = image.devicePixelRatio();
     auto pixel = [&](double x, double y) { return image.pixelColor(QPoint(int(x * dpr), int(y * dpr))); };
-    // black below the top edge at the centre (washed blue under the pointer), the desktop
-    // beside and below the island
+    // black below the top edge at the centre (washed blue under the pointer); a soft shadow or
+    // glow just below the island, and the desktop untouched beyond the shadows' reach
     const QColor top = pixel(378, 4);
     if (vm.hoverAccent() > 0)
         QVERIFY(top.blue() > top.red() && top.blue() < 110);
     else
         QCOMPARE(top.rgb(), QColor(Qt::black).rgb());
-    QCOMPARE(pixel(left - 6, 4).rgb(), QColor(70, 90, 120).rgb());
-    if (vm.launchRainbowVisible()) // the glow spills below the pill
-        QVERIFY(pixel(378, size.height() + 4).rgb() != QColor(70, 90, 120).rgb());
-    else if (size.height() + 6 < 491)
-        QCOMPARE(pixel(378, size.height() + 6).rgb(), QColor(70, 90, 120).rgb());
+    const QRgb desktop = QColor(70, 90, 120).rgb();
+    const double reach = IslandShadows::reachValue;
+    QCOMPARE(pixel(left - reach - 2, 4).rgb(), desktop);
+    if (size.height() + 4 < 491) {
+        const QColor below = pixel(378, size.height() + 4);
+        QVERIFY(below.rgb() != desktop);
+        QVERIFY(below.lightness() > 40);
+    }
+    if (size.height() + reach + 2 < 491)
+        QCOMPARE(pixel(378, size.height() + reach + 2).rgb(), desktop);
     MotionPreference::setShared(nullptr);
 }
 

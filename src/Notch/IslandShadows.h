@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+
+// Draws the island's shadows and glows (IslandShadowSet) behind it. The item extends `reach`
+// points past the island on every side and draws the outline inside that margin. It takes no
+// input: clicks pass to whatever lies below.
+//
+// A shadow is the outline's silhouette blurred with a gaussian (three box passes), tinted and
+// offset. The blurred silhouettes are kept per whole-point radius until the outline changes, so
+// the glows that animate their radius and colour only tint and draw cached masks.
+class IslandShadows : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double topRadius READ topRadius WRITE setTopRadius NOTIFY shadowsChanged)
+    Q_PROPERTY(double bottomRadius READ bottomRadius WRITE setBottomRadius NOTIFY shadowsChanged)
+    // 0 for the closed pill's shadows, 1 for the open island's, between while switching
+    Q_PROPERTY(double expanded READ expanded WRITE setExpanded NOTIFY shadowsChanged)
+    Q_PROPERTY(double hoverAccent READ hoverAccent WRITE setHoverAccent NOTIFY shadowsChanged)
+    Q_PROPERTY(double intensity READ intensity WRITE setIntensity NOTIFY shadowsChanged)
+    Q_PROPERTY(double phase READ phase WRITE setPhase NOTIFY shadowsChanged)
+    Q_PROPERTY(double reach READ reach CONSTANT)
+
+public:
+    // The widest glow (radius 30, offset 18) fades out within this many points of the outline.
+    static constexpr double reachValue = 64;
+    // A shadow's radius is two standard deviations of its gaussian: the blur fades over about
+    // the radius, as a platform drop shadow's does.
+    static constexpr double sigmaPerRadius = 0.5;
+
+    // The box widths (odd) of three passes that together approximate a gaussian of `sigma`.
+    static std::array<int, 3> boxWidths(double sigma);
+    // Blurs an alpha mask (Format_Alpha8) in place; transparent beyond its edges.
+    static void blurAlpha(QImage &mask, double sigma);
+
+    explicit IslandShadows(QQuickItem *parent = nullptr);
+
+    double topRadius() const { return m_topRadius; }
+    void setTopRadius(double v);
+    double bottomRadius() const { return m_bottomRadius; }
+    void setBottomRadius(double v);
+    double expanded() const { return m_expanded; }
+    void setExpanded(double v);
+    double hoverAccent() const { return m_hoverAccent; }
+    void setHoverAccent(double v);
+    double intensity() const { return m_intensity; }
+    void setIntensity(double v);
+    double phase() const { return m_phase; }
+    void setPhase(double v);
+    double reach() const { return reachValue; }
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void shadowsChanged();
+
+private:
+    // The outline blurred by one radius: black with the blurred coverage as alpha, possibly
+    // smaller than it is drawn; `rect` is where it goes, in points from the island's top left.
+    struct Mask
+    {
+        QImage image;
+        QRectF rect;
+    };
+    struct Outline
+    {
+        QSizeF size;
+        double topRadius = 0;
+        double bottomRadius = 0;
+        qreal dpr = 1;
+        bool operator==(const Outline &) const = default;
+    };
+
+    void set(double &field, double v);
+    const Mask &mask(int radius);
+
+    double m_topRadius = 6;
+    double m_bottomRadius = 14;
+    double m_expanded = 0;
+    double m_hoverAccent = 0;
+    double m_intensity = 0;
+    double m_phase = 0;
+
+    Outline m_outline;
+    QHash<int, Mask> m_masks;
+};
