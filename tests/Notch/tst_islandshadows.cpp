@@ -1,16 +1,14 @@
 #include "FakeClock.h"
+#include "IslandTestSupport.h"
 #include "Notch/IslandShadowSet.h"
 #include "Notch/IslandShadows.h"
 #include "Notch/NotchHostingView.h"
-#include "Notch/NotchViewModel.h"
 #include "Platform/MotionPreference.h"
-#include "Storage/AppPaths.h"
 
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -316,21 +314,11 @@ void TestIslandShadows::rootViewDrivesShadows()
     ScopedFakeClock clock;
     FixedMotionPreference motion;
     MotionPreference::setShared(&motion);
-    QTemporaryDir folders;
-    AppPaths::setBaseDirectoriesForTesting(folders.filePath(QStringLiteral("data")),
-                                           folders.filePath(QStringLiteral("cache")));
-    auto restore = qScopeGuard([] {
-        AppPaths::setBaseDirectoriesForTesting({}, {});
-        MotionPreference::setShared(nullptr);
-    });
-    NotchGeometry notched;
-    notched.screenFrame = QRectF(0, 0, 1728, 1117);
-    notched.hasNotch = true;
-    notched.width = 200;
-    notched.height = 38;
-    NotchViewModel vm(notched, nullptr, nullptr);
+    auto restore = qScopeGuard([] { MotionPreference::setShared(nullptr); });
+    IslandTest::StorageSandbox storage;
+    NotchViewModel vm(IslandTest::macBook(), nullptr, nullptr);
     QQuickWindow window;
-    window.resize(864, 558);
+    window.resize(756, 491);
     NotchHostingView host(&window, &vm);
     QVERIFY(host.rootItem());
     const auto found = host.rootItem()->findChildren<IslandShadows *>();
