@@ -39,8 +39,8 @@ void boxPass(const uint16_t *src, uint16_t *dst, int length, int lines, std::ptr
     }
 }
 
-// The blurred radius is drawn from a smaller mask when the blur is wide enough to hide it: a
-// gaussian of two pixels or more, scaled up smoothly, looks the same as one blurred at full size.
+// A wide blur is made on a smaller mask and scaled up smoothly: a gaussian of two pixels or more
+// hides the difference, and each halving of the mask quarters the blur's work.
 int maskScale(double deviceSigma)
 {
     return std::clamp(int(deviceSigma / 2), 1, 4);
