@@ -2,11 +2,14 @@
 #include "App/QuorvelApp.h"
 #include "Platform/Environment.h"
 #include "Platform/GlobalHotkey.h"
+#include "Platform/PanelWindowHints.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <cstdio>
 
@@ -30,7 +33,17 @@ void reportReadyAndQuit(const QElapsedTimer &sinceMain, qint64 applicationMicros
                 static_cast<long long>(applicationMicros),
                 static_cast<long long>(sinceMain.nsecsElapsed() / 1000));
     std::fflush(stdout);
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+// Without a compositing manager the island's panel is an opaque window cut to the island by an X
+// shape, and that only shows the desktop around it on the screen's own visual and colormap.
+// OpenGL picks a visual of its own, so the scene is drawn in software there; it is small.
+void chooseSceneRenderer()
+{
+    if (!PanelWindowHints::hasCompositor())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 } // namespace
@@ -62,6 +75,7 @@ int main(int argc, char *argv[])
     }
 
     QuitSignals quitSignals;
+    chooseSceneRenderer();
     brimletImportQmlPlugins();
     QuorvelApp quorvel(&GlobalHotkey::shared());
     quorvel.attach(instance);

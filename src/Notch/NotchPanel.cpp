@@ -1,5 +1,6 @@
 #include "NotchPanel.h"
 
+#include "NotchShape.h"
 #include "PassThroughContainer.h"
 #include "Platform/FocusHandback.h"
 #include "Platform/PanelWindowHints.h"
@@ -24,11 +25,20 @@ NotchPanel::NotchPanel(PassThroughContainer *container)
     setTitle(QStringLiteral("Brimlet"));
     setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool
              | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
-    QSurfaceFormat format = requestedFormat();
-    format.setAlphaBufferSize(8);
-    setFormat(format);
-    setColor(Qt::transparent);
     m_hasCompositor = PanelWindowHints::hasCompositor();
+    if (m_hasCompositor) {
+        QSurfaceFormat format = requestedFormat();
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+        setColor(Qt::transparent);
+    } else {
+        // Nothing would blend a translucent window: draw opaque on the screen's own visual and
+        // let the X shape cut the window to the island.
+        QSurfaceFormat format = requestedFormat();
+        format.setAlphaBufferSize(0);
+        setFormat(format);
+        setColor(Qt::black);
+    }
 
     connect(this, &QWindow::activeChanged, this, [this] {
         const bool active = isActive();
@@ -149,8 +159,19 @@ void NotchPanel::applyInputRegion()
 {
     if (!handle())
         return;
-    PanelWindowHints::setInputRegion(this, m_ignoresMouseEvents ? QRect()
-                                                                : windowRect(m_mouseRegion));
+    PanelWindowHints::setInputRegion(this,
+                                     m_ignoresMouseEvents ? QRect() : windowRect(m_mouseRegion));
+}
+
+void NotchPanel::setIslandOutline(const QRectF &rect, double topRadius, double bottomRadius)
+{
+    if (rect == m_outlineRect && topRadius == m_outlineTopRadius
+        && bottomRadius == m_outlineBottomRadius)
+        return;
+    m_outlineRect = rect;
+    m_outlineTopRadius = topRadius;
+    m_outlineBottomRadius = bottomRadius;
+    applyVisibleRegion();
 }
 
 void NotchPanel::applyVisibleRegion()
@@ -161,14 +182,23 @@ void NotchPanel::applyVisibleRegion()
         PanelWindowHints::setVisibleRegion(this, QRect());
         return;
     }
-    PanelWindowHints::setVisibleRegion(
-        this, windowRect(m_mouseRegion).adjusted(-glowRoom, -glowRoom, glowRoom, glowRoom));
+    if (m_outlineRect.isEmpty()) {
+        PanelWindowHints::setVisibleRegion(
+            this, windowRect(m_mouseRegion).adjusted(-glowRoom, -glowRoom, glowRoom, glowRoom));
+        return;
+    }
+    // Nothing blends the island's edge or its glows into the desktop here: show its outline.
+    const QPainterPath outline = NotchShape::path(QRectF(windowRect(m_outlineRect)),
+                                                  m_outlineTopRadius, m_outlineBottomRadius);
+    PanelWindowHints::setVisibleShape(this, QRegion(outline.toFillPolygon().toPolygon()));
 }
 
 void NotchPanel::showEvent(QShowEvent *event)
 {
     QQuickWindow::showEvent(event);
     PanelWindowHints::applyPanelStates(this);
+    if (!m_hasCompositor)
+        PanelWindowHints::useScreenColormap(this);
     applyInputRegion();
     applyVisibleRegion();
 }

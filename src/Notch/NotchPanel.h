@@ -35,6 +35,10 @@ public:
     void setMouseRegion(const QRectF &region) override;
     QPointF pointerPosition() const override;
 
+    // The island's outline in the panel's coordinates. Without a compositing manager the window is
+    // cut to it, so the desktop shows around the island.
+    void setIslandOutline(const QRectF &rect, double topRadius, double bottomRadius);
+
     // the panel's coordinates (origin bottom left) from window coordinates (origin top left)
     QPointF toContainer(const QPointF &windowPoint) const;
 
@@ -56,6 +60,9 @@ private:
     bool m_ignoresMouseEvents = false;
     double m_alpha = 1;
     QRectF m_mouseRegion;
+    QRectF m_outlineRect;
+    double m_outlineTopRadius = 0;
+    double m_outlineBottomRadius = 0;
     bool m_swallowingPress = false;
     bool m_wasActive = false;
     // The panel gave the keyboard away; the window system confirms it a moment later.

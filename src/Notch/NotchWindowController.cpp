@@ -131,6 +131,8 @@ void NotchWindowController::init()
         applyMousePassthrough();
     };
     connect(m_vm, &NotchViewModel::answerChanged, this, answerChanged, Qt::QueuedConnection);
+    connect(m_vm, &NotchViewModel::chromeChanged, this, &NotchWindowController::updatePanelOutline,
+            Qt::QueuedConnection);
     // each observation also starts from the current value
     QMetaObject::invokeMethod(this, sync, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, answerChanged, Qt::QueuedConnection);
@@ -151,21 +153,21 @@ void NotchWindowController::init()
 
 void NotchWindowController::screenParametersChanged()
 {
-    m_screenChangeDebounce = Clock::shared().schedule(screenChangeDebounce, this,
-                                                      [this] { screensChanged(); });
+    m_screenChangeDebounce
+        = Clock::shared().schedule(screenChangeDebounce, this, [this] { screensChanged(); });
 }
 
 void NotchWindowController::screensChanged()
 {
-    const std::optional<ScreenMetrics> screen =
-        m_env.preferredScreen ? m_env.preferredScreen() : std::nullopt;
+    const std::optional<ScreenMetrics> screen
+        = m_env.preferredScreen ? m_env.preferredScreen() : std::nullopt;
     if (!screen)
         return; // no screen: the panel keeps its place
     const NotchGeometry geometry = NotchGeometry::resolve(*screen);
     const NotchGeometry &current = m_vm->geometry();
     const bool changed = geometry.screenFrame != m_lastPlacedScreenFrame
-                         || std::abs(geometry.width - current.width) > geometryTolerance
-                         || std::abs(geometry.height - current.height) > geometryTolerance;
+        || std::abs(geometry.width - current.width) > geometryTolerance
+        || std::abs(geometry.height - current.height) > geometryTolerance;
     if (changed) {
         m_vm->setGeometry(geometry);
         m_vm->relayout(false);
@@ -223,8 +225,8 @@ void NotchWindowController::updateHitArea()
     // centred, touching the top edge, clipped to the panel
     const double w = std::min(bounds.width(), size.width());
     const double h = std::min(bounds.height(), size.height());
-    const QRectF area(rounded((bounds.width() - w) * 0.5), rounded(bounds.height() - h),
-                      rounded(w), rounded(h));
+    const QRectF area(rounded((bounds.width() - w) * 0.5), rounded(bounds.height() - h), rounded(w),
+                      rounded(h));
     if (area == m_container.hitArea)
         return;
     m_container.hitArea = area;
@@ -232,6 +234,14 @@ void NotchWindowController::updateHitArea()
     m_container.updateTrackingAreas();
     const double m = PassThroughContainer::hoverMargin;
     m_env.panel->setMouseRegion(area.adjusted(-m, -m, m, m));
+    updatePanelOutline();
+}
+
+void NotchWindowController::updatePanelOutline()
+{
+    if (m_ownedPanel)
+        m_ownedPanel->setIslandOutline(m_container.hitArea, m_vm->topRadius(),
+                                       m_vm->bottomRadius());
 }
 
 // --- pointer and mouse
@@ -253,8 +263,9 @@ void NotchWindowController::applyMousePassthrough()
         ignore = false;
     } else {
         const auto p = pointerInContainer();
-        ignore = !(p && PassThroughContainer::containsPoint(m_container.hitArea,
-                                                            PassThroughContainer::hoverMargin, *p));
+        ignore = !(p
+                   && PassThroughContainer::containsPoint(m_container.hitArea,
+                                                          PassThroughContainer::hoverMargin, *p));
     }
     if (m_env.panel->ignoresMouseEvents() != ignore)
         m_env.panel->setIgnoresMouseEvents(ignore);
@@ -263,8 +274,9 @@ void NotchWindowController::applyMousePassthrough()
 void NotchWindowController::syncPointerFromScreen()
 {
     const auto p = pointerInContainer();
-    const bool inside = p && PassThroughContainer::containsPoint(m_container.hitArea,
-                                                                 PassThroughContainer::hoverMargin, *p);
+    const bool inside = p
+        && PassThroughContainer::containsPoint(m_container.hitArea,
+                                               PassThroughContainer::hoverMargin, *p);
     if (inside != m_isPointerOverIsland) {
         m_isPointerOverIsland = inside;
         m_vm->setHovering(inside);
@@ -276,8 +288,7 @@ void NotchWindowController::syncPointerFromScreen()
 
 bool NotchWindowController::isClosedAtRest() const
 {
-    return m_vm->state() == IslandState::Idle && !m_vm->presentedContent()
-           && !m_vm->isCollapsing();
+    return m_vm->state() == IslandState::Idle && !m_vm->presentedContent() && !m_vm->isCollapsing();
 }
 
 void NotchWindowController::raiseAlphaIfNeeded()
@@ -376,8 +387,9 @@ bool NotchWindowController::isBeforeIgnoreOutside() const
 void NotchWindowController::handleGlobalClick()
 {
     const auto p = pointerInContainer();
-    const bool inside = p && PassThroughContainer::containsPoint(
-                                 m_container.hitArea, PassThroughContainer::outsideClickMargin, *p);
+    const bool inside = p
+        && PassThroughContainer::containsPoint(m_container.hitArea,
+                                               PassThroughContainer::outsideClickMargin, *p);
     if (m_vm->isCollapsing())
         return;
     if (m_vm->state() == IslandState::Idle && m_vm->presentedContent())
@@ -385,8 +397,8 @@ void NotchWindowController::handleGlobalClick()
 
     // X11 reports clicks on our own windows too; a press the panel took is not an outside click.
     const bool tookByPanel = !m_env.panel->ignoresMouseEvents() && p
-                             && PassThroughContainer::containsPoint(
-                                 m_container.hitArea, PassThroughContainer::hoverMargin, *p);
+        && PassThroughContainer::containsPoint(m_container.hitArea,
+                                               PassThroughContainer::hoverMargin, *p);
 
     if (m_vm->state() != IslandState::Idle) {
         if (inside || tookByPanel || isBeforeIgnoreOutside() || isPointerOverOurAppWindow())

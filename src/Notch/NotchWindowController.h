@@ -30,7 +30,8 @@ class NotchWindowController : public QObject
 
 public:
     // The window system as the controller sees it; tests pass fakes.
-    struct Environment {
+    struct Environment
+    {
         PanelWindow *panel = nullptr;
         GlobalInputMonitor *monitor = nullptr;
         FocusHandback *focus = nullptr;
@@ -38,8 +39,8 @@ public:
         std::function<std::optional<ScreenMetrics>()> preferredScreen;
     };
 
-    static constexpr std::chrono::milliseconds screenChangeDebounce{150};
-    static constexpr std::chrono::milliseconds resignKeyCheckDelay{120};
+    static constexpr std::chrono::milliseconds screenChangeDebounce {150};
+    static constexpr std::chrono::milliseconds resignKeyCheckDelay {120};
     // the identifier of the onboarding window, which never counts as the program's own
     static constexpr const char *onboardingWindowId = "brimlet.onboarding";
 
@@ -73,6 +74,7 @@ public:
     void placePanel(const QRectF &screenFrame);
     QSizeF hitSizeForCurrentState() const;
     void updateHitArea();
+    void updatePanelOutline();
     void applyMousePassthrough();
     void ensurePanelVisible(bool rekey);
     void syncPointerFromScreen();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,9 +37,9 @@ void PanelWindowHints::applyPanelStates(QWindow *window)
         return;
     const auto id = xcb_window_t(window->winId());
     const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t states[] = {atom(c, "_NET_WM_STATE_ABOVE"), atom(c, "_NET_WM_STATE_STICKY"),
-                                 atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t states[]
+        = {atom(c, "_NET_WM_STATE_ABOVE"), atom(c, "_NET_WM_STATE_STICKY"),
+           atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
     // Every desktop.
     const uint32_t allDesktops = 0xffffffff;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
@@ -78,13 +79,13 @@ void PanelWindowHints::setInputRegion(QWindow *window, const QRect &region)
         return;
     const auto id = xcb_window_t(window->winId());
     if (region.isEmpty()) {
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id,
-                             0, 0, 0, nullptr);
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                             id, 0, 0, 0, nullptr);
     } else {
-        const xcb_rectangle_t rect{int16_t(region.x()), int16_t(region.y()),
-                                   uint16_t(region.width()), uint16_t(region.height())};
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id,
-                             0, 0, 1, &rect);
+        const xcb_rectangle_t rect {int16_t(region.x()), int16_t(region.y()),
+                                    uint16_t(region.width()), uint16_t(region.height())};
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                             id, 0, 0, 1, &rect);
     }
     xcb_flush(c);
 }
@@ -98,14 +99,29 @@ void PanelWindowHints::setVisibleRegion(QWindow *window, const std::optional<QRe
     if (!region) {
         xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_NONE);
     } else if (region->isEmpty()) {
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                             XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0, nullptr);
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                             id, 0, 0, 0, nullptr);
     } else {
-        const xcb_rectangle_t rect{int16_t(region->x()), int16_t(region->y()),
-                                   uint16_t(region->width()), uint16_t(region->height())};
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                             XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 1, &rect);
+        const xcb_rectangle_t rect {int16_t(region->x()), int16_t(region->y()),
+                                    uint16_t(region->width()), uint16_t(region->height())};
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                             id, 0, 0, 1, &rect);
     }
+    xcb_flush(c);
+}
+
+void PanelWindowHints::setVisibleShape(QWindow *window, const QRegion &region)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(size_t(region.rectCount()));
+    for (const QRect &r : region)
+        rects.push_back(
+            {int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
+                         xcb_window_t(window->winId()), 0, 0, uint32_t(rects.size()), rects.data());
     xcb_flush(c);
 }
 
@@ -126,4 +142,22 @@ bool PanelWindowHints::hasCompositor()
     const bool owned = reply && reply->owner != XCB_NONE;
     std::free(reply);
     return owned;
+}
+
+void PanelWindowHints::useScreenColormap(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto *attributes
+        = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool sameVisual = attributes && attributes->visual == screen->root_visual;
+    std::free(attributes);
+    if (!sameVisual)
+        return; // another depth needs a colormap of its own
+    const uint32_t colormap = screen->default_colormap;
+    xcb_change_window_attributes(c, id, XCB_CW_COLORMAP, &colormap);
+    xcb_flush(c);
 }

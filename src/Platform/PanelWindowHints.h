@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <optional>
 
 class QWindow;
@@ -20,6 +21,7 @@ void setInputRegion(QWindow *window, const QRect &region);
 // Which part of the window is drawn at all (the X11 bounding shape). Only needed where no
 // compositing manager runs and transparent pixels would show black; nullopt draws everything.
 void setVisibleRegion(QWindow *window, const std::optional<QRect> &region);
+void setVisibleShape(QWindow *window, const QRegion &region);
 
 // The window system takes input shapes (X11). Where it does, mouse pass-through is an empty
 // input shape: Qt's WindowTransparentForInput would also drop the window's key events for good.
@@ -27,5 +29,11 @@ bool supportsInputShape();
 
 // A compositing manager runs (transparent windows blend with what lies below).
 bool hasCompositor();
+
+// Draws the window with the screen's own colormap when it uses the screen's own visual. Without a
+// compositing manager an X server paints the parts of a shaped window's rectangle outside its
+// shape black when the window has a private colormap, as Qt gives every window; with the shared
+// one they show what lies below. Call after the window is created.
+void useScreenColormap(QWindow *window);
 
 } // namespace PanelWindowHints

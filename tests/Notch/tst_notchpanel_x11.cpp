@@ -5,6 +5,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QQuickWindow>
+#include <QRegion>
+#include <QSGRendererInterface>
 #include <QScreen>
 #include <QtTest>
 
@@ -73,6 +76,55 @@ public:
         return rects;
     }
 
+    // The bounding shape's rectangles of a window (what of it is drawn at all).
+    QRegion boundingShape(xcb_window_t window)
+    {
+        auto *reply = xcb_shape_get_rectangles_reply(
+            m_c, xcb_shape_get_rectangles(m_c, window, XCB_SHAPE_SK_BOUNDING), nullptr);
+        QRegion region;
+        if (reply) {
+            const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(reply);
+            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+                region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+        }
+        free(reply);
+        return region;
+    }
+
+    xcb_colormap_t colormap(xcb_window_t window)
+    {
+        auto *reply
+            = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+        const xcb_colormap_t result = reply ? reply->colormap : xcb_colormap_t(XCB_NONE);
+        free(reply);
+        return result;
+    }
+
+    xcb_screen_t *screen() { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data; }
+
+    // Paints the desktop (the root window) in one colour.
+    void paintDesktop(uint32_t pixel)
+    {
+        xcb_change_window_attributes(m_c, screen()->root, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(m_c, 1, screen()->root, 0, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+
+    // The colour on screen at a point, as 0xRRGGBB.
+    uint32_t pixelAt(const QPoint &p)
+    {
+        auto *reply
+            = xcb_get_image_reply(m_c,
+                                  xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen()->root,
+                                                int16_t(p.x()), int16_t(p.y()), 1, 1, ~0u),
+                                  nullptr);
+        uint32_t pixel = 0;
+        if (reply && xcb_get_image_data_length(reply) >= 4)
+            std::memcpy(&pixel, xcb_get_image_data(reply), 4);
+        free(reply);
+        return pixel & 0xffffff;
+    }
+
     QList<xcb_atom_t> atoms(xcb_window_t window, const char *property)
     {
         auto *reply = xcb_get_property_reply(
@@ -111,8 +163,8 @@ public:
             event.event = window;
             event.child = XCB_NONE;
             event.same_screen = 1;
-            const uint32_t mask = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS
-                                                        : XCB_EVENT_MASK_KEY_RELEASE;
+            const uint32_t mask
+                = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
             xcb_send_event(m_c, 0, window, mask, reinterpret_cast<const char *>(&event));
         }
         free(codes);
@@ -145,6 +197,7 @@ private Q_SLOTS:
     void mouseFallsThroughOutsideTheIsland();
     void keyboardReachesPanelAfterPassThrough();
     void focusReturnsToPreviousWindow();
+    void showsDesktopAroundIslandWithoutCompositor();
 
 private:
     FixedMotionPreference m_motion;
@@ -158,6 +211,8 @@ void TestNotchPanelX11::initTestCase()
         QSKIP("no X display");
     brimletImportQmlPlugins();
     MotionPreference::setShared(&m_motion);
+    // as the program draws where no compositing manager runs (the test's Xvfb has none)
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 void TestNotchPanelX11::init()
@@ -179,14 +234,15 @@ void TestNotchPanelX11::hangsAtTopCentreOnEveryDesktop()
     OtherClient x;
     NotchPanel *panel = m_controller->panelWindow();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QCOMPARE(panel->geometry(), QRect(screen.x() + screen.width() / 4, screen.y(),
-                                      screen.width() / 2, screen.height() / 2));
+    QCOMPARE(panel->geometry(),
+             QRect(screen.x() + screen.width() / 4, screen.y(), screen.width() / 2,
+                   screen.height() / 2));
     const auto states = x.atoms(xcb_window_t(panel->winId()), "_NET_WM_STATE");
     for (const char *state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY",
                               "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
         QVERIFY2(states.contains(x.atom(state)), state);
     QCOMPARE(x.atoms(xcb_window_t(panel->winId()), "_NET_WM_DESKTOP"),
-             QList<xcb_atom_t>{0xffffffff});
+             QList<xcb_atom_t> {0xffffffff});
 }
 
 void TestNotchPanelX11::mouseFallsThroughOutsideTheIsland()
@@ -206,7 +262,7 @@ void TestNotchPanelX11::mouseFallsThroughOutsideTheIsland()
     QCOMPARE(island.width(), 440);
     const QRect expected((panel->width() - island.width()) / 2 - 8, -8, island.width() + 16,
                          island.height() + 16);
-    QCOMPARE(x.inputShape(id), QList<QRect>{expected});
+    QCOMPARE(x.inputShape(id), QList<QRect> {expected});
 
     QCursor::setPos(panel->geometry().center().x(), panel->geometry().bottom() - 5);
     m_controller->syncPointerFromScreen();
@@ -246,6 +302,47 @@ void TestNotchPanelX11::focusReturnsToPreviousWindow()
     QVERIFY(waitFor([&] { return x.focused() == editor; }));
     QTest::qWait(300); // a later sync of the closed island leaves the focus where it is
     QCOMPARE(x.focused(), editor);
+}
+
+void TestNotchPanelX11::showsDesktopAroundIslandWithoutCompositor()
+{
+    OtherClient x;
+    NotchPanel *panel = m_controller->panelWindow();
+    const auto id = xcb_window_t(panel->winId());
+    QCOMPARE(x.colormap(id), x.screen()->default_colormap);
+    const uint32_t desktop = 0x5a6e8c;
+    x.paintDesktop(desktop);
+
+    // closed on a screen without a notch: nothing of the panel is drawn
+    QVERIFY(waitFor([&] { return x.boundingShape(id).isEmpty(); }));
+    const QPoint panelCentre = panel->geometry().center();
+    QCOMPARE(x.pixelAt(panelCentre), desktop);
+
+    m_vm->toggle();
+    m_controller->syncChrome(true);
+    const QSize island = m_vm->layoutSize().toSize();
+    const QRect islandRect((panel->width() - island.width()) / 2, 0, island.width(),
+                           island.height());
+    // the island's outline: its full height, and no wider than the island (the flared top
+    // corners thin out to nothing at the screen's edge)
+    QVERIFY(waitFor([&] { return !x.boundingShape(id).isEmpty(); }));
+    const QRegion shape = x.boundingShape(id);
+    QVERIFY(islandRect.contains(shape.boundingRect()));
+    QCOMPARE(shape.boundingRect().height(), islandRect.height());
+    QVERIFY(shape.boundingRect().width() >= islandRect.width() - 2 * m_vm->topRadius());
+    QVERIFY(shape.contains(islandRect.center()));
+    // the rounded bottom corners are cut away
+    QVERIFY(!shape.contains(islandRect.bottomLeft()));
+    QVERIFY(!shape.contains(islandRect.bottomRight()));
+
+    // the desktop shows right beside and below the island, inside the panel's rectangle
+    const QPoint origin = panel->geometry().topLeft();
+    QVERIFY(waitFor([&] {
+        return x.pixelAt(origin + QPoint(islandRect.left() - 4, 10)) == desktop
+            && x.pixelAt(origin + QPoint(islandRect.center().x(), islandRect.bottom() + 4))
+            == desktop;
+    }));
+    QVERIFY(waitFor([&] { return x.pixelAt(origin + islandRect.center()) != desktop; }));
 }
 
 QTEST_MAIN(TestNotchPanelX11)
