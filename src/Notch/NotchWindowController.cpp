@@ -256,16 +256,24 @@ std::optional<QPointF> NotchWindowController::pointerInContainer() const
 
 void NotchWindowController::applyMousePassthrough()
 {
+    applyMousePassthrough(std::nullopt);
+}
+
+void NotchWindowController::applyMousePassthrough(std::optional<bool> pointerNearIsland)
+{
     bool ignore = false;
     if (m_env.panel->alpha() <= hiddenAlphaThreshold || m_container.hitArea.width() <= 0) {
         ignore = true;
     } else if (m_isPointerOverIsland) {
         ignore = false;
     } else {
-        const auto p = pointerInContainer();
-        ignore = !(p
-                   && PassThroughContainer::containsPoint(m_container.hitArea,
-                                                          PassThroughContainer::hoverMargin, *p));
+        if (!pointerNearIsland) {
+            const auto p = pointerInContainer();
+            pointerNearIsland = p
+                && PassThroughContainer::containsPoint(m_container.hitArea,
+                                                       PassThroughContainer::hoverMargin, *p);
+        }
+        ignore = !*pointerNearIsland;
     }
     if (m_env.panel->ignoresMouseEvents() != ignore)
         m_env.panel->setIgnoresMouseEvents(ignore);
@@ -281,7 +289,7 @@ void NotchWindowController::syncPointerFromScreen()
         m_isPointerOverIsland = inside;
         m_vm->setHovering(inside);
     }
-    applyMousePassthrough();
+    applyMousePassthrough(inside);
 }
 
 // --- chrome

@@ -76,6 +76,9 @@ public:
     void updateHitArea();
     void updatePanelOutline();
     void applyMousePassthrough();
+    // The same, when the caller already knows whether the pointer is within the hover ring (it
+    // asks the X server for the pointer once per move instead of twice).
+    void applyMousePassthrough(std::optional<bool> pointerNearIsland);
     void ensurePanelVisible(bool rekey);
     void syncPointerFromScreen();
     void rememberAppBeforeTakingKey();
