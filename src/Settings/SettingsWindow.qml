@@ -40,9 +40,8 @@ Window {
             Layout.margins: 20
             currentIndex: window.controller.paneIndex
 
-            PlannedSettingsPane {
-                heading: "Claude"
-                summary: "Choose the Claude model and enter your Anthropic API key. The key is kept in your keyring."
+            ClaudeSettingsPane {
+                model: window.controller.claudePane
             }
             GeneralSettingsPane {
                 controller: window.controller

@@ -1,12 +1,13 @@
 #include "SettingsWindowController.h"
 
 #include "ApplicationShell.h"
-#include "QmlWindow.h"
+#include "ClaudeSettingsPaneModel.h"
 #include "Platform/AppActivation.h"
 #include "Platform/AppEvents.h"
 #include "Platform/Defaults.h"
 #include "Platform/GlobalHotkey.h"
 #include "Platform/HotkeyRecorderModel.h"
+#include "QmlWindow.h"
 #include "Updates/AppUpdater.h"
 #include "Updates/CheckForUpdatesViewModel.h"
 
@@ -23,8 +24,7 @@ bool isTitledWindow(const QWindow *window)
 {
     const Qt::WindowFlags flags = window->flags();
     const Qt::WindowType type = window->type();
-    return (type == Qt::Window || type == Qt::Dialog)
-        && !flags.testFlag(Qt::FramelessWindowHint);
+    return (type == Qt::Window || type == Qt::Dialog) && !flags.testFlag(Qt::FramelessWindowHint);
 }
 
 } // namespace
@@ -95,7 +95,8 @@ void SettingsWindowController::present(SettingsPane pane)
     if (fresh || !m_window->isVisible()) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            m_window->setPosition(area.center() - QPoint(m_window->width(), m_window->height()) / 2);
+            m_window->setPosition(area.center()
+                                  - QPoint(m_window->width(), m_window->height()) / 2);
         }
     }
     m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
@@ -107,9 +108,10 @@ void SettingsWindowController::present(SettingsPane pane)
 
 bool SettingsWindowController::build()
 {
-    m_checkForUpdates = std::make_unique<CheckForUpdatesViewModel>(
-        AppUpdater::shared().controller().updater());
+    m_checkForUpdates
+        = std::make_unique<CheckForUpdatesViewModel>(AppUpdater::shared().controller().updater());
     m_hotkeyRecorder = std::make_unique<HotkeyRecorderModel>(&GlobalHotkey::shared());
+    m_claudePane = std::make_unique<ClaudeSettingsPaneModel>();
     m_window = QmlWindow::create(QStringLiteral("qrc:/Brimlet/Settings/SettingsWindow.qml"),
                                  {{QStringLiteral("controller"), QVariant::fromValue(this)}});
     if (!m_window)
@@ -124,6 +126,8 @@ bool SettingsWindowController::build()
 
 void SettingsWindowController::windowClosed()
 {
+    // the window shown next starts afresh
+    m_claudePane->resetSaved();
     const auto windows = QGuiApplication::topLevelWindows();
     const bool othersOpen = std::any_of(windows.begin(), windows.end(), [this](QWindow *window) {
         return window != m_window && window->isVisible() && isTitledWindow(window)

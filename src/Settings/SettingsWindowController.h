@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClaudeSettingsPaneModel.h"
 #include "SettingsPane.h"
 
 #include <QObject>
@@ -23,6 +24,7 @@ class SettingsWindowController : public QObject
     Q_PROPERTY(QObject *updater READ updater CONSTANT)
     Q_PROPERTY(QObject *checkForUpdates READ checkForUpdates CONSTANT)
     Q_PROPERTY(QObject *hotkeyRecorder READ hotkeyRecorder CONSTANT)
+    Q_PROPERTY(QObject *claudePane READ claudePane CONSTANT)
 
 public:
     static inline const QString Identifier = QStringLiteral("brimlet.settings");
@@ -40,6 +42,7 @@ public:
     QObject *updater() const;
     QObject *checkForUpdates() const;
     QObject *hotkeyRecorder() const;
+    ClaudeSettingsPaneModel *claudePane() const { return m_claudePane.get(); }
 
     // The General pane's "Show Welcome Again": forget that onboarding was seen and show it.
     Q_INVOKABLE void replayOnboarding();
@@ -57,4 +60,5 @@ private:
     QPointer<QQuickWindow> m_window;
     std::unique_ptr<CheckForUpdatesViewModel> m_checkForUpdates;
     std::unique_ptr<HotkeyRecorderModel> m_hotkeyRecorder;
+    std::unique_ptr<ClaudeSettingsPaneModel> m_claudePane;
 };

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// The Claude pane of the settings window: the API key (saved into the keyring by "Save key"), the
+// model and the web-search switch. The model client reads all three at each request, so a change
+// applies to the next question. The model and the switch are written as soon as they change.
+class ClaudeSettingsPaneModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString apiKey READ apiKey WRITE setApiKey NOTIFY apiKeyChanged)
+    Q_PROPERTY(bool saved READ saved NOTIFY savedChanged)
+    Q_PROPERTY(QString savedText READ savedText NOTIFY savedChanged)
+    Q_PROPERTY(QStringList modelLabels READ modelLabels CONSTANT)
+    Q_PROPERTY(int modelIndex READ modelIndex WRITE setModelIndex NOTIFY modelChanged)
+    Q_PROPERTY(bool webSearch READ webSearch WRITE setWebSearch NOTIFY webSearchChanged)
+    Q_PROPERTY(QString getKeyTooltip MEMBER m_getKeyTooltip CONSTANT)
+    Q_PROPERTY(QString hint MEMBER m_hint CONSTANT)
+
+public:
+    static inline const QString ModelKey = QStringLiteral("model");
+    static inline const QString WebSearchKey = QStringLiteral("webSearch");
+    static inline const QString DefaultModel = QStringLiteral("claude-haiku-5-5");
+    static inline const QString SavedText = QStringLiteral("Saved");
+    static inline const QString SavedToFileText
+        = QStringLiteral("Saved to a private file (no keyring)");
+    static inline const QString SavedForSessionText
+        = QStringLiteral("Kept until Brimlet quits (no keyring or file)");
+    static inline const QString GetKeyTooltip
+        = QStringLiteral("Opens Claude Console — create a key, then paste it here");
+    static inline const QString Hint
+        = QStringLiteral("Open Get API key…, create a key, paste it here, then Save. "
+                         "A Claude.ai subscription login does not work in Brimlet.");
+    static const QUrl ApiKeysUrl;
+
+    struct ModelChoice
+    {
+        QString label;
+        QString id;
+    };
+    static const QList<ModelChoice> &modelChoices();
+
+    explicit ClaudeSettingsPaneModel(QObject *parent = nullptr);
+
+    QString apiKey() const { return m_apiKey; }
+    void setApiKey(const QString &key);
+    bool saved() const { return m_saved; }
+    QString savedText() const { return m_savedText; }
+    QStringList modelLabels() const;
+    // The stored model's place among the choices; -1 for a model id that is not one of them.
+    int modelIndex() const;
+    void setModelIndex(int index);
+    QString model() const;
+    bool webSearch() const;
+    void setWebSearch(bool on);
+
+    // The pane was shown: the field shows the stored key, or nothing.
+    Q_INVOKABLE void reload();
+    // "Save key": stores the field's text (the key store trims it; a blank text removes the key).
+    Q_INVOKABLE void save();
+    // "Get API key…": the console's API-keys page in the default browser.
+    Q_INVOKABLE void openApiKeysPage();
+    // A new settings window starts without "Saved".
+    void resetSaved();
+
+Q_SIGNALS:
+    void apiKeyChanged();
+    void savedChanged();
+    void modelChanged();
+    void webSearchChanged();
+    // A reload or a save reached the key store and came back.
+    void keyStoreAnswered();
+
+private:
+    QString m_apiKey;
+    bool m_saved = false;
+    QString m_savedText;
+    quint64 m_reloadRun = 0;
+    const QString m_getKeyTooltip = GetKeyTooltip;
+    const QString m_hint = Hint;
+};
