@@ -46,9 +46,8 @@ Window {
             GeneralSettingsPane {
                 controller: window.controller
             }
-            PlannedSettingsPane {
-                heading: "Voice"
-                summary: "Pick the language that voice input listens for."
+            VoiceSettingsPane {
+                model: window.controller.voicePane
             }
             PlannedSettingsPane {
                 heading: "Apps"

@@ -112,6 +112,7 @@ bool SettingsWindowController::build()
         = std::make_unique<CheckForUpdatesViewModel>(AppUpdater::shared().controller().updater());
     m_hotkeyRecorder = std::make_unique<HotkeyRecorderModel>(&GlobalHotkey::shared());
     m_claudePane = std::make_unique<ClaudeSettingsPaneModel>();
+    m_voicePane = std::make_unique<VoiceSettingsPaneModel>();
     m_window = QmlWindow::create(QStringLiteral("qrc:/Brimlet/Settings/SettingsWindow.qml"),
                                  {{QStringLiteral("controller"), QVariant::fromValue(this)}});
     if (!m_window)

@@ -2,6 +2,7 @@
 
 #include "ClaudeSettingsPaneModel.h"
 #include "SettingsPane.h"
+#include "VoiceSettingsPaneModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +26,7 @@ class SettingsWindowController : public QObject
     Q_PROPERTY(QObject *checkForUpdates READ checkForUpdates CONSTANT)
     Q_PROPERTY(QObject *hotkeyRecorder READ hotkeyRecorder CONSTANT)
     Q_PROPERTY(QObject *claudePane READ claudePane CONSTANT)
+    Q_PROPERTY(QObject *voicePane READ voicePane CONSTANT)
 
 public:
     static inline const QString Identifier = QStringLiteral("brimlet.settings");
@@ -43,6 +45,7 @@ public:
     QObject *checkForUpdates() const;
     QObject *hotkeyRecorder() const;
     ClaudeSettingsPaneModel *claudePane() const { return m_claudePane.get(); }
+    VoiceSettingsPaneModel *voicePane() const { return m_voicePane.get(); }
 
     // The General pane's "Show Welcome Again": forget that onboarding was seen and show it.
     Q_INVOKABLE void replayOnboarding();
@@ -61,4 +64,5 @@ private:
     std::unique_ptr<CheckForUpdatesViewModel> m_checkForUpdates;
     std::unique_ptr<HotkeyRecorderModel> m_hotkeyRecorder;
     std::unique_ptr<ClaudeSettingsPaneModel> m_claudePane;
+    std::unique_ptr<VoiceSettingsPaneModel> m_voicePane;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Speech/SpeechLocale.h"
+
+#include <QObject>
+#include <QStringList>
+
+// The Voice pane of the settings window: the language voice input listens for, or "auto". The
+// choice is written at once; voice input reads it each time it starts recording.
+class VoiceSettingsPaneModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList optionTitles READ optionTitles NOTIFY optionsChanged)
+    Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectionChanged)
+    Q_PROPERTY(QString help MEMBER m_help CONSTANT)
+
+public:
+    static inline const QString Help = QStringLiteral(
+        "PocketSphinx listens in one language at a time (no live language ID). Auto picks the "
+        "language of your current keyboard first, then the system's preferred languages. Switch "
+        "to a Russian layout before speaking, or pick Russian here.");
+
+    explicit VoiceSettingsPaneModel(QObject *parent = nullptr);
+
+    QList<SpeechLocale::Option> options() const { return m_options; }
+    QStringList optionTitles() const;
+    // The stored choice's row; -1 for a stored language that is no longer offered.
+    int selectedIndex() const;
+    void setSelectedIndex(int index);
+
+    // The pane is shown: the rows are the languages offered now.
+    Q_INVOKABLE void reload();
+    // Tests give the rows themselves.
+    void setOptions(const QList<SpeechLocale::Option> &options);
+
+Q_SIGNALS:
+    void optionsChanged();
+    void selectionChanged();
+
+private:
+    QList<SpeechLocale::Option> m_options;
+    const QString m_help = Help;
+};

@@ -1,0 +1,66 @@
+#include "Platform/Defaults.h"
+#include "Settings/VoiceSettingsPaneModel.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestVoiceSettingsPane : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Defaults> m_defaults;
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(m_dir.filePath(QStringLiteral("defaults.json")));
+        m_defaults = std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("defaults.json")));
+        Defaults::setShared(m_defaults.get());
+    }
+
+    void cleanup() { Defaults::setShared(nullptr); }
+
+    void choosingALanguageStoresItAtOnce()
+    {
+        VoiceSettingsPaneModel pane;
+        pane.setOptions(
+            {{SpeechLocale::AutoId, QStringLiteral("Auto (keyboard + system)")},
+             {QStringLiteral("en-US"), QStringLiteral("English (United States) (en-US)")}});
+        QCOMPARE(pane.selectedIndex(), 0); // nothing stored: auto
+        QVERIFY(!m_defaults->contains(SpeechLocale::StoredIdKey));
+
+        QSignalSpy selection(&pane, &VoiceSettingsPaneModel::selectionChanged);
+        pane.setSelectedIndex(1);
+        QCOMPARE(m_defaults->value(SpeechLocale::StoredIdKey), QVariant(QStringLiteral("en-US")));
+        QCOMPARE(pane.selectedIndex(), 1);
+        QCOMPARE(selection.count(), 1);
+
+        // "auto" chosen again is stored, not removed
+        pane.setSelectedIndex(0);
+        QCOMPARE(m_defaults->value(SpeechLocale::StoredIdKey), QVariant(SpeechLocale::AutoId));
+
+        pane.setSelectedIndex(5); // no such row
+        QCOMPARE(pane.selectedIndex(), 0);
+    }
+
+    void aLanguageNoLongerOfferedStaysStored()
+    {
+        m_defaults->setValue(SpeechLocale::StoredIdKey, QStringLiteral("ru-RU"));
+        VoiceSettingsPaneModel pane;
+        pane.reload();
+        const QList<SpeechLocale::Option> options = pane.options();
+        QVERIFY(!options.isEmpty());
+        QCOMPARE(options.constFirst().id, SpeechLocale::AutoId);
+        QCOMPARE(options.constFirst().title, QStringLiteral("Auto (keyboard + system)"));
+        QCOMPARE(pane.optionTitles().size(), options.size());
+
+        QCOMPARE(pane.selectedIndex(), -1); // no row, nothing rewritten
+        QCOMPARE(SpeechLocale::storedId(), QStringLiteral("ru-RU"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoiceSettingsPane)
+#include "tst_voicesettingspane.moc"
