@@ -348,6 +348,25 @@ void NotchWindowController::syncChrome(bool forceKey)
     }
 
     applyMousePassthrough();
+    updatePointerPolling();
+}
+
+void NotchWindowController::updatePointerPolling()
+{
+    // Raw pointer motion misses some moves: a warped pointer (scripts, remote desktops) and,
+    // under XWayland, motion over native Wayland windows send none. While the island is open the
+    // pointer is also looked at a few times a second, so its controls take the click wherever
+    // the pointer came from.
+    if (!m_vm->showsIsland() || m_vm->state() == IslandState::Idle) {
+        m_pointerPoll.cancel();
+        return;
+    }
+    if (m_pointerPoll.isPending())
+        return;
+    m_pointerPoll = Clock::shared().schedule(pointerPollInterval, this, [this] {
+        syncPointerFromScreen();
+        updatePointerPolling();
+    });
 }
 
 void NotchWindowController::ensurePanelVisible(bool rekey)

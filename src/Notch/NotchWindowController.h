@@ -41,6 +41,8 @@ public:
 
     static constexpr std::chrono::milliseconds screenChangeDebounce {150};
     static constexpr std::chrono::milliseconds resignKeyCheckDelay {120};
+    // how often the open island looks at the pointer besides following its motion
+    static constexpr std::chrono::milliseconds pointerPollInterval {100};
     // the identifier of the onboarding window, which never counts as the program's own
     static constexpr const char *onboardingWindowId = "brimlet.onboarding";
 
@@ -75,6 +77,7 @@ public:
     QSizeF hitSizeForCurrentState() const;
     void updateHitArea();
     void updatePanelOutline();
+    void updatePointerPolling();
     void applyMousePassthrough();
     // The same, when the caller already knows whether the pointer is within the hover ring (it
     // asks the X server for the pointer once per move instead of twice).
@@ -118,5 +121,6 @@ private:
     std::optional<IslandState> m_lastState;
     ScheduledCall m_resignKeyCollapseTask;
     ScheduledCall m_screenChangeDebounce;
+    ScheduledCall m_pointerPoll;
     std::optional<FocusHandback::ActiveWindow> m_appToRestoreOnCollapse;
 };

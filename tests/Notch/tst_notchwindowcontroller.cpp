@@ -40,7 +40,7 @@ public:
         key = false;
         ++resigned;
     }
-    void clearFocusedControl() override {}
+    void clearFocusedControl() override { }
     bool ignoresMouseEvents() const override { return m_ignores; }
     void setIgnoresMouseEvents(bool ignores) override { m_ignores = ignores; }
     void setMouseRegion(const QRectF &region) override { mouseRegion = region; }
@@ -56,7 +56,7 @@ public:
     int madeKey = 0;
     int resigned = 0;
     QRectF mouseRegion;
-    QPointF pointer{-1000, -1000};
+    QPointF pointer {-1000, -1000};
 };
 
 class FakeFocus : public FocusHandback
@@ -122,6 +122,7 @@ private Q_SLOTS:
     void hidesClosedIslandWithoutNotch();
     void mousePassThroughRing_data();
     void mousePassThroughRing();
+    void openIslandNoticesPointerWithoutMotion();
     void containerHitTest_data();
     void containerHitTest();
     void hoverThroughTrackedArea();
@@ -302,6 +303,34 @@ void TestNotchWindowController::mousePassThroughRing()
     QCOMPARE(!m_panel.ignoresMouseEvents(), takesEvents);
 }
 
+void TestNotchWindowController::openIslandNoticesPointerWithoutMotion()
+{
+    auto controller = makeController(plainScreen());
+    openWithHotKey();
+    m_panel.pointer = QPointF(100, 100);
+    controller->syncPointerFromScreen();
+    QVERIFY(m_panel.ignoresMouseEvents());
+
+    // the pointer lands on the island with no motion reported (a warp)
+    const QRectF frame = m_panel.frame();
+    m_panel.pointer = QPointF(frame.center().x(), frame.bottom() - 20);
+    m_clock->advance(NotchWindowController::pointerPollInterval - 1ms);
+    QVERIFY(m_panel.ignoresMouseEvents());
+    m_clock->advance(1ms);
+    QVERIFY(!m_panel.ignoresMouseEvents());
+    m_panel.pointer = QPointF(100, 100);
+    m_clock->advance(NotchWindowController::pointerPollInterval);
+    QVERIFY(m_panel.ignoresMouseEvents());
+
+    // closed, the island no longer looks
+    openWithHotKey();
+    QCOMPARE(m_vm->state(), IslandState::Idle);
+    m_panel.pointer = QPointF(frame.center().x(), frame.bottom() - 20);
+    m_clock->advance(NotchWindowController::pointerPollInterval * 5);
+    QVERIFY(m_panel.ignoresMouseEvents());
+    QVERIFY(!m_vm->isHovering());
+}
+
 void TestNotchWindowController::containerHitTest_data()
 {
     QTest::addColumn<bool>("idle");
@@ -367,7 +396,7 @@ void TestNotchWindowController::handsFocusBack()
     QFETCH(bool, activated);
     QFETCH(int, deactivated);
     auto controller = makeController(macBookScreen());
-    m_focus.active = FocusHandback::ActiveWindow{42, ownFrontmost};
+    m_focus.active = FocusHandback::ActiveWindow {42, ownFrontmost};
     if (editorAlive)
         m_focus.alive = {42};
 
@@ -382,7 +411,7 @@ void TestNotchWindowController::handsFocusBack()
     m_vm->toggle();
     controller->syncChrome(true);
     QVERIFY(!m_panel.isKey());
-    QCOMPARE(m_focus.activated, activated ? QList<quint64>{42} : QList<quint64>{});
+    QCOMPARE(m_focus.activated, activated ? QList<quint64> {42} : QList<quint64> {});
     QCOMPARE(m_focus.deactivated, deactivated);
     QVERIFY(!controller->appToRestoreOnCollapse());
 }
@@ -486,7 +515,7 @@ void TestNotchWindowController::outsideTyping()
     openWithHotKey();
     m_panel.key = false; // the user turned to another application
     if (settingsHasKeyboard)
-        m_windows.key = AppWindows::Window{QStringLiteral("settings"), {}, true, false, false};
+        m_windows.key = AppWindows::Window {QStringLiteral("settings"), {}, true, false, false};
     m_clock->advance(std::chrono::milliseconds(afterMs));
     Q_EMIT m_monitor.keyDown({38, modifier});
     settle();
