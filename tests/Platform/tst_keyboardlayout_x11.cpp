@@ -35,7 +35,7 @@ public:
             xcb_intern_atom_reply(
                 m_connection, xcb_intern_atom(m_connection, false, sizeof name - 1, name), nullptr),
             &std::free);
-        m_atom = atom ? atom->atom : XCB_ATOM_NONE;
+        m_atom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> old(
             xcb_get_property_reply(
                 m_connection,
