@@ -10,14 +10,6 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 
-namespace {
-
-// Without a compositing manager a transparent window shows black: the window is then cut to the
-// island's area, with room for the glow around the outline.
-constexpr int glowRoom = 14;
-
-} // namespace
-
 NotchPanel::NotchPanel(PassThroughContainer *container)
     : m_container(container)
 {
@@ -135,7 +127,6 @@ void NotchPanel::setMouseRegion(const QRectF &region)
 {
     m_mouseRegion = region;
     applyInputRegion();
-    applyVisibleRegion();
 }
 
 QPointF NotchPanel::pointerPosition() const
@@ -178,19 +169,14 @@ void NotchPanel::applyVisibleRegion()
 {
     if (m_hasCompositor || !handle())
         return;
-    if (m_alpha <= 0.01 || m_mouseRegion.isEmpty()) {
-        PanelWindowHints::setVisibleRegion(this, QRect());
-        return;
-    }
-    if (m_outlineRect.isEmpty()) {
-        PanelWindowHints::setVisibleRegion(
-            this, windowRect(m_mouseRegion).adjusted(-glowRoom, -glowRoom, glowRoom, glowRoom));
+    if (m_alpha <= 0.01 || m_outlineRect.isEmpty()) {
+        PanelWindowHints::setVisibleRegion(this, QRegion());
         return;
     }
     // Nothing blends the island's edge or its glows into the desktop here: show its outline.
     const QPainterPath outline = NotchShape::path(QRectF(windowRect(m_outlineRect)),
                                                   m_outlineTopRadius, m_outlineBottomRadius);
-    PanelWindowHints::setVisibleShape(this, QRegion(outline.toFillPolygon().toPolygon()));
+    PanelWindowHints::setVisibleRegion(this, QRegion(outline.toFillPolygon().toPolygon()));
 }
 
 void NotchPanel::showEvent(QShowEvent *event)

@@ -90,27 +90,7 @@ void PanelWindowHints::setInputRegion(QWindow *window, const QRect &region)
     xcb_flush(c);
 }
 
-void PanelWindowHints::setVisibleRegion(QWindow *window, const std::optional<QRect> &region)
-{
-    xcb_connection_t *c = connection();
-    if (!c || !window)
-        return;
-    const auto id = xcb_window_t(window->winId());
-    if (!region) {
-        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_NONE);
-    } else if (region->isEmpty()) {
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
-                             id, 0, 0, 0, nullptr);
-    } else {
-        const xcb_rectangle_t rect {int16_t(region->x()), int16_t(region->y()),
-                                    uint16_t(region->width()), uint16_t(region->height())};
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
-                             id, 0, 0, 1, &rect);
-    }
-    xcb_flush(c);
-}
-
-void PanelWindowHints::setVisibleShape(QWindow *window, const QRegion &region)
+void PanelWindowHints::setVisibleRegion(QWindow *window, const QRegion &region)
 {
     xcb_connection_t *c = connection();
     if (!c || !window)

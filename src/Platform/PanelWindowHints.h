@@ -18,10 +18,10 @@ void applyPanelStates(QWindow *window);
 // drawing is not clipped. An empty region lets every mouse event fall through.
 void setInputRegion(QWindow *window, const QRect &region);
 
-// Which part of the window is drawn at all (the X11 bounding shape). Only needed where no
-// compositing manager runs and transparent pixels would show black; nullopt draws everything.
-void setVisibleRegion(QWindow *window, const std::optional<QRect> &region);
-void setVisibleShape(QWindow *window, const QRegion &region);
+// Which part of the window is drawn at all (the X11 bounding shape; window coordinates, an empty
+// region draws nothing). Only needed where no compositing manager runs and transparent pixels
+// would show black.
+void setVisibleRegion(QWindow *window, const QRegion &region);
 
 // The window system takes input shapes (X11). Where it does, mouse pass-through is an empty
 // input shape: Qt's WindowTransparentForInput would also drop the window's key events for good.
