@@ -88,33 +88,17 @@ QString writeLargeStore(const QTemporaryDir &dir)
     return path;
 }
 
-// One change to a store of TasksInStore tasks, as far as the caller waits for it: the store's
-// thread encodes and writes the file afterwards.
-void changeInStoreOf10000Tasks(benchmark::State &state)
-{
-    QTemporaryDir dir;
-    TaskStore store(writeLargeStore(dir));
-    const QUuid id = store.listTasks().first().id;
-    bool done = false;
-    for (auto _ : state) {
-        done = !done;
-        store.setTaskStatus(id, done ? AgentTaskStatus::Done : AgentTaskStatus::Open);
-    }
-}
-BENCHMARK(changeInStoreOf10000Tasks)->Unit(benchmark::kMicrosecond);
-
-// One change until the file holds it: the whole store encoded and atomically replaced.
+// One change until the call returns, which is when the file holds it: the whole store encoded
+// and atomically replaced.
 void saveStoreOf10000Tasks(benchmark::State &state)
 {
     QTemporaryDir dir;
     TaskStore store(writeLargeStore(dir));
-    store.flush();
     const QUuid id = store.listTasks().first().id;
     bool done = false;
     for (auto _ : state) {
         done = !done;
         store.setTaskStatus(id, done ? AgentTaskStatus::Done : AgentTaskStatus::Open);
-        store.flush();
     }
 }
 BENCHMARK(saveStoreOf10000Tasks)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -125,10 +109,10 @@ void openStoreOf10000Tasks(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = writeLargeStore(dir);
     for (auto _ : state) {
-        TaskStore store(path);
-        benchmark::DoNotOptimize(store.listTasks().size());
-        state.PauseTiming(); // the start-up write runs on the store's thread
-        store.flush();
+        auto store = std::make_unique<TaskStore>(path);
+        benchmark::DoNotOptimize(store->listTasks().size());
+        state.PauseTiming(); // closing the store is not part of opening it
+        store.reset();
         state.ResumeTiming();
     }
 }

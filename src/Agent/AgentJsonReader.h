@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Agent/Expected.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -69,47 +71,25 @@ private:
     QString m_error;
 };
 
-// What went wrong while reading a store file whose records are read one by one.
-struct AgentDecodeIssues
-{
-    int droppedRecords = 0;
-    QString firstProblem; // empty when everything read
-
-    bool clean() const { return firstProblem.isEmpty(); }
-    void note(const QString &problem)
-    {
-        if (firstProblem.isEmpty())
-            firstProblem = problem;
-    }
-};
-
-// Reads the list of records under `key`. A record that does not read is dropped and counted, so
-// one bad record costs only itself; a missing list reads as empty. Both are noted in `issues`.
+// Reads the list of records under `key`. The list is read whole or not at all: a missing list
+// or any record that does not read makes it unreadable, with the first problem named
+// ("tasks[3].status has the unknown value …").
 template<typename Record>
-QList<Record> readRecordList(const QJsonObject &object, const QString &key,
-                             AgentDecodeIssues &issues)
+Expected<QList<Record>, QString> readRecordList(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);
-    if (!value.isArray()) {
-        issues.note(key + QStringLiteral(" is missing or not a list"));
-        return {};
-    }
+    if (!value.isArray())
+        return Unexpected(key + QStringLiteral(" is missing or not a list"));
     const QJsonArray array = value.toArray();
     QList<Record> records;
     records.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QString where = QStringLiteral("%1[%2]").arg(key).arg(i);
-        if (!array.at(i).isObject()) {
-            ++issues.droppedRecords;
-            issues.note(where + QStringLiteral(" is not an object"));
-            continue;
-        }
+        if (!array.at(i).isObject())
+            return Unexpected(where + QStringLiteral(" is not an object"));
         auto record = Record::fromJson(array.at(i).toObject());
-        if (!record) {
-            ++issues.droppedRecords;
-            issues.note(where + QLatin1Char('.') + record.error());
-            continue;
-        }
+        if (!record)
+            return Unexpected(where + QLatin1Char('.') + record.error());
         records.append(std::move(record).value());
     }
     return records;

@@ -1,140 +1,135 @@
 #include "AgentStoreFile.h"
 
 #include "Platform/AtomicFile.h"
-#include "Platform/JsonCoding.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcAgentStore, "app.brimlet.AgentStore")
 
-AgentStoreFile::AgentStoreFile(const QString &path, const QString &threadName)
-    : m_path(path)
-    , m_threadName(threadName)
+namespace {
+
+constexpr int TemporaryNameAttempts = 16;
+
+QString systemError(int error)
 {
+    return qt_error_string(error);
 }
 
-AgentStoreFile::~AgentStoreFile()
+// Writes all of `bytes` to `fd`; the error number of the first failed write, or 0.
+int writeAll(int fd, const QByteArray &bytes)
 {
-    flush();
-    {
-        QMutexLocker lock(&m_mutex);
-        m_stopping = true;
-        m_wake.wakeAll();
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= written;
     }
-    if (m_thread)
-        m_thread->wait();
+    return 0;
 }
 
-AgentStoreLoadReport AgentStoreFile::report() const
+// Replaces the file at `path` with `bytes`: a new file beside it, written and closed, then
+// renamed over it in one step. Every failure (a full disk included) leaves the old file as it
+// was. The file keeps the permissions of the one it replaces.
+Expected<void, QString> replaceFile(const QString &path, const QByteArray &bytes)
 {
-    QMutexLocker lock(&m_mutex);
-    return m_report;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return Unexpected(QStringLiteral("cannot create the folder %1").arg(folder));
+
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing
+    {
+    };
+    const bool replacing = ::stat(target.constData(), &existing) == 0;
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < TemporaryNameAttempts; ++attempt) {
+        temporary
+            = target + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return Unexpected(systemError(errno));
+    }
+    if (fd < 0)
+        return Unexpected(systemError(EEXIST));
+
+    int error = 0;
+    if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        error = errno;
+    if (error == 0)
+        error = writeAll(fd, bytes);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return Unexpected(systemError(error));
+    }
+    return {};
 }
 
-std::optional<QJsonObject> AgentStoreFile::readObject()
+} // namespace
+
+AgentStoreFile::AgentStoreFile(const QString &path)
+    : m_path(path)
 {
-    const AtomicFile::ReadResult read = AtomicFile::read(m_path);
+}
+
+std::optional<QByteArray> AgentStoreFile::read()
+{
+    AtomicFile::ReadResult read = AtomicFile::read(m_path);
     switch (read.status) {
     case AtomicFile::ReadStatus::Missing:
         return std::nullopt;
     case AtomicFile::ReadStatus::Unreadable:
-        markDamaged(AgentStoreLoadReport::Status::Unreadable, read.error);
+        markUnreadable(read.error);
         return std::nullopt;
     case AtomicFile::ReadStatus::Ok:
         break;
     }
-    QString error;
-    std::optional<QJsonObject> object = JsonCoding::parseObject(read.bytes, &error);
-    if (!object) {
-        markDamaged(AgentStoreLoadReport::Status::Unreadable, error);
-        return std::nullopt;
-    }
-    QMutexLocker lock(&m_mutex);
     m_report.status = AgentStoreLoadReport::Status::Loaded;
-    return object;
+    return std::move(read.bytes);
 }
 
-void AgentStoreFile::markRecovered(int dropped, const QString &problem)
+void AgentStoreFile::markUnreadable(const QString &problem)
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_report.droppedRecords = dropped;
-    }
-    markDamaged(AgentStoreLoadReport::Status::Recovered, problem);
-}
-
-void AgentStoreFile::markDamaged(AgentStoreLoadReport::Status status, const QString &problem)
-{
-    QMutexLocker lock(&m_mutex);
-    m_report.status = status;
+    m_report.status = AgentStoreLoadReport::Status::Unreadable;
     m_report.problem = problem;
     m_keepAsideBeforeWrite = true;
-    const QString dropped = m_report.droppedRecords > 0
-        ? QStringLiteral("; %1 records dropped").arg(m_report.droppedRecords)
-        : QString();
     qCWarning(lcAgentStore).noquote()
-        << QStringLiteral("%1 did not read completely (%2%3); it is kept aside before the store "
-                          "writes again")
-               .arg(m_path, problem, dropped);
+        << QStringLiteral("%1 is unreadable (%2); the store starts afresh and keeps the file "
+                          "aside before it writes")
+               .arg(m_path, problem);
 }
 
-void AgentStoreFile::scheduleWrite(std::function<QByteArray()> encode)
+Expected<void, QString> AgentStoreFile::write(const QByteArray &bytes)
 {
-    QMutexLocker lock(&m_mutex);
-    m_pending = std::move(encode); // an older snapshot not yet written is superseded
-    if (!m_thread) {
-        m_thread.reset(QThread::create([this] { writerLoop(); }));
-        m_thread->setObjectName(m_threadName);
-        m_thread->start();
-    }
-    m_wake.wakeAll();
-}
-
-void AgentStoreFile::flush()
-{
-    QMutexLocker lock(&m_mutex);
-    while (m_pending || m_writing)
-        m_idle.wait(&m_mutex);
-}
-
-void AgentStoreFile::writerLoop()
-{
-    QMutexLocker lock(&m_mutex);
-    for (;;) {
-        while (!m_pending && !m_stopping)
-            m_wake.wait(&m_mutex);
-        if (!m_pending)
-            return;
-        const std::function<QByteArray()> encode = std::exchange(m_pending, nullptr);
-        m_writing = true;
-        lock.unlock();
-        write(encode());
-        lock.relock();
-        m_writing = false;
-        if (!m_pending)
-            m_idle.wakeAll();
-    }
-}
-
-void AgentStoreFile::write(const QByteArray &bytes)
-{
-    QMutexLocker lock(&m_mutex);
-    const bool keepAside = std::exchange(m_keepAsideBeforeWrite, false);
-    lock.unlock();
-    if (keepAside && QFileInfo::exists(m_path)) {
+    if (m_keepAsideBeforeWrite && QFileInfo::exists(m_path)) {
         const std::optional<QString> aside = AtomicFile::moveAside(m_path);
-        lock.relock();
-        if (!aside) {
-            m_keepAsideBeforeWrite = true;
-            qCWarning(lcAgentStore).noquote()
-                << "not writing" << m_path << "while its damaged original is in the way";
-            return;
-        }
+        if (!aside)
+            return Unexpected(QStringLiteral("the unreadable %1 could not be moved aside")
+                                  .arg(QFileInfo(m_path).fileName()));
         m_report.movedAsidePath = *aside;
-        lock.unlock();
     }
-    const AtomicFile::WriteResult written = AtomicFile::write(m_path, bytes);
+    m_keepAsideBeforeWrite = false;
+    const Expected<void, QString> written = replaceFile(m_path, bytes);
     if (!written)
-        qCWarning(lcAgentStore).noquote() << "could not write" << m_path << ":" << written.error;
+        qCWarning(lcAgentStore).noquote() << "could not write" << m_path << ":" << written.error();
+    return written;
 }

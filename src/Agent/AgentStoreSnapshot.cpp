@@ -1,5 +1,8 @@
 #include "AgentStoreSnapshot.h"
 
+#include "Agent/AgentJsonReader.h"
+#include "Platform/JsonCoding.h"
+
 QJsonObject AgentStoreSnapshot::toJson() const
 {
     return QJsonObject {
@@ -9,14 +12,34 @@ QJsonObject AgentStoreSnapshot::toJson() const
     };
 }
 
-AgentStoreSnapshot::Decoded AgentStoreSnapshot::fromJson(const QJsonObject &object)
+Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::fromJson(const QJsonObject &object)
 {
-    Decoded decoded;
-    AgentStoreSnapshot &snapshot = decoded.snapshot;
-    snapshot.projects
-        = readRecordList<AgentProject>(object, QStringLiteral("projects"), decoded.issues);
-    snapshot.tasks = readRecordList<AgentTask>(object, QStringLiteral("tasks"), decoded.issues);
-    snapshot.reminders
-        = readRecordList<AgentReminder>(object, QStringLiteral("reminders"), decoded.issues);
-    return decoded;
+    AgentStoreSnapshot snapshot;
+    auto projects = readRecordList<AgentProject>(object, QStringLiteral("projects"));
+    if (!projects)
+        return Unexpected(projects.error());
+    auto tasks = readRecordList<AgentTask>(object, QStringLiteral("tasks"));
+    if (!tasks)
+        return Unexpected(tasks.error());
+    auto reminders = readRecordList<AgentReminder>(object, QStringLiteral("reminders"));
+    if (!reminders)
+        return Unexpected(reminders.error());
+    snapshot.projects = std::move(projects).value();
+    snapshot.tasks = std::move(tasks).value();
+    snapshot.reminders = std::move(reminders).value();
+    return snapshot;
+}
+
+QByteArray AgentStoreSnapshot::encode() const
+{
+    return JsonCoding::pretty(toJson());
+}
+
+Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::decode(const QByteArray &bytes)
+{
+    QString error;
+    const std::optional<QJsonObject> object = JsonCoding::parseObject(bytes, &error);
+    if (!object)
+        return Unexpected(error);
+    return fromJson(*object);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "Agent/AgentJsonReader.h"
 #include "Agent/AgentProject.h"
 #include "Agent/AgentReminder.h"
 #include "Agent/AgentTask.h"
+#include "Agent/Expected.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 
@@ -17,14 +18,12 @@ struct AgentStoreSnapshot
     QList<AgentReminder> reminders;
 
     QJsonObject toJson() const;
+    // All or nothing: a missing list or any record that does not read makes the whole object
+    // unreadable, and the first problem is returned.
+    static Expected<AgentStoreSnapshot, QString> fromJson(const QJsonObject &object);
 
-    struct Decoded;
-    // Reads every record that can be read; see readRecordList() for what is dropped.
-    static Decoded fromJson(const QJsonObject &object);
-};
-
-struct AgentStoreSnapshot::Decoded
-{
-    AgentStoreSnapshot snapshot;
-    AgentDecodeIssues issues;
+    // The file's bytes: pretty-printed with sorted keys (JsonCoding::pretty of toJson()).
+    QByteArray encode() const;
+    // The file's bytes read back; not JSON, not an object, or fromJson() failing is unreadable.
+    static Expected<AgentStoreSnapshot, QString> decode(const QByteArray &bytes);
 };

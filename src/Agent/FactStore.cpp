@@ -1,5 +1,6 @@
 #include "FactStore.h"
 
+#include "Agent/AgentJsonReader.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/NumberFormat.h"
 #include "Platform/UnicodeText.h"
@@ -30,11 +31,26 @@ QJsonObject FactStoreSnapshot::toJson() const
     return QJsonObject {{QStringLiteral("facts"), writeRecordList(facts)}};
 }
 
-FactStoreSnapshot::Decoded FactStoreSnapshot::fromJson(const QJsonObject &object)
+Expected<FactStoreSnapshot, QString> FactStoreSnapshot::fromJson(const QJsonObject &object)
 {
-    Decoded decoded;
-    decoded.facts = readRecordList<AgentFact>(object, QStringLiteral("facts"), decoded.issues);
-    return decoded;
+    auto facts = readRecordList<AgentFact>(object, QStringLiteral("facts"));
+    if (!facts)
+        return Unexpected(facts.error());
+    return FactStoreSnapshot {std::move(facts).value()};
+}
+
+QByteArray FactStoreSnapshot::encode() const
+{
+    return JsonCoding::pretty(toJson());
+}
+
+Expected<FactStoreSnapshot, QString> FactStoreSnapshot::decode(const QByteArray &bytes)
+{
+    QString error;
+    const std::optional<QJsonObject> object = JsonCoding::parseObject(bytes, &error);
+    if (!object)
+        return Unexpected(error);
+    return fromJson(*object);
 }
 
 QString FactStoreError::description() const
@@ -44,6 +60,8 @@ QString FactStoreError::description() const
         return QStringLiteral("Confidence too low: ") + describe(confidence);
     case Kind::EmptySubjectOrValue:
         return QStringLiteral("Subject and value are required");
+    case Kind::SaveFailed:
+        return QStringLiteral("Could not save: ") + reason;
     }
     return {};
 }
@@ -51,15 +69,18 @@ QString FactStoreError::description() const
 FactStore::FactStore(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath.isEmpty() ? defaultFilePath() : filePath)
-    , m_file(m_filePath, QStringLiteral("app.brimlet.fact-store"))
+    , m_file(m_filePath)
+    , m_queue(QStringLiteral("app.brimlet.fact-store"))
 {
-    const std::optional<QJsonObject> object = m_file.readObject();
-    if (!object)
+    const std::optional<QByteArray> bytes = m_file.read();
+    if (!bytes)
         return;
-    FactStoreSnapshot::Decoded decoded = FactStoreSnapshot::fromJson(*object);
-    if (!decoded.issues.clean())
-        m_file.markRecovered(decoded.issues.droppedRecords, decoded.issues.firstProblem);
-    m_facts = std::move(decoded.facts);
+    Expected<FactStoreSnapshot, QString> decoded = FactStoreSnapshot::decode(*bytes);
+    if (!decoded) {
+        m_file.markUnreadable(decoded.error());
+        return;
+    }
+    m_facts = std::move(decoded).value().facts;
 }
 
 FactStore::~FactStore() = default;
@@ -84,12 +105,7 @@ void FactStore::setShared(FactStore *store)
 
 AgentStoreLoadReport FactStore::loadReport() const
 {
-    return m_file.report();
-}
-
-void FactStore::flush()
-{
-    m_file.flush();
+    return m_queue.sync([&] { return m_file.report(); });
 }
 
 QString FactStore::normalizedKey(const QString &text)
@@ -108,48 +124,54 @@ FactStore::remember(const QString &subject, const QString &predicate, const QStr
     const QString relation = normalizedKey(predicate);
     const QString trimmedValue = UnicodeText::trimmed(value);
     if (key.isEmpty() || trimmedValue.isEmpty())
-        return Unexpected(FactStoreError {FactStoreError::Kind::EmptySubjectOrValue, 0});
+        return Unexpected(FactStoreError {FactStoreError::Kind::EmptySubjectOrValue, 0, {}});
     if (!(confidence >= MinimumConfidence)) // NaN is too low as well
-        return Unexpected(FactStoreError {FactStoreError::Kind::ConfidenceTooLow, confidence});
+        return Unexpected(FactStoreError {FactStoreError::Kind::ConfidenceTooLow, confidence, {}});
 
     // stored keys may have been written in another normalisation form
     const QString keyForm = UnicodeText::nfc(key);
     const QString relationForm = UnicodeText::nfc(relation);
-    QMutexLocker lock(&m_mutex);
-    for (AgentFact &fact : m_facts) {
-        if (!fact.isActive())
-            continue;
-        if (UnicodeText::nfc(normalizedKey(fact.subject)) != keyForm
-            || UnicodeText::nfc(normalizedKey(fact.predicate)) != relationForm)
-            continue;
-        fact.validTo = now;
+    return m_queue.sync([&]() -> Expected<AgentFact, FactStoreError> {
+        QList<AgentFact> facts = m_facts;
+        for (AgentFact &fact : facts) {
+            if (!fact.isActive())
+                continue;
+            if (UnicodeText::nfc(normalizedKey(fact.subject)) != keyForm
+                || UnicodeText::nfc(normalizedKey(fact.predicate)) != relationForm)
+                continue;
+            fact.validTo = now;
+            fact.updatedAt = now;
+        }
+        AgentFact fact;
+        fact.id = QUuid::createUuid();
+        fact.subject = key;
+        fact.predicate = relation;
+        fact.value = trimmedValue;
+        fact.confidence = std::clamp(confidence, 0.0, 1.0);
+        fact.validFrom = now;
+        fact.source = source;
+        fact.rawUtterance = rawUtterance;
         fact.updatedAt = now;
-    }
-    AgentFact fact;
-    fact.id = QUuid::createUuid();
-    fact.subject = key;
-    fact.predicate = relation;
-    fact.value = trimmedValue;
-    fact.confidence = std::clamp(confidence, 0.0, 1.0);
-    fact.validFrom = now;
-    fact.source = source;
-    fact.rawUtterance = rawUtterance;
-    fact.updatedAt = now;
-    m_facts.append(fact);
-    persist();
-    return fact;
+        facts.append(fact);
+        const Expected<void, QString> written = m_file.write(FactStoreSnapshot {facts}.encode());
+        if (!written)
+            return Unexpected(
+                FactStoreError {FactStoreError::Kind::SaveFailed, 0, written.error()});
+        m_facts = std::move(facts);
+        return fact;
+    });
 }
 
 QList<AgentFact> FactStore::listActive(double minConfidence, std::optional<int> limit) const
 {
-    QList<AgentFact> active;
-    {
-        QMutexLocker lock(&m_mutex);
+    QList<AgentFact> active = m_queue.sync([&] {
+        QList<AgentFact> active;
         for (const AgentFact &fact : m_facts) {
             if (fact.isActive() && fact.confidence >= minConfidence)
                 active.append(fact);
         }
-    }
+        return active;
+    });
     std::stable_sort(active.begin(), active.end(), [](const AgentFact &a, const AgentFact &b) {
         if (a.confidence != b.confidence)
             return a.confidence > b.confidence;
@@ -167,10 +189,4 @@ QStringList FactStore::promptLines(int limit) const
         lines.append(fact.subject + QLatin1Char(' ') + fact.predicate + QLatin1Char(' ')
                      + fact.value);
     return lines;
-}
-
-void FactStore::persist()
-{
-    m_file.scheduleWrite(
-        [snapshot = FactStoreSnapshot {m_facts}] { return JsonCoding::pretty(snapshot.toJson()); });
 }

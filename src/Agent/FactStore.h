@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Agent/AgentFact.h"
-#include "Agent/AgentJsonReader.h"
 #include "Agent/AgentStoreFile.h"
+#include "Agent/AgentStoreQueue.h"
 #include "Agent/Expected.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <optional>
@@ -17,35 +16,44 @@ struct FactStoreSnapshot
     QList<AgentFact> facts;
 
     QJsonObject toJson() const;
-    struct Decoded
-    {
-        QList<AgentFact> facts;
-        AgentDecodeIssues issues;
-    };
-    static Decoded fromJson(const QJsonObject &object);
+    // All or nothing: one fact that does not read makes the whole object unreadable.
+    static Expected<FactStoreSnapshot, QString> fromJson(const QJsonObject &object);
+
+    // The file's bytes: pretty-printed with sorted keys (JsonCoding::pretty of toJson()).
+    QByteArray encode() const;
+    static Expected<FactStoreSnapshot, QString> decode(const QByteArray &bytes);
 };
 
 // Why remember() stored nothing; the description goes to the model as the tool's error text.
 struct FactStoreError
 {
-    enum class Kind { ConfidenceTooLow, EmptySubjectOrValue };
+    enum class Kind {
+        ConfidenceTooLow,
+        EmptySubjectOrValue,
+        SaveFailed, // the fact was undone because the file could not be written
+    };
     Kind kind = Kind::EmptySubjectOrValue;
     double confidence = 0; // the confidence the caller passed, for ConfidenceTooLow
+    QString reason; // why the file could not be written, for SaveFailed
 
-    // "Confidence too low: 0.5" (shortest form, at least one decimal) or
-    // "Subject and value are required".
+    // "Confidence too low: 0.5" (shortest form, at least one decimal),
+    // "Subject and value are required" or "Could not save: " and the reason.
     QString description() const;
     friend bool operator==(const FactStoreError &, const FactStoreError &) = default;
 };
 
 // The agent's memory of lasting user preferences, kept in "facts.json" beside the task store.
-// Like the task store it may be called from any thread: calls are serialised, a remember()
-// (retiring and appending) is atomic with respect to the others, and the file is written on the
-// store's own thread, "app.brimlet.fact-store" (flush() waits for it). Facts are never deleted;
-// a retired fact keeps its end date.
+// Like the task store it may be called from any thread: every operation runs on the store's own
+// serial queue, "app.brimlet.fact-store", while the caller waits, so a remember() (retiring,
+// appending and writing) is atomic with respect to the others. Facts are never deleted; a
+// retired fact keeps its end date.
+//
+// Write-through: remember() returns only after the file holds the new fact. When the file cannot
+// be written nothing is retired or added and it fails with FactStoreError::SaveFailed.
 //
 // The file is read once at creation and written only by remember(). A file that does not read
-// completely keeps the facts that did read, and is kept aside before remember() replaces it.
+// as a whole (one fact that does not read is enough) leaves the store empty, and is kept aside
+// before remember() replaces it.
 class FactStore : public QObject
 {
     Q_OBJECT
@@ -63,8 +71,6 @@ public:
 
     QString filePath() const { return m_filePath; }
     AgentStoreLoadReport loadReport() const;
-    // Waits until the file holds every fact remembered so far.
-    void flush();
 
     // Trims, lower-cases (full Unicode) and turns every space into "_": "  Work Hours " ->
     // "work_hours".
@@ -86,10 +92,8 @@ public:
     QStringList promptLines(int limit) const;
 
 private:
-    void persist(); // with m_mutex held
-
     const QString m_filePath;
-    mutable QMutex m_mutex; // guards m_facts
-    QList<AgentFact> m_facts;
-    AgentStoreFile m_file; // last: destroyed (and flushed) first
+    AgentStoreFile m_file; // used on m_queue only, after the constructor
+    QList<AgentFact> m_facts; // likewise
+    mutable AgentStoreQueue m_queue; // last: stopped before the content goes
 };

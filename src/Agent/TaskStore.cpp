@@ -4,9 +4,12 @@
 #include "Platform/JsonCoding.h"
 #include "Storage/AppPaths.h"
 
+#include <QLoggingCategory>
 #include <QSet>
 #include <algorithm>
 #include <limits>
+
+Q_LOGGING_CATEGORY(lcTaskStore, "app.brimlet.TaskStore")
 
 namespace {
 TaskStore *g_sharedOverride = nullptr;
@@ -19,6 +22,8 @@ template<typename List, typename Pred> auto findFirst(List &list, Pred pred)
 
 QString TaskStoreError::description() const
 {
+    if (kind == Kind::SaveFailed)
+        return QStringLiteral("Could not save: ") + reason;
     const QString id = JsonCoding::uuidString(this->id);
     switch (kind) {
     case Kind::ProjectNotFound:
@@ -29,6 +34,8 @@ QString TaskStoreError::description() const
         return QStringLiteral("Reminder not found: ") + id;
     case Kind::ProjectHasOpenTasks:
         return QStringLiteral("Project still has open tasks: ") + id;
+    case Kind::SaveFailed:
+        break;
     }
     return id;
 }
@@ -36,12 +43,15 @@ QString TaskStoreError::description() const
 TaskStore::TaskStore(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath.isEmpty() ? defaultFilePath() : filePath)
-    , m_file(m_filePath, QStringLiteral("app.brimlet.task-store"))
+    , m_file(m_filePath)
+    , m_queue(QStringLiteral("app.brimlet.task-store"))
 {
-    QMutexLocker lock(&m_mutex);
     load();
     seedProjects();
-    persist(); // a store that was read is rewritten at every start, changed or not
+    // A store that was read is rewritten at every start, changed or not. Nobody asked for this
+    // write, so a failure only leaves the file as it was; the seeds stay in memory.
+    if (const Expected<void, QString> written = m_file.write(m_snapshot.encode()); !written)
+        qCWarning(lcTaskStore).noquote() << "start-up write failed:" << written.error();
 }
 
 TaskStore::~TaskStore() = default;
@@ -66,23 +76,20 @@ void TaskStore::setShared(TaskStore *store)
 
 AgentStoreLoadReport TaskStore::loadReport() const
 {
-    return m_file.report();
-}
-
-void TaskStore::flush()
-{
-    m_file.flush();
+    return m_queue.sync([&] { return m_file.report(); });
 }
 
 void TaskStore::load()
 {
-    const std::optional<QJsonObject> object = m_file.readObject();
-    if (!object)
+    const std::optional<QByteArray> bytes = m_file.read();
+    if (!bytes)
         return;
-    AgentStoreSnapshot::Decoded decoded = AgentStoreSnapshot::fromJson(*object);
-    if (!decoded.issues.clean())
-        m_file.markRecovered(decoded.issues.droppedRecords, decoded.issues.firstProblem);
-    m_snapshot = std::move(decoded.snapshot);
+    Expected<AgentStoreSnapshot, QString> decoded = AgentStoreSnapshot::decode(*bytes);
+    if (!decoded) {
+        m_file.markUnreadable(decoded.error());
+        return;
+    }
+    m_snapshot = std::move(decoded).value();
 }
 
 void TaskStore::seedProjects()
@@ -114,33 +121,38 @@ void TaskStore::seedProjects()
     }
 }
 
-void TaskStore::persist()
+Expected<void, TaskStoreError> TaskStore::commit(AgentStoreSnapshot next)
 {
-    // the copy shares the lists until the next change detaches them
-    m_file.scheduleWrite([snapshot = m_snapshot] { return JsonCoding::pretty(snapshot.toJson()); });
+    if (const Expected<void, QString> written = m_file.write(next.encode()); !written)
+        return Unexpected(TaskStoreError::saveFailed(written.error()));
+    m_snapshot = std::move(next);
+    return {};
 }
 
-AgentTask *TaskStore::findTask(const QUuid &id)
+qsizetype TaskStore::indexOfTask(const QUuid &id) const
 {
-    auto it = findFirst(m_snapshot.tasks, [&](const AgentTask &t) { return t.id == id; });
-    return it == m_snapshot.tasks.end() ? nullptr : &*it;
+    const auto &tasks = m_snapshot.tasks;
+    const auto it = std::find_if(tasks.cbegin(), tasks.cend(),
+                                 [&](const AgentTask &t) { return t.id == id; });
+    return it == tasks.cend() ? -1 : it - tasks.cbegin();
 }
 
 bool TaskStore::hasProject(const QUuid &id) const
 {
-    return std::any_of(m_snapshot.projects.begin(), m_snapshot.projects.end(),
+    return std::any_of(m_snapshot.projects.cbegin(), m_snapshot.projects.cend(),
                        [&](const AgentProject &p) { return p.id == id; });
 }
 
 QList<AgentProject> TaskStore::listProjects(bool includeArchived) const
 {
-    QMutexLocker lock(&m_mutex);
-    QList<AgentProject> projects;
-    for (const AgentProject &project : m_snapshot.projects) {
-        if (includeArchived || !project.archived)
-            projects.append(project);
-    }
-    lock.unlock();
+    QList<AgentProject> projects = m_queue.sync([&] {
+        QList<AgentProject> projects;
+        for (const AgentProject &project : m_snapshot.projects) {
+            if (includeArchived || !project.archived)
+                projects.append(project);
+        }
+        return projects;
+    });
     std::stable_sort(
         projects.begin(), projects.end(),
         [](const AgentProject &a, const AgentProject &b) { return a.sortOrder < b.sortOrder; });
@@ -150,16 +162,17 @@ QList<AgentProject> TaskStore::listProjects(bool includeArchived) const
 QList<AgentTask> TaskStore::listTasks(std::optional<QUuid> projectId,
                                       std::optional<AgentTaskStatus> status) const
 {
-    QMutexLocker lock(&m_mutex);
-    QList<AgentTask> tasks;
-    for (const AgentTask &task : m_snapshot.tasks) {
-        if (projectId && task.projectId != *projectId)
-            continue;
-        if (status && task.status != *status)
-            continue;
-        tasks.append(task);
-    }
-    lock.unlock();
+    QList<AgentTask> tasks = m_queue.sync([&] {
+        QList<AgentTask> tasks;
+        for (const AgentTask &task : m_snapshot.tasks) {
+            if (projectId && task.projectId != *projectId)
+                continue;
+            if (status && task.status != *status)
+                continue;
+            tasks.append(task);
+        }
+        return tasks;
+    });
     std::stable_sort(tasks.begin(), tasks.end(), [](const AgentTask &a, const AgentTask &b) {
         if (a.sortOrder != b.sortOrder)
             return a.sortOrder < b.sortOrder;
@@ -170,11 +183,12 @@ QList<AgentTask> TaskStore::listTasks(std::optional<QUuid> projectId,
 
 std::optional<AgentTask> TaskStore::task(const QUuid &id) const
 {
-    QMutexLocker lock(&m_mutex);
-    auto it = findFirst(m_snapshot.tasks, [&](const AgentTask &t) { return t.id == id; });
-    if (it == m_snapshot.tasks.end())
-        return std::nullopt;
-    return *it;
+    return m_queue.sync([&]() -> std::optional<AgentTask> {
+        const qsizetype index = indexOfTask(id);
+        if (index < 0)
+            return std::nullopt;
+        return m_snapshot.tasks.at(index);
+    });
 }
 
 Expected<AgentTask, TaskStoreError>
@@ -184,159 +198,186 @@ TaskStore::createTask(const QUuid &projectId, const QString &title,
                       const std::optional<QString> &rawUtterance)
 {
     const QDateTime now = Clock::shared().now();
-    QMutexLocker lock(&m_mutex);
-    if (!hasProject(projectId))
-        return Unexpected(TaskStoreError::projectNotFound(projectId));
-    qint64 last = -1;
-    for (const AgentTask &task : std::as_const(m_snapshot.tasks)) {
-        if (task.projectId == projectId)
-            last = std::max(last, task.sortOrder);
-    }
-    AgentTask task;
-    task.id = QUuid::createUuid();
-    task.projectId = projectId;
-    task.title = title;
-    task.notes = notes;
-    task.status = AgentTaskStatus::Open;
-    task.createdAt = now;
-    task.updatedAt = now;
-    task.dueAt = dueAt;
-    task.allDay = allDay;
-    task.source = source;
-    task.rawUtterance = rawUtterance;
-    // a hand-edited order at the very top of the range stays there instead of wrapping
-    task.sortOrder = last == std::numeric_limits<qint64>::max() ? last : last + 1;
-    m_snapshot.tasks.append(task);
-    persist();
-    return task;
+    return m_queue.sync([&]() -> Expected<AgentTask, TaskStoreError> {
+        if (!hasProject(projectId))
+            return Unexpected(TaskStoreError::projectNotFound(projectId));
+        qint64 last = -1;
+        for (const AgentTask &task : m_snapshot.tasks) {
+            if (task.projectId == projectId)
+                last = std::max(last, task.sortOrder);
+        }
+        AgentTask task;
+        task.id = QUuid::createUuid();
+        task.projectId = projectId;
+        task.title = title;
+        task.notes = notes;
+        task.status = AgentTaskStatus::Open;
+        task.createdAt = now;
+        task.updatedAt = now;
+        task.dueAt = dueAt;
+        task.allDay = allDay;
+        task.source = source;
+        task.rawUtterance = rawUtterance;
+        // a hand-edited order at the very top of the range stays there instead of wrapping
+        task.sortOrder = last == std::numeric_limits<qint64>::max() ? last : last + 1;
+        AgentStoreSnapshot next = m_snapshot;
+        next.tasks.append(task);
+        if (const auto saved = commit(std::move(next)); !saved)
+            return Unexpected(saved.error());
+        return task;
+    });
 }
 
 Expected<void, TaskStoreError> TaskStore::updateTask(const AgentTask &task)
 {
     const QDateTime now = Clock::shared().now();
-    QMutexLocker lock(&m_mutex);
-    AgentTask *stored = findTask(task.id);
-    if (!stored)
-        return Unexpected(TaskStoreError::taskNotFound(task.id));
-    if (!hasProject(task.projectId))
-        return Unexpected(TaskStoreError::projectNotFound(task.projectId));
-    *stored = task;
-    stored->updatedAt = now;
-    persist();
-    return {};
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        const qsizetype index = indexOfTask(task.id);
+        if (index < 0)
+            return Unexpected(TaskStoreError::taskNotFound(task.id));
+        if (!hasProject(task.projectId))
+            return Unexpected(TaskStoreError::projectNotFound(task.projectId));
+        AgentStoreSnapshot next = m_snapshot;
+        AgentTask &stored = next.tasks[index];
+        stored = task;
+        stored.updatedAt = now;
+        return commit(std::move(next));
+    });
 }
 
 Expected<void, TaskStoreError> TaskStore::setTaskStatus(const QUuid &id, AgentTaskStatus status)
 {
     const QDateTime now = Clock::shared().now();
-    QMutexLocker lock(&m_mutex);
-    AgentTask *stored = findTask(id);
-    if (!stored)
-        return Unexpected(TaskStoreError::taskNotFound(id));
-    stored->status = status;
-    stored->updatedAt = now;
-    persist();
-    return {};
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        const qsizetype index = indexOfTask(id);
+        if (index < 0)
+            return Unexpected(TaskStoreError::taskNotFound(id));
+        AgentStoreSnapshot next = m_snapshot;
+        AgentTask &stored = next.tasks[index];
+        stored.status = status;
+        stored.updatedAt = now;
+        return commit(std::move(next));
+    });
 }
 
 Expected<void, TaskStoreError> TaskStore::deleteTask(const QUuid &id)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!findTask(id))
-        return Unexpected(TaskStoreError::taskNotFound(id));
-    m_snapshot.tasks.removeIf([&](const AgentTask &t) { return t.id == id; });
-    m_snapshot.reminders.removeIf([&](const AgentReminder &r) { return r.taskId == id; });
-    persist();
-    return {};
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        if (indexOfTask(id) < 0)
+            return Unexpected(TaskStoreError::taskNotFound(id));
+        AgentStoreSnapshot next = m_snapshot;
+        next.tasks.removeIf([&](const AgentTask &t) { return t.id == id; });
+        next.reminders.removeIf([&](const AgentReminder &r) { return r.taskId == id; });
+        return commit(std::move(next));
+    });
 }
 
 Expected<void, TaskStoreError> TaskStore::moveTask(const QUuid &id, const QUuid &toProjectId)
 {
     const QDateTime now = Clock::shared().now();
-    QMutexLocker lock(&m_mutex);
-    if (!hasProject(toProjectId))
-        return Unexpected(TaskStoreError::projectNotFound(toProjectId));
-    AgentTask *stored = findTask(id);
-    if (!stored)
-        return Unexpected(TaskStoreError::taskNotFound(id));
-    stored->projectId = toProjectId;
-    stored->updatedAt = now;
-    persist();
-    return {};
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        if (!hasProject(toProjectId))
+            return Unexpected(TaskStoreError::projectNotFound(toProjectId));
+        const qsizetype index = indexOfTask(id);
+        if (index < 0)
+            return Unexpected(TaskStoreError::taskNotFound(id));
+        AgentStoreSnapshot next = m_snapshot;
+        AgentTask &stored = next.tasks[index];
+        stored.projectId = toProjectId;
+        stored.updatedAt = now;
+        return commit(std::move(next));
+    });
 }
 
-void TaskStore::reorderTasks(const QList<QUuid> &orderedIds, const QUuid &projectId)
+Expected<void, TaskStoreError> TaskStore::reorderTasks(const QList<QUuid> &orderedIds,
+                                                       const QUuid &projectId)
 {
-    QMutexLocker lock(&m_mutex);
-    for (qsizetype position = 0; position < orderedIds.size(); ++position) {
-        auto it = findFirst(m_snapshot.tasks, [&](const AgentTask &t) {
-            return t.id == orderedIds.at(position) && t.projectId == projectId;
-        });
-        if (it == m_snapshot.tasks.end() || it->status != AgentTaskStatus::Open)
-            continue;
-        it->sortOrder = position;
-        it->updatedAt = Clock::shared().now();
-    }
-    persist();
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        AgentStoreSnapshot next = m_snapshot;
+        for (qsizetype position = 0; position < orderedIds.size(); ++position) {
+            const auto &tasks = std::as_const(next.tasks);
+            const auto it = std::find_if(tasks.begin(), tasks.end(), [&](const AgentTask &t) {
+                return t.id == orderedIds.at(position) && t.projectId == projectId;
+            });
+            if (it == tasks.end() || it->status != AgentTaskStatus::Open)
+                continue;
+            AgentTask &task = next.tasks[it - tasks.begin()];
+            task.sortOrder = position;
+            task.updatedAt = Clock::shared().now();
+        }
+        return commit(std::move(next));
+    });
 }
 
 QList<AgentReminder> TaskStore::listReminders(bool armedOnly) const
 {
-    QMutexLocker lock(&m_mutex);
-    if (!armedOnly)
-        return m_snapshot.reminders;
-    QList<AgentReminder> armed;
-    for (const AgentReminder &reminder : m_snapshot.reminders) {
-        if (reminder.armed)
-            armed.append(reminder);
-    }
-    return armed;
+    return m_queue.sync([&] {
+        if (!armedOnly)
+            return m_snapshot.reminders;
+        QList<AgentReminder> armed;
+        for (const AgentReminder &reminder : m_snapshot.reminders) {
+            if (reminder.armed)
+                armed.append(reminder);
+        }
+        return armed;
+    });
 }
 
 std::optional<AgentReminder> TaskStore::reminder(const QUuid &id) const
 {
-    QMutexLocker lock(&m_mutex);
-    auto it = findFirst(m_snapshot.reminders, [&](const AgentReminder &r) { return r.id == id; });
-    if (it == m_snapshot.reminders.end())
-        return std::nullopt;
-    return *it;
+    return m_queue.sync([&]() -> std::optional<AgentReminder> {
+        const auto &reminders = m_snapshot.reminders;
+        const auto it = std::find_if(reminders.cbegin(), reminders.cend(),
+                                     [&](const AgentReminder &r) { return r.id == id; });
+        if (it == reminders.cend())
+            return std::nullopt;
+        return *it;
+    });
 }
 
 std::optional<AgentReminder> TaskStore::reminderForTask(const QUuid &taskId) const
 {
-    QMutexLocker lock(&m_mutex);
-    auto it = findFirst(m_snapshot.reminders,
-                        [&](const AgentReminder &r) { return r.taskId == taskId; });
-    if (it == m_snapshot.reminders.end())
-        return std::nullopt;
-    return *it;
+    return m_queue.sync([&]() -> std::optional<AgentReminder> {
+        const auto &reminders = m_snapshot.reminders;
+        const auto it = std::find_if(reminders.cbegin(), reminders.cend(),
+                                     [&](const AgentReminder &r) { return r.taskId == taskId; });
+        if (it == reminders.cend())
+            return std::nullopt;
+        return *it;
+    });
 }
 
 Expected<AgentReminder, TaskStoreError> TaskStore::upsertReminder(const AgentReminder &reminder)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!findTask(reminder.taskId))
-        return Unexpected(TaskStoreError::taskNotFound(reminder.taskId));
-    // a task has one reminder: arming it again reuses or replaces the one it had
-    m_snapshot.reminders.removeIf(
-        [&](const AgentReminder &r) { return r.taskId == reminder.taskId && r.id != reminder.id; });
-    auto it = findFirst(m_snapshot.reminders,
-                        [&](const AgentReminder &r) { return r.id == reminder.id; });
-    if (it != m_snapshot.reminders.end())
-        *it = reminder;
-    else
-        m_snapshot.reminders.append(reminder);
-    persist();
-    return reminder;
+    return m_queue.sync([&]() -> Expected<AgentReminder, TaskStoreError> {
+        if (indexOfTask(reminder.taskId) < 0)
+            return Unexpected(TaskStoreError::taskNotFound(reminder.taskId));
+        AgentStoreSnapshot next = m_snapshot;
+        // a task has one reminder: arming it again reuses or replaces the one it had
+        next.reminders.removeIf([&](const AgentReminder &r) {
+            return r.taskId == reminder.taskId && r.id != reminder.id;
+        });
+        auto it = findFirst(next.reminders,
+                            [&](const AgentReminder &r) { return r.id == reminder.id; });
+        if (it != next.reminders.end())
+            *it = reminder;
+        else
+            next.reminders.append(reminder);
+        if (const auto saved = commit(std::move(next)); !saved)
+            return Unexpected(saved.error());
+        return reminder;
+    });
 }
 
 Expected<void, TaskStoreError> TaskStore::deleteReminder(const QUuid &id)
 {
-    QMutexLocker lock(&m_mutex);
-    const qsizetype removed
-        = m_snapshot.reminders.removeIf([&](const AgentReminder &r) { return r.id == id; });
-    if (removed == 0)
-        return Unexpected(TaskStoreError::reminderNotFound(id));
-    persist();
-    return {};
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        const auto &reminders = m_snapshot.reminders;
+        if (std::none_of(reminders.cbegin(), reminders.cend(),
+                         [&](const AgentReminder &r) { return r.id == id; }))
+            return Unexpected(TaskStoreError::reminderNotFound(id));
+        AgentStoreSnapshot next = m_snapshot;
+        next.reminders.removeIf([&](const AgentReminder &r) { return r.id == id; });
+        return commit(std::move(next));
+    });
 }

@@ -1,26 +1,44 @@
 #pragma once
 
 #include "Agent/AgentStoreFile.h"
+#include "Agent/AgentStoreQueue.h"
 #include "Agent/AgentStoreSnapshot.h"
 #include "Agent/Expected.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QUuid>
 #include <array>
 #include <optional>
 
 // Why a task store operation changed nothing. The descriptions reach the agent's model and the
-// tasks screen as they stand: "Task not found: " and the identifier in upper case.
+// tasks screen as they stand: "Task not found: " and the identifier in upper case, or
+// "Could not save: " and the reason the file could not be written.
 struct TaskStoreError
 {
-    enum class Kind { ProjectNotFound, TaskNotFound, ReminderNotFound, ProjectHasOpenTasks };
+    enum class Kind {
+        ProjectNotFound,
+        TaskNotFound,
+        ReminderNotFound,
+        ProjectHasOpenTasks,
+        SaveFailed, // the change was undone because the file could not be written
+    };
     Kind kind = Kind::TaskNotFound;
-    QUuid id;
+    QUuid id; // every kind but SaveFailed
+    QString reason; // SaveFailed only
 
-    static TaskStoreError projectNotFound(const QUuid &id) { return {Kind::ProjectNotFound, id}; }
-    static TaskStoreError taskNotFound(const QUuid &id) { return {Kind::TaskNotFound, id}; }
-    static TaskStoreError reminderNotFound(const QUuid &id) { return {Kind::ReminderNotFound, id}; }
+    static TaskStoreError projectNotFound(const QUuid &id)
+    {
+        return {Kind::ProjectNotFound, id, {}};
+    }
+    static TaskStoreError taskNotFound(const QUuid &id) { return {Kind::TaskNotFound, id, {}}; }
+    static TaskStoreError reminderNotFound(const QUuid &id)
+    {
+        return {Kind::ReminderNotFound, id, {}};
+    }
+    static TaskStoreError saveFailed(const QString &reason)
+    {
+        return {Kind::SaveFailed, {}, reason};
+    }
 
     QString description() const;
     friend bool operator==(const TaskStoreError &, const TaskStoreError &) = default;
@@ -30,16 +48,20 @@ struct TaskStoreError
 // and written whole to "store.json" (pretty-printed, sorted keys, ISO-8601 dates) after every
 // change.
 //
-// Threads: the store may be called from any thread (the islands on the main thread, an agent
-// tool elsewhere). Calls are serialised, so each sees the effects of all earlier ones and two
-// writers never lose an update. Every call works on memory and returns at once; the file is
-// encoded and replaced on the store's own thread, "app.brimlet.task-store", right after the
-// change, so the island never waits for the disk (a save of 10,000 tasks takes a few hundred
-// milliseconds). flush() waits until the file holds every change made so far; destroying the store
-// flushes. Anything that reads the file itself, rather than asking the store, flushes first.
+// Write-through: a change returns only after the file holds it. When the file cannot be written
+// the change is undone in memory and the call fails with TaskStoreError::SaveFailed ("Could not
+// save: " and the reason), which the caller shows; a change is never reported as done unless it
+// is on disk. Reads answer from memory.
 //
-// Start-up reads the file once; a file that does not read completely is kept aside (see
-// AgentStoreFile) and the records that did read are kept.
+// Threads: the store may be called from any thread (the islands on the main thread, an agent
+// tool, the reminder scheduler). Every operation runs on the store's own serial queue,
+// "app.brimlet.task-store", while the caller waits, so each sees the effects of all earlier
+// ones and two writers never lose an update. A change to a store of 10,000 tasks takes
+// milliseconds.
+//
+// Start-up reads the file once. A file that does not read as a whole (not JSON, or any record
+// in it unreadable) is kept aside (see AgentStoreFile) and the store starts from the seed
+// projects.
 class TaskStore : public QObject
 {
     Q_OBJECT
@@ -65,8 +87,6 @@ public:
 
     QString filePath() const { return m_filePath; }
     AgentStoreLoadReport loadReport() const;
-    // Waits until the file holds every change made so far.
-    void flush();
 
     // Sorted by sortOrder; equal orders keep the stored order. Archived projects only on request.
     QList<AgentProject> listProjects(bool includeArchived = false) const;
@@ -90,8 +110,10 @@ public:
     // Keeps the task's sortOrder; the project is checked first.
     Expected<void, TaskStoreError> moveTask(const QUuid &id, const QUuid &toProjectId);
     // Numbers the open tasks of the project by their position in `orderedIds`; positions of
-    // ids that are not open tasks of that project still count. Writes the file in every case.
-    void reorderTasks(const QList<QUuid> &orderedIds, const QUuid &projectId);
+    // ids that are not open tasks of that project still count. Writes the file in every case,
+    // so it fails only when that write fails.
+    Expected<void, TaskStoreError> reorderTasks(const QList<QUuid> &orderedIds,
+                                                const QUuid &projectId);
 
     // In stored order.
     QList<AgentReminder> listReminders(bool armedOnly = false) const;
@@ -103,15 +125,16 @@ public:
     Expected<void, TaskStoreError> deleteReminder(const QUuid &id);
 
 private:
-    // Called with m_mutex held.
+    // Everything below runs on m_queue, or in the constructor before the store is shared.
     void load();
     void seedProjects();
-    void persist();
-    AgentTask *findTask(const QUuid &id);
+    // Writes `next` and makes it the store's content; on failure the content stays as it was.
+    Expected<void, TaskStoreError> commit(AgentStoreSnapshot next);
+    qsizetype indexOfTask(const QUuid &id) const;
     bool hasProject(const QUuid &id) const;
 
     const QString m_filePath;
-    mutable QMutex m_mutex; // guards m_snapshot
+    AgentStoreFile m_file;
     AgentStoreSnapshot m_snapshot;
-    AgentStoreFile m_file; // last: destroyed (and flushed) first
+    mutable AgentStoreQueue m_queue; // last: stopped before the content goes
 };

@@ -90,14 +90,12 @@ private Q_SLOTS:
         QVERIFY(!golden.isEmpty());
         QCOMPARE(JsonCoding::pretty(goldenSnapshot().toJson()), golden);
 
-        const auto object = JsonCoding::parseObject(golden);
-        QVERIFY(object);
-        const AgentStoreSnapshot::Decoded decoded = AgentStoreSnapshot::fromJson(*object);
-        QVERIFY2(decoded.issues.clean(), qPrintable(decoded.issues.firstProblem));
-        QCOMPARE(decoded.snapshot.projects, goldenSnapshot().projects);
-        QCOMPARE(decoded.snapshot.tasks, goldenSnapshot().tasks);
-        QCOMPARE(decoded.snapshot.reminders, goldenSnapshot().reminders);
-        QCOMPARE(JsonCoding::pretty(decoded.snapshot.toJson()), golden);
+        const Expected<AgentStoreSnapshot, QString> decoded = AgentStoreSnapshot::decode(golden);
+        QVERIFY2(decoded, decoded ? "" : qPrintable(decoded.error()));
+        QCOMPARE(decoded->projects, goldenSnapshot().projects);
+        QCOMPARE(decoded->tasks, goldenSnapshot().tasks);
+        QCOMPARE(decoded->reminders, goldenSnapshot().reminders);
+        QCOMPARE(decoded->encode(), golden);
     }
 
     void taskReadingDefaults()
@@ -181,25 +179,20 @@ private Q_SLOTS:
         QJsonObject changed = *object;
         changed.insert(list, records);
 
-        // the bad record is dropped and named; its neighbours still read
-        const AgentStoreSnapshot::Decoded decoded = AgentStoreSnapshot::fromJson(changed);
-        QCOMPARE(decoded.issues.droppedRecords, 1);
-        QVERIFY2(decoded.issues.firstProblem.startsWith(list + u"[0]."_qs + key),
-                 qPrintable(decoded.issues.firstProblem));
-        QCOMPARE(decoded.snapshot.projects.size() + decoded.snapshot.tasks.size()
-                     + decoded.snapshot.reminders.size(),
-                 5);
+        // one bad record makes the whole snapshot unreadable, and is named
+        const Expected<AgentStoreSnapshot, QString> decoded = AgentStoreSnapshot::fromJson(changed);
+        QVERIFY(!decoded);
+        QVERIFY2(decoded.error().startsWith(list + u"[0]."_qs + key), qPrintable(decoded.error()));
     }
 
     void snapshotWithoutAListIsIncomplete()
     {
-        const AgentStoreSnapshot::Decoded decoded = AgentStoreSnapshot::fromJson(
+        const Expected<AgentStoreSnapshot, QString> decoded = AgentStoreSnapshot::fromJson(
             QJsonObject {{u"projects"_qs, QJsonArray()}, {u"tasks"_qs, QJsonArray()}});
-        QCOMPARE(decoded.issues.firstProblem, u"reminders is missing or not a list"_qs);
+        QCOMPARE(decoded.error(), u"reminders is missing or not a list"_qs);
         QVERIFY(AgentStoreSnapshot::fromJson(QJsonObject {{u"projects"_qs, QJsonArray()},
                                                           {u"tasks"_qs, QJsonArray()},
-                                                          {u"reminders"_qs, QJsonArray()}})
-                    .issues.clean());
+                                                          {u"reminders"_qs, QJsonArray()}}));
     }
 
     void rawValuesAndEquality()

@@ -1,8 +1,10 @@
 #include "Agent/FactStore.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCoding.h"
+#include "UnwritableFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -57,19 +59,17 @@ private Q_SLOTS:
     void fileRoundTripIsByteStable()
     {
         const QByteArray golden = fixture();
-        const auto object = JsonCoding::parseObject(golden);
-        QVERIFY(object);
-        const FactStoreSnapshot::Decoded decoded = FactStoreSnapshot::fromJson(*object);
-        QVERIFY2(decoded.issues.clean(), qPrintable(decoded.issues.firstProblem));
-        QCOMPARE(decoded.facts.size(), 2);
-        const AgentFact &retired = decoded.facts[0];
+        const Expected<FactStoreSnapshot, QString> decoded = FactStoreSnapshot::decode(golden);
+        QVERIFY2(decoded, decoded ? "" : qPrintable(decoded.error()));
+        QCOMPARE(decoded->facts.size(), 2);
+        const AgentFact &retired = decoded->facts[0];
         QCOMPARE(retired.subject, u"work_hours"_qs);
         QCOMPARE(retired.confidence, 0.95);
         QCOMPARE(retired.validTo, utc("2026-03-03T12:00:00Z"));
         QCOMPARE(retired.rawUtterance, u"  I work until 18:00 "_qs);
-        QCOMPARE(decoded.facts[1].source, AgentFactSource::ImportSource);
-        QVERIFY(decoded.facts[1].isActive() && !decoded.facts[1].rawUtterance);
-        QCOMPARE(JsonCoding::pretty(FactStoreSnapshot {decoded.facts}.toJson()), golden);
+        QCOMPARE(decoded->facts[1].source, AgentFactSource::ImportSource);
+        QVERIFY(decoded->facts[1].isActive() && !decoded->facts[1].rawUtterance);
+        QCOMPARE(decoded->encode(), golden);
     }
 
     void rememberNormalisesAndRetires()
@@ -102,16 +102,14 @@ private Q_SLOTS:
         QCOMPARE(store.promptLines(8), QStringList {u"work_hours is until 19:00"_qs});
 
         // the file keeps the retired fact as history
-        store.flush();
         FactStore reread(path);
         const QList<AgentFact> all = reread.listActive(0);
         QCOMPARE(all, QList<AgentFact> {*second});
-        const auto object = JsonCoding::parseObject(readAll(path));
-        const FactStoreSnapshot::Decoded onDisk = FactStoreSnapshot::fromJson(*object);
-        QCOMPARE(onDisk.facts.size(), 2);
-        QCOMPARE(onDisk.facts[0].validTo, t2);
-        QCOMPARE(onDisk.facts[0].updatedAt, t2);
-        QCOMPARE(onDisk.facts[0].validFrom, t);
+        const QList<AgentFact> onDisk = FactStoreSnapshot::decode(readAll(path))->facts;
+        QCOMPARE(onDisk.size(), 2);
+        QCOMPARE(onDisk[0].validTo, t2);
+        QCOMPARE(onDisk[0].updatedAt, t2);
+        QCOMPARE(onDisk[0].validFrom, t);
     }
 
     void rememberRetiresEveryActiveTwin()
@@ -127,9 +125,7 @@ private Q_SLOTS:
         const QDateTime now = utc("2026-03-03T12:00:00Z");
         QVERIFY(store.remember(u"work_hours"_qs, u"is"_qs, u"9-17"_qs, 0.9,
                                AgentFactSource::Explicit, std::nullopt, now));
-        store.flush();
-        const auto object = JsonCoding::parseObject(readAll(store.filePath()));
-        const QList<AgentFact> facts = FactStoreSnapshot::fromJson(*object).facts;
+        const QList<AgentFact> facts = FactStoreSnapshot::decode(readAll(store.filePath()))->facts;
         QCOMPARE(facts.size(), 5);
         QCOMPARE(facts[0].validTo, now);
         QCOMPARE(facts[1].validTo, now);
@@ -174,7 +170,6 @@ private Q_SLOTS:
                              std::nullopt, QDateTime::currentDateTimeUtc());
         QVERIFY(!result);
         QCOMPARE(result.error().description(), error);
-        store.flush();
         QCOMPARE(readAll(path), before);
         QCOMPARE(store.listActive(0).size(), 1);
     }
@@ -208,9 +203,9 @@ private Q_SLOTS:
         QCOMPARE(store.promptLines(1), QStringList {u"b is v-b"_qs});
     }
 
-    // One fact with an unknown source: the others are kept, and the original file stays as it
-    // is until the next remember moves it aside.
-    void damagedFileKeepsTheGoodFacts()
+    // One fact with an unknown source makes the whole file unreadable: the store starts empty,
+    // and the original stays as it is until the next remember moves it aside.
+    void damagedFileIsUnreadableAsAWhole()
     {
         QByteArray content = fixture();
         content.replace("\"import\"", "\"manual\"");
@@ -218,19 +213,40 @@ private Q_SLOTS:
         QVERIFY(AtomicFile::write(path, content));
 
         FactStore store(path);
-        QCOMPARE(store.loadReport().status, AgentStoreLoadReport::Status::Recovered);
-        QCOMPARE(store.loadReport().droppedRecords, 1);
-        QCOMPARE(store.listActive(0).size(), 0); // the readable fact was the retired one
+        QCOMPARE(store.loadReport().status, AgentStoreLoadReport::Status::Unreadable);
+        QVERIFY2(store.loadReport().problem.startsWith(u"facts[1].source"_qs),
+                 qPrintable(store.loadReport().problem));
+        QVERIFY(store.listActive(0).isEmpty());
         QCOMPARE(readAll(path), content);
 
         QVERIFY(store.remember(u"x"_qs, u"is"_qs, u"y"_qs, 0.9, AgentFactSource::Explicit,
                                std::nullopt, QDateTime::currentDateTimeUtc()));
-        store.flush();
         const QString aside = store.loadReport().movedAsidePath;
         QCOMPARE(readAll(aside), content);
         FactStore reread(path);
         QCOMPARE(reread.loadReport().status, AgentStoreLoadReport::Status::Loaded);
         QCOMPARE(reread.listActive(0).size(), 1);
+    }
+
+    // A fact the file cannot take is neither stored nor retires the one it would replace.
+    void failedWriteRemembersNothing()
+    {
+        const QDateTime t = utc("2026-03-02T09:00:00Z");
+        const AgentFact kept = fact(u"work_hours"_qs, 0.9, t);
+        const QString path = storeWith({kept});
+        const QByteArray before = readAll(path);
+        FactStore store(path);
+        {
+            const UnwritableFolder readOnly(QFileInfo(path).absolutePath());
+            const auto result
+                = store.remember(u"work_hours"_qs, u"is"_qs, u"9-17"_qs, 0.9,
+                                 AgentFactSource::Explicit, std::nullopt, t.addDays(1));
+            QVERIFY(!result);
+            QCOMPARE(result.error().kind, FactStoreError::Kind::SaveFailed);
+            QVERIFY(result.error().description().startsWith(u"Could not save: "_qs));
+        }
+        QCOMPARE(store.listActive(0), QList<AgentFact> {kept});
+        QCOMPARE(readAll(path), before);
     }
 
     void concurrentRemembersLoseNothing()
@@ -249,7 +265,6 @@ private Q_SLOTS:
         }
         for (auto &thread : threads)
             QVERIFY(thread->wait(60000));
-        store.flush();
         QCOMPARE(FactStore(path).listActive(0).size(), 100);
     }
 };

@@ -3,9 +3,11 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCoding.h"
 #include "Storage/AppPaths.h"
+#include "UnwritableFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -57,7 +59,6 @@ int hammer(const QString &path)
     const QString notes(4096, QLatin1Char('n'));
     for (qsizetype next = store.listTasks().size();; ++next) {
         store.createTask(project, QString::number(next), notes);
-        store.flush(); // one write per task, so that kills land in every phase of a write
     }
 }
 
@@ -65,17 +66,14 @@ int hammer(const QString &path)
 // titles are 0 … n-1 in order. Returns n, or -1.
 int completeVersion(const QString &path)
 {
-    const auto object = JsonCoding::parseObject(readAll(path));
-    if (!object)
+    const Expected<AgentStoreSnapshot, QString> decoded = AgentStoreSnapshot::decode(readAll(path));
+    if (!decoded)
         return -1;
-    const AgentStoreSnapshot::Decoded decoded = AgentStoreSnapshot::fromJson(*object);
-    if (!decoded.issues.clean())
-        return -1;
-    for (qsizetype i = 0; i < decoded.snapshot.tasks.size(); ++i) {
-        if (decoded.snapshot.tasks.at(i).title != QString::number(i))
+    for (qsizetype i = 0; i < decoded->tasks.size(); ++i) {
+        if (decoded->tasks.at(i).title != QString::number(i))
             return -1;
     }
-    return int(decoded.snapshot.tasks.size());
+    return int(decoded->tasks.size());
 }
 
 } // namespace
@@ -108,7 +106,6 @@ private Q_SLOTS:
             QVERIFY(!projects[i].archived);
         }
         QVERIFY(store.listTasks().isEmpty() && store.listReminders().isEmpty());
-        store.flush();
         QVERIFY(QFile::exists(path));
         QCOMPARE(store.loadReport().status, AgentStoreLoadReport::Status::Missing);
 
@@ -217,8 +214,7 @@ private Q_SLOTS:
         QCOMPARE(moved.sortOrder, task.sortOrder);
         QCOMPARE(moved.updatedAt, clock.now());
 
-        // a second store on the same file sees every change
-        store.flush();
+        // the file holds every change as soon as the call returns
         TaskStore reread(path);
         QCOMPARE(*reread.task(task.id), moved);
     }
@@ -273,7 +269,6 @@ private Q_SLOTS:
         QCOMPARE(store.listReminders(), (QList<AgentReminder> {r2}));
         QVERIFY(store.deleteReminder(r2.id));
         QVERIFY(store.listReminders().isEmpty());
-        store.flush();
         QCOMPARE(TaskStore(path).listTasks().size(), 1);
     }
 
@@ -293,7 +288,6 @@ private Q_SLOTS:
         const AgentReminder orphan {
             QUuid::createUuid(), unknown, QDateTime::currentDateTimeUtc(), {}, true, {}};
 
-        store.flush();
         const QByteArray before = readAll(path);
         const QList<std::pair<QString, TaskStoreError>> cases {
             {u"Project not found: "_qs + id, store.createTask(unknown, u"x"_qs).error()},
@@ -307,13 +301,12 @@ private Q_SLOTS:
             {u"Task not found: "_qs + id, store.upsertReminder(orphan).error()},
             {u"Reminder not found: "_qs + id, store.deleteReminder(unknown).error()},
             {u"Project still has open tasks: "_qs + id,
-             TaskStoreError {TaskStoreError::Kind::ProjectHasOpenTasks, unknown}},
+             TaskStoreError {TaskStoreError::Kind::ProjectHasOpenTasks, unknown, {}}},
         };
         for (const auto &[text, error] : cases) {
             QCOMPARE(error.description(), text);
             QCOMPARE(error.id, unknown);
         }
-        store.flush();
         QCOMPARE(readAll(path), before);
         QCOMPARE(store.listTasks(), QList<AgentTask> {task});
     }
@@ -330,7 +323,6 @@ private Q_SLOTS:
         TaskStore reread(path);
         QCOMPARE(reread.loadReport().status, AgentStoreLoadReport::Status::Loaded);
         // the start-up rewrite of an unchanged store is byte-identical
-        reread.flush();
         QCOMPARE(readAll(path), written);
         const AgentTask back = *reread.task(created.id);
         QCOMPARE(back.createdAt.toSecsSinceEpoch(), created.createdAt.toSecsSinceEpoch());
@@ -341,11 +333,11 @@ private Q_SLOTS:
         QCOMPARE(back, wholeSeconds);
     }
 
+    // A file that does not read as a whole is unreadable: one bad record is enough. The store
+    // starts from the seeds and keeps the original aside before it writes.
     void damagedFilesAreKeptAside_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<int>("tasksKept");
-        QTest::addColumn<int>("status");
 
         const QString good = u"{\"id\":\"C0FFEE00-1234-4ABC-9DEF-0123456789AB\",\"projectId\":"
                              "\"0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D\",\"title\":\"keep me\","
@@ -356,41 +348,92 @@ private Q_SLOTS:
                                 .replace(u"C0FFEE00"_qs, u"C0FFEE01"_qs);
         const QByteArray valid
             = (u"{\"projects\":[],\"reminders\":[],\"tasks\":["_qs + good + u"]}"_qs).toUtf8();
-        const auto unreadable = int(AgentStoreLoadReport::Status::Unreadable);
-        const auto recovered = int(AgentStoreLoadReport::Status::Recovered);
-        QTest::newRow("truncated") << valid.left(valid.size() / 2) << 0 << unreadable;
-        QTest::newRow("not JSON") << QByteArray("my tasks: milk, bread") << 0 << unreadable;
-        QTest::newRow("empty") << QByteArray() << 0 << unreadable;
-        QTest::newRow("array") << QByteArray("[1,2]") << 0 << unreadable;
-        QTest::newRow("one bad record") << (u"{\"projects\":[],\"reminders\":[],\"tasks\":["_qs
-                                            + good + u","_qs + bad + u"]}"_qs)
-                                               .toUtf8()
-                                        << 1 << recovered;
+        QTest::newRow("truncated") << valid.left(valid.size() / 2);
+        QTest::newRow("not JSON") << QByteArray("my tasks: milk, bread");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("array") << QByteArray("[1,2]");
+        QTest::newRow("one bad record among good ones")
+            << (u"{\"projects\":[],\"reminders\":[],\"tasks\":["_qs + good + u","_qs + bad
+                + u"]}"_qs)
+                   .toUtf8();
         QTest::newRow("a list missing")
-            << (u"{\"projects\":[],\"tasks\":["_qs + good + u"]}"_qs).toUtf8() << 1 << recovered;
+            << (u"{\"projects\":[],\"tasks\":["_qs + good + u"]}"_qs).toUtf8();
     }
 
     void damagedFilesAreKeptAside()
     {
         QFETCH(QByteArray, content);
-        QFETCH(int, tasksKept);
-        QFETCH(int, status);
 
         const QString path = freshPath();
         QVERIFY(AtomicFile::write(path, content));
         TaskStore store(path);
-        store.flush();
 
         const AgentStoreLoadReport report = store.loadReport();
-        QCOMPARE(int(report.status), status);
+        QCOMPARE(report.status, AgentStoreLoadReport::Status::Unreadable);
         QVERIFY(!report.problem.isEmpty());
         // the original is kept, byte for byte, under its own name
         QVERIFY(report.movedAsidePath.startsWith(path + u".unreadable-"_qs));
         QCOMPARE(readAll(report.movedAsidePath), content);
-        // the store goes on with what it could read, and its new file reads completely
-        QCOMPARE(store.listTasks().size(), tasksKept);
+        // the store starts from the seeds alone, and its new file reads completely
+        QVERIFY(store.listTasks().isEmpty());
         QCOMPARE(store.listProjects().size(), 3);
         QCOMPARE(TaskStore(path).loadReport().status, AgentStoreLoadReport::Status::Loaded);
+    }
+
+    // A change the file cannot take fails with the reason, is undone in memory and leaves the
+    // file as it was; once the folder takes files again the next change is saved.
+    void failedWriteUndoesTheChange()
+    {
+        ScopedFakeClock clock;
+        const QString path = freshPath();
+        auto store = std::make_unique<TaskStore>(path);
+        const QUuid home = projectNamed(*store, u"Home"_qs);
+        const QUuid work = projectNamed(*store, u"Work"_qs);
+        const AgentTask task = *store->createTask(home, u"task"_qs);
+        const AgentTask other = *store->createTask(home, u"other"_qs);
+        const AgentReminder reminder {
+            QUuid::createUuid(), task.id, clock.now().addDays(1), {15}, true, std::nullopt};
+        QVERIFY(store->upsertReminder(reminder));
+        const QByteArray before = readAll(path);
+        const QList<AgentTask> tasksBefore = store->listTasks();
+        clock.advance(std::chrono::minutes(1));
+        AgentTask renamed = task;
+        renamed.title = u"renamed"_qs;
+        AgentReminder moved = reminder;
+        moved.fireAt = moved.fireAt.addDays(1);
+
+        const std::vector<std::pair<const char *, std::function<TaskStoreError()>>> changes {
+            {"createTask", [&] { return store->createTask(home, u"new"_qs).error(); }},
+            {"updateTask", [&] { return store->updateTask(renamed).error(); }},
+            {"setTaskStatus",
+             [&] { return store->setTaskStatus(task.id, AgentTaskStatus::Done).error(); }},
+            {"deleteTask", [&] { return store->deleteTask(task.id).error(); }},
+            {"moveTask", [&] { return store->moveTask(task.id, work).error(); }},
+            {"reorderTasks",
+             [&] {
+                 return store->reorderTasks({other.id, task.id}, home).error();
+             }},
+            {"upsertReminder", [&] { return store->upsertReminder(moved).error(); }},
+            {"deleteReminder", [&] { return store->deleteReminder(reminder.id).error(); }},
+        };
+        {
+            const UnwritableFolder readOnly(QFileInfo(path).absolutePath());
+            for (const auto &[name, change] : changes) {
+                const TaskStoreError error = change();
+                QCOMPARE(error.kind, TaskStoreError::Kind::SaveFailed);
+                QVERIFY2(error.description().startsWith(u"Could not save: "_qs), name);
+                QVERIFY2(error.description().size() > 16, name); // a reason follows
+                QVERIFY2(store->listTasks() == tasksBefore, name);
+                QVERIFY2(store->listReminders() == QList<AgentReminder> {reminder}, name);
+                QVERIFY2(readAll(path) == before, name);
+            }
+        }
+        QVERIFY(store->setTaskStatus(task.id, AgentTaskStatus::Done));
+        store.reset();
+        TaskStore reread(path);
+        QCOMPARE(reread.task(task.id)->status, AgentTaskStatus::Done);
+        QCOMPARE(reread.task(task.id)->title, task.title);
+        QCOMPARE(reread.listTasks().size(), 2);
     }
 
     // Writers on several threads at once, each waiting for its own call: no update is lost and
@@ -419,7 +462,6 @@ private Q_SLOTS:
             QVERIFY(thread->wait(60000));
 
         constexpr int Total = (Writers + 1) * PerWriter;
-        store.flush();
         const QList<AgentTask> tasks = TaskStore(path).listTasks(home);
         QCOMPARE(tasks.size(), Total);
         for (int i = 0; i < Total; ++i)
