@@ -1,0 +1,195 @@
+#include "MiniAppManifestValidator.h"
+
+#include "Platform/UnicodeText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+
+namespace {
+
+using Case = MiniAppManifestValidationError::Case;
+
+const QRegularExpression &idRegex()
+{
+    // Built once, on first use; matching on a shared const object is thread-safe.
+    // Anchored as a whole: "$" alone would also accept a final line break.
+    static const QRegularExpression regex(
+        QRegularExpression::anchoredPattern(QStringLiteral("^[a-z0-9][a-z0-9.-]{1,126}[a-z0-9]$")),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return regex;
+}
+
+QString quoted(const QString &key)
+{
+    return QLatin1Char('"') + key + QLatin1Char('"');
+}
+
+// A text field the decoder requires: missing or of another type is the decoder's failure.
+std::optional<QString> requiredText(const QJsonObject &object, const QString &key, QString *failure)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined()) {
+        *failure = QStringLiteral("manifest.json has no ") + quoted(key) + QStringLiteral(" field");
+        return std::nullopt;
+    }
+    if (!value.isString()) {
+        *failure = QStringLiteral("manifest.json field ") + quoted(key)
+            + QStringLiteral(" is not a text");
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+// A text field that may be missing or null; another type is the decoder's failure.
+bool optionalText(const QJsonObject &object, const QString &key, std::optional<QString> *out,
+                  QString *failure)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isString()) {
+        *failure = QStringLiteral("manifest.json field ") + quoted(key)
+            + QStringLiteral(" is not a text");
+        return false;
+    }
+    *out = value.toString();
+    return true;
+}
+
+bool decodePermissions(const QJsonObject &object, QList<MiniAppPermission> *out, QString *failure)
+{
+    const QJsonValue value = object.value(QStringLiteral("permissions"));
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isArray()) {
+        *failure = QStringLiteral("manifest.json field \"permissions\" is not a list");
+        return false;
+    }
+    const QJsonArray words = value.toArray();
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (!words.at(i).isString()) {
+            *failure = QStringLiteral("manifest.json field \"permissions\" holds a value that is "
+                                      "not a text at index ")
+                + QString::fromLatin1(QByteArray::number(i));
+            return false;
+        }
+        const auto permission = MiniAppPermissions::fromRawValue(words.at(i).toString());
+        if (!permission) {
+            *failure = QStringLiteral("manifest.json field \"permissions\" holds an unknown "
+                                      "word: ")
+                + words.at(i).toString();
+            return false;
+        }
+        out->append(*permission);
+    }
+    return true;
+}
+
+// The early permission check: only a list made wholly of texts is looked at here, so an unknown
+// word is named even when the record lacks a required key.
+std::optional<QString> firstUnknownPermission(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(QStringLiteral("permissions"));
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray words = value.toArray();
+    for (const QJsonValue &word : words) {
+        if (!word.isString())
+            return std::nullopt;
+    }
+    for (const QJsonValue &word : words) {
+        if (!MiniAppPermissions::fromRawValue(word.toString()))
+            return word.toString();
+    }
+    return std::nullopt;
+}
+
+void report(MiniAppError *error, const MiniAppError &value)
+{
+    if (error)
+        *error = value;
+}
+
+} // namespace
+
+bool MiniAppManifestValidator::isValidId(const QString &trimmedId)
+{
+    return idRegex().match(trimmedId).hasMatch();
+}
+
+std::optional<MiniAppManifestValidationError>
+MiniAppManifestValidator::validate(const MiniAppManifest &manifest)
+{
+    const QString id = UnicodeText::trimmed(manifest.id);
+    if (id.isEmpty())
+        return MiniAppManifestValidationError(Case::EmptyId);
+    if (!isValidId(id))
+        return MiniAppManifestValidationError::invalidId(id);
+    if (UnicodeText::trimmed(manifest.name).isEmpty())
+        return MiniAppManifestValidationError(Case::EmptyName);
+    if (UnicodeText::trimmed(manifest.version).isEmpty())
+        return MiniAppManifestValidationError(Case::EmptyVersion);
+    if (UnicodeText::trimmed(manifest.entry).isEmpty())
+        return MiniAppManifestValidationError(Case::EmptyEntry);
+    return std::nullopt;
+}
+
+std::optional<MiniAppManifest> MiniAppManifestValidator::decodeManifest(const QByteArray &bytes,
+                                                                        MiniAppError *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        report(error,
+               MiniAppError::platform(QStringLiteral("manifest.json is not valid JSON: ")
+                                      + parseError.errorString()));
+        return std::nullopt;
+    }
+    if (document.isArray()) {
+        report(error, MiniAppManifestValidationError(Case::MissingManifest));
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        report(error,
+               MiniAppError::platform(
+                   QStringLiteral("manifest.json is not valid JSON: the top level is "
+                                  "neither an object nor a list")));
+        return std::nullopt;
+    }
+    const QJsonObject object = document.object();
+    if (const auto unknown = firstUnknownPermission(object)) {
+        report(error, MiniAppManifestValidationError::unknownPermission(*unknown));
+        return std::nullopt;
+    }
+
+    MiniAppManifest manifest;
+    QString failure;
+    std::optional<QString> entry;
+    const auto id = requiredText(object, QStringLiteral("id"), &failure);
+    const auto name = id ? requiredText(object, QStringLiteral("name"), &failure) : std::nullopt;
+    const auto version
+        = name ? requiredText(object, QStringLiteral("version"), &failure) : std::nullopt;
+    const bool decoded = version
+        && optionalText(object, QStringLiteral("summary"), &manifest.summary, &failure)
+        && optionalText(object, QStringLiteral("icon"), &manifest.icon, &failure)
+        && optionalText(object, QStringLiteral("entry"), &entry, &failure)
+        && decodePermissions(object, &manifest.permissions, &failure)
+        && optionalText(object, QStringLiteral("minHostVersion"), &manifest.minHostVersion,
+                        &failure);
+    if (!decoded) {
+        report(error, MiniAppError::platform(failure));
+        return std::nullopt;
+    }
+    manifest.id = *id;
+    manifest.name = *name;
+    manifest.version = *version;
+    manifest.entry = entry.value_or(MiniAppManifest::DefaultEntry);
+
+    if (const auto invalid = validate(manifest)) {
+        report(error, *invalid);
+        return std::nullopt;
+    }
+    return manifest;
+}

@@ -1,0 +1,91 @@
+#include "MiniAppStorage.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/JsonCoding.h"
+#include "Platform/UnicodeText.h"
+#include "Storage/AppPaths.h"
+
+#include <QJsonObject>
+
+namespace {
+
+// Far above what a page stores; a larger file is not read into memory.
+constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+
+std::optional<QMap<QString, QString>> decodePairs(const QByteArray &bytes)
+{
+    const auto object = JsonCoding::parseObject(bytes);
+    if (!object)
+        return std::nullopt;
+    QMap<QString, QString> pairs;
+    for (auto it = object->begin(); it != object->end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt; // one value of another type disregards the whole file
+        pairs.insert(it.key(), it.value().toString());
+    }
+    return pairs;
+}
+
+} // namespace
+
+MiniAppStorage::MiniAppStorage(const QString &appId)
+    : m_appId(appId)
+    , m_filePath(filePathFor(appId))
+{
+    load();
+}
+
+QString MiniAppStorage::filePathFor(const QString &appId)
+{
+    QString name = UnicodeText::trimmed(appId);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return AppPaths::miniAppStorageDirectory() + QLatin1Char('/') + name + QStringLiteral(".json");
+}
+
+std::optional<QString> MiniAppStorage::value(const QString &key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void MiniAppStorage::set(const QString &key, const QString &value)
+{
+    m_values.insert(key, value);
+    write();
+}
+
+void MiniAppStorage::remove(const QString &key)
+{
+    m_values.remove(key);
+    write();
+}
+
+void MiniAppStorage::load()
+{
+    const AtomicFile::ReadResult read = AtomicFile::read(m_filePath, MaxFileBytes);
+    if (read.status == AtomicFile::ReadStatus::Missing)
+        return;
+    if (read.status == AtomicFile::ReadStatus::Ok) {
+        if (auto pairs = decodePairs(read.bytes)) {
+            m_values = std::move(*pairs);
+            return;
+        }
+    }
+    // The app starts empty, and what it had stored is kept beside the new file.
+    m_writable = AtomicFile::moveAside(m_filePath).has_value();
+}
+
+void MiniAppStorage::write()
+{
+    if (!m_writable)
+        return;
+    QJsonObject object;
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
+        object.insert(it.key(), it.value());
+    const AtomicFile::WriteResult written
+        = AtomicFile::write(m_filePath, JsonCoding::compact(object), AtomicFile::Privacy::Private);
+    if (!written)
+        qCWarning(lcFiles) << "mini-app storage not saved:" << m_filePath << written.error;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// What the mini-app tests share: the data folders and user defaults in a temporary folder (the
+// island tests' sandbox), and small builders of package folders.
+
+#include "../Notch/IslandTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace MiniAppTest {
+
+using Sandbox = IslandTest::StorageSandbox;
+
+inline QString fixture(const QString &name)
+{
+    return QStringLiteral(BRIMLET_FIXTURES_DIR "/miniapps/") + name;
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QJsonObject manifest(const QString &id, const QString &version = QStringLiteral("1.0"),
+                            const QString &name = QStringLiteral("Test App"))
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("version"), version}};
+}
+
+// A package folder at `path` with that manifest, an index.html and the given extra files
+// (relative path -> bytes).
+inline bool writePackage(const QString &path, const QJsonObject &manifestObject,
+                         const QMap<QString, QByteArray> &files = {})
+{
+    if (!writeFile(path + QStringLiteral("/manifest.json"), QJsonDocument(manifestObject).toJson()))
+        return false;
+    if (!writeFile(path + QStringLiteral("/index.html"), "<!doctype html><p>hi</p>"))
+        return false;
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        if (!writeFile(path + QLatin1Char('/') + it.key(), it.value()))
+            return false;
+    }
+    return true;
+}
+
+// The permission bits of a path itself (a link is not followed).
+inline mode_t modeOf(const QString &path)
+{
+    struct stat status = {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 0777;
+}
+
+// Every path below `folder`, hidden ones included, relative and sorted.
+inline QStringList treeOf(const QString &folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(QDir(folder).relativeFilePath(it.next()));
+    paths.sort();
+    return paths;
+}
+
+} // namespace MiniAppTest
