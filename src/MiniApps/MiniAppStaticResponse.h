@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+// The answers of the mini-app file server: one whole response per connection.
+class MiniAppStaticResponse
+{
+public:
+    MiniAppStaticResponse() = delete;
+
+    // The whole response to the bytes received so far, with `rootPath` as the served folder;
+    // nothing while the head is incomplete. A file is served only when its real path (links
+    // resolved) lies inside the folder of the app named by the first piece.
+    static std::optional<QByteArray> forReceived(QByteArrayView received, const QString &rootPath);
+
+    // A complete response: status line, the fixed headers, an empty line, the body.
+    static QByteArray http(int status, const QByteArray &body, const QString &type);
+    // The plain-text answer for an error status.
+    static QByteArray error(int status);
+    // The content type of a file extension (any case; empty for none).
+    static QString mimeType(const QString &extension);
+    static QByteArray reasonPhrase(int status);
+};
