@@ -6,6 +6,8 @@
 #include "LLM/LinkPreviewImageCache.h"
 #include "MiniApps/MiniAppMediaRemote.h"
 #include "MiniApps/MiniAppNotifications.h"
+#include "MiniApps/MiniAppStaticServer.h"
+#include "MiniApps/MiniAppStore.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
@@ -45,7 +47,10 @@ AppDelegate::AppDelegate(GlobalHotkey *hotkey, QObject *parent)
 {
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    stopMiniApps();
+}
 
 AppDelegate *AppDelegate::shared()
 {
@@ -82,6 +87,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     AppActivation::shared().setPolicy(AppActivation::Policy::Accessory);
     checkFolders();
+    startMiniApps();
 
     MiniAppNotifications &notifications = MiniAppNotifications::shared();
     if (!notifications.didConfigure())
@@ -143,6 +149,29 @@ void AppDelegate::checkFolders()
                   qPrintable(cache.value_or(QStringLiteral("(none)"))));
 }
 
+void AppDelegate::startMiniApps()
+{
+    m_miniAppStore = std::make_unique<MiniAppStore>(AppPaths::miniAppsDirectory());
+    // The pages of installed apps load from this server for as long as the program runs.
+    MiniAppStaticServerError error;
+    m_miniAppServerStarted
+        = MiniAppStaticServer::shared().ensureStarted(AppPaths::miniAppsDirectory(), &error);
+    if (m_miniAppServerStarted)
+        qCInfo(lcApp, "Brimlet: mini-apps are served at http://127.0.0.1:%u/",
+               unsigned(MiniAppStaticServer::shared().port()));
+    else
+        qCWarning(lcApp, "Brimlet: the mini-app file server did not start: %s",
+                  qPrintable(error.description()));
+}
+
+void AppDelegate::stopMiniApps()
+{
+    if (!m_miniAppServerStarted)
+        return;
+    m_miniAppServerStarted = false;
+    MiniAppStaticServer::shared().stop();
+}
+
 void AppDelegate::startGateSelfCheck()
 {
     [](QPointer<AppDelegate> self) -> QCoro::Task<> {
@@ -163,6 +192,7 @@ void AppDelegate::startGateSelfCheck()
 
 void AppDelegate::applicationWillTerminate()
 {
+    stopMiniApps();
     if (m_controller)
         m_controller->vm()->stopClaudeBridge();
 }

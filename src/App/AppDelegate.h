@@ -13,6 +13,7 @@
 
 class GlobalHotkey;
 class LLMProvider;
+class MiniAppStore;
 class NotchWindowController;
 class SpeechEngine;
 
@@ -36,6 +37,8 @@ public:
     void applicationWillTerminate();
 
     NotchWindowController *controller() const override { return m_controller.get(); }
+    // The installed mini-apps; made at launch.
+    MiniAppStore *miniAppStore() const { return m_miniAppStore.get(); }
     OnboardingWindowController &onboarding() { return m_onboarding; }
     void presentOnboarding() override;
     void openSettingsWindow(SettingsPane pane);
@@ -69,9 +72,13 @@ Q_SIGNALS:
 private:
     void checkFolders();
     void startGateSelfCheck();
+    void startMiniApps();
+    void stopMiniApps();
 
     GlobalHotkey *m_hotkey;
     std::unique_ptr<NotchWindowController> m_controller;
+    std::unique_ptr<MiniAppStore> m_miniAppStore;
+    bool m_miniAppServerStarted = false;
     OnboardingWindowController m_onboarding;
     std::optional<QDateTime> m_lastHotkeyAt; // empty: the distant past
     ScheduledCall m_onboardingCall;
