@@ -15,6 +15,12 @@ public:
     {
     }
     static MiniAppError platform(const QString &description);
+    // Stores `value` where the caller asked for the reason of a failure (`out` may be null).
+    static void report(MiniAppError *out, const MiniAppError &value)
+    {
+        if (out)
+            *out = value;
+    }
 
     const std::optional<MiniAppManifestValidationError> &validation() const { return m_validation; }
     bool is(MiniAppManifestValidationError::Case kind) const

@@ -10,57 +10,51 @@ QString plain(qint64 value)
 
 } // namespace
 
+MiniAppManifestValidationError::MiniAppManifestValidationError(Case kind, const QString &text,
+                                                               qint64 bytes, qint64 limit)
+    : m_case(kind)
+    , m_text(text)
+    , m_bytes(bytes)
+    , m_limit(limit)
+{
+}
+
 MiniAppManifestValidationError MiniAppManifestValidationError::invalidId(const QString &trimmedId)
 {
-    MiniAppManifestValidationError error(Case::InvalidId);
-    error.m_text = trimmedId;
-    return error;
+    return {Case::InvalidId, trimmedId};
 }
 
 MiniAppManifestValidationError
 MiniAppManifestValidationError::unknownPermission(const QString &word)
 {
-    MiniAppManifestValidationError error(Case::UnknownPermission);
-    error.m_text = word;
-    return error;
+    return {Case::UnknownPermission, word};
 }
 
 MiniAppManifestValidationError MiniAppManifestValidationError::packageTooLarge(qint64 bytes,
                                                                                qint64 limit)
 {
-    MiniAppManifestValidationError error(Case::PackageTooLarge);
-    error.m_bytes = bytes;
-    error.m_limit = limit;
-    return error;
+    return {Case::PackageTooLarge, {}, bytes, limit};
 }
 
 MiniAppManifestValidationError
 MiniAppManifestValidationError::missingEntryFile(const QString &entry)
 {
-    MiniAppManifestValidationError error(Case::MissingEntryFile);
-    error.m_text = entry;
-    return error;
+    return {Case::MissingEntryFile, entry};
 }
 
 MiniAppManifestValidationError MiniAppManifestValidationError::linkInPackage(const QString &path)
 {
-    MiniAppManifestValidationError error(Case::LinkInPackage);
-    error.m_text = path;
-    return error;
+    return {Case::LinkInPackage, path};
 }
 
 MiniAppManifestValidationError MiniAppManifestValidationError::tooManyEntries(qint64 limit)
 {
-    MiniAppManifestValidationError error(Case::TooManyEntries);
-    error.m_limit = limit;
-    return error;
+    return {Case::TooManyEntries, {}, 0, limit};
 }
 
 MiniAppManifestValidationError MiniAppManifestValidationError::tooDeep(qint64 limit)
 {
-    MiniAppManifestValidationError error(Case::TooDeep);
-    error.m_limit = limit;
-    return error;
+    return {Case::TooDeep, {}, 0, limit};
 }
 
 QString MiniAppManifestValidationError::description() const

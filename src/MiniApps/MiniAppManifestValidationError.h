@@ -51,6 +51,9 @@ public:
         = default;
 
 private:
+    MiniAppManifestValidationError(Case kind, const QString &text, qint64 bytes = 0,
+                                   qint64 limit = 0);
+
     Case m_case;
     QString m_text;
     qint64 m_bytes = 0;

@@ -106,12 +106,6 @@ std::optional<QString> firstUnknownPermission(const QJsonObject &object)
     return std::nullopt;
 }
 
-void report(MiniAppError *error, const MiniAppError &value)
-{
-    if (error)
-        *error = value;
-}
-
 } // namespace
 
 bool MiniAppManifestValidator::isValidId(const QString &trimmedId)
@@ -142,25 +136,26 @@ std::optional<MiniAppManifest> MiniAppManifestValidator::decodeManifest(const QB
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        report(error,
-               MiniAppError::platform(QStringLiteral("manifest.json is not valid JSON: ")
-                                      + parseError.errorString()));
+        MiniAppError::report(
+            error,
+            MiniAppError::platform(QStringLiteral("manifest.json is not valid JSON: ")
+                                   + parseError.errorString()));
         return std::nullopt;
     }
     if (document.isArray()) {
-        report(error, MiniAppManifestValidationError(Case::MissingManifest));
+        MiniAppError::report(error, MiniAppManifestValidationError(Case::MissingManifest));
         return std::nullopt;
     }
     if (!document.isObject()) {
-        report(error,
-               MiniAppError::platform(
-                   QStringLiteral("manifest.json is not valid JSON: the top level is "
-                                  "neither an object nor a list")));
+        MiniAppError::report(error,
+                             MiniAppError::platform(
+                                 QStringLiteral("manifest.json is not valid JSON: the top level is "
+                                                "neither an object nor a list")));
         return std::nullopt;
     }
     const QJsonObject object = document.object();
     if (const auto unknown = firstUnknownPermission(object)) {
-        report(error, MiniAppManifestValidationError::unknownPermission(*unknown));
+        MiniAppError::report(error, MiniAppManifestValidationError::unknownPermission(*unknown));
         return std::nullopt;
     }
 
@@ -179,7 +174,7 @@ std::optional<MiniAppManifest> MiniAppManifestValidator::decodeManifest(const QB
         && optionalText(object, QStringLiteral("minHostVersion"), &manifest.minHostVersion,
                         &failure);
     if (!decoded) {
-        report(error, MiniAppError::platform(failure));
+        MiniAppError::report(error, MiniAppError::platform(failure));
         return std::nullopt;
     }
     manifest.id = *id;
@@ -188,7 +183,7 @@ std::optional<MiniAppManifest> MiniAppManifestValidator::decodeManifest(const QB
     manifest.entry = entry.value_or(MiniAppManifest::DefaultEntry);
 
     if (const auto invalid = validate(manifest)) {
-        report(error, *invalid);
+        MiniAppError::report(error, *invalid);
         return std::nullopt;
     }
     return manifest;

@@ -13,12 +13,6 @@ namespace {
 
 const QString ManifestName = QStringLiteral("manifest.json");
 
-void report(MiniAppError *error, const MiniAppError &value)
-{
-    if (error)
-        *error = value;
-}
-
 bool isInsideOrSame(const QString &path, const QString &folder)
 {
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
@@ -89,7 +83,7 @@ std::optional<qint64> MiniAppPackage::byteSize(const QString &packagePath, qint6
     Visit visit;
     visit.limit = limit;
     if (!walk(packagePath, {}, 0, visit)) {
-        report(error, *visit.error);
+        MiniAppError::report(error, *visit.error);
         return std::nullopt;
     }
     return visit.bytes;
@@ -117,7 +111,7 @@ bool MiniAppPackage::copy(const QString &packagePath, const QString &destination
         return false;
     };
     if (!walk(packagePath, {}, 0, visit)) {
-        report(error, *visit.error);
+        MiniAppError::report(error, *visit.error);
         return false;
     }
     return true;
@@ -129,17 +123,17 @@ std::optional<MiniAppManifest> MiniAppPackage::readManifest(const QString &folde
     const QString path = folder + QLatin1Char('/') + ManifestName;
     const QFileInfo info(path);
     if (info.isSymLink()) {
-        report(error, MiniAppManifestValidationError::linkInPackage(ManifestName));
+        MiniAppError::report(error, MiniAppManifestValidationError::linkInPackage(ManifestName));
         return std::nullopt;
     }
     if (!info.exists()) {
-        report(error, MiniAppManifestValidationError(Case::MissingManifest));
+        MiniAppError::report(error, MiniAppManifestValidationError(Case::MissingManifest));
         return std::nullopt;
     }
     // A manifest larger than a whole package is not worth reading.
     const AtomicFile::ReadResult read = AtomicFile::read(path, SizeLimit);
     if (read.status != AtomicFile::ReadStatus::Ok) {
-        report(
+        MiniAppError::report(
             error,
             MiniAppError::platform(QStringLiteral("Could not read manifest.json: ") + read.error));
         return std::nullopt;
@@ -180,14 +174,15 @@ std::optional<MiniAppManifest> MiniAppPackage::check(const QString &packagePath,
     const QString package = canonical(packagePath);
     const QString store = canonical(storeRoot);
     if (isInsideOrSame(package, store) || isInsideOrSame(store, package)) {
-        report(error, MiniAppManifestValidationError(Case::PackageInsideStore));
+        MiniAppError::report(error, MiniAppManifestValidationError(Case::PackageInsideStore));
         return std::nullopt;
     }
     auto manifest = readManifest(package, error);
     if (!manifest)
         return std::nullopt;
     if (!entryExists(package, manifest->entry)) {
-        report(error, MiniAppManifestValidationError::missingEntryFile(manifest->entry));
+        MiniAppError::report(error,
+                             MiniAppManifestValidationError::missingEntryFile(manifest->entry));
         return std::nullopt;
     }
     if (!byteSize(package, SizeLimit, error))

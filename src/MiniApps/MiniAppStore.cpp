@@ -20,12 +20,6 @@ namespace {
 const QString StagingPrefix = QStringLiteral(".install-");
 const QString RemovalPrefix = QStringLiteral(".removed-");
 
-void report(MiniAppError *error, const MiniAppError &value)
-{
-    if (error)
-        *error = value;
-}
-
 } // namespace
 
 MiniAppStore::MiniAppStore(const QString &rootPath, QObject *parent)
@@ -77,19 +71,20 @@ std::optional<InstalledMiniApp> MiniAppStore::install(const QString &packagePath
     const QString destination = folderFor(checked->id);
 
     if (!AtomicFile::ensurePrivateDirectory(m_rootPath)) {
-        report(error,
-               MiniAppError::platform(QStringLiteral("Could not create the folder ") + m_rootPath));
+        MiniAppError::report(
+            error,
+            MiniAppError::platform(QStringLiteral("Could not create the folder ") + m_rootPath));
         return std::nullopt;
     }
     QString failure;
     const QString staging = scratchFolder(StagingPrefix);
     if (!m_fileSystem.makeFolder(staging, &failure)) {
-        report(error, MiniAppError::platform(failure));
+        MiniAppError::report(error, MiniAppError::platform(failure));
         return std::nullopt;
     }
     const auto abandon = [&](const MiniAppError &reason) -> std::optional<InstalledMiniApp> {
         m_fileSystem.removeTree(staging, nullptr);
-        report(error, reason);
+        MiniAppError::report(error, reason);
         return std::nullopt;
     };
 
@@ -136,7 +131,7 @@ bool MiniAppStore::uninstall(const QString &id, MiniAppError *error)
     QString failure;
     const QString removed = scratchFolder(RemovalPrefix);
     if (!m_fileSystem.rename(folder, removed, &failure)) {
-        report(error, MiniAppError::platform(failure));
+        MiniAppError::report(error, MiniAppError::platform(failure));
         return false;
     }
     m_fileSystem.removeTree(removed, nullptr);
