@@ -1,8 +1,16 @@
 // The personal agent's local core: the date phrase resolver runs on every captured task, and the
-// task store rewrites its whole file after every change while the caller waits.
+// task store rewrites its whole file after every change while the caller waits. The agent's
+// own work around a model round (reading the reply, running the tool, appending its result)
+// and the calendar's month query run on the main thread.
+#include "Agent/AgentToolDispatcher.h"
+#include "Agent/CalendarQuery.h"
+#include "Agent/FactStore.h"
+#include "Agent/ProposalDraftStore.h"
+#include "Agent/ReminderArming.h"
 #include "Agent/TaskStore.h"
 #include "Agent/TemporalResolver.h"
 #include "BenchMain.h"
+#include "LLM/LLMProvider.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/JsonCoding.h"
 
@@ -57,8 +65,9 @@ void resolveMixedPhrases(benchmark::State &state)
 }
 BENCHMARK(resolveMixedPhrases)->Unit(benchmark::kMillisecond);
 
-// A store file with TasksInStore open tasks spread over the three seed projects.
-QString writeLargeStore(const QTemporaryDir &dir)
+// A store file with `count` open tasks spread over the three seed projects, every second one
+// dated in March 2026; with `reminders`, every tenth has an armed reminder an hour before.
+QString writeLargeStore(const QTemporaryDir &dir, int count = TasksInStore, bool reminders = false)
 {
     AgentStoreSnapshot snapshot;
     for (size_t i = 0; i < TaskStore::SeedProjects.size(); ++i) {
@@ -68,7 +77,7 @@ QString writeLargeStore(const QTemporaryDir &dir)
     }
     const QDateTime created
         = QDateTime::fromString(QStringLiteral("2026-03-01T08:00:00Z"), Qt::ISODate);
-    for (int i = 0; i < TasksInStore; ++i) {
+    for (int i = 0; i < count; ++i) {
         AgentTask task;
         task.id = QUuid::createUuid();
         task.projectId = snapshot.projects[i % snapshot.projects.size()].id;
@@ -82,6 +91,13 @@ QString writeLargeStore(const QTemporaryDir &dir)
         task.rawUtterance = QStringLiteral("завтра в 10 задача %1").arg(i);
         task.sortOrder = i / 3;
         snapshot.tasks.append(task);
+        if (reminders && task.dueAt && i % 10 == 0)
+            snapshot.reminders.append({QUuid::createUuid(),
+                                       task.id,
+                                       task.dueAt->addSecs(-3600),
+                                       {15},
+                                       true,
+                                       std::nullopt});
     }
     const QString path = dir.filePath(QStringLiteral("store.json"));
     AtomicFile::write(path, JsonCoding::pretty(snapshot.toJson()));
@@ -117,6 +133,89 @@ void openStoreOf10000Tasks(benchmark::State &state)
     }
 }
 BENCHMARK(openStoreOf10000Tasks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A model that answers every request at once with one list_calendar call, as a streamed reply
+// would arrive: text, the tool call, the turn's end.
+class ToolCallingModel : public LLMProvider
+{
+protected:
+    QCoro::AsyncGenerator<ChatEvent> startStream(ChatRequest, CancelToken) override
+    {
+        co_yield ChatEvent::textDelta(QStringLiteral("Смотрю календарь."));
+        co_yield ChatEvent::toolUse({QStringLiteral("toolu_1"), QStringLiteral("list_calendar"),
+                                     QStringLiteral(R"({"week_offset":0})")});
+        co_yield ChatEvent::turnFinished(QStringLiteral("tool_use"));
+        co_yield ChatEvent::done();
+    }
+};
+
+class NoReminders : public ReminderArming
+{
+public:
+    QCoro::Task<Expected<AgentReminder, ReminderSchedulerError>> arm(QUuid, QDateTime,
+                                                                     QList<qint64>) override
+    {
+        co_return Unexpected(ReminderSchedulerError::permissionDenied());
+    }
+    QCoro::Task<Expected<void, ReminderSchedulerError>> disarm(QUuid) override
+    {
+        co_return Expected<void, ReminderSchedulerError>();
+    }
+    QCoro::Task<> syncAfterTaskMutation(QUuid) override { co_return; }
+};
+
+QCoro::Task<> toolRound(LLMProvider &model, QList<ChatMessage> &conversation,
+                        AgentToolContext context, QSet<QString> allowlist)
+{
+    ChatRequest request;
+    request.messages = conversation;
+    const ChatReply reply = co_await LLMProvider::collect(model.stream(request));
+    conversation.append(ChatMessage::assistant(reply.text, reply.toolCalls));
+    for (const LLMToolCall &call : reply.toolCalls) {
+        const AgentToolDispatcher::Outcome outcome
+            = co_await AgentToolDispatcher::execute(call, allowlist, context);
+        conversation.append(ChatMessage::toolResult(call.id, outcome.resultJSON, outcome.isError));
+    }
+}
+
+// One round of the tool loop without the network: the model's reply with a tool call is read,
+// the dispatcher answers list_calendar for this week from the store, and the result is appended
+// to the conversation. The store holds state.range(0) tasks.
+void toolRoundWithoutNetwork(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TaskStore store(writeLargeStore(dir, int(state.range(0)), true));
+    FactStore facts(dir.filePath(QStringLiteral("facts.json")));
+    ProposalDraftStore draft;
+    NoReminders reminders;
+    const AgentToolContext context {
+        &draft, &store, &facts, &reminders,
+        AgentCalendar::make(QTimeZone("Europe/Moscow"), QLocale(QLocale::Russian))};
+    ToolCallingModel model;
+    const QSet<QString> allowlist {QStringLiteral("list_calendar")};
+    for (auto _ : state) {
+        QList<ChatMessage> conversation {ChatMessage::user(QStringLiteral("что у меня на неделе"))};
+        QCoro::waitFor(toolRound(model, conversation, context, allowlist));
+        benchmark::DoNotOptimize(conversation.last().text.size());
+    }
+}
+BENCHMARK(toolRoundWithoutNetwork)->Arg(100)->Arg(TasksInStore)->Unit(benchmark::kMicrosecond);
+
+// The calendar island's month view over the whole store: the month's entries, due dates and
+// reminders.
+void monthQueryOver10000Tasks(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TaskStore store(writeLargeStore(dir, TasksInStore, true));
+    const AgentCalendar calendar
+        = AgentCalendar::make(QTimeZone("Europe/Moscow"), QLocale(QLocale::Russian));
+    const QDateTime now
+        = QDateTime::fromString(QStringLiteral("2026-03-14T09:00:00Z"), Qt::ISODate);
+    const DateRange month = CalendarQuery::monthRange(now, calendar);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CalendarQuery::items(month, store, now, calendar).size());
+}
+BENCHMARK(monthQueryOver10000Tasks)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
