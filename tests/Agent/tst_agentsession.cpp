@@ -2,6 +2,7 @@
 #include "Agent/PersonalAgentFeature.h"
 #include "Agent/TemporalResolver.h"
 #include "AgentTestSupport.h"
+#include "UnwritableFolder.h"
 
 #include <QtTest>
 
@@ -88,6 +89,26 @@ private Q_SLOTS:
                  AgentSessionOutcome::message(
                      TaskStoreError::projectNotFound(orphan.projectId).description()));
         QCOMPARE(s.f.draft.proposals().size(), 1);
+    }
+
+    void saveFailuresAreShown()
+    {
+        Session s;
+        const AgentTask task = s.f.addTask(u"Купить молоко"_qs);
+        s.f.draft.setProposals({s.f.proposal(u"Позвонить маме"_qs)});
+        const UnwritableFolder readOnly(s.f.dir.path());
+
+        const AgentSessionOutcome confirmed = s.handle(u"ok"_qs);
+        QCOMPARE(confirmed.kind, AgentSessionOutcome::Kind::Message);
+        QVERIFY(confirmed.text.startsWith(u"Could not save: "));
+        QCOMPARE(s.f.draft.proposals().size(), 1);
+
+        const AgentSessionOutcome done = s.handle(u"купил молоко, готово"_qs);
+        QCOMPARE(done.kind, AgentSessionOutcome::Kind::Message);
+        QVERIFY(done.text.startsWith(u"Could not save: "));
+        QCOMPARE(s.f.store->task(task.id)->status, AgentTaskStatus::Open);
+        QVERIFY(s.f.reminders->synced.isEmpty());
+        QCOMPARE(s.f.store->listTasks().size(), 1);
     }
 
     void refineChangesTheFirstProposal()

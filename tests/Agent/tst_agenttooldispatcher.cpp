@@ -2,6 +2,7 @@
 #include "Agent/AgentToolDispatcher.h"
 #include "Agent/AgentToolExecutor.h"
 #include "AgentTestSupport.h"
+#include "UnwritableFolder.h"
 
 #include <QtTest>
 
@@ -146,6 +147,36 @@ private Q_SLOTS:
         QVERIFY(!outcome.draftedProposals);
         QCOMPARE(stateOf(f), before);
         QVERIFY(f.reminders->armed.isEmpty() && f.reminders->synced.isEmpty());
+    }
+
+    void saveFailuresAreErrors_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("input");
+        QTest::newRow("update") << u"update_task"_qs << u"{\"id\":\"%1\",\"status\":\"done\"}"_qs;
+        QTest::newRow("reminder")
+            << u"set_reminder"_qs
+            << u"{\"task_id\":\"%1\",\"fire_iso_local\":\"2026-03-02T18:00\"}"_qs;
+        QTest::newRow("confirm") << u"confirm_tasks"_qs << u"{}"_qs;
+        QTest::newRow("fact") << u"remember_fact"_qs << u"{\"subject\":\"a\",\"value\":\"b\"}"_qs;
+    }
+
+    void saveFailuresAreErrors()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, input);
+        Fixture f;
+        const AgentTask task = f.addTask(u"Existing"_qs);
+        f.draft.setProposals({f.proposal(u"Купить молоко"_qs)});
+        const QByteArray before = stateOf(f);
+        const UnwritableFolder readOnly(f.dir.path());
+        const AgentToolDispatcher::Outcome outcome
+            = run(f, tool, input.contains(u"%1") ? input.arg(id(task.id)) : input);
+        QVERIFY(outcome.isError);
+        QVERIFY2(parsed(outcome)[u"error"].toString().startsWith(u"Could not save: "),
+                 qPrintable(outcome.resultJSON));
+        QCOMPARE(stateOf(f), before);
+        QVERIFY(f.reminders->synced.isEmpty());
     }
 
     void confirmIsRefusedOutsideItsAllowlist()
