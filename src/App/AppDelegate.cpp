@@ -135,6 +135,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::checkFolders()
 {
+    // Before any store writes: what a write cut short by a crash or a kill left behind goes.
+    AppPaths::removeInterruptedWrites();
     // The stores create their files on first write; here a folder that cannot be written is
     // named once, at launch, instead of failing quietly later.
     const QString data = AppPaths::applicationSupportDirectory();

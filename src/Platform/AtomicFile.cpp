@@ -1,51 +1,169 @@
 #include "AtomicFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcFiles, "app.brimlet.Files")
+
+namespace {
+
+constexpr mode_t PrivateFolderMode = 0700;
+constexpr mode_t PrivateFileMode = 0600;
+const QString PartialMarker = QStringLiteral(".partial-");
+constexpr int SuffixLength = 6;
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString randomSuffix()
+{
+    static constexpr char Alphabet[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix;
+    for (int i = 0; i < SuffixLength; ++i)
+        suffix += QLatin1Char(
+            Alphabet[QRandomGenerator::global()->bounded(int(sizeof(Alphabet) - 1))]);
+    return suffix;
+}
+
+// Creates the missing folders of `path`, each with `mode` (0700 exactly for private folders,
+// whatever the umask); folders that exist are left as they are.
+bool makePath(const QString &path, mode_t mode)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QFileInfo info(clean);
+    if (info.isDir())
+        return true;
+    if (info.exists() || info.isSymLink())
+        return false;
+    const QString parent = info.path();
+    if (parent != clean && !makePath(parent, mode))
+        return false;
+    if (::mkdir(nativePath(clean).constData(), mode) != 0)
+        return errno == EEXIST && QFileInfo(clean).isDir();
+    if (mode == PrivateFolderMode)
+        ::chmod(nativePath(clean).constData(), PrivateFolderMode);
+    return true;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
 
 namespace AtomicFile {
 
 bool ensurePrivateDirectory(const QString &path)
 {
-    QDir dir;
-    if (!dir.mkpath(path))
+    if (!makePath(path, PrivateFolderMode))
         return false;
-    return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+    struct stat info
+    {
+    };
+    if (::stat(nativePath(path).constData(), &info) != 0)
+        return false;
+    if ((info.st_mode & 07777) == PrivateFolderMode)
+        return true;
+    return ::chmod(nativePath(path).constData(), PrivateFolderMode) == 0;
 }
 
 WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    const bool folderReady = privacy == Privacy::Private ? ensurePrivateDirectory(folder)
-                                                         : QDir().mkpath(folder);
-    if (!folderReady)
+    const QFileInfo link(path);
+    const QFileInfo target(link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath());
+    const QString folder = target.absolutePath();
+    const bool isPrivate = privacy == Privacy::Private;
+    if (!makePath(folder, isPrivate ? PrivateFolderMode : 0777))
         return {false, QStringLiteral("cannot create folder %1").arg(folder)};
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    if (privacy == Privacy::Private) {
-        // QSaveFile's temporary file starts as 0600 and takes the final mode here, before any
-        // byte of the secret is written.
-        if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            file.cancelWriting();
-            return {false, QStringLiteral("cannot restrict permissions of %1").arg(path)};
+    struct stat existing
+    {
+    };
+    const bool exists = ::stat(nativePath(target.filePath()).constData(), &existing) == 0;
+    // The temporary file is owner-only from its first byte; a shared file takes its final mode
+    // below, before it is renamed into place.
+    const mode_t createMode = isPrivate || exists ? PrivateFileMode : 0666;
+    QString temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary
+            = folder + QStringLiteral("/.") + target.fileName() + PartialMarker + randomSuffix();
+        fd = ::open(nativePath(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    createMode);
+        if (fd < 0 && errno != EEXIST)
+            return {false, qt_error_string(errno)};
+    }
+    if (fd < 0)
+        return {false, QStringLiteral("no free temporary name in %1").arg(folder)};
+
+    auto fail = [&](int error, bool open) {
+        if (open)
+            ::close(fd);
+        ::unlink(nativePath(temporary).constData());
+        return WriteResult {false, qt_error_string(error)};
+    };
+    // Exactly 0600 whatever the umask; an existing shared file keeps its own mode.
+    if (isPrivate && ::fchmod(fd, PrivateFileMode) != 0)
+        return fail(errno, true);
+    if (!isPrivate && exists)
+        ::fchmod(fd, existing.st_mode & 07777);
+    if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0)
+        return fail(errno, true);
+    if (::close(fd) != 0)
+        return fail(errno, false);
+    if (::rename(nativePath(temporary).constData(), nativePath(target.filePath()).constData()) != 0)
+        return fail(errno, false);
+    return {true, {}};
+}
+
+bool isInterruptedWriteName(const QString &fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\..+\\.partial-[A-Za-z0-9]{%1}$").arg(SuffixLength));
+    return pattern.match(fileName).hasMatch();
+}
+
+int removeInterruptedWrites(const QString &folder)
+{
+    int removed = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink() || !isInterruptedWriteName(info.fileName()))
+            continue;
+        if (QFile::remove(path)) {
+            ++removed;
+            qCInfo(lcFiles) << "removed what an interrupted write left:" << path;
         }
     }
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return {false, error};
-    }
-    if (!file.commit())
-        return {false, file.errorString()};
-    return {true, {}};
+    return removed;
 }
 
 ReadResult read(const QString &path, qint64 maxBytes)

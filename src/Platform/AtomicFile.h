@@ -12,11 +12,16 @@ Q_DECLARE_LOGGING_CATEGORY(lcFiles)
 // Whole-file writes that leave either the old or the new content on disk, never a mix, and the
 // rule for store files that exist but cannot be read: move them aside before the store is
 // written again, so nothing the user stored is overwritten.
+//
+// What the program stores (questions, answers, tasks, keys) is the user's alone: files are
+// written owner-only unless a caller asks otherwise, and folders the write has to create are
+// owner-only too.
 namespace AtomicFile {
 
 enum class Privacy {
-    Default, // the usual permissions (0666 minus the umask)
-    Private, // owner read/write only (0600) from the first byte
+    Private, // owner read/write only (0600) from the first byte; missing folders 0700
+    Shared,  // a new file gets the usual permissions (0666 minus the umask), an existing one
+             // keeps its own
 };
 
 struct WriteResult {
@@ -25,13 +30,21 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
-// Writes through a temporary file in the same folder and renames it over `path`. Missing
-// parent folders are created (0700 for private files).
-WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy = Privacy::Default);
+// Writes a temporary file beside `path` (".<name>.partial-XXXXXX"), flushes it to disk and
+// renames it over `path`; a symbolic link at `path` is written through. Missing parent folders
+// are created. An existing folder's permissions are left as they are.
+WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy = Privacy::Private);
 
 // Creates `path` (and parents) as a folder only its owner can enter (0700), tightening an
-// existing folder's mode as well.
+// existing folder's mode as well. Only for the program's own folders.
 bool ensurePrivateDirectory(const QString &path);
+
+// Removes the temporary files that writes interrupted by a crash or a kill left under `folder`
+// (recursively, without following links); returns how many went. Call it at start, before any
+// store writes.
+int removeInterruptedWrites(const QString &folder);
+// Whether `fileName` is the name of such a temporary file.
+bool isInterruptedWriteName(const QString &fileName);
 
 enum class ReadStatus { Ok, Missing, Unreadable };
 struct ReadResult {

@@ -4,10 +4,17 @@
 #include "JsonCoding.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,13 +49,40 @@ QSettings::Format jsonFormat()
 
 Defaults *g_override = nullptr;
 
+constexpr mode_t PrivateFileMode = 0600;
+
+// The settings are the user's alone: a looser file left by an older version is tightened.
+void tightenFile(const QString &path)
+{
+    struct stat info
+    {
+    };
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode)
+        && (info.st_mode & 07777) != PrivateFileMode)
+        ::chmod(native.constData(), PrivateFileMode);
+}
+
+// QSettings replaces the file through a temporary one that takes over the mode of the file it
+// replaces; an empty owner-only file before the first write makes every later one owner-only.
+void createPrivateFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFileMode);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 } // namespace
 
 Defaults::Defaults(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_path(filePath)
 {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        AtomicFile::ensurePrivateDirectory(folder);
+    tightenFile(filePath);
     const AtomicFile::ReadResult existing = AtomicFile::read(filePath, 16 * 1024 * 1024);
     bool broken = existing.status == AtomicFile::ReadStatus::Unreadable;
     if (existing.status == AtomicFile::ReadStatus::Ok && !existing.bytes.trimmed().isEmpty())
@@ -64,6 +98,14 @@ Defaults::Defaults(const QString &filePath, QObject *parent)
 
 Defaults::~Defaults() = default;
 
+QString Defaults::standardFilePath()
+{
+    // The program's own settings folder: owner-only, an older, looser one tightened.
+    const QString path = defaultFilePath();
+    AtomicFile::ensurePrivateDirectory(QFileInfo(path).absolutePath());
+    return path;
+}
+
 QString Defaults::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -74,8 +116,27 @@ Defaults &Defaults::shared()
 {
     if (g_override)
         return *g_override;
-    static Defaults standard(defaultFilePath());
+    static Defaults standard(standardFilePath());
     return standard;
+}
+
+int Defaults::removeInterruptedWrites(const QString &filePath)
+{
+    // The temporary files of QSettings' atomic writes: "<file>.XXXXXX" beside the file.
+    const QFileInfo file(filePath);
+    const QRegularExpression pattern(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(file.fileName())));
+    int removed = 0;
+    const QDir folder = file.absoluteDir();
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.isSymLink() || !pattern.match(entry.fileName()).hasMatch())
+            continue;
+        if (QFile::remove(entry.filePath())) {
+            ++removed;
+            qCInfo(lcFiles) << "removed what an interrupted write left:" << entry.filePath();
+        }
+    }
+    return removed;
 }
 
 void Defaults::setShared(Defaults *defaults)
@@ -165,6 +226,7 @@ bool Defaults::lastWriteSucceeded() const
 
 void Defaults::flush()
 {
+    createPrivateFile(m_path);
     m_settings->sync();
     m_lastWriteOk = m_settings->status() == QSettings::NoError;
     if (!m_lastWriteOk && !m_reportedWriteFailure) {

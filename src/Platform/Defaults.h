@@ -11,7 +11,7 @@
 // the dotted names the program uses ("onboarding.completed.v1", "model", …).
 //
 // A defaults file that is not a JSON object is moved aside (never overwritten) and the program
-// goes on with defaults.
+// goes on with defaults. The file is owner-only (0600); a missing folder is created 0700.
 class Defaults : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,9 @@ public:
     // The program's store; tests install their own with setShared().
     static Defaults &shared();
     static void setShared(Defaults *defaults); // nullptr restores the standard store
+    // At start: removes the temporary files that a write interrupted by a kill left beside
+    // `filePath`. Returns how many went.
+    static int removeInterruptedWrites(const QString &filePath);
 
     QString filePath() const;
     bool contains(const QString &key) const;
@@ -45,6 +48,7 @@ Q_SIGNALS:
     void changed(const QString &key);
 
 private:
+    static QString standardFilePath();
     void flush();
 
     QString m_path;

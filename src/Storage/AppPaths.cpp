@@ -1,5 +1,8 @@
 #include "AppPaths.h"
 
+#include "Platform/AtomicFile.h"
+#include "Platform/Defaults.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,9 +18,10 @@ const QString LegacyRootName = QStringLiteral("Quorvel");
 QString g_dataBaseOverride;
 QString g_cacheBaseOverride;
 
+// Copies the old folder owner-only, as everything the program keeps.
 bool copyTree(const QString &from, const QString &to)
 {
-    if (!QDir().mkpath(to))
+    if (!AtomicFile::ensurePrivateDirectory(to))
         return false;
     QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -29,10 +33,11 @@ bool copyTree(const QString &from, const QString &to)
         if (info.isSymLink())
             continue; // never follow links out of the old folder
         if (info.isDir()) {
-            if (!QDir().mkpath(target))
+            if (!AtomicFile::ensurePrivateDirectory(target))
                 return false;
         } else if (info.isFile()) {
-            if (!QFile::copy(path, target))
+            if (!QFile::copy(path, target)
+                || !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                 return false;
         }
     }
@@ -66,7 +71,9 @@ void AppPaths::setBaseDirectoriesForTesting(const QString &dataBase, const QStri
 
 QString AppPaths::ensureFolder(const QString &path)
 {
-    QDir().mkpath(path); // errors surface at the caller's first read or write
+    // Owner-only, an older folder tightened too; errors surface at the caller's first read or
+    // write.
+    AtomicFile::ensurePrivateDirectory(path);
     return path;
 }
 
@@ -109,20 +116,37 @@ QString AppPaths::agentDirectory()
     return ensureFolder(applicationSupportDirectory() + QStringLiteral("/Agent"));
 }
 
-std::optional<QString> AppPaths::linkPreviewCacheDirectory()
+std::optional<QString> AppPaths::cacheRoot()
 {
     const auto base = cacheBase();
     if (!base)
         return std::nullopt;
-    return ensureFolder(*base + QLatin1Char('/') + RootName + QStringLiteral("/LinkPreviews"));
+    return ensureFolder(*base + QLatin1Char('/') + RootName);
+}
+
+std::optional<QString> AppPaths::linkPreviewCacheDirectory()
+{
+    const auto root = cacheRoot();
+    if (!root)
+        return std::nullopt;
+    return ensureFolder(*root + QStringLiteral("/LinkPreviews"));
 }
 
 std::optional<QString> AppPaths::widgetCacheSubfolder(const QString &name)
 {
-    const auto base = cacheBase();
-    if (!base)
+    const auto root = cacheRoot();
+    if (!root)
         return std::nullopt;
-    return ensureFolder(*base + QLatin1Char('/') + RootName + QStringLiteral("/Widgets/") + name);
+    return ensureFolder(ensureFolder(*root + QStringLiteral("/Widgets")) + QLatin1Char('/') + name);
+}
+
+int AppPaths::removeInterruptedWrites()
+{
+    int removed = AtomicFile::removeInterruptedWrites(applicationSupportDirectory());
+    if (const auto root = cacheRoot())
+        removed += AtomicFile::removeInterruptedWrites(*root);
+    removed += Defaults::removeInterruptedWrites(Defaults::defaultFilePath());
+    return removed;
 }
 
 QString AppPaths::historyFile()

@@ -7,6 +7,7 @@
 // XDG data folder (~/.local/share/Brimlet), data that may be thrown away under the XDG cache
 // folder (~/.cache/Brimlet). Every accessor creates its folder (and parents) before returning
 // it and never deletes anything; errors are left for the caller's read or write to report.
+// The folders are the user's alone: created 0700, and an older, looser folder is tightened.
 class AppPaths
 {
 public:
@@ -23,6 +24,10 @@ public:
     static QString historyFile();
     static QString bridgeDiscoveryFile();
 
+    // At start, before any store writes: removes what writes interrupted by a crash or a kill
+    // left in the data, cache and settings folders. Returns how many files went.
+    static int removeInterruptedWrites();
+
     // Tests point the two base folders (the parents of "Brimlet") elsewhere; an empty string
     // restores the XDG locations.
     static void setBaseDirectoriesForTesting(const QString &dataBase, const QString &cacheBase);
@@ -30,6 +35,7 @@ public:
 private:
     static QString dataBase();
     static std::optional<QString> cacheBase();
+    static std::optional<QString> cacheRoot();
     static QString ensureFolder(const QString &path);
     static void takeOverLegacyFolder(const QString &base);
 };

@@ -1,10 +1,23 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/Defaults.h"
+#include "ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+int modeOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+} // namespace
 
 class TestDefaults : public QObject
 {
@@ -71,7 +84,44 @@ private Q_SLOTS:
         defaults.setValue(QStringLiteral("model"), QStringLiteral("x"));
         const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("defaults.json.unreadable-*")});
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(AtomicFile::read(dir.filePath(aside.first())).bytes, QByteArray("{ this is not json"));
+        QCOMPARE(AtomicFile::read(dir.filePath(aside.first())).bytes,
+                 QByteArray("{ this is not json"));
+    }
+
+    void settingsFileIsOwnerOnly()
+    {
+        QTemporaryDir dir;
+        ::umask(022);
+        const QString path = dir.filePath(QStringLiteral("config/Brimlet/defaults.json"));
+        {
+            Defaults defaults(path);
+            defaults.setValue(QStringLiteral("model"), QStringLiteral("x"));
+        }
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("config/Brimlet"))), 0700);
+
+        // a file left readable by an older version is tightened when the settings are opened
+        QVERIFY(QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        Defaults reopened(path);
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(reopened.stringValue(QStringLiteral("model")), QStringLiteral("x"));
+    }
+
+    void interruptedWritesAreRemoved()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        const QStringList names {QStringLiteral("defaults.json"),
+                                 QStringLiteral("defaults.json.aB3dE9"),
+                                 QStringLiteral("defaults.json.lock"),
+                                 QStringLiteral("defaults.json.unreadable-20260101-120000"),
+                                 QStringLiteral("other.json.aB3dE9")};
+        for (const QString &name : names)
+            QVERIFY(AtomicFile::write(dir.filePath(name), "{}"));
+        QCOMPARE(Defaults::removeInterruptedWrites(path), 1);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("defaults.json.aB3dE9"))));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), names.size() - 1);
     }
 
     void readOnlyFolderKeepsValuesInMemory()
@@ -79,9 +129,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("ro"));
         QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (QFileInfo(folder).isWritable())
-            QSKIP("running with privileges that ignore folder permissions");
+        ReadOnlyFolder readOnly(folder);
+        if (!readOnly.holds())
+            QSKIP("this file system ignores folder permissions");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be saved")));
         Defaults defaults(folder + QStringLiteral("/defaults.json"));
         defaults.setValue(QStringLiteral("model"), QStringLiteral("x"));

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestAppPaths : public QObject
 {
     Q_OBJECT
@@ -72,7 +74,52 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(data() + QStringLiteral("/Brimlet")).isFile());
     }
 
+    void foldersAreOwnerOnly()
+    {
+        ::umask(022);
+        // a folder made by an older version with the usual mode is tightened
+        QVERIFY(QDir().mkpath(data() + QStringLiteral("/Brimlet")));
+        QVERIFY(QFile::setPermissions(data() + QStringLiteral("/Brimlet"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther));
+        const QStringList folders {AppPaths::applicationSupportDirectory(),
+                                   AppPaths::agentDirectory(),
+                                   AppPaths::miniAppStorageDirectory(),
+                                   AppPaths::linkPreviewCacheDirectory().value(),
+                                   cache() + QStringLiteral("/Brimlet"),
+                                   cache() + QStringLiteral("/Brimlet/Widgets"),
+                                   AppPaths::widgetCacheSubfolder(QStringLiteral("Media")).value()};
+        for (const QString &folder : folders)
+            QVERIFY2(modeOf(folder) == 0700, qPrintable(folder));
+    }
+
+    void interruptedWritesAreRemovedEverywhere()
+    {
+        const QStringList stale {AppPaths::applicationSupportDirectory()
+                                     + QStringLiteral("/.history.json.partial-a1B2c3"),
+                                 AppPaths::agentDirectory()
+                                     + QStringLiteral("/.store.json.partial-Zz9Yy8"),
+                                 AppPaths::linkPreviewCacheDirectory().value()
+                                     + QStringLiteral("/.ab12.png.partial-000000")};
+        for (const QString &path : stale)
+            QVERIFY(AtomicFile::write(path, "half"));
+        QVERIFY(AtomicFile::write(AppPaths::historyFile(), "[]"));
+        QCOMPARE(AppPaths::removeInterruptedWrites(), 3);
+        for (const QString &path : stale)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(QFileInfo::exists(AppPaths::historyFile()));
+    }
+
 private:
+    static int modeOf(const QString &path)
+    {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777)
+                                                                       : -1;
+    }
     QString data() const { return m_dir->filePath(QStringLiteral("data")); }
     QString cache() const { return m_dir->filePath(QStringLiteral("cache")); }
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -7,11 +7,14 @@
 #include "Storage/HistoryStore.h"
 #include "Storage/KeychainStore.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // The whole road of an answer outside the island: a key saved where the desktop has no keyring,
 // a provider set up as the program does (the endpoint from ANTHROPIC_BASE_URL, the key from the
@@ -24,10 +27,12 @@ private Q_SLOTS:
     void answerReachesTheHistoryFile()
     {
         QTemporaryDir dir;
+        ::umask(022);
         AppPaths::setBaseDirectoriesForTesting(dir.filePath(QStringLiteral("data")),
                                                dir.filePath(QStringLiteral("cache")));
-        Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        Defaults defaults(dir.filePath(QStringLiteral("config/Brimlet/defaults.json")));
         Defaults::setShared(&defaults);
+        defaults.setValue(QStringLiteral("webSearch"), true);
 
         FakeMessagesServer server;
         server.setExpectedApiKey(QStringLiteral("sk-ant-roundtrip"));
@@ -78,6 +83,26 @@ private Q_SLOTS:
                  QJsonArray({QJsonObject{{"title", "Burj Khalifa"}, {"url", "https://en.wikipedia.org/wiki/Burj_Khalifa"}}}));
         QCOMPARE(entry.value("sessionId").toString(), session.toString(QUuid::WithoutBraces).toUpper());
         QVERIFY(entry.value("date").isDouble());
+
+        // What the first run left is the user's alone: the questions and answers, the key, the
+        // settings.
+        QStringList loose;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat info
+            {
+            };
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+            const bool isPrivate = (info.st_mode & 07777) == (S_ISDIR(info.st_mode) ? 0700 : 0600);
+            if (!isPrivate && !path.endsWith(QStringLiteral(".lock")))
+                loose << QDir(dir.path()).relativeFilePath(path);
+        }
+        QVERIFY2(loose.isEmpty(), qPrintable(loose.join(QLatin1Char(' '))));
+        QVERIFY(QFileInfo::exists(AppPaths::applicationSupportDirectory()
+                                  + QStringLiteral("/.anthropic.key")));
+        QVERIFY(QFileInfo::exists(defaults.filePath()));
 
         Defaults::setShared(nullptr);
         AppPaths::setBaseDirectoriesForTesting({}, {});
