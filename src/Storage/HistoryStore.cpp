@@ -108,6 +108,7 @@ bool HistoryStore::write()
 {
     if (!m_writable) {
         qCWarning(lcHistory) << "not writing history: the unreadable file could not be moved aside";
+        m_lastWriteError = QStringLiteral("the unreadable history file could not be moved aside");
         return false;
     }
     QJsonArray array;
@@ -117,5 +118,6 @@ bool HistoryStore::write()
         AtomicFile::write(m_filePath, QJsonDocument(array).toJson(QJsonDocument::Compact));
     if (!result)
         qCWarning(lcHistory) << "could not write history:" << result.error;
+    m_lastWriteError = result.error;
     return result.ok;
 }

@@ -14,9 +14,10 @@
 // had is lost. A file that is not a JSON array, or of which nothing can be read, is moved aside
 // too. If it cannot be moved, the store does not write the file until a reload succeeds.
 //
-// Changes return whether the file was written; the list keeps the change either way. The store
-// posts nothing itself; clearAll() tells every other holder through AppEvents::historyDidClear.
-// Main thread.
+// Changes return whether the file was written; the list keeps the change either way, and
+// lastWriteError() says why the last write failed, for the island to show. The file is
+// owner-only (0600). The store posts nothing itself; clearAll() tells every other holder through
+// AppEvents::historyDidClear. Main thread.
 class HistoryStore
 {
 public:
@@ -28,6 +29,9 @@ public:
 
     const QList<HistoryEntry> &entries() const { return m_entries; }
     QString filePath() const { return m_filePath; }
+    // Why the last write of the file failed ("Permission denied", …); empty after a write that
+    // succeeded or before any write.
+    QString lastWriteError() const { return m_lastWriteError; }
 
     void reload();
     bool append(const HistoryEntry &entry);
@@ -47,4 +51,5 @@ private:
     QString m_filePath;
     QList<HistoryEntry> m_entries;
     bool m_writable = true; // false while an unreadable file could not be moved aside
+    QString m_lastWriteError;
 };

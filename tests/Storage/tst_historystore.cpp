@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "Platform/AppEvents.h"
 #include "Platform/JsonCoding.h"
+#include "ReadOnlyFolder.h"
 #include "Storage/HistorySessionGrouping.h"
 #include "Storage/HistoryStore.h"
 
@@ -264,6 +265,28 @@ private Q_SLOTS:
         HistoryStore store(blocker.fileName() + QStringLiteral("/history.json"));
         QVERIFY(!store.append(entry(QStringLiteral("kept in memory"))));
         QCOMPARE(store.entries().size(), 1);
+        QVERIFY(!store.lastWriteError().isEmpty());
+    }
+
+    void readOnlyFolderFailsTheWriteAndSaysWhy()
+    {
+        HistoryStore store(path());
+        QVERIFY(store.append(entry(QStringLiteral("first"))));
+        QCOMPARE(store.lastWriteError(), QString());
+        {
+            ReadOnlyFolder readOnly(m_dir->path());
+            if (!readOnly.holds())
+                QSKIP("this file system ignores folder permissions");
+            QVERIFY(!store.append(entry(QStringLiteral("second"))));
+            QCOMPARE(store.lastWriteError(), QStringLiteral("Permission denied"));
+            QCOMPARE(store.entries().size(), 2); // shown until the program ends
+            QCOMPARE(fileArray().size(), 1); // the file keeps what it had
+            QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList({"history.json"}));
+        }
+        QVERIFY(store.append(entry(QStringLiteral("third"))));
+        QCOMPARE(store.lastWriteError(), QString());
+        QCOMPARE(fileArray().size(), 3);
     }
 
     // --- sessions --------------------------------------------------------------------------
