@@ -118,6 +118,9 @@ void ClaudeSettingsPaneModel::save()
         case KeychainStore::SaveOutcome::Removed:
             self->m_savedText = SavedText;
             break;
+        case KeychainStore::SaveOutcome::Refused:
+            self->m_savedText = RefusedText;
+            break;
         }
         self->m_saved = true;
         Q_EMIT self->savedChanged();

@@ -29,6 +29,9 @@ public:
         = QStringLiteral("Saved to a private file (no keyring)");
     static inline const QString SavedForSessionText
         = QStringLiteral("Kept until Brimlet quits (no keyring or file)");
+    static inline const QString RefusedText
+        = QStringLiteral("Not saved: the key has a line break or another control character. "
+                         "Paste it as one line.");
     static inline const QString GetKeyTooltip
         = QStringLiteral("Opens Claude Console — create a key, then paste it here");
     static inline const QString Hint
@@ -47,6 +50,7 @@ public:
 
     QString apiKey() const { return m_apiKey; }
     void setApiKey(const QString &key);
+    // A save came back; savedText says where the key went, or why it was not saved.
     bool saved() const { return m_saved; }
     QString savedText() const { return m_savedText; }
     QStringList modelLabels() const;

@@ -6,9 +6,12 @@
 #include "Storage/AppPaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStringDecoder>
+
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcKeychain, "app.brimlet.Keychain")
 
@@ -18,14 +21,39 @@ constexpr qint64 MaxSecretFileBytes = 64 * 1024;
 
 KeychainStore *g_sharedOverride = nullptr;
 
-// The secret as text: valid UTF-8, trimmed, not empty.
-std::optional<QString> secretText(const QByteArray &bytes)
+// The secret as text: valid UTF-8, trimmed, not empty, and safe to send (no line break or other
+// control character inside: one stored by an older version or written into the file by hand is
+// ignored rather than sent as extra header lines).
+std::optional<QString> secretText(const QByteArray &bytes, const char *source)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = UnicodeText::trimmed(utf8.decode(bytes));
     if (utf8.hasError() || text.isEmpty())
         return std::nullopt;
+    if (!ApiKeySource::isSafeKey(text)) {
+        qCWarning(lcKeychain) << "ignoring the secret in" << source
+                              << "- it holds a line break or another control character";
+        return std::nullopt;
+    }
     return text;
+}
+
+// A key file that others can read (made by hand, or copied with a loose mode) is made owner-only.
+void tightenKeyFile(const QString &path)
+{
+    struct stat info
+    {
+    };
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode)
+        || (info.st_mode & 077) == 0)
+        return;
+    if (::chmod(native.constData(), S_IRUSR | S_IWUSR) == 0)
+        qCWarning(lcKeychain) << "the key file" << path
+                              << "was readable by others; it is now owner-only";
+    else
+        qCWarning(lcKeychain) << "the key file" << path
+                              << "is readable by others and cannot be tightened";
 }
 
 // Account names become part of a file name.
@@ -79,7 +107,7 @@ QCoro::Task<KeychainStore::KeyringRead> KeychainStore::readKeyring(QString servi
     KeyringRead read;
     read.unavailable = result.status == SecretStore::Status::Unavailable;
     if (result.ok())
-        read.secret = secretText(result.secret);
+        read.secret = secretText(result.secret, "the keyring");
     co_return read;
 }
 
@@ -117,10 +145,14 @@ QCoro::Task<std::optional<QString>> KeychainStore::get(QString account)
 
 QCoro::Task<KeychainStore::SaveOutcome> KeychainStore::set(QString value, QString account)
 {
+    const QString secret = UnicodeText::trimmed(value);
+    if (!ApiKeySource::isSafeKey(secret)) {
+        qCWarning(lcKeychain) << "not saving the" << account
+                              << "secret: it holds a line break or another control character";
+        co_return SaveOutcome::Refused;
+    }
     QPointer<KeychainStore> self(this);
     const quint64 generation = ++m_saveGeneration;
-    const QString secret = UnicodeText::trimmed(value);
-
     if (secret.isEmpty()) {
         m_cache.remove(account);
         deleteFile(account);
@@ -157,10 +189,12 @@ std::optional<QString> KeychainStore::readFile(const QString &account) const
 {
     if (!isPlainAccount(account))
         return std::nullopt;
-    const AtomicFile::ReadResult read = AtomicFile::read(fallbackFilePath(account), MaxSecretFileBytes);
+    tightenKeyFile(fallbackFilePath(account));
+    const AtomicFile::ReadResult read
+        = AtomicFile::read(fallbackFilePath(account), MaxSecretFileBytes);
     if (read.status != AtomicFile::ReadStatus::Ok)
         return std::nullopt;
-    return secretText(read.bytes);
+    return secretText(read.bytes, "the key file");
 }
 
 bool KeychainStore::writeFile(const QString &account, const QString &secret) const

@@ -16,7 +16,9 @@ class SecretStore;
 // the key goes to an owner-only file (".<account>.key", mode 0600 in a 0700 folder) in the
 // application's data folder; the settings say so (SaveOutcome::PrivateFile, isInPrivateFile()).
 // What was read or written is cached for the rest of the run. Keys are trimmed wherever they
-// come from. Main thread.
+// come from; a key with a line break or another control character inside is never saved
+// (SaveOutcome::Refused) and is ignored wherever it is read. A key file readable by others is
+// made owner-only when read. Main thread.
 class KeychainStore : public QObject, public ApiKeySource
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
         PrivateFile, // no keyring took it: stored in the owner-only file
         MemoryOnly,  // neither worked: the key lasts until the program ends
         Removed,     // an empty text removed the key
+        Refused,     // a line break or control character inside the key: nothing was changed
     };
     Q_ENUM(SaveOutcome)
 

@@ -92,6 +92,9 @@ private Q_SLOTS:
         QTest::newRow("no keyring: private file")
             << "sk-ant-4" << false << std::optional<QString>(u"sk-ant-4"_qs)
             << ClaudeSettingsPaneModel::SavedToFileText;
+        QTest::newRow("two-line paste is refused, the old key stays")
+            << "sk-ant-5\nsk-ant-6" << true << std::optional<QString>(u"sk-old"_qs)
+            << ClaudeSettingsPaneModel::RefusedText;
     }
 
     void saveKey()

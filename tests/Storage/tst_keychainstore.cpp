@@ -1,6 +1,7 @@
 #include "FakeSecretStore.h"
 #include "Storage/KeychainStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -123,6 +124,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("blank") << QByteArray(" \n");
         QTest::newRow("not UTF-8") << QByteArray("\xff\xfe");
+        QTest::newRow("line break inside") << QByteArray("sk-ant-1\nX-Injected: 1");
     }
 
     void unusableItemsAreSkipped()
@@ -131,6 +133,58 @@ private Q_SLOTS:
         m_keyring.put(KeychainStore::Service, Account, current);
         m_keyring.put(KeychainStore::LegacyService, Account, "sk-legacy");
         QCOMPARE(get(*m_store), QStringLiteral("sk-legacy"));
+    }
+
+    void keysWithControlCharactersAreRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("two-line paste") << QStringLiteral(" sk-ant-1\nsk-ant-2 ");
+        QTest::newRow("carriage return") << QStringLiteral("sk-ant-1\rX-Injected: 1");
+        QTest::newRow("tab") << QStringLiteral("sk-ant\t1");
+        QTest::newRow("line separator") << QStringLiteral("sk-ant\u20281");
+    }
+
+    void keysWithControlCharactersAreRefused()
+    {
+        QFETCH(QString, typed);
+        QCOMPARE(set(QStringLiteral("sk-old")), KeychainStore::SaveOutcome::Keyring);
+        m_keyring.setUnavailable(true); // nor does a refused key fall back to the file
+        QSignalSpy changed(m_store.get(), &KeychainStore::changed);
+
+        QCOMPARE(set(typed), KeychainStore::SaveOutcome::Refused);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(get(*m_store), QStringLiteral("sk-old"));
+        QVERIFY(!QFile::exists(keyFile()));
+        m_keyring.setUnavailable(false);
+        QCOMPARE(get(*restarted()), QStringLiteral("sk-old"));
+    }
+
+    void keyFilesAreCheckedWhenRead_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<std::optional<QString>>("key");
+        QTest::newRow("readable by others: tightened, used")
+            << QByteArray("sk-file\n") << 0644 << std::optional<QString>(QStringLiteral("sk-file"));
+        QTest::newRow("line break inside: ignored")
+            << QByteArray("sk-file\r\nX-Injected: 1") << 0600 << std::optional<QString>();
+    }
+
+    void keyFilesAreCheckedWhenRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QFETCH(std::optional<QString>, key);
+        m_keyring.setUnavailable(true);
+        QVERIFY(QDir().mkpath(folder()));
+        QFile file(keyFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(keyFile()).constData(), mode_t(mode)) == 0);
+
+        QCOMPARE(get(*m_store), key);
+        QCOMPARE(modeOf(keyFile()), 0600);
     }
 
     void nothingStoredAnywhere()
