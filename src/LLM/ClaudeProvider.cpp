@@ -1,11 +1,14 @@
 #include "ClaudeProvider.h"
 
 #include "LLM/ClaudeRequestRun.h"
+#include "LLM/ErrorBodyText.h"
 #include "LLM/SearchIntent.h"
 #include "LLM/SystemPrompts.h"
+#include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/UnicodeText.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -105,10 +108,31 @@ QUrl ClaudeProvider::defaultBaseUrl()
     const QUrl url(configured, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
-        && !url.host().isEmpty() && !url.hasQuery() && !url.hasFragment())
+        && !url.host().isEmpty() && !url.hasQuery() && !url.hasFragment()) {
+        // Kept even when unsafe, so that every ask says why it is not sent instead of quietly
+        // going elsewhere.
+        if (!carriesKeySafely(url))
+            qCWarning(lcClaude) << "ANTHROPIC_BASE_URL uses plain http for" << url.host()
+                                << "- requests are refused; use https";
         return url;
+    }
     qCWarning(lcClaude) << "ANTHROPIC_BASE_URL is not an http(s) address; using" << ApiHost;
     return QUrl(ApiHost);
+}
+
+bool ClaudeProvider::carriesKeySafely(const QUrl &url)
+{
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return false;
+    QString host = url.host().toLower();
+    if (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 QUrl ClaudeProvider::endpoint() const
@@ -258,7 +282,7 @@ QString ClaudeProvider::errorMessage(const QByteArray &body)
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
-    return decoder.hasError() ? QString() : text;
+    return decoder.hasError() ? QString() : ErrorBodyText::shortForm(text);
 }
 
 namespace {
@@ -293,7 +317,8 @@ QCoro::AsyncGenerator<ChatEvent> ClaudeProvider::startStream(ChatRequest request
     setup.network = m_network;
     setup.keys = m_keys;
     setup.endpoint = endpoint();
-    setup.transferTimeout = m_options.transferTimeout;
+    setup.idleTimeout = m_options.idleTimeout;
+    setup.clock = m_options.clock ? m_options.clock : &Clock::shared();
     setup.request = std::move(request);
     ClaudeRequestRun::Handle run(new ClaudeRequestRun(std::move(setup), std::move(cancel)));
     run->start();

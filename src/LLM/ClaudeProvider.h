@@ -9,6 +9,7 @@
 #include <chrono>
 
 class ApiKeySource;
+class Clock;
 class QNetworkAccessManager;
 
 // The model client over Anthropic's Messages API with streamed replies.
@@ -27,8 +28,11 @@ class ClaudeProvider : public QObject, public LLMProvider
 public:
     struct Options {
         QUrl baseUrl = defaultBaseUrl();
-        // Longest wait for data before a request fails; a stalled stream never hangs.
-        std::chrono::milliseconds transferTimeout = std::chrono::seconds(90);
+        // Longest wait for content before a request fails: a stalled stream never hangs, and
+        // neither does one kept open by the server's pings alone.
+        std::chrono::milliseconds idleTimeout = std::chrono::seconds(90);
+        // The clock of the time-out; none: Clock::shared() when a request starts.
+        Clock *clock = nullptr;
     };
 
     // `keys` must outlive the provider.
@@ -40,6 +44,10 @@ public:
     // http(s) address (a proxy or gateway); the path "/v1/messages" is added to it.
     static QUrl defaultBaseUrl();
     QUrl endpoint() const;
+    // Plain http would carry the key across the network in the clear: it is accepted for this
+    // computer only (localhost, 127.0.0.0/8, ::1). A request to any other http address fails
+    // with InsecureEndpoint before the key is read.
+    static bool carriesKeySafely(const QUrl &url);
 
     // The user-visible constants of a request.
     static constexpr int MaxTokens = 2048;
@@ -66,8 +74,8 @@ public:
     static QJsonArray encodeMessages(const QList<ChatMessage> &messages, bool webSearch);
     static QJsonArray toolList(const QList<LLMToolDefinition> &tools, bool webSearch);
     static QJsonObject requestBody(const Settings &settings, const QJsonArray &messages);
-    // The message of a refused response: the JSON body's error.message, else the body as text
-    // when it is UTF-8, else nothing.
+    // The message of a refused response: the JSON body's error.message; for any other body
+    // that is UTF-8 (a proxy's error page) its short form (ErrorBodyText); else nothing.
     static QString errorMessage(const QByteArray &body);
 
 protected:

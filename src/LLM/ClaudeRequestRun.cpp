@@ -4,9 +4,12 @@
 #include "Platform/UnicodeText.h"
 
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+Q_DECLARE_LOGGING_CATEGORY(lcClaude)
 
 namespace {
 
@@ -46,6 +49,10 @@ void ClaudeRequestRun::start()
     });
     if (m_finished)
         return;
+    if (!ClaudeProvider::carriesKeySafely(m_setup.endpoint)) {
+        finish(ChatEvent::failed(LLMError::insecureEndpoint(m_setup.endpoint.host())));
+        return;
+    }
     if (!m_setup.keys) {
         keyArrived(std::nullopt);
         return;
@@ -81,6 +88,12 @@ void ClaudeRequestRun::keyArrived(const std::optional<QString> &key)
     if (m_finished)
         return;
     const QString trimmed = key ? UnicodeText::trimmed(*key) : QString();
+    if (!ApiKeySource::isSafeKey(trimmed)) {
+        // It would become header lines of its own: no key is better than that.
+        qCWarning(lcClaude) << "ignoring an API key with a line break or another control character";
+        finish(ChatEvent::failed(LLMError::missingKey()));
+        return;
+    }
     if (trimmed.isEmpty()) {
         finish(ChatEvent::failed(LLMError::missingKey()));
         return;
@@ -98,7 +111,6 @@ void ClaudeRequestRun::sendResponseRequest()
     request.setRawHeader("x-api-key", m_key.toUtf8());
     request.setRawHeader("anthropic-version", "2023-06-01");
     request.setRawHeader("content-type", "application/json");
-    request.setTransferTimeout(int(m_setup.transferTimeout.count()));
     // The key goes only to the host it was meant for.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::SameOriginRedirectPolicy);
@@ -113,6 +125,20 @@ void ClaudeRequestRun::sendResponseRequest()
     m_reply = m_setup.network->post(request, body);
     connect(m_reply, &QNetworkReply::readyRead, this, &ClaudeRequestRun::readyRead);
     connect(m_reply, &QNetworkReply::finished, this, &ClaudeRequestRun::replyFinished);
+    armIdleTimeout();
+}
+
+void ClaudeRequestRun::armIdleTimeout()
+{
+    m_idle = m_setup.clock->schedule(m_setup.idleTimeout, this, [this] { idleTimedOut(); });
+}
+
+void ClaudeRequestRun::idleTimedOut()
+{
+    if (m_finished)
+        return;
+    releaseReply();
+    finish(ChatEvent::failed(LLMError::timedOut()));
 }
 
 void ClaudeRequestRun::readyRead()
@@ -129,14 +155,27 @@ void ClaudeRequestRun::readyRead()
         if (m_reply->bytesAvailable() > 0) {
             m_errorBodyCapped = true;
             replyFinished();
+            return;
         }
+        armIdleTimeout();
         return;
     }
+    const quint64 contentBefore = m_decoder.contentEvents();
     QList<ChatEvent> events;
     m_decoder.feed(m_reply->readAll(), events);
     push(events);
-    if (m_decoder.error())
+    if (m_decoder.error()) {
         replyFinished();
+        return;
+    }
+    if (m_decoder.messageStopped()) {
+        // Complete: whatever the connection does afterwards no longer matters.
+        releaseReply();
+        responseComplete();
+        return;
+    }
+    if (m_decoder.contentEvents() != contentBefore)
+        armIdleTimeout();
 }
 
 void ClaudeRequestRun::replyFinished()
@@ -162,38 +201,40 @@ void ClaudeRequestRun::replyFinished()
         return;
     }
 
-    if (!m_decoder.error() && m_reply->isOpen()) {
-        QList<ChatEvent> events;
+    QList<ChatEvent> events;
+    if (m_reply->isOpen())
         m_decoder.feed(m_reply->readAll(), events);
-        push(events);
-    }
     releaseReply();
+    m_decoder.finish(events); // a last line without a line end
+    push(events);
     if (m_decoder.error()) {
         finish(ChatEvent::failed(*m_decoder.error()));
         return;
     }
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-        // Our own aborts disconnect first, so a cancelled transfer here is the time-out.
+    if (m_decoder.messageStopped()) {
+        responseComplete();
+        return;
+    }
+    if (error == QNetworkReply::TimeoutError) {
         finish(ChatEvent::failed(LLMError::timedOut()));
+        return;
+    }
+    if (error == QNetworkReply::OperationCanceledError) {
+        // Our own aborts disconnect first: someone else stopped the transfer.
+        finish(ChatEvent::failed(LLMError::cancelled()));
         return;
     }
     if (error != QNetworkReply::NoError) {
         finish(ChatEvent::failed(LLMError::network(errorText)));
         return;
     }
-    responseEnded();
+    // The body ended cleanly but the message did not (a proxy closing early, a chunked body cut
+    // at a chunk boundary): what arrived is not an answer to keep.
+    finish(ChatEvent::failed(LLMError::incomplete()));
 }
 
-void ClaudeRequestRun::responseEnded()
+void ClaudeRequestRun::responseComplete()
 {
-    QList<ChatEvent> events;
-    m_decoder.finish(events);
-    push(events);
-    if (m_decoder.error()) {
-        finish(ChatEvent::failed(*m_decoder.error()));
-        return;
-    }
-
     const std::optional<QString> stopReason = m_decoder.stopReason();
     const QString pausedText = m_decoder.text();
     push(ChatEvent::turnFinished(stopReason));
@@ -251,6 +292,7 @@ void ClaudeRequestRun::finish(ChatEvent terminal)
 
 void ClaudeRequestRun::releaseReply()
 {
+    m_idle.cancel();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;

@@ -4,6 +4,7 @@
 #include "LLM/ChatTypes.h"
 #include "LLM/ClaudeProvider.h"
 #include "LLM/ClaudeStreamDecoder.h"
+#include "Platform/Clock.h"
 
 #include <QJsonArray>
 #include <QObject>
@@ -24,7 +25,8 @@ public:
         QNetworkAccessManager *network = nullptr;
         ApiKeySource *keys = nullptr;
         QUrl endpoint;
-        std::chrono::milliseconds transferTimeout{};
+        std::chrono::milliseconds idleTimeout{};
+        Clock *clock = nullptr;
         ChatRequest request;
     };
 
@@ -54,7 +56,9 @@ private:
     void sendResponseRequest();
     void readyRead();
     void replyFinished();
-    void responseEnded();
+    void responseComplete();
+    void armIdleTimeout();
+    void idleTimedOut();
     void cancel();
 
     void push(ChatEvent event);
@@ -75,6 +79,9 @@ private:
     QByteArray m_errorBody;
     bool m_errorBodyCapped = false;
     ClaudeStreamDecoder m_decoder;
+    // Restarted by the content of the reply, never by pings: a stream that only says it is
+    // still there ends after the idle time-out all the same.
+    ScheduledCall m_idle;
 
     std::deque<ChatEvent> m_events;
     bool m_finished = false;

@@ -32,11 +32,14 @@ QByteArrayView dataPayload(QByteArrayView line)
 std::optional<QJsonObject> parseEvent(QByteArrayView payload)
 {
     QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(
-        QByteArray::fromRawData(payload.data(), payload.size()), &error);
-    if (error.error != QJsonParseError::NoError && !payload.isEmpty()
-        && (uchar(payload.front()) >= 0x80 || uchar(payload.back()) >= 0x80)) {
-        // Blanks outside ASCII (a no-break space, say) around the JSON: trim them as text.
+    QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray::fromRawData(payload.data(), payload.size()), &error);
+    const bool wideBlanks
+        = !payload.isEmpty() && (uchar(payload.front()) >= 0x80 || uchar(payload.back()) >= 0x80);
+    if (error.error == QJsonParseError::IllegalUTF8String
+        || (error.error != QJsonParseError::NoError && wideBlanks)) {
+        // Read as text: bytes that are not UTF-8 become U+FFFD instead of costing the whole
+        // event, and blanks outside ASCII (a no-break space, say) around the JSON are trimmed.
         const QString text = UnicodeText::trimmed(QString::fromUtf8(payload),
                                                   UnicodeText::CharacterSet::Whitespaces);
         document = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -53,7 +56,7 @@ std::optional<QJsonObject> parseEvent(QByteArrayView payload)
 
 void ClaudeStreamDecoder::feed(QByteArrayView bytes, QList<ChatEvent> &out)
 {
-    while (!bytes.isEmpty() && !m_error) {
+    while (!bytes.isEmpty() && !m_error && !m_messageStopped) {
         qsizetype end = 0;
         while (end < bytes.size() && !isLineEnd(bytes.at(end)))
             ++end;
@@ -83,7 +86,7 @@ void ClaudeStreamDecoder::feed(QByteArrayView bytes, QList<ChatEvent> &out)
 
 void ClaudeStreamDecoder::finish(QList<ChatEvent> &out)
 {
-    if (!m_skippingLongLine && !m_partial.isEmpty() && !m_error) {
+    if (!m_skippingLongLine && !m_partial.isEmpty() && !m_error && !m_messageStopped) {
         const QByteArray line = std::exchange(m_partial, QByteArray());
         handleLine(line, out);
     }
@@ -93,11 +96,14 @@ void ClaudeStreamDecoder::finish(QList<ChatEvent> &out)
 
 void ClaudeStreamDecoder::handleLine(QByteArrayView line, QList<ChatEvent> &out)
 {
-    if (m_error || !line.startsWith("data:"))
+    if (m_error || m_messageStopped || !line.startsWith("data:"))
         return;
     const auto event = parseEvent(dataPayload(line));
-    if (event)
-        handleEvent(*event, out);
+    if (!event)
+        return;
+    if (event->value(QStringLiteral("type")) != QLatin1String("ping"))
+        ++m_contentEvents;
+    handleEvent(*event, out);
 }
 
 void ClaudeStreamDecoder::handleEvent(const QJsonObject &event, QList<ChatEvent> &out)
@@ -158,6 +164,12 @@ void ClaudeStreamDecoder::handleEvent(const QJsonObject &event, QList<ChatEvent>
         const QJsonObject delta = event.value(QStringLiteral("delta")).toObject();
         if (const auto reason = JsonCoding::optString(delta, QStringLiteral("stop_reason")))
             m_stopReason = reason;
+        return;
+    }
+
+    if (type == QLatin1String("message_stop")) {
+        m_messageStopped = true;
+        m_partial.clear();
         return;
     }
 

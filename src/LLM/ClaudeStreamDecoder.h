@@ -12,8 +12,10 @@
 // lines count; lines that are not JSON objects with a string "type", and types of no interest,
 // are skipped.
 //
-// An "error" event ends the response: error() is set and later bytes are ignored. A single line
-// longer than MaxLineBytes is dropped rather than buffered without end.
+// An "error" event ends the response: error() is set and later bytes are ignored. So does
+// "message_stop", the server's word that the message is complete: a body that ends without it
+// was cut off. A single line longer than MaxLineBytes is dropped rather than buffered without
+// end. Bytes that are not UTF-8 become U+FFFD; the rest of their event is kept.
 class ClaudeStreamDecoder
 {
 public:
@@ -30,6 +32,11 @@ public:
     const QString &text() const { return m_text; }
     // Set once an "error" event arrived.
     const std::optional<LLMError> &error() const { return m_error; }
+    // "message_stop" arrived: the message is complete.
+    bool messageStopped() const { return m_messageStopped; }
+    // How many events other than "ping" were read: a stream kept open by pings alone shows no
+    // progress here.
+    quint64 contentEvents() const { return m_contentEvents; }
 
 private:
     // Handles one line without its line end.
@@ -45,4 +52,6 @@ private:
     std::optional<QString> m_stopReason;
     QString m_text;
     std::optional<LLMError> m_error;
+    bool m_messageStopped = false;
+    quint64 m_contentEvents = 0;
 };

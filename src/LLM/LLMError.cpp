@@ -30,6 +30,16 @@ LLMError LLMError::cancelled()
     return {Kind::Cancelled, 0, {}};
 }
 
+LLMError LLMError::incomplete()
+{
+    return {Kind::Incomplete, 0, {}};
+}
+
+LLMError LLMError::insecureEndpoint(const QString &host)
+{
+    return {Kind::InsecureEndpoint, 0, host};
+}
+
 QString LLMError::description() const
 {
     switch (kind) {
@@ -48,6 +58,12 @@ QString LLMError::description() const
         return QStringLiteral("The request timed out.");
     case Kind::Cancelled:
         return QStringLiteral("The request was cancelled.");
+    case Kind::Incomplete:
+        return QStringLiteral(
+            "The answer was cut off: the connection ended before it was complete.");
+    case Kind::InsecureEndpoint:
+        return QStringLiteral("Not sent: ANTHROPIC_BASE_URL uses plain http for ") + message
+            + QStringLiteral(". Use https (plain http only for this computer).");
     }
     return message;
 }

@@ -11,8 +11,11 @@ struct LLMError {
         Api,        // the server reported an error inside the stream: `message`
         MissingKey, // no API key is stored, or it is blank
         Network,    // the HTTP client failed (no connection, reset, TLS …): `message`
-        TimedOut,   // no data arrived for the request's time-out
+        TimedOut,   // no content arrived for the request's time-out
         Cancelled,  // the caller stopped the stream
+        Incomplete, // the reply ended before the server said the message was complete
+        InsecureEndpoint, // plain http to another computer would carry the key in the clear:
+                          // `message` is the host
     };
 
     Kind kind = Kind::Api;
@@ -25,6 +28,8 @@ struct LLMError {
     static LLMError network(const QString &message);
     static LLMError timedOut();
     static LLMError cancelled();
+    static LLMError incomplete();
+    static LLMError insecureEndpoint(const QString &host);
 
     // The line the island shows: "Invalid API key." for status 401, "Error <status>: <message>"
     // for any other status, the server's message for stream errors, and so on.

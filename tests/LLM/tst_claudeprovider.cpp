@@ -1,17 +1,21 @@
+#include "FakeClock.h"
 #include "FakeMessagesServer.h"
 #include "LLM/ApiKeySource.h"
 #include "LLM/ClaudeProvider.h"
+#include "LLM/ErrorBodyText.h"
 #include "Platform/Defaults.h"
 
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(FakeTurn)
+Q_DECLARE_METATYPE(QList<FakeTurn>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(QList<ChatMessage>)
 
@@ -91,12 +95,12 @@ ChatRequest ask(const QString &question, bool webSearch = false)
     return request;
 }
 
-// Answers the first request with the head of an event stream and one text event, then never
-// again; tells when the client closes the connection.
-class HangingServer : public QObject
+// Answers the first request with the head of an event stream and one text event, then only
+// with what the test sends; tells when the client closes the connection.
+class LiveStreamServer : public QObject
 {
 public:
-    HangingServer()
+    LiveStreamServer()
     {
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -117,6 +121,14 @@ public:
     }
     QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
     bool closed() const { return m_closed; }
+    // One more server-sent event, as its own chunk.
+    void send(const QJsonObject &event)
+    {
+        const QByteArray bytes
+            = "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
+        m_socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+        m_socket->flush();
+    }
 
 private:
     QTcpServer m_server;
@@ -345,6 +357,10 @@ private Q_SLOTS:
                                              << QStringLiteral("http://127.0.0.1:9000/anthropic/v1/messages");
         QTest::newRow("not http") << QByteArray("file:///etc/passwd")
                                   << QStringLiteral("https://api.anthropic.com/v1/messages");
+        // Kept, so that each ask says why it is not sent.
+        QTest::newRow("plain http to another computer")
+            << QByteArray("http://proxy.example:8080")
+            << QStringLiteral("http://proxy.example:8080/v1/messages");
     }
 
     void baseUrlComesFromTheEnvironment()
@@ -358,6 +374,42 @@ private Q_SLOTS:
         ClaudeProvider provider(&m_keys);
         qunsetenv("ANTHROPIC_BASE_URL");
         QCOMPARE(provider.endpoint().toString(), endpoint);
+    }
+
+    void plainHttpOnlyForThisComputer_data()
+    {
+        QTest::addColumn<QString>("baseUrl"); // %1: the fake server's port
+        QTest::addColumn<QString>("refusedHost");
+        QTest::newRow("127.0.0.1") << QStringLiteral("http://127.0.0.1:%1") << QString();
+        QTest::newRow("localhost") << QStringLiteral("http://LocalHost:%1/") << QString();
+        QTest::newRow("private network")
+            << QStringLiteral("http://10.0.0.7:%1") << QStringLiteral("10.0.0.7");
+        QTest::newRow("name") << QStringLiteral("http://proxy.example:%1")
+                              << QStringLiteral("proxy.example");
+        QTest::newRow("name that starts like a loopback address")
+            << QStringLiteral("http://127.0.0.1.example.com:%1")
+            << QStringLiteral("127.0.0.1.example.com");
+    }
+
+    void plainHttpOnlyForThisComputer()
+    {
+        QFETCH(QString, baseUrl);
+        QFETCH(QString, refusedHost);
+        m_provider = std::make_unique<ClaudeProvider>(
+            &m_keys, ClaudeProvider::Options {QUrl(baseUrl.arg(m_server->baseUrl().port())), 90s});
+        if (refusedHost.isEmpty()) {
+            m_server->enqueue(FakeTurn::reply(QStringLiteral("ok")));
+            QCOMPARE(runDescribed(ask(QStringLiteral("q"))),
+                     QStringList({"text:ok", "turn:end_turn", "done"}));
+            return;
+        }
+        QCOMPARE(runDescribed(ask(QStringLiteral("q"))),
+                 QStringList(
+                     {QStringLiteral("failed:Not sent: ANTHROPIC_BASE_URL uses plain http for %1. "
+                                     "Use https (plain http only for this computer).")
+                          .arg(refusedHost)}));
+        QCOMPARE(m_keys.asked, 0); // the key is not even read
+        QCOMPARE(m_server->requestCount(), 0);
     }
 
     // --- the reply -----------------------------------------------------------------------
@@ -391,18 +443,26 @@ private Q_SLOTS:
     void skipsWhatItCannotRead()
     {
         // Odd line ends, comments, non-JSON data, blocks without an id or a url, a missing
-        // stop reason: all skipped without a report.
+        // stop reason: all skipped without a report. The last line has no line end.
         FakeTurn turn;
         turn.raw(": comment\r\nevent: ping\r\ndata: {not json\r\n\r\n")
-            .raw("data:  {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"a\"}}\r")
+            .raw("data:  "
+                 "{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":"
+                 "\"a\"}}\r")
             .raw("data:[1,2]\n")
-            .raw("data: {\"type\":\"content_block_start\",\"content_block\":{\"type\":\"tool_use\"}}\n")
-            .raw("data: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"citations_delta\",\"citation\":{\"title\":\"x\"}}}\n")
+            .raw("data: "
+                 "{\"type\":\"content_block_start\",\"content_block\":{\"type\":\"tool_use\"}}\n")
+            .raw("data: "
+                 "{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"citations_delta\","
+                 "\"citation\":{\"title\":\"x\"}}}\n")
             .raw("data: {\"type\":\"content_block_stop\"}\n")
             .raw("data: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_del")
             .raw("ta\",\"text\":\"b\"}}\n", 20)
             .raw("data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":null}}\n")
-            .raw("data: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"c\"}}");
+            .raw("data: "
+                 "{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":"
+                 "\"c\"}}\n")
+            .raw("data: {\"type\":\"message_stop\"}");
         m_server->enqueue(turn);
 
         QCOMPARE(runDescribed(ask(QStringLiteral("x"))),
@@ -461,6 +521,13 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("key");
         QTest::newRow("none stored") << std::optional<QString>();
         QTest::newRow("blank") << std::optional<QString>(QStringLiteral(" \n\t"));
+        // A key with a line break inside would add header lines of its own to the request.
+        QTest::newRow("line break inside")
+            << std::optional<QString>(QStringLiteral("sk-ant-1\nX-Injected: 1"));
+        QTest::newRow("carriage return inside")
+            << std::optional<QString>(QStringLiteral("sk-ant-1\r\nsk-ant-2"));
+        QTest::newRow("other control character")
+            << std::optional<QString>(QStringLiteral("sk-ant\x7f" "1"));
     }
 
     void missingKeySendsNothing()
@@ -502,6 +569,21 @@ private Q_SLOTS:
         QTest::newRow("JSON without a message")
             << FakeTurn::httpError(400, R"({"error":{"type":"x"}})")
             << QStringLiteral(R"(Error 400: {"error":{"type":"x"}})");
+        QTest::newRow("text: its first line") << FakeTurn::httpError(
+            500, "\n  upstream \t broke  \nat frame 1\nat frame 2", "text/plain")
+                                              << QStringLiteral("Error 500: upstream broke");
+        QTest::newRow("proxy page: its title, not the markup") << FakeTurn::httpError(
+            502,
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>502 Bad\n"
+            "  Gateway &amp; Co</title><style>h1{color:red}</style></head>"
+            "<body><h1>502 Bad Gateway</h1><hr><center>nginx</center></body></html>",
+            "text/html") << QStringLiteral("Error 502: 502 Bad Gateway & Co");
+        QTest::newRow("page without a title: its first line of text") << FakeTurn::httpError(
+            503,
+            "<html><body>\n<!-- upstream: <b>x</b> -->\n<script>var t = 1;</script>"
+            "<div class=\"err\"><b>Service</b> is down &#8212; try again</div>"
+            "<p>Request id 42</p></body></html>",
+            "text/html") << QStringLiteral("Error 503: Service is down — try again");
     }
 
     void refusedRequests()
@@ -512,18 +594,19 @@ private Q_SLOTS:
         QCOMPARE(runDescribed(ask(QStringLiteral("q"))), QStringList({"failed:" + description}));
     }
 
-    void hugeErrorBodyIsCapped()
+    void hugeErrorPageIsShortened()
     {
-        // 4 MiB of "é": the message keeps whole characters of the first 64 KiB only.
-        const QByteArray body = QString(2 * 1024 * 1024, QChar(0xE9)).toUtf8();
-        m_server->enqueue(FakeTurn::httpError(503, " " + body, "text/plain"));
+        // A 4 MiB page of one paragraph: only its start is read, and the island gets one short
+        // line that leaves room for the rest of the answer screen.
+        const QByteArray page = "<html><body><p>" + QString(2 * 1024 * 1024, QChar(0xE9)).toUtf8()
+            + "</p></body></html>";
+        m_server->enqueue(FakeTurn::httpError(503, page, "text/html"));
         const QList<ChatEvent> events = run(ask(QStringLiteral("q")));
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().error.kind, LLMError::Kind::Http);
         QCOMPARE(events.first().error.status, 503);
-        const QString message = events.first().error.message;
-        QCOMPARE(message.toUtf8().size(), ClaudeProvider::MaxErrorBodyBytes - 1);
-        QVERIFY(message.endsWith(QChar(0xE9)));
+        QCOMPARE(events.first().error.message,
+                 QString(ErrorBodyText::MaxCharacters - 1, QChar(0xE9)) + QStringLiteral("…"));
     }
 
     void errorEventEndsTheStream()
@@ -546,6 +629,66 @@ private Q_SLOTS:
         QVERIFY(!events.last().error.description().isEmpty());
     }
 
+    void answersThatStopShortFail_data()
+    {
+        QTest::addColumn<QList<FakeTurn>>("turns");
+        QTest::addColumn<QStringList>("expected");
+        const QString cutOff = QStringLiteral("failed:") + LLMError::incomplete().description();
+
+        QTest::newRow("chunked body that ends cleanly too early")
+            << QList<FakeTurn> {FakeTurn().text(QStringLiteral("Half an"))}
+            << QStringList {"text:Half an", cutOff};
+        QTest::newRow("body ended by closing the connection too early")
+            << QList<FakeTurn> {FakeTurn().text(QStringLiteral("Half an")).endByClosing()}
+            << QStringList {"text:Half an", cutOff};
+        QTest::newRow("stop reason but no end of message")
+            << QList<FakeTurn> {FakeTurn()
+                                    .text(QStringLiteral("Almost"))
+                                    .event(FakeTurn::messageDelta(QStringLiteral("end_turn")))}
+            << QStringList {"text:Almost", cutOff};
+        QTest::newRow("continuation that stops short")
+            << QList<FakeTurn> {FakeTurn::reply(QStringLiteral("part1"),
+                                                QStringLiteral("pause_turn")),
+                                FakeTurn().text(QStringLiteral("part2"))}
+            << QStringList {"text:part1", "turn:pause_turn", "status:Continuing…", "text:part2",
+                            cutOff};
+        // A complete message is complete, however the connection ends after it.
+        QTest::newRow("whole body ended by closing the connection")
+            << QList<FakeTurn> {FakeTurn::reply(QStringLiteral("Whole answer.")).endByClosing()}
+            << QStringList {"text:Whole ", "text:answer.", "turn:end_turn", "done"};
+        QTest::newRow("connection reset after the end of message")
+            << QList<FakeTurn> {FakeTurn::reply(QStringLiteral("Done."))
+                                    .raw("data: {\"type\":\"ping\"}\n\n")
+                                    .cutOff()}
+            << QStringList {"text:Done.", "turn:end_turn", "done"};
+    }
+
+    void answersThatStopShortFail()
+    {
+        QFETCH(QList<FakeTurn>, turns);
+        QFETCH(QStringList, expected);
+        for (const FakeTurn &turn : turns)
+            m_server->enqueue(turn);
+        QCOMPARE(runDescribed(ask(QStringLiteral("q"))), expected);
+        QCOMPARE(m_server->requestCount(), turns.size());
+    }
+
+    void textThatIsNotUtf8IsKeptWithReplacements()
+    {
+        // A byte that is not UTF-8 costs one U+FFFD, not the piece; a character split between
+        // two chunks of the body is whole.
+        m_server->enqueue(FakeTurn()
+                              .raw("data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":"
+                                   "{\"type\":\"text_delta\",\"text\":\"caf\xe9 au lait, \"}}\n\n")
+                              .raw("data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":"
+                                   "{\"type\":\"text_delta\",\"text\":\"caf\xc3")
+                              .raw("\xa9 cr\xc3\xa8me\"}}\n\n", 20)
+                              .finish());
+        QCOMPARE(runDescribed(ask(QStringLiteral("q"))),
+                 QStringList({QStringLiteral("text:caf\uFFFD au lait, "),
+                              QStringLiteral("text:café crème"), "turn:end_turn", "done"}));
+    }
+
     void noServerIsANetworkError()
     {
         QTcpServer closed;
@@ -566,12 +709,65 @@ private Q_SLOTS:
                  QStringList({"text:Hello", "failed:The request timed out."}));
     }
 
+    void onlyContentKeepsAStreamAlive_data()
+    {
+        QTest::addColumn<QJsonObject>("keepAlive");
+        QTest::addColumn<bool>("timesOutAfter90s");
+        QTest::newRow("pings") << QJsonObject {{"type", "ping"}} << true;
+        QTest::newRow("text") << FakeTurn::blockDelta(0, {{"type", "text_delta"}, {"text", "."}})
+                              << false;
+    }
+
+    void onlyContentKeepsAStreamAlive()
+    {
+        // The server sends a piece of text, then one more event every 20 s.
+        QFETCH(QJsonObject, keepAlive);
+        QFETCH(bool, timesOutAfter90s);
+        FakeClock clock;
+        LiveStreamServer server;
+        m_provider = std::make_unique<ClaudeProvider>(
+            &m_keys, ClaudeProvider::Options {server.baseUrl(), 90s, &clock});
+        // Shared with the reader, which outlives this function when a check fails.
+        const auto seenEvents = std::make_shared<QStringList>();
+        const QStringList &seen = *seenEvents;
+        auto reader = [](QCoro::AsyncGenerator<ChatEvent> events,
+                         std::shared_ptr<QStringList> seen) -> QCoro::Task<> {
+            QCORO_FOREACH(const ChatEvent &event, events) {
+                *seen << describe({event});
+            }
+        }(m_provider->stream(ask(QStringLiteral("q"))), seenEvents);
+        QTRY_COMPARE(seen, QStringList({"text:Hello"}));
+
+        auto *reply = m_provider->findChild<QNetworkReply *>();
+        QVERIFY(reply);
+        for (int i = 0; i < 4; ++i) {
+            clock.advance(20s);
+            QSignalSpy arrived(reply, &QNetworkReply::readyRead); // read by the stream before us
+            server.send(keepAlive);
+            QVERIFY(arrived.wait());
+        }
+        QVERIFY(!seen.contains(QStringLiteral("failed:The request timed out.")));
+
+        clock.advance(15s); // 95 s after the text, 15 s after the last event
+        if (timesOutAfter90s) {
+            QTRY_COMPARE(seen.last(), QStringLiteral("failed:The request timed out."));
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(!seen.last().startsWith(QStringLiteral("failed")));
+            clock.advance(80s); // 95 s after the last piece
+            QTRY_COMPARE(seen.last(), QStringLiteral("failed:The request timed out."));
+        }
+        QCoro::waitFor(std::move(reader));
+        QTRY_VERIFY(server.closed());
+    }
+
     // --- stopping ------------------------------------------------------------------------
 
     void cancelTokenStopsAWaitingReader()
     {
-        HangingServer server;
-        m_provider = std::make_unique<ClaudeProvider>(&m_keys, ClaudeProvider::Options{server.baseUrl(), 90s});
+        LiveStreamServer server;
+        m_provider = std::make_unique<ClaudeProvider>(
+            &m_keys, ClaudeProvider::Options {server.baseUrl(), 90s});
         CancelToken cancel;
         auto reader = [](ClaudeProvider &provider, CancelToken cancel) -> QCoro::Task<QStringList> {
             QStringList seen;
@@ -600,8 +796,9 @@ private Q_SLOTS:
 
     void droppingTheStreamAbortsTheRequest()
     {
-        HangingServer server;
-        m_provider = std::make_unique<ClaudeProvider>(&m_keys, ClaudeProvider::Options{server.baseUrl(), 90s});
+        LiveStreamServer server;
+        m_provider = std::make_unique<ClaudeProvider>(
+            &m_keys, ClaudeProvider::Options {server.baseUrl(), 90s});
         QCOMPARE(QCoro::waitFor(firstTextPiece(*m_provider)), QStringLiteral("Hello"));
         QTRY_VERIFY(server.closed());
     }

@@ -189,6 +189,12 @@ FakeTurn &FakeTurn::cutOff()
     return *this;
 }
 
+FakeTurn &FakeTurn::endByClosing()
+{
+    m_endByClosing = true;
+    return *this;
+}
+
 FakeTurn FakeTurn::apiError(int status, const QString &type, const QString &message)
 {
     const QJsonObject body{{QStringLiteral("type"), QStringLiteral("error")},
@@ -229,6 +235,7 @@ FixtureResponse FakeTurn::response() const
         response.chunks.append({QByteArray(), 0}); // an empty but well-formed stream
     response.keepOpenAfterChunks = m_stall;
     response.abortAfterChunks = m_cutOff;
+    response.closeDelimited = m_endByClosing;
     return response;
 }
 

@@ -56,6 +56,8 @@ public:
     // How the body ends: normally, never (a stalled stream) or by a reset connection.
     FakeTurn &stall();
     FakeTurn &cutOff();
+    // The body has no length and no chunks: closing the connection ends it, cleanly.
+    FakeTurn &endByClosing();
 
     // A refused request with a JSON error body as the API sends it.
     static FakeTurn apiError(int status, const QString &type, const QString &message);
@@ -84,6 +86,7 @@ private:
     bool m_opened = false;
     bool m_stall = false;
     bool m_cutOff = false;
+    bool m_endByClosing = false;
 };
 
 // One request as the fake server received it.

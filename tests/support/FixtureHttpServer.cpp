@@ -226,6 +226,13 @@ void FixtureHttpServer::send(QTcpSocket *socket, const FixtureResponse &response
         sendChunk(socket, raw, 0);
         return;
     }
+    if (response.closeDelimited) {
+        socket->write(head + "\r\n");
+        FixtureResponse raw = response;
+        raw.rawChunks = true;
+        sendChunk(socket, raw, 0);
+        return;
+    }
     head += "Transfer-Encoding: chunked\r\n\r\n";
     socket->write(head);
     sendChunk(socket, response, 0);

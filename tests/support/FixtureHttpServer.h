@@ -40,6 +40,8 @@ struct FixtureResponse {
     bool keepOpenAfterChunks = false; // never finish a chunked body (a stalled stream)
     bool rawChunks = false;           // (internal) chunks written without chunked framing
     bool abortAfterChunks = false;    // reset the connection after the chunks (a cut-off body)
+    bool closeDelimited = false;      // no length, no chunked framing: the chunks, then a clean
+                                      // close ends the body (as some proxies send it)
 
     static FixtureResponse json(const QByteArray &body, int status = 200);
     static FixtureResponse text(const QByteArray &body, const QByteArray &contentType = "text/plain",
