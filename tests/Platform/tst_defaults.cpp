@@ -1,6 +1,6 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/Defaults.h"
-#include "ReadOnlyFolder.h"
+#include "UnwritableFolder.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -129,9 +129,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("ro"));
         QDir().mkpath(folder);
-        ReadOnlyFolder readOnly(folder);
-        if (!readOnly.holds())
-            QSKIP("this file system ignores folder permissions");
+        const UnwritableFolder readOnly(folder);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be saved")));
         Defaults defaults(folder + QStringLiteral("/defaults.json"));
         defaults.setValue(QStringLiteral("model"), QStringLiteral("x"));

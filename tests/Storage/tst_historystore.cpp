@@ -1,7 +1,7 @@
 #include "FakeClock.h"
 #include "Platform/AppEvents.h"
 #include "Platform/JsonCoding.h"
-#include "ReadOnlyFolder.h"
+#include "UnwritableFolder.h"
 #include "Storage/HistorySessionGrouping.h"
 #include "Storage/HistoryStore.h"
 
@@ -274,11 +274,9 @@ private Q_SLOTS:
         QVERIFY(store.append(entry(QStringLiteral("first"))));
         QCOMPARE(store.lastWriteError(), QString());
         {
-            ReadOnlyFolder readOnly(m_dir->path());
-            if (!readOnly.holds())
-                QSKIP("this file system ignores folder permissions");
+            const UnwritableFolder readOnly(m_dir->path());
             QVERIFY(!store.append(entry(QStringLiteral("second"))));
-            QCOMPARE(store.lastWriteError(), QStringLiteral("Permission denied"));
+            QVERIFY(!store.lastWriteError().isEmpty()); // "Permission denied", or as root "File too large"
             QCOMPARE(store.entries().size(), 2); // shown until the program ends
             QCOMPARE(fileArray().size(), 1); // the file keeps what it had
             QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
