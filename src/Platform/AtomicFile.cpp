@@ -82,9 +82,7 @@ bool ensurePrivateDirectory(const QString &path)
 {
     if (!makePath(path, PrivateFolderMode))
         return false;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(nativePath(path).constData(), &info) != 0)
         return false;
     if ((info.st_mode & 07777) == PrivateFolderMode)
@@ -101,9 +99,7 @@ WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy)
     if (!makePath(folder, isPrivate ? PrivateFolderMode : 0777))
         return {false, QStringLiteral("cannot create folder %1").arg(folder)};
 
-    struct stat existing
-    {
-    };
+    struct stat existing = {};
     const bool exists = ::stat(nativePath(target.filePath()).constData(), &existing) == 0;
     // The temporary file is owner-only from its first byte; a shared file takes its final mode
     // below, before it is renamed into place.

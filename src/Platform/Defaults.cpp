@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,9 +53,7 @@ constexpr mode_t PrivateFileMode = 0600;
 // The settings are the user's alone: a looser file left by an older version is tightened.
 void tightenFile(const QString &path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode)
         && (info.st_mode & 07777) != PrivateFileMode)

@@ -6,7 +6,6 @@
 #include "Storage/AppPaths.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStringDecoder>
@@ -41,9 +40,7 @@ std::optional<QString> secretText(const QByteArray &bytes, const char *source)
 // A key file that others can read (made by hand, or copied with a loose mode) is made owner-only.
 void tightenKeyFile(const QString &path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const QByteArray native = QFile::encodeName(path);
     if (::lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode)
         || (info.st_mode & 077) == 0)

@@ -569,21 +569,23 @@ private Q_SLOTS:
         QTest::newRow("JSON without a message")
             << FakeTurn::httpError(400, R"({"error":{"type":"x"}})")
             << QStringLiteral(R"(Error 400: {"error":{"type":"x"}})");
-        QTest::newRow("text: its first line") << FakeTurn::httpError(
-            500, "\n  upstream \t broke  \nat frame 1\nat frame 2", "text/plain")
-                                              << QStringLiteral("Error 500: upstream broke");
-        QTest::newRow("proxy page: its title, not the markup") << FakeTurn::httpError(
-            502,
-            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>502 Bad\n"
-            "  Gateway &amp; Co</title><style>h1{color:red}</style></head>"
-            "<body><h1>502 Bad Gateway</h1><hr><center>nginx</center></body></html>",
-            "text/html") << QStringLiteral("Error 502: 502 Bad Gateway & Co");
-        QTest::newRow("page without a title: its first line of text") << FakeTurn::httpError(
-            503,
-            "<html><body>\n<!-- upstream: <b>x</b> -->\n<script>var t = 1;</script>"
-            "<div class=\"err\"><b>Service</b> is down &#8212; try again</div>"
-            "<p>Request id 42</p></body></html>",
-            "text/html") << QStringLiteral("Error 503: Service is down — try again");
+        QTest::newRow("text: its first line")
+            << FakeTurn::httpError(500, "\n  upstream \t broke  \nat frame 1\nat frame 2", "text/plain")
+            << QStringLiteral("Error 500: upstream broke");
+        const QByteArray proxyPage = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+                                     "<title>502 Bad\n  Gateway &amp; Co</title><style>h1{color:red}</style>"
+                                     "</head><body><h1>502 Bad Gateway</h1><hr><center>nginx</center>"
+                                     "</body></html>";
+        QTest::newRow("proxy page: its title, not the markup")
+            << FakeTurn::httpError(502, proxyPage, "text/html")
+            << QStringLiteral("Error 502: 502 Bad Gateway & Co");
+        const QByteArray untitledPage = "<html><body>\n<!-- upstream: <b>x</b> -->\n"
+                                        "<script>var t = 1;</script><div class=\"err\">"
+                                        "<b>Service</b> is down &#8212; try again</div>"
+                                        "<p>Request id 42</p></body></html>";
+        QTest::newRow("page without a title: its first line of text")
+            << FakeTurn::httpError(503, untitledPage, "text/html")
+            << QStringLiteral("Error 503: Service is down — try again");
     }
 
     void refusedRequests()

@@ -114,9 +114,7 @@ private Q_SLOTS:
 private:
     static int modeOf(const QString &path)
     {
-        struct stat info
-        {
-        };
+        struct stat info = {};
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777)
                                                                        : -1;
     }

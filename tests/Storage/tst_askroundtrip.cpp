@@ -91,9 +91,7 @@ private Q_SLOTS:
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            struct stat info
-            {
-            };
+            struct stat info = {};
             QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
             const bool isPrivate = (info.st_mode & 07777) == (S_ISDIR(info.st_mode) ? 0700 : 0600);
             if (!isPrivate && !path.endsWith(QStringLiteral(".lock")))

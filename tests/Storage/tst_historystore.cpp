@@ -276,7 +276,8 @@ private Q_SLOTS:
         {
             const UnwritableFolder readOnly(m_dir->path());
             QVERIFY(!store.append(entry(QStringLiteral("second"))));
-            QVERIFY(!store.lastWriteError().isEmpty()); // "Permission denied", or as root "File too large"
+            // "Permission denied", or as root "File too large"
+            QVERIFY(!store.lastWriteError().isEmpty());
             QCOMPARE(store.entries().size(), 2); // shown until the program ends
             QCOMPARE(fileArray().size(), 1); // the file keeps what it had
             QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
