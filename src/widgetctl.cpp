@@ -1,7 +1,7 @@
 // brimlet-widgetctl: the widget classifier and the unit converter on the command line, for
 // trying questions out and for scripts. Prints JSON on standard output.
 
-#include "Widgets/Providers/UnitConverter.h"
+#include "Widgets/Payloads/UnitConverter.h"
 #include "Widgets/StructuredWidgetIntent.h"
 
 #include "Platform/JsonCoding.h"

@@ -4,7 +4,7 @@
 #include "FxCurrencyAliases.h"
 #include "WidgetText.h"
 
-#include "Widgets/Providers/UnitConverter.h"
+#include "Widgets/Payloads/UnitConverter.h"
 
 #include "Platform/NumberFormat.h"
 #include "Platform/UnicodeText.h"

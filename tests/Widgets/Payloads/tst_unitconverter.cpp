@@ -1,4 +1,4 @@
-#include "Widgets/Providers/UnitConverter.h"
+#include "Widgets/Payloads/UnitConverter.h"
 
 #include "FakeClock.h"
 

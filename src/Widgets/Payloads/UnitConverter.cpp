@@ -1,8 +1,7 @@
 #include "UnitConverter.h"
 
-#include "Widgets/WidgetText.h"
-
 #include "Platform/NumberFormat.h"
+#include "Platform/UnicodeText.h"
 
 #include <QHash>
 #include <cmath>
@@ -27,9 +26,12 @@ struct Computed
     QString category;
 };
 
+// A unit word as the tables know it: trimmed, in NFC, lower-cased without the locale, "ё" read as
+// "е", and without degree signs and full stops.
 QString unitKey(const QString &unit)
 {
-    QString key = WidgetText::aliasKey(unit);
+    QString key = UnicodeText::lower(UnicodeText::nfc(UnicodeText::trimmed(unit)));
+    key.replace(u'ё', u'е');
     key.remove(u'°');
     key.remove(u'.');
     return key;
