@@ -2,22 +2,11 @@
 
 #include "Platform/Clock.h"
 #include "Platform/JsonCoding.h"
+#include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QJsonArray>
 
 namespace {
-
-// The card kinds a history entry can carry.
-const QStringList &cardKinds()
-{
-    static const QStringList kinds{
-        QStringLiteral("weather"), QStringLiteral("equity"), QStringLiteral("fx"),
-        QStringLiteral("wiki"),    QStringLiteral("unit"),   QStringLiteral("time"),
-        QStringLiteral("place"),   QStringLiteral("news"),   QStringLiteral("define"),
-        QStringLiteral("sports"),  QStringLiteral("image"),  QStringLiteral("media"),
-    };
-    return kinds;
-}
 
 bool isAbsent(const QJsonValue &value)
 {
@@ -47,15 +36,6 @@ QJsonObject HistoryEntry::toJson() const
     if (widget)
         object.insert(QStringLiteral("widget"), *widget);
     return object;
-}
-
-bool HistoryEntry::isCard(const QJsonValue &value)
-{
-    const QJsonObject card = value.toObject();
-    if (!value.isObject() || card.size() != 1 || !cardKinds().contains(card.begin().key()))
-        return false;
-    const QJsonValue payload = card.begin().value();
-    return payload.isObject() && payload.toObject().contains(QStringLiteral("_0"));
 }
 
 std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue &value, const QDateTime &now)
@@ -105,9 +85,10 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue &value, cons
     }
 
     if (object.contains(QStringLiteral("widget"))) {
-        const QJsonValue widget = object.value(QStringLiteral("widget"));
-        if (isCard(widget))
-            entry.widget = widget.toObject();
+        // Read and written back through the card model, so what is kept is exactly what a card
+        // of this program writes.
+        if (const auto card = WidgetCardModel::fromJson(object.value(QStringLiteral("widget"))))
+            entry.widget = card->toJson();
     }
 
     const QJsonValue session = object.value(QStringLiteral("sessionId"));

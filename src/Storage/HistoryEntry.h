@@ -14,16 +14,15 @@
 //
 // Coded form: {"id", "date" (seconds since 2001-01-01 UTC), "question", "answer", "sources",
 // "widget" (only with a card), "sessionId"}. Reading fills in what older files lack: a new id,
-// the loading time, no sources, the entry's own id as its session. A card that cannot be read
-// is dropped, never the entry.
+// the loading time, no sources, the entry's own id as its session. A card that does not read as
+// a WidgetCardModel is dropped, never the entry.
 struct HistoryEntry {
     QUuid id;
     QDateTime date;
     QString question;
     QString answer; // markdown
     QList<SourceLink> sources;
-    // The card in its own coded form ({"<kind>": {"_0": payload}}), kept as read and written
-    // back unchanged.
+    // The card in its coded form ({"<kind>": {"_0": payload}}), as WidgetCardModel writes it.
     std::optional<QJsonObject> widget;
     QUuid sessionId; // a question and its follow-ups share one
 
@@ -35,9 +34,5 @@ struct HistoryEntry {
     QJsonObject toJson() const;
     // `now` stands in for a missing date.
     static std::optional<HistoryEntry> fromJson(const QJsonValue &value, const QDateTime &now);
-    // Whether a value has the shape of a coded card: one key, a known kind word, an object
-    // holding "_0".
-    static bool isCard(const QJsonValue &value);
-
     friend bool operator==(const HistoryEntry &, const HistoryEntry &) = default;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WidgetKind.h"
+#include "Widgets/Payloads/WidgetKind.h"
 
 #include <QJsonObject>
 #include <QString>

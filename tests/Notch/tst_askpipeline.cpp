@@ -10,6 +10,7 @@
 #include "Platform/MotionPreference.h"
 #include "Platform/UrlOpener.h"
 #include "Storage/HistoryStore.h"
+#include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -29,11 +30,22 @@ namespace {
 
 const QString WidgetTool = QStringLiteral("attach_structured_widget");
 
+// A weather or equity card in its coded form (as history stores it), with the given source page.
 QJsonObject card(const QString &kind, const QString &source)
 {
-    return {
-        {kind,
-         QJsonObject {{QStringLiteral("_0"), QJsonObject {{QStringLiteral("source"), source}}}}}};
+    const QDateTime fetchedAt = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC);
+    if (kind == QLatin1String("equity"))
+        return WidgetCardModel(EquityPayload {.symbol = QStringLiteral("AAPL"),
+                                              .price = 190,
+                                              .period = QStringLiteral("1M"),
+                                              .sourceURL = QUrl(source),
+                                              .fetchedAt = fetchedAt})
+            .toJson();
+    return WidgetCardModel(WeatherPayload {.city = QStringLiteral("Paris"),
+                                           .summary = QStringLiteral("Clear"),
+                                           .sourceURL = QUrl(source),
+                                           .fetchedAt = fetchedAt})
+        .toJson();
 }
 
 QJsonObject weatherCard()
@@ -90,7 +102,7 @@ public:
                            .toObject()
                            .value(QStringLiteral("_0"))
                            .toObject()
-                           .value(QStringLiteral("source"))
+                           .value(QStringLiteral("sourceURL"))
                            .toString());
         if (isBlocked(url))
             return std::nullopt;

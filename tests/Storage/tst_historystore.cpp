@@ -4,6 +4,7 @@
 #include "UnwritableFolder.h"
 #include "Storage/HistorySessionGrouping.h"
 #include "Storage/HistoryStore.h"
+#include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,17 @@
 
 namespace {
 
-const QJsonObject WeatherCard{{"weather", QJsonObject{{"_0", QJsonObject{{"city", "Oslo"}, {"tempC", 3.5}}}}}};
+const QJsonObject WeatherCard
+    = WidgetCardModel(WeatherPayload {
+                          .city = "Oslo",
+                          .latitude = 59.91,
+                          .longitude = 10.75,
+                          .temperatureC = 3.5,
+                          .weatherCode = 3,
+                          .summary = "Overcast",
+                          .fetchedAt = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC),
+                      })
+          .toJson();
 
 HistoryEntry entry(const QString &question, const QUuid &session = QUuid::createUuid(),
                    const std::optional<QJsonObject> &card = std::nullopt)
@@ -155,23 +166,27 @@ private Q_SLOTS:
         unknownKind.insert("widget", QJsonObject{{"horoscope", QJsonObject{{"_0", QJsonObject()}}}});
         QJsonObject twoKeys = coded(QStringLiteral("two"));
         twoKeys.insert("widget", QJsonObject{{"fx", QJsonObject{{"_0", 1}}}, {"news", QJsonObject{{"_0", 1}}}});
+        QJsonObject badPayload = coded(QStringLiteral("bad payload"));
+        badPayload.insert(
+            "widget",
+            QJsonObject {{"weather", QJsonObject {{"_0", QJsonObject {{"city", "Oslo"}}}}}});
         QJsonObject good = entry(QStringLiteral("good"), QUuid::createUuid(), WeatherCard).toJson();
-        array << nullCard << unknownKind << twoKeys << good;
+        array << nullCard << unknownKind << twoKeys << badPayload << good;
         writeEntries(array);
         const QByteArray before = fileBytes();
 
         HistoryStore store(path());
-        QCOMPARE(store.entries().size(), 4);
-        QCOMPARE(store.entries().at(0).widget, std::nullopt);
-        QCOMPARE(store.entries().at(1).widget, std::nullopt);
-        QCOMPARE(store.entries().at(2).widget, std::nullopt);
-        QCOMPARE(store.entries().at(3).widget, WeatherCard);
+        QCOMPARE(store.entries().size(), 5);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(store.entries().at(i).widget, std::nullopt);
+        QCOMPARE(store.entries().at(4).widget, WeatherCard);
         QCOMPARE(fileBytes(), before);
 
         store.append(entry(QStringLiteral("next")));
         const QJsonArray after = fileArray();
         QVERIFY(!after.at(0).toObject().contains("widget"));
-        QCOMPARE(after.at(3).toObject().value("widget").toObject(), WeatherCard);
+        QVERIFY(!after.at(3).toObject().contains("widget"));
+        QCOMPARE(after.at(4).toObject().value("widget").toObject(), WeatherCard);
     }
 
     void damagedEntriesAreSalvagedWithTheirCards()

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QHashFunctions>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -24,14 +26,25 @@ public:
     // Required fields: a missing key or a value of the wrong type fails the record.
     QString string(const QString &key);
     double number(const QString &key);
+    // A JSON number without a fraction that fits the type (3.0 reads, 3.5 fails).
+    qint64 integer(const QString &key);
+    int int32(const QString &key); // an integer() within the range of int
+    QUrl url(const QString &key);
     QDateTime date(const QString &key);
+    QList<double> numberList(const QString &key);
 
     // Optional fields: a missing key or null is absent; a value of the wrong type fails.
     std::optional<QString> optionalString(const QString &key);
     std::optional<double> optionalNumber(const QString &key);
     std::optional<QUrl> optionalUrl(const QString &key);
     std::optional<QDateTime> optionalDate(const QString &key);
+    std::optional<qint64> optionalInteger(const QString &key);
     std::optional<QStringList> optionalStringList(const QString &key);
+    std::optional<QList<double>> optionalNumberList(const QString &key);
+    std::optional<QJsonArray> optionalArray(const QString &key);
+
+    // Fails the record from outside, for a nested value the caller reads itself.
+    void fail(const QString &message);
 
     bool ok() const { return m_error.isEmpty(); }
     // "missing key \"rate\"", "wrong type for \"amount\"", … (the first failure).
@@ -51,7 +64,9 @@ public:
 private:
     // The value of `key`, or nothing for a missing key or null.
     std::optional<QJsonValue> present(const QString &key) const;
-    void fail(const QString &message);
+    // Fails with "missing key" and gives nothing when the key is absent or null.
+    std::optional<QJsonValue> required(const QString &key);
+    void wrongType(const QString &key);
 
     QJsonObject m_object;
     QString m_error;
@@ -78,6 +93,13 @@ inline void insertIfPresent(QJsonObject &object, const QString &key,
     if (value)
         object.insert(key, urlValue(*value));
 }
+inline void insertIfPresent(QJsonObject &object, const QString &key,
+                            const std::optional<qint64> &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+QJsonArray numberArray(const QList<double> &numbers);
 
 // Hash helpers: equal values hash alike (0 and −0 included), an optional field contributes its
 // presence and then its value.
@@ -96,5 +118,8 @@ template<typename T> size_t hashOptional(const std::optional<T> &value, size_t s
     else
         return combine(seed, *value);
 }
+// A list contributes its length and then its elements.
+size_t hashNumbers(const QList<double> &numbers, size_t seed);
+size_t hashStrings(const QStringList &strings, size_t seed);
 
 } // namespace PayloadCoding

@@ -86,9 +86,7 @@ size_t qHash(const SportsPayload &p, size_t seed)
     seed = hashOptional(p.eventDate, seed);
     seed = hashOptional(p.venue, seed);
     seed = hashOptional(p.season, seed);
-    seed = combine(seed, p.periodLines.size());
-    for (const QString &line : p.periodLines)
-        seed = combine(seed, line);
+    seed = PayloadCoding::hashStrings(p.periodLines, seed);
     seed = combine(seed, p.queryTeam);
     seed = hashOptional(p.sourceURL, seed);
     return combine(seed, p.fetchedAt);

@@ -1,4 +1,7 @@
+#include "Widgets/Payloads/EquityChartPeriod.h"
+#include "Widgets/Payloads/EquityPayload.h"
 #include "Widgets/Payloads/FxPayload.h"
+#include "Widgets/Payloads/ImagePayload.h"
 #include "Widgets/Payloads/SportsPayload.h"
 #include "Widgets/Payloads/UnitPayload.h"
 
@@ -11,6 +14,7 @@
 #include <clocale>
 
 Q_DECLARE_METATYPE(SportsPayload)
+Q_DECLARE_METATYPE(ImagePayload)
 
 namespace {
 
@@ -28,9 +32,9 @@ QStringList sortedKeys(const QJsonObject &object)
 
 } // namespace
 
-// The FX, sports and unit card records: their one-line summaries, number formats and the
-// stored form inside history entries. Run under a Russian locale, whose comma decimals must
-// never reach a summary.
+// The card records' own texts (summaries, titles, credit lines, download names), number formats
+// and stored forms; the card model's tests cover what every record shares. Run under a Russian
+// locale, whose comma decimals must never reach a summary.
 class TestPayloads : public QObject
 {
     Q_OBJECT
@@ -205,6 +209,98 @@ private Q_SLOTS:
             parse(R"({"homeTeam":"A","awayTeam":"B","periodLines":[1]})")));
         QVERIFY(
             !SportsPayload::fromJson(parse(R"({"homeTeam":"A","awayTeam":"B","homeScore":2})")));
+    }
+
+    void equityTitles_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<std::optional<QString>>("subtitle");
+        using Text = std::optional<QString>;
+        QTest::newRow("labelled index named as its label")
+            << u"^GSPC"_qs << Text(u"S&P 500"_qs) << u"S&P 500"_qs << Text(u"Index"_qs);
+        QTest::newRow("labelled index, other name") << u"^gspc"_qs << Text(u"S&P 500 INDEX"_qs)
+                                                    << u"S&P 500"_qs << Text(u"S&P 500 INDEX"_qs);
+        QTest::newRow("caret symbol without a label")
+            << u"^OMX"_qs << Text(u"OMX Stockholm 30"_qs) << u"OMX Stockholm 30"_qs
+            << Text(u"Index"_qs);
+        QTest::newRow("caret symbol with an empty name")
+            << u"^OMX"_qs << Text(u""_qs) << u"^OMX"_qs << Text(u""_qs);
+        QTest::newRow("index without a name")
+            << u"^VIX"_qs << Text() << u"VIX"_qs << Text(u"Index"_qs);
+        QTest::newRow("label needs the caret") << u"GSPC"_qs << Text() << u"GSPC"_qs << Text();
+        QTest::newRow("ticker named as its symbol")
+            << u"AAPL"_qs << Text(u"aapl"_qs) << u"AAPL"_qs << Text();
+        QTest::newRow("ticker with a name")
+            << u"AAPL"_qs << Text(u"Apple Inc."_qs) << u"AAPL"_qs << Text(u"Apple Inc."_qs);
+    }
+
+    void equityTitles()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(std::optional<QString>, name);
+        QFETCH(QString, title);
+        QFETCH(std::optional<QString>, subtitle);
+        const EquityPayload payload {.symbol = symbol, .name = name, .price = 1};
+        QCOMPARE(payload.displayTitle(), title);
+        QCOMPARE(payload.displaySubtitle(), subtitle);
+    }
+
+    void equityPeriods()
+    {
+        QCOMPARE(EquityChartPeriods::fromLabel(u"1M"), EquityChartPeriod::OneMonth);
+        QCOMPARE(EquityChartPeriods::fromLabel(u"1m"), std::nullopt);
+        QCOMPARE(EquityChartPeriods::fromLabel(u"1 M"), std::nullopt);
+        QStringList labels;
+        for (const EquityChartPeriod period : EquityChartPeriods::All)
+            labels.append(EquityChartPeriods::label(period));
+        QCOMPARE(
+            labels,
+            (QStringList {u"1D"_qs, u"5D"_qs, u"1M"_qs, u"3M"_qs, u"6M"_qs, u"1Y"_qs, u"5Y"_qs}));
+        QCOMPARE(EquityPayload::formatPrice(0.125, u"USD"_qs), u"0.12 USD"_qs);
+    }
+
+    void imageTexts_data()
+    {
+        QTest::addColumn<ImagePayload>("payload");
+        QTest::addColumn<QString>("creditLine");
+        QTest::addColumn<QString>("downloadName");
+        const ImagePayload base {.title = u"Sunset"_qs};
+
+        ImagePayload pixabay = base;
+        pixabay.credit = u"Pixabay"_qs;
+        pixabay.author = u"lensfan"_qs;
+        pixabay.pixabayId = 0;
+        QTest::newRow("credit and author, id 0")
+            << pixabay << u"Pixabay · lensfan"_qs << u"pixabay-0"_qs;
+
+        ImagePayload emptyCredit = base;
+        emptyCredit.credit = u""_qs;
+        emptyCredit.author = u"lensfan"_qs;
+        emptyCredit.provider = u"commons"_qs;
+        QTest::newRow("empty credit is still the lead")
+            << emptyCredit << u" · lensfan"_qs << u"lensfan-Sunset"_qs;
+
+        ImagePayload provider = base;
+        provider.provider = u"wikipedia"_qs;
+        provider.author = u""_qs;
+        QTest::newRow("provider capitalised") << provider << u"Wikipedia"_qs << u"Sunset"_qs;
+
+        ImagePayload words = base;
+        words.provider = u"wIKI media"_qs;
+        QTest::newRow("each word capitalised") << words << u"Wiki Media"_qs << u"Sunset"_qs;
+
+        QTest::newRow("nothing known") << base << u"Photo"_qs << u"Sunset"_qs;
+    }
+
+    void imageTexts()
+    {
+        QFETCH(ImagePayload, payload);
+        QFETCH(QString, creditLine);
+        QFETCH(QString, downloadName);
+        QCOMPARE(payload.creditLine(), creditLine);
+        QCOMPARE(payload.suggestedDownloadName(), downloadName);
     }
 
     void unitFormat_data()
