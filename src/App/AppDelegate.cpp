@@ -2,6 +2,7 @@
 
 #include "Agent/AgentGateSelfCheck.h"
 #include "Agent/ReminderScheduler.h"
+#include "App/WidgetAskTools.h"
 #include "LLM/ClaudeProvider.h"
 #include "LLM/LinkPreviewImageCache.h"
 #include "MiniApps/MiniAppMediaRemote.h"
@@ -23,6 +24,8 @@
 #include "Speech/SystemSpeechEngine.h"
 #include "Storage/AppPaths.h"
 #include "Storage/KeychainStore.h"
+#include "Widgets/Payloads/WidgetEndpoints.h"
+#include "Widgets/Providers/DefaultWidgetProviders.h"
 
 #include <QFileInfo>
 
@@ -103,6 +106,9 @@ void AppDelegate::applicationDidFinishLaunching()
     const NotchGeometry geometry = NotchGeometry::resolve(screen);
 
     auto *vm = new NotchViewModel(geometry, createClaudeProvider(this), createSpeechEngine(this));
+    m_widgetTools
+        = std::make_unique<WidgetAskTools>(DefaultWidgetProviders::make(WidgetEndpoints::shared()));
+    vm->setWidgetTools(m_widgetTools.get());
     m_controller = std::make_unique<NotchWindowController>(vm);
     vm->setParent(m_controller.get()); // the window controller owns the island's model
 

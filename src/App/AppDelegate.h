@@ -16,6 +16,7 @@ class LLMProvider;
 class MiniAppStore;
 class NotchWindowController;
 class SpeechEngine;
+class WidgetAskTools;
 
 // The application delegate: runs the start-up sequence once the event loop is up, owns the
 // island, and is where the tray menu, the hot key, the D-Bus action, reminder taps and settings
@@ -76,6 +77,7 @@ private:
     void stopMiniApps();
 
     GlobalHotkey *m_hotkey;
+    std::unique_ptr<WidgetAskTools> m_widgetTools; // declared first: outlives the island
     std::unique_ptr<NotchWindowController> m_controller;
     std::unique_ptr<MiniAppStore> m_miniAppStore;
     bool m_miniAppServerStarted = false;

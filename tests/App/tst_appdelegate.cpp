@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 #include "App/MenuContent.h"
 #include "Agent/ReminderScheduler.h"
+#include "Notch/AskWidgetTools.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/AppActivation.h"
@@ -114,6 +115,9 @@ private Q_SLOTS:
         QCOMPARE(AppDelegate::shared(), m_delegate.get());
         QCOMPARE(ApplicationShell::shared(), m_delegate.get());
         QVERIFY(m_delegate->controller());
+        // Every widget ask offers the card tool.
+        QCOMPARE(m_delegate->controller()->vm()->widgetTools()->tools().first().name,
+                 QStringLiteral("attach_structured_widget"));
         QCOMPARE(m_activation->policy(), AppActivation::Policy::Accessory);
         QVERIFY(m_hotkey->isGrabbed(GlobalHotkey::ToggleIsland));
         QCOMPARE(m_backend->grabs.values(), QList<KeyCombination>{AltSpace});

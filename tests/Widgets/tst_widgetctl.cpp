@@ -73,6 +73,16 @@ private Q_SLOTS:
         QTest::newRow("unknown command")
             << QStringList {u"translate"_qs} << 2 << QByteArray() << QByteArray("unknown command");
         QTest::newRow("help") << QStringList {u"--help"_qs} << 0 << QByteArray() << QByteArray();
+        QTest::newRow("tool input that is no object")
+            << QStringList {u"tool"_qs, u"[1]"_qs} << 1
+            << QByteArray(R"({"error":"invalid_input","ok":false})") << QByteArray();
+        // No weather service is part of the program yet: a failed lookup, logged.
+        QTest::newRow("tool call whose lookup fails")
+            << QStringList {u"tool"_qs, uR"({"kind":"weather","query":"Oslo"})"_qs} << 1
+            << QByteArray(R"({"error":"fetch_failed","kind":"weather","ok":false})")
+            << QByteArray("Widget fetch failed for");
+        QTest::newRow("tool without input")
+            << QStringList {u"tool"_qs} << 2 << QByteArray() << QByteArray("Usage:");
     }
 
     void commands()
@@ -100,6 +110,21 @@ private Q_SLOTS:
         QCOMPARE(payload.value(u"result"_qs).toDouble(), 1500.0);
         QCOMPARE(payload.value(u"formula"_qs).toString(), u"× 1000"_qs);
         QCOMPARE(payload.value(u"schema"_qs).toString(), u"unit.v1"_qs);
+    }
+
+    void toolPrintsResultAndCard()
+    {
+        const Run result = run({u"tool"_qs, uR"({"kind":"UNIT","query":" 100 °F to C "})"_qs});
+        QCOMPARE(result.exitCode, 0);
+        const qsizetype lineEnd = result.out.indexOf('\n');
+        const QJsonObject toolResult
+            = JsonCoding::parseObject(result.out.left(lineEnd)).value_or(QJsonObject());
+        QCOMPARE(toolResult.value(u"summary"_qs).toString(), u"100 °F = 37.78 °C."_qs);
+        QCOMPARE(toolResult.value(u"ok"_qs), QJsonValue(true));
+        const QJsonObject card
+            = JsonCoding::parseObject(result.out.mid(lineEnd + 1)).value_or(QJsonObject());
+        const QJsonObject payload = card.value(u"unit"_qs).toObject().value(u"_0"_qs).toObject();
+        QCOMPARE(payload.value(u"formula"_qs).toString(), u"(°F − 32) × 5/9"_qs);
     }
 };
 
