@@ -27,8 +27,10 @@
 // An implementation builds its request URLs from WidgetEndpoints (WidgetURL encodes every value
 // that comes from outside), asks through WidgetCachedFetch::fetch() with its lifetime, parses
 // the bytes the same way whether they came from the cache or the network, stamps fetchedAt with
-// Clock::shared().now(), and fails with a WidgetError (fetch errors passed on unchanged). It
-// logs nothing: the router logs every failure once. It runs on the main thread; its only
+// Clock::shared().now(), and fails with a WidgetError (fetch errors passed on unchanged). A
+// provider whose requests carry a service key registers the key once with
+// WidgetResponseCache::shared().addSecret(), so it never reaches a cache file; error messages
+// never hold a request URL. It logs nothing: the router logs every failure once. It runs on the main thread; its only
 // suspensions are the fetches, after which it touches no state of its own.
 template<typename Payload, typename... Arguments> class WidgetProvider
 {
