@@ -40,11 +40,9 @@ QCoro::Task<WidgetResult<MediaPayload>> fetchOpenLibrary(WidgetEndpoints endpoin
                                                          std::optional<QString> yearHint,
                                                          CancelToken cancel)
 {
-    const std::optional<QUrl> url = MediaLookupProvider::bookSearchURL(endpoints, query);
-    if (!url)
-        co_return WidgetError(Code::BadURL);
-    const WidgetResult<QByteArray> body = co_await WidgetCachedFetch::fetch(
-        *url, MediaLookupProvider::LifetimeSeconds, WidgetCachedFetch::BodyFormat::Json, cancel);
+    const WidgetResult<QByteArray> body
+        = co_await ServiceJson::fetch(MediaLookupProvider::bookSearchURL(endpoints, query),
+                                      MediaLookupProvider::LifetimeSeconds, cancel);
     if (!body)
         co_return body.error();
     WidgetResult<MediaPayload> payload
@@ -57,11 +55,9 @@ QCoro::Task<WidgetResult<MediaPayload>> fetchOpenLibrary(WidgetEndpoints endpoin
 QCoro::Task<WidgetResult<MediaPayload>> fetchTVMaze(WidgetEndpoints endpoints, QString query,
                                                     CancelToken cancel)
 {
-    const std::optional<QUrl> url = MediaLookupProvider::showSearchURL(endpoints, query);
-    if (!url)
-        co_return WidgetError(Code::BadURL);
-    const WidgetResult<QByteArray> body = co_await WidgetCachedFetch::fetch(
-        *url, MediaLookupProvider::LifetimeSeconds, WidgetCachedFetch::BodyFormat::Json, cancel);
+    const WidgetResult<QByteArray> body
+        = co_await ServiceJson::fetch(MediaLookupProvider::showSearchURL(endpoints, query),
+                                      MediaLookupProvider::LifetimeSeconds, cancel);
     if (!body)
         co_return body.error();
     WidgetResult<MediaPayload> payload = MediaLookupProvider::parseShow(*body, query);

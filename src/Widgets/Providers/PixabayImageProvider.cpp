@@ -36,11 +36,8 @@ QCoro::Task<WidgetResult<ImagePayload>> PixabayImageProvider::lookup(WidgetEndpo
     if (subject.isEmpty())
         co_return WidgetError(Code::BadURL, u"no subject"_qs);
     WidgetResponseCache::shared().addSecret(key);
-    const std::optional<QUrl> url = searchURL(endpoints, key, subject, mode);
-    if (!url)
-        co_return WidgetError(Code::BadURL);
-    const WidgetResult<QByteArray> body = co_await WidgetCachedFetch::fetch(
-        *url, LifetimeSeconds, WidgetCachedFetch::BodyFormat::Json, cancel);
+    const WidgetResult<QByteArray> body = co_await ServiceJson::fetch(
+        searchURL(endpoints, key, subject, mode), LifetimeSeconds, cancel);
     if (!body)
         co_return body.error();
     WidgetResult<ImagePayload> payload = parse(*body, subject);

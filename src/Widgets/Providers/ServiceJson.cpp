@@ -1,6 +1,7 @@
 #include "ServiceJson.h"
 
 #include "Platform/UrlOpener.h"
+#include "Widgets/WidgetCachedFetch.h"
 
 #include <QJsonArray>
 #include <QJsonParseError>
@@ -10,6 +11,15 @@ namespace ServiceJson {
 
 namespace {
 constexpr double LargestExactInteger = 9'007'199'254'740'992.0; // 2^53
+}
+
+QCoro::Task<WidgetResult<QByteArray>> fetch(std::optional<QUrl> url, double ttlSeconds,
+                                            CancelToken cancel)
+{
+    if (!url)
+        co_return WidgetError(WidgetError::Code::BadURL);
+    co_return co_await WidgetCachedFetch::fetch(*url, ttlSeconds,
+                                                WidgetCachedFetch::BodyFormat::Json, cancel);
 }
 
 WidgetResult<QJsonDocument> parse(const QByteArray &body)

@@ -2,7 +2,10 @@
 
 #include "Widgets/WidgetResult.h"
 
+#include "LLM/CancelToken.h"
+
 #include <QByteArray>
+#include <QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -17,6 +20,11 @@
 // answer is read as a generic tree and each reader gives its value or nothing, so a provider
 // decides itself what a missing value means.
 namespace ServiceJson {
+
+// The body of a JSON answer through the response cache (WidgetCachedFetch::fetch()); BadURL
+// when no request address could be formed.
+QCoro::Task<WidgetResult<QByteArray>> fetch(std::optional<QUrl> url, double ttlSeconds,
+                                            CancelToken cancel);
 
 // The whole body as a JSON document; a body that is not one is CannotParseResponse with the
 // reader's reason.

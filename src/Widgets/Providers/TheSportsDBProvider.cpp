@@ -33,19 +33,12 @@ bool isDigits(const QString &text)
     return true;
 }
 
-QCoro::Task<WidgetResult<QByteArray>> get(std::optional<QUrl> url, CancelToken cancel)
-{
-    if (!url)
-        co_return WidgetError(Code::BadURL);
-    co_return co_await WidgetCachedFetch::fetch(*url, TheSportsDBProvider::LifetimeSeconds,
-                                                WidgetCachedFetch::BodyFormat::Json, cancel);
-}
-
 QCoro::Task<WidgetResult<std::optional<TheSportsDBProvider::TeamHit>>>
 searchTeam(WidgetEndpoints endpoints, QString key, QString text, CancelToken cancel)
 {
-    const WidgetResult<QByteArray> body = co_await get(
-        TheSportsDBProvider::apiURL(endpoints, key, u"searchteams.php"_qs, u"t"_qs, text), cancel);
+    const WidgetResult<QByteArray> body = co_await ServiceJson::fetch(
+        TheSportsDBProvider::apiURL(endpoints, key, u"searchteams.php"_qs, u"t"_qs, text),
+        TheSportsDBProvider::LifetimeSeconds, cancel);
     if (!body)
         co_return body.error();
     co_return TheSportsDBProvider::parseTeams(*body, endpoints);
@@ -55,8 +48,9 @@ QCoro::Task<WidgetResult<std::optional<TheSportsDBProvider::EventHit>>>
 teamEvent(WidgetEndpoints endpoints, QString key, QString teamId, bool upcoming, CancelToken cancel)
 {
     const QString file = upcoming ? u"eventsnext.php"_qs : u"eventslast.php"_qs;
-    const WidgetResult<QByteArray> body
-        = co_await get(TheSportsDBProvider::apiURL(endpoints, key, file, u"id"_qs, teamId), cancel);
+    const WidgetResult<QByteArray> body = co_await ServiceJson::fetch(
+        TheSportsDBProvider::apiURL(endpoints, key, file, u"id"_qs, teamId),
+        TheSportsDBProvider::LifetimeSeconds, cancel);
     if (!body)
         co_return body.error();
     co_return TheSportsDBProvider::parseEvents(*body, upcoming ? u"events"_qs : u"results"_qs,
@@ -187,7 +181,8 @@ TheSportsDBProvider::parseEvent(const QJsonObject &event, const WidgetEndpoints 
     const std::optional<QString> away = string(event.value(u"strAwayTeam"_qs));
     if (!home || !away)
         return std::nullopt;
-    auto text = [&event](const char16_t *key) { return string(event.value(QString::fromUtf16(key))); };
+    auto text
+        = [&event](const char16_t *key) { return string(event.value(QString::fromUtf16(key))); };
     const std::optional<QString> id = text(u"idEvent");
     return EventHit {
         .home = *home,

@@ -24,11 +24,9 @@ constexpr int MinimumWordLength = 2;
 QCoro::Task<WidgetResult<ImagePayload>> fetchCommons(WidgetEndpoints endpoints, QString phrasing,
                                                      QString subject, CancelToken cancel)
 {
-    const std::optional<QUrl> url = WikimediaImageProvider::searchURL(endpoints, phrasing);
-    if (!url)
-        co_return WidgetError(Code::BadURL);
-    const WidgetResult<QByteArray> body = co_await WidgetCachedFetch::fetch(
-        *url, WikimediaImageProvider::LifetimeSeconds, WidgetCachedFetch::BodyFormat::Json, cancel);
+    const WidgetResult<QByteArray> body
+        = co_await ServiceJson::fetch(WikimediaImageProvider::searchURL(endpoints, phrasing),
+                                      WikimediaImageProvider::LifetimeSeconds, cancel);
     if (!body)
         co_return body.error();
     WidgetResult<ImagePayload> payload = WikimediaImageProvider::parse(*body, subject, endpoints);

@@ -15,11 +15,9 @@ namespace {
 QCoro::Task<WidgetResult<WikiPayload>> fetchSummary(WidgetEndpoints endpoints, QString title,
                                                     QString language, CancelToken cancel)
 {
-    const std::optional<QUrl> url = WikipediaProvider::summaryURL(endpoints, title, language);
-    if (!url)
-        co_return WidgetError(Code::BadURL);
-    const WidgetResult<QByteArray> body = co_await WidgetCachedFetch::fetch(
-        *url, WikipediaProvider::LifetimeSeconds, WidgetCachedFetch::BodyFormat::Json, cancel);
+    const WidgetResult<QByteArray> body
+        = co_await ServiceJson::fetch(WikipediaProvider::summaryURL(endpoints, title, language),
+                                      WikipediaProvider::LifetimeSeconds, cancel);
     if (!body)
         co_return body.error();
     WidgetResult<WikiPayload> payload = WikipediaProvider::parseSummary(
@@ -32,11 +30,9 @@ QCoro::Task<WidgetResult<WikiPayload>> fetchSummary(WidgetEndpoints endpoints, Q
 QCoro::Task<std::optional<QString>> searchTitle(WidgetEndpoints endpoints, QString query,
                                                 QString language, CancelToken cancel)
 {
-    const std::optional<QUrl> url = WikipediaProvider::searchURL(endpoints, query, language);
-    if (!url)
-        co_return std::nullopt;
-    const WidgetResult<QByteArray> body = co_await WidgetCachedFetch::fetch(
-        *url, WikipediaProvider::LifetimeSeconds, WidgetCachedFetch::BodyFormat::Json, cancel);
+    const WidgetResult<QByteArray> body
+        = co_await ServiceJson::fetch(WikipediaProvider::searchURL(endpoints, query, language),
+                                      WikipediaProvider::LifetimeSeconds, cancel);
     if (!body)
         co_return std::nullopt;
     co_return WikipediaProvider::parseSearch(*body);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 // The stage of the encyclopedia, media, picture and sports provider tests: each service on one
@@ -158,6 +159,29 @@ public:
                 name.truncate(at);
             }
             route(service, entry.left(equals), file(service, name, status));
+        }
+    }
+
+    // Routes of several services, written as "<service>:<route>" in routeAll()'s form.
+    void routeEach(const QStringList &routes)
+    {
+        for (const QString &entry : routes) {
+            const qsizetype colon = entry.indexOf(u':');
+            routeAll(entry.left(colon), {entry.mid(colon + 1)});
+        }
+    }
+
+    // Compares a lookup's outcome with the expected payload (compact JSON with "{base}") or,
+    // for a failure, the number of the error code.
+    template<typename Payload>
+    void compareOutcome(const WidgetResult<Payload> &result, const QString &expected) const
+    {
+        if (expected.startsWith(u'{')) {
+            QVERIFY2(result, qPrintable(result ? QString() : result.error().message()));
+            QCOMPARE(json(*result), expand(expected));
+        } else {
+            QVERIFY(!result);
+            QCOMPARE(int(result.error().code()), expected.toInt());
         }
     }
 

@@ -50,14 +50,6 @@ class TestImageLookupProvider : public QObject
         return awaitTask(provider.fetch(query, mode, {}));
     }
 
-    void routeAll(const QStringList &routes)
-    {
-        for (const QString &entry : routes) {
-            const qsizetype colon = entry.indexOf(u':');
-            m_stage.routeAll(entry.left(colon), {entry.mid(colon + 1)});
-        }
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_stage.start()); }
     void init() { m_stage.reset(); }
@@ -163,25 +155,20 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QStringList, routes);
         QFETCH(QString, payload);
-        routeAll(routes);
+        m_stage.routeEach(routes);
 
         const WidgetResult<ImagePayload> result = lookup(query, mode, key);
         QTEST(m_stage.targets(Pixabay), "pixabayRequests");
         QTEST(m_stage.targets(Commons), "commonsRequests");
         QTEST(m_stage.targets(Wiki), "wikiRequests");
-        if (payload.startsWith(u'{')) {
-            QVERIFY2(result, qPrintable(result ? QString() : result.error().message()));
-            QCOMPARE(ServiceStage::json(*result), m_stage.expand(payload));
-        } else {
-            QVERIFY(!result);
-            QCOMPARE(int(result.error().code()), payload.toInt());
-        }
+        m_stage.compareOutcome(result, payload);
     }
 
     void emptyAnswerIsKeptAndSkipsTheService()
     {
-        routeAll({Pixabay + u':' + pixabaySearch(u"cat"_qs, u"photo"_qs) + u"=search-none.json"_qs,
-                  Commons + u':' + commonsSearch(u"cat"_qs) + u"=search-cat.json"_qs});
+        m_stage.routeEach(
+            {Pixabay + u':' + pixabaySearch(u"cat"_qs, u"photo"_qs) + u"=search-none.json"_qs,
+             Commons + u':' + commonsSearch(u"cat"_qs) + u"=search-cat.json"_qs});
         QVERIFY(lookup(u"cat"_qs, Mode::Photo));
         m_stage.server().clearRequests();
         m_stage.clock().advance(std::chrono::hours(24 * 6));

@@ -49,15 +49,6 @@ class TestMediaLookupProvider : public QObject
         return awaitTask(provider.fetch(query, prefer, {}));
     }
 
-    // Routes written as "<service>:<target>=<file>[@status]".
-    void routeAll(const QStringList &routes)
-    {
-        for (const QString &entry : routes) {
-            const qsizetype colon = entry.indexOf(u':');
-            m_stage.routeAll(entry.left(colon), {entry.mid(colon + 1)});
-        }
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_stage.start()); }
     void init() { m_stage.reset(); }
@@ -71,20 +62,14 @@ private Q_SLOTS:
         QFETCH(QStringList, routes);
         QFETCH(QStringList, wikiRequests);
         QFETCH(QString, payload);
-        routeAll(routes);
+        m_stage.routeEach(routes);
 
         const WidgetResult<MediaPayload> result = lookup(query, prefer);
         QTEST(m_stage.targets(Books), "bookRequests");
         QTEST(m_stage.targets(Shows), "showRequests");
         if (wikiRequests != QStringList {u"*"_qs})
             QCOMPARE(m_stage.targets(Wiki), wikiRequests);
-        if (payload.startsWith(u'{')) {
-            QVERIFY2(result, qPrintable(result ? QString() : result.error().message()));
-            QCOMPARE(ServiceStage::json(*result), m_stage.expand(payload));
-        } else {
-            QVERIFY(!result);
-            QCOMPARE(int(result.error().code()), payload.toInt());
-        }
+        m_stage.compareOutcome(result, payload);
     }
 
     void equalScoresGiveTheShow();

@@ -126,7 +126,8 @@ private Q_SLOTS:
         QTest::newRow("cover and rating of any value")
             << object(R"J({"cover_i":null,"ratings_average":"n/a"})J") << qint64(5);
         QTest::newRow("count capped at fifty")
-            << object(R"J({"cover_i":1,"ratings_average":4.1,"ratings_count":5000})J") << qint64(10);
+            << object(R"J({"cover_i":1,"ratings_average":4.1,"ratings_count":5000})J")
+            << qint64(10);
         QTest::newRow("count truncated") << object(R"J({"ratings_count":19})J") << qint64(1);
         QTest::newRow("count that is no integer")
             << object(R"J({"ratings_count":19.5})J") << qint64(0);
@@ -162,8 +163,8 @@ private Q_SLOTS:
             << uR"J([{"key":"a","title":["Dune"]},{"key":"b","title":"Dune Messiah"}])J"_qs
             << u"Dune"_qs << QString() << u"b"_qs;
         QTest::newRow("below seventy is dropped")
-            << uR"J([{"key":"a","title":"Children of Dune and more"}])J"_qs << u"Dune"_qs << QString()
-            << QString();
+            << uR"J([{"key":"a","title":"Children of Dune and more"}])J"_qs << u"Dune"_qs
+            << QString() << QString();
         QTest::newRow("none") << u"[]"_qs << u"Dune"_qs << QString() << QString();
         QTest::newRow("Russian title with year")
             << uR"J([{"key":"a","title":"Мастер и Маргарита","first_publish_year":1973},

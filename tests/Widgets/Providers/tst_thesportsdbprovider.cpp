@@ -128,13 +128,7 @@ private Q_SLOTS:
 
         const WidgetResult<SportsPayload> result = lookup(query);
         QTEST(m_stage.targets(u"theSportsDB"_qs), "requests");
-        if (payload.startsWith(u'{')) {
-            QVERIFY2(result, qPrintable(result ? QString() : result.error().message()));
-            QCOMPARE(ServiceStage::json(*result), m_stage.expand(payload));
-        } else {
-            QVERIFY(!result);
-            QCOMPARE(int(result.error().code()), payload.toInt());
-        }
+        m_stage.compareOutcome(result, payload);
     }
 
     void answersWithoutUsableData_data()
