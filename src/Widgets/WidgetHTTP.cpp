@@ -2,6 +2,7 @@
 
 #include "Platform/UrlOpener.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -77,11 +78,20 @@ WidgetHTTP::WidgetHTTP()
 
 WidgetHTTP::WidgetHTTP(Limits limits)
     : m_limits(limits)
-    , m_network(std::make_unique<QNetworkAccessManager>())
 {
 }
 
-WidgetHTTP::~WidgetHTTP() = default;
+WidgetHTTP::~WidgetHTTP()
+{
+    delete m_network.data();
+}
+
+QNetworkAccessManager *WidgetHTTP::network()
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(QCoreApplication::instance());
+    return m_network;
+}
 
 WidgetHTTP &WidgetHTTP::shared()
 {
@@ -115,7 +125,7 @@ QCoro::Task<WidgetResult<QByteArray>> WidgetHTTP::fetch(QUrl url, CancelToken ca
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(MaxRedirects);
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network->get(request));
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network()->get(request));
     QNetworkReply *r = reply.get();
     auto transfer = std::make_shared<Transfer>();
     const qsizetype cap = m_limits.maxBodyBytes;

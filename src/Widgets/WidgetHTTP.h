@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QPointer>
 #include <QUrl>
 #include <chrono>
 #include <memory>
@@ -59,6 +60,10 @@ public:
     QCoro::Task<WidgetResult<QByteArray>> fetch(QUrl url, CancelToken cancel = {});
 
 private:
+    QNetworkAccessManager *network();
+
     Limits m_limits;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    // Made on first use as a child of the application, so it goes with the application even
+    // when the shared fetch lives on to the end of the process.
+    QPointer<QNetworkAccessManager> m_network;
 };
