@@ -1,4 +1,5 @@
 #include "App/AppDelegate.h"
+#include "App/LaunchRequest.h"
 #include "App/QuorvelApp.h"
 #include "Platform/Environment.h"
 #include "Platform/GlobalHotkey.h"
@@ -46,6 +47,14 @@ void chooseSceneRenderer()
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
+// What a second launch tells its user once the running Brimlet took the request.
+const char *handedOverText(const QString &action)
+{
+    if (action == AppDelegate::OpenSettingsAction)
+        return "Brimlet is already running; it opens Settings.\n";
+    return "Brimlet is already running; its island was toggled.\n";
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -64,13 +73,27 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("app.brimlet.Brimlet"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const LaunchRequest request = LaunchRequest::parse(QCoreApplication::arguments());
+    switch (request.kind) {
+    case LaunchRequest::Kind::Run:
+        break;
+    case LaunchRequest::Kind::Help:
+    case LaunchRequest::Kind::Version:
+        std::fputs(qPrintable(request.text), stdout);
+        return 0;
+    case LaunchRequest::Kind::Error:
+        std::fprintf(stderr, "brimlet: %s\nTry 'brimlet --help'.\n", qPrintable(request.text));
+        return 2;
+    }
+
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::Secondary) {
-        if (!instance.sendAction(GlobalHotkey::ToggleIsland)) {
+        const QString action = request.actionForRunningInstance();
+        if (!instance.sendAction(action)) {
             std::fputs("Brimlet is already running but did not answer.\n", stderr);
             return 1;
         }
-        std::fputs("Brimlet is already running; its island was toggled.\n", stderr);
+        std::fputs(handedOverText(action), stderr);
         return 0;
     }
 
@@ -83,6 +106,6 @@ int main(int argc, char *argv[])
         QObject::connect(&quorvel.appDelegate(), &AppDelegate::launchFinished, &app,
                          [&] { reportReadyAndQuit(sinceMain, applicationMicros); });
     }
-    quorvel.launch();
+    quorvel.launch(request.action);
     return app.exec();
 }

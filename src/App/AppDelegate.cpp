@@ -250,6 +250,11 @@ void AppDelegate::handleAction(const QString &name)
         requestToggleIsland();
         return;
     }
+    if (name == OpenSettingsAction) {
+        qCInfo(lcApp, "Brimlet: Settings requested by another program or a second launch.");
+        openSettingsWindow(SettingsPane::Claude);
+        return;
+    }
     qCWarning(lcApp, "Brimlet: ignored the unknown action \"%s\".", qPrintable(name));
 }
 

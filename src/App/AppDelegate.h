@@ -27,6 +27,9 @@ class AppDelegate : public QObject, public ApplicationShell
 
 public:
     static inline const QString GateReportPath = QStringLiteral("/tmp/brimlet-gate.txt");
+    // The actions other programs, a second launch and the launcher's entry may ask for (D-Bus
+    // org.freedesktop.Application.ActivateAction); the toggle is GlobalHotkey::ToggleIsland.
+    static inline const QString OpenSettingsAction = QStringLiteral("openSettings");
 
     explicit AppDelegate(GlobalHotkey *hotkey, QObject *parent = nullptr);
     ~AppDelegate() override;
@@ -49,7 +52,8 @@ public:
     void toggleIsland();
     // The hot key's and the D-Bus action's way in: the toggle, one event-loop turn later.
     void requestToggleIsland();
-    // An action another program sent over D-Bus ("toggleIsland").
+    // An action another program, a second launch or the command line asked for: "toggleIsland"
+    // or "openSettings" (Settings on the Claude pane, as the tray's "Settings" opens them).
     void handleAction(const QString &name);
     // The desktop or a second launch asked to activate Brimlet: open the island when closed.
     void activate();

@@ -25,9 +25,14 @@ void QuorvelApp::attach(SingleInstance &instance)
     connect(&instance, &SingleInstance::openRequested, delegate, &AppDelegate::activate);
 }
 
-void QuorvelApp::launch()
+void QuorvelApp::launch(const QString &action)
 {
     AppDelegate *delegate = m_appDelegate.get();
+    if (!action.isEmpty()) {
+        connect(
+            delegate, &AppDelegate::launchFinished, delegate,
+            [delegate, action] { delegate->handleAction(action); }, Qt::SingleShotConnection);
+    }
     connect(qApp, &QCoreApplication::aboutToQuit, delegate, &AppDelegate::applicationWillTerminate);
     connect(delegate, &AppDelegate::terminationRequested, qApp, &QCoreApplication::exit,
             Qt::QueuedConnection);

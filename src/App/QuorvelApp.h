@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <memory>
 
 class AppDelegate;
@@ -25,9 +26,10 @@ public:
 
     // Routes the requests of a second launch or another program to the delegate.
     void attach(SingleInstance &instance);
-    // Shows the tray icon and runs the delegate's launch on the first event-loop turn; the
-    // delegate's termination requests end the event loop, and quitting runs its teardown.
-    void launch();
+    // Shows the tray icon and runs the delegate's launch on the first event-loop turn, then the
+    // action the command line asked for, if any; the delegate's termination requests end the
+    // event loop, and quitting runs its teardown.
+    void launch(const QString &action = {});
 
 private:
     UpdaterController *m_updaterController;

@@ -36,13 +36,14 @@ Window {
             textFormat: Text.PlainText
             color: "#444444"
             font.pixelSize: 16
-            text: "Press " + window.controller.hotkeyText
+            // While a finished window is torn down its controller reads as null.
+            text: "Press " + (window.controller ? window.controller.hotkeyText : "")
                   + " anywhere to open the island, then ask a question. Add your Anthropic API key in Settings to get answers."
         }
         Button {
             Layout.alignment: Qt.AlignHCenter
             text: "Open Settings"
-            onClicked: window.controller.openSettings()
+            onClicked: window.controller.finish(true)
         }
     }
 }

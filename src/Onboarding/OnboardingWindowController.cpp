@@ -1,12 +1,28 @@
 #include "OnboardingWindowController.h"
 
 #include "Platform/AppActivation.h"
+#include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/GlobalHotkey.h"
+#include "Platform/QuitState.h"
 #include "Settings/ApplicationShell.h"
 #include "Settings/QmlWindow.h"
 
 #include <QQuickWindow>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The window is gone before the settings come forward.
+constexpr auto OpenSettingsDelay = 250ms;
+
+void markCompleted()
+{
+    Defaults::shared().setValue(OnboardingWindowController::CompletedKey, true);
+}
+
+} // namespace
 
 OnboardingWindowController::OnboardingWindowController() = default;
 
@@ -27,22 +43,15 @@ QString OnboardingWindowController::hotkeyText() const
 
 void OnboardingWindowController::present(std::function<void()> onOpenSettings)
 {
+    QuitState::watch();
     m_onOpenSettings = std::move(onOpenSettings);
-    if (m_window) {
-        // Replacing the window is not the user finishing onboarding.
-        m_window->disconnect(this);
-        m_window->close();
-        m_window->deleteLater();
-    }
+    close(); // replacing the window is not the user finishing onboarding
     m_window = QmlWindow::create(QStringLiteral("qrc:/Brimlet/Onboarding/OnboardingWindow.qml"),
                                  {{QStringLiteral("controller"), QVariant::fromValue(this)}});
     if (!m_window)
         return;
     m_window->setObjectName(Identifier);
-    connect(m_window, &QWindow::visibleChanged, this, [](bool visible) {
-        if (!visible)
-            Defaults::shared().setValue(CompletedKey, true);
-    });
+    m_window->installEventFilter(this);
     if (ApplicationShell *shell = ApplicationShell::shared())
         shell->collapseIsland();
     AppActivation::shared().activate();
@@ -51,8 +60,34 @@ void OnboardingWindowController::present(std::function<void()> onOpenSettings)
     m_window->requestActivate();
 }
 
-void OnboardingWindowController::openSettings()
+bool OnboardingWindowController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_onOpenSettings)
-        m_onOpenSettings();
+    // Only a close asked for by the user counts. Qt also closes every window while the program
+    // quits, and windows destroyed at exit are merely hidden: neither is the user's choice.
+    if (watched == m_window && event->type() == QEvent::Close && !QuitState::isQuitting())
+        markCompleted();
+    return false;
+}
+
+void OnboardingWindowController::close()
+{
+    if (!m_window)
+        return;
+    QQuickWindow *window = m_window;
+    m_window = nullptr;
+    window->removeEventFilter(this);
+    window->hide();
+    window->deleteLater();
+}
+
+void OnboardingWindowController::finish(bool openSettings)
+{
+    markCompleted();
+    close();
+    if (!openSettings)
+        return;
+    Clock::shared().callLater(OpenSettingsDelay, this, [this] {
+        if (m_onOpenSettings)
+            m_onOpenSettings();
+    });
 }

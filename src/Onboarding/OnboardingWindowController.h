@@ -6,8 +6,9 @@
 
 class QQuickWindow;
 
-// The first-run window ("Brimlet", 560 × 720, white). Showing it closes the island; closing it
-// records that onboarding was seen ("onboarding.completed.v1").
+// The first-run window ("Brimlet", 560 × 720, white). Showing it closes the island. Onboarding
+// counts as seen ("onboarding.completed.v1") only when the user closes the window or finishes
+// it; the program quitting while it is open (a log-out) leaves it to be shown at the next launch.
 class OnboardingWindowController : public QObject
 {
     Q_OBJECT
@@ -24,9 +25,16 @@ public:
     // for the settings from it.
     void present(std::function<void()> onOpenSettings);
     QQuickWindow *window() const;
+    // Takes the window away without counting onboarding as seen.
+    void close();
 
     QString hotkeyText() const;
-    Q_INVOKABLE void openSettings();
+    // The window's last step: onboarding is seen, the window goes, and with `openSettings` the
+    // settings follow shortly after it is gone.
+    Q_INVOKABLE void finish(bool openSettings);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::function<void()> m_onOpenSettings;

@@ -1,6 +1,7 @@
 #include "TrayIcon.h"
 
 #include "Logging.h"
+#include "TrayAvailability.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -29,7 +30,7 @@ QMenu *TrayIcon::menu() const
 
 bool TrayIcon::isTrayAvailable() const
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return TrayAvailability::shared().isAvailable();
 }
 
 bool TrayIcon::show()
@@ -40,8 +41,11 @@ bool TrayIcon::show()
         return true;
     if (!m_reportedMissingTray) {
         m_reportedMissingTray = true;
-        qCWarning(lcTray, "Brimlet: no system tray was found, so the tray menu is not shown. "
-                          "Open the island with the hot key or the toggleIsland D-Bus action.");
+        qCWarning(lcTray,
+                  "Brimlet: no system tray was found, so the tray menu is not shown. "
+                  "Open the island with the hot key or `brimlet --toggle-island`, and "
+                  "Settings with `brimlet --settings` (or the launcher's Settings "
+                  "action).");
     }
     return false;
 }

@@ -10,7 +10,8 @@ class QSystemTrayIcon;
 // The program's icon in the desktop's system tray (StatusNotifierItem, or the XEmbed tray on
 // older panels) with its menu. The caller fills menu(); a click on the icon opens the same menu,
 // as a status-bar item does. Without a tray host the program runs on without the icon and says
-// so once on stderr: the island stays reachable through the hot key and the D-Bus action.
+// so once on stderr: the island and Settings stay reachable from the command line, the D-Bus
+// actions and the launcher entry.
 class TrayIcon : public QObject
 {
     Q_OBJECT

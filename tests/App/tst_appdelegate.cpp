@@ -1,5 +1,7 @@
 #include "App/AppDelegate.h"
+#include "App/LaunchRequest.h"
 #include "App/MenuContent.h"
+#include "App/QuorvelApp.h"
 #include "Agent/ReminderScheduler.h"
 #include "Notch/AskWidgetTools.h"
 #include "Notch/NotchViewModel.h"
@@ -8,6 +10,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/Defaults.h"
 #include "Platform/GlobalHotkey.h"
+#include "Platform/QuitSignals.h"
 #include "Platform/Updater.h"
 #include "Settings/SettingsWindowController.h"
 #include "Storage/AppPaths.h"
@@ -24,6 +27,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace std::chrono_literals;
 using IslandState = NotchViewModel::IslandState;
@@ -271,16 +276,61 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(saveScreenshot(window->grabWindow(), QStringLiteral("onboarding.png")));
 
-        // Its button opens the settings on the Claude pane, through the usual hand-off.
-        QMetaObject::invokeMethod(&m_delegate->onboarding(), "openSettings");
+        // Its button finishes onboarding: the window goes at once, and the settings open on the
+        // Claude pane through the usual hand-off once it is gone.
+        QVERIFY(QMetaObject::invokeMethod(&m_delegate->onboarding(), "finish", Q_ARG(bool, true)));
+        QVERIFY(m_defaults->boolValue(QStringLiteral("onboarding.completed.v1")));
+        QVERIFY(!m_delegate->onboarding().window());
+        m_clock->advance(249ms);
+        QCOMPARE(m_activation->policy(), AppActivation::Policy::Accessory);
+        m_clock->advance(1ms);
         QCOMPARE(m_activation->policy(), AppActivation::Policy::Regular);
         m_clock->advance(150ms);
         QVERIFY(SettingsWindowController::shared().window()->isVisible());
         QCOMPARE(SettingsWindowController::shared().pane(), SettingsPane::Claude);
+    }
 
-        QVERIFY(!m_defaults->boolValue(QStringLiteral("onboarding.completed.v1")));
-        window->close();
-        QVERIFY(m_defaults->boolValue(QStringLiteral("onboarding.completed.v1")));
+    void onboardingCountsAsSeenOnlyWhenTheUserEndsIt_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("the user closes the window") << "close" << true;
+        QTest::newRow("the user skips") << "skip" << true;
+        QTest::newRow("log-out sends SIGTERM") << "sigterm" << false;
+        QTest::newRow("the tray's Quit") << "quit" << false;
+        QTest::newRow("shown again") << "present" << false;
+    }
+
+    void onboardingCountsAsSeenOnlyWhenTheUserEndsIt()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, completed);
+        launch(/*onboardingCompleted=*/false);
+        m_clock->advance(350ms);
+        const QPointer<QQuickWindow> window = m_delegate->onboarding().window();
+        QVERIFY(window && window->isVisible());
+
+        if (ending == u"close") {
+            window->close();
+        } else if (ending == u"skip") {
+            m_delegate->onboarding().finish(false);
+        } else if (ending == u"present") {
+            m_delegate->presentOnboarding();
+        } else {
+            // The real way out, as main() takes it: the event loop runs until the quit (newer Qt
+            // closes every window on the way), then the program's objects and windows go.
+            QuitSignals quitSignals;
+            QTimer::singleShot(0, qApp, [ending] {
+                if (ending == u"sigterm")
+                    ::raise(SIGTERM);
+                else
+                    QCoreApplication::quit();
+            });
+            QCOMPARE(QCoreApplication::exec(), 0);
+            m_delegate.reset();
+            QVERIFY(!window);
+        }
+        QCOMPARE(m_defaults->boolValue(QStringLiteral("onboarding.completed.v1")), completed);
     }
 
     void completedOnboardingStaysClosedUntilReplayed()
@@ -337,6 +387,30 @@ private Q_SLOTS:
         QVERIFY(!m_delegate->onboarding().window());
         QTest::qWait(20);
         QCOMPARE(termination.count(), 0);
+    }
+
+    void openSettingsActionOpensSettingsOnTheClaudePane()
+    {
+        launch();
+        m_delegate->toggleIsland();
+        m_delegate->handleAction(QStringLiteral("openSettings"));
+        QCOMPARE(state(), IslandState::Idle);
+        QCOMPARE(m_activation->policy(), AppActivation::Policy::Regular);
+        m_clock->advance(150ms);
+        QQuickWindow *settings = SettingsWindowController::shared().window();
+        QVERIFY(settings && settings->isVisible());
+        QCOMPARE(SettingsWindowController::shared().pane(), SettingsPane::Claude);
+    }
+
+    void firstLaunchRunsTheCommandLineAction()
+    {
+        m_defaults->setValue(QStringLiteral("onboarding.completed.v1"), true);
+        QuorvelApp app(m_hotkey.get());
+        app.launch(LaunchRequest::parse({"brimlet", "--settings"}).action);
+        QTRY_VERIFY(app.appDelegate().controller());
+        m_clock->advance(150ms);
+        QQuickWindow *settings = SettingsWindowController::shared().window();
+        QVERIFY(settings && settings->isVisible());
     }
 
     void secondLaunchActionsShareTheToggle()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+// Whether the desktop shows tray icons: a StatusNotifierItem host (KDE, most panels, GNOME with
+// an extension) or an XEmbed tray. Plain GNOME shows none, and then the tray menu is out of
+// reach; texts that send the user to that menu read this to name a way that exists instead.
+class TrayAvailability : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool available READ isAvailable NOTIFY availableChanged)
+
+public:
+    // A fixed answer that only setAvailable() changes (tests).
+    explicit TrayAvailability(bool available, QObject *parent = nullptr);
+
+    // The desktop's answer, asked again whenever a tray host comes or goes on the session bus.
+    static TrayAvailability &shared();
+    static void setShared(TrayAvailability *availability); // tests; nullptr restores the desktop's
+
+    bool isAvailable() const { return m_available; }
+    void setAvailable(bool available);
+
+Q_SIGNALS:
+    void availableChanged(bool available);
+
+private Q_SLOTS:
+    void refresh();
+
+private:
+    TrayAvailability();
+
+    bool m_available = false;
+};
