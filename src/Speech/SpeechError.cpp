@@ -4,8 +4,9 @@ QString SpeechError::localizedDescription() const
 {
     switch (kind) {
     case Kind::Microphone:
-        return QStringLiteral("Нет доступа к микрофону. Системные настройки → "
-                              "Конфиденциальность и безопасность → Микрофон.");
+        // Linux has no per-application microphone permission: the way back is the desktop's
+        // sound settings, where the input device is chosen and unmuted.
+        return QStringLiteral("Нет доступа к микрофону. Системные настройки → Звук → Вход.");
     case Kind::Unavailable:
         return QStringLiteral("Распознавание речи недоступно для выбранного языка.");
     case Kind::AudioEngine:

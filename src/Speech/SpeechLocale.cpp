@@ -83,9 +83,10 @@ constexpr const char16_t *PickerLocales[] = {
     u"pt-BR", u"zh-CN", u"ja-JP", u"ko-KR", u"uk-UA", u"pl-PL", u"sv-SE",
 };
 
-QString hyphenated(QString id)
+// Identifiers are compared as NFC text with a hyphen between their parts.
+QString hyphenated(const QString &id)
 {
-    return id.replace(u'_', u'-');
+    return UnicodeText::nfc(id).replace(u'_', u'-');
 }
 
 // The language part of an identifier ("en" of "en-US"), when it has one.
@@ -104,7 +105,7 @@ QString languageOf(const QString &id)
 std::optional<QString> supportedSpelling(const QString &id, const QStringList &supported)
 {
     for (const QString &locale : supported) {
-        if (locale.compare(id, Qt::CaseInsensitive) == 0)
+        if (hyphenated(locale).compare(id, Qt::CaseInsensitive) == 0)
             return locale;
     }
     return std::nullopt;
@@ -142,24 +143,31 @@ SpeechLocale::Context SpeechLocale::Context::system()
 
 QString SpeechLocale::storedId()
 {
-    const QString id = Defaults::shared().stringValue(StoredIdKey).trimmed();
-    return id.isEmpty() ? AutoId : id;
+    const QString id = UnicodeText::trimmed(Defaults::shared().stringValue(StoredIdKey));
+    return id.isEmpty() ? AutoId : UnicodeText::nfc(id);
 }
 
 QString SpeechLocale::resolve()
 {
-    // Only the automatic choice needs the keyboard and the installed models.
+    // The automatic choice needs the keyboard as well; a usable stored choice does not.
     const QString stored = storedId();
-    if (stored != AutoId)
-        return hyphenated(stored);
+    if (stored != AutoId) {
+        if (const auto installed
+            = supportedSpelling(hyphenated(stored), SpeechRecognizer::installedLocales()))
+            return *installed;
+    }
     return resolve(Context::system());
 }
 
 QString SpeechLocale::resolve(const Context &context)
 {
-    const QString stored = context.storedId.trimmed();
-    if (!stored.isEmpty() && stored != AutoId)
-        return hyphenated(stored);
+    // A stored language without a recogniser here (its model was removed, or the defaults came
+    // from another computer) falls back to the automatic choice.
+    const QString stored = hyphenated(UnicodeText::trimmed(context.storedId));
+    if (!stored.isEmpty() && stored != AutoId) {
+        if (const auto installed = supportedSpelling(stored, context.supportedLocales))
+            return *installed;
+    }
     return preferredSupported(context).value_or(QStringLiteral("en-US"));
 }
 
@@ -216,7 +224,7 @@ QString SpeechLocale::inputSourceId(const KeyboardLayout &layout)
 
 std::optional<QString> SpeechLocale::languageCode(const QString &inputSourceId)
 {
-    const QString id = inputSourceId.toLower();
+    const QString id = UnicodeText::nfc(inputSourceId).toLower();
     for (const LayoutName &row : LayoutNames) {
         if (id.contains(QString::fromUtf16(row.name)))
             return QString::fromUtf16(row.locale);

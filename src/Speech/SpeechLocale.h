@@ -43,8 +43,8 @@ public:
 
     // The "speechLocaleId" user default; "auto" when absent or empty.
     static QString storedId();
-    // The language of the next capture. A stored choice is kept even without a recogniser for
-    // it (starting then fails with "unavailable" rather than listening in another language).
+    // The language of the next capture: the stored choice when it has a recogniser here, else
+    // the automatic choice, else "en-US".
     static QString resolve();
     static QString resolve(const Context &context);
     // The automatic choice among the supported languages, if any is supported.

@@ -492,8 +492,6 @@ void TestVoiceInput::systemEngineErrors_data()
     QTest::addColumn<int>("errorKind");
 
     const int opened = int(AudioCapture::OpenResult::Opened);
-    QTest::newRow("Russian has no recogniser")
-        << "ru-RU" << true << opened << int(SpeechError::Kind::Unavailable);
     QTest::newRow("no microphone")
         << "en-US" << false << opened << int(SpeechError::Kind::Microphone);
     QTest::newRow("microphone refuses") << "en-US" << true << int(AudioCapture::OpenResult::Refused)

@@ -41,8 +41,12 @@ private Q_SLOTS:
             << context("", ru, {"en-US"}, "", EnglishAndRussian) << "ru-RU";
         QTest::newRow("a stored choice beats the keyboard")
             << context("de-DE", ru, {}, "", {"de-DE", "ru-RU"}) << "de-DE";
-        QTest::newRow("a stored choice without a recogniser is kept")
-            << context("ru-RU", std::nullopt, {"en-US"}, "en-US", EnglishOnly) << "ru-RU";
+        QTest::newRow("a stored choice without a recogniser falls back to the automatic one")
+            << context("de-DE", ru, {"en-US"}, "", EnglishAndRussian) << "ru-RU";
+        QTest::newRow("... and to en-US when nothing else is supported either")
+            << context("ru-RU", ru, {"ru-RU"}, "ru-RU", {}) << "en-US";
+        QTest::newRow("a stored choice in the recogniser's spelling")
+            << context("EN_us", std::nullopt, {}, "", EnglishAndRussian) << "en-US";
         QTest::newRow("a stored choice is read with a hyphen")
             << context("ru_RU", std::nullopt, {}, "", EnglishAndRussian) << "ru-RU";
         QTest::newRow("auto: Russian keyboard without a Russian recogniser")
@@ -74,8 +78,9 @@ private Q_SLOTS:
         QCOMPARE(SpeechLocale::storedId(), QStringLiteral("auto"));
         defaults.setValue(QStringLiteral("speechLocaleId"), QStringLiteral("  "));
         QCOMPARE(SpeechLocale::storedId(), QStringLiteral("auto"));
-        defaults.setValue(QStringLiteral("speechLocaleId"), QStringLiteral("de_DE"));
-        QCOMPARE(SpeechLocale::resolve(), QStringLiteral("de-DE"));
+        // The US English model is installed wherever Brimlet is built.
+        defaults.setValue(QStringLiteral("speechLocaleId"), QStringLiteral(" en_US "));
+        QCOMPARE(SpeechLocale::resolve(), QStringLiteral("en-US"));
         Defaults::setShared(nullptr);
     }
 

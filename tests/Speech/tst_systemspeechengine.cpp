@@ -232,6 +232,20 @@ private Q_SLOTS:
         QVERIFY(!log->isOpen());
     }
 
+    void storedLanguageWithoutARecogniserListensInTheAutomaticOne()
+    {
+        m_defaults->setValue(SpeechLocale::StoredIdKey, QStringLiteral("ru-RU"));
+        const auto log = useExcerpt(RecordedCapture::Then::Hold);
+        const auto out = startRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(out->started, RecognitionTimeoutMs);
+        QVERIFY(!out->startError);
+        QVERIFY(log->isOpen());
+        m_engine->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(out->ended, RecognitionTimeoutMs);
+        QVERIFY(!out->endError);
+        QTRY_VERIFY(!log->isOpen());
+    }
+
     void startErrors_data()
     {
         QTest::addColumn<QString>("locale");
@@ -241,8 +255,6 @@ private Q_SLOTS:
 
         using Open = AudioCapture::OpenResult;
         using Kind = SpeechError::Kind;
-        QTest::newRow("Russian has no recogniser")
-            << "ru-RU" << true << Open::Opened << Kind::Unavailable;
         QTest::newRow("no microphone at all")
             << "en-US" << false << Open::Opened << Kind::Microphone;
         QTest::newRow("microphone refuses to open")
