@@ -15,13 +15,15 @@
 #include "Platform/JsonCoding.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int PhrasesPerRun = 1000;
 constexpr int TasksInStore = 10000;
+// Runs of the comparison figures measured beside a benchmark.
+constexpr int FloorRuns = 5;
 
 const QStringList &mixedPhrases()
 {
@@ -50,20 +52,20 @@ const QStringList &mixedPhrases()
     return phrases;
 }
 
+// One captured task's date phrase, on the main thread: within a frame the island stays smooth.
 void resolveMixedPhrases(benchmark::State &state)
 {
     const QStringList &phrases = mixedPhrases();
     const QTimeZone zone("Europe/Moscow");
     const QDateTime now
         = QDateTime::fromString(QStringLiteral("2026-03-03T12:00:27Z"), Qt::ISODate);
-    for (auto _ : state) {
-        for (int i = 0; i < PhrasesPerRun; ++i)
-            benchmark::DoNotOptimize(
-                TemporalResolver::resolve(phrases[i % phrases.size()], now, zone));
-    }
-    state.SetItemsProcessed(state.iterations() * PhrasesPerRun);
+    qsizetype i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TemporalResolver::resolve(phrases[i++ % phrases.size()], now, zone));
+    state.SetItemsProcessed(state.iterations());
+    compareWithFrame(state);
 }
-BENCHMARK(resolveMixedPhrases)->Unit(benchmark::kMillisecond);
+BENCHMARK(resolveMixedPhrases)->Unit(benchmark::kMicrosecond);
 
 // A store file with `count` open tasks spread over the three seed projects, every second one
 // dated in March 2026; with `reminders`, every tenth has an armed reminder an hour before.
@@ -105,25 +107,33 @@ QString writeLargeStore(const QTemporaryDir &dir, int count = TasksInStore, bool
 }
 
 // One change until the call returns, which is when the file holds it: the whole store encoded
-// and atomically replaced.
+// and atomically replaced, beside replacing the same file with bytes ready to write.
 void saveStoreOf10000Tasks(benchmark::State &state)
 {
     QTemporaryDir dir;
-    TaskStore store(writeLargeStore(dir));
+    const QString path = writeLargeStore(dir);
+    const QByteArray bytes = AtomicFile::read(path).bytes;
+    const double writeOnlyMs = averageMs(FloorRuns, [&] { AtomicFile::write(path, bytes); });
+    TaskStore store(path);
     const QUuid id = store.listTasks().first().id;
     bool done = false;
     for (auto _ : state) {
         done = !done;
         store.setTaskStatus(id, done ? AgentTaskStatus::Done : AgentTaskStatus::Open);
     }
+    compareWith(state, "writing the same file", writeOnlyMs);
 }
 BENCHMARK(saveStoreOf10000Tasks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Start-up with the same store: read, decode, seed and the start-up write.
+// Start-up with the same store: read, decode, seed and the start-up write, beside reading and
+// parsing the same file as plain JSON.
 void openStoreOf10000Tasks(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = writeLargeStore(dir);
+    const double parseOnlyMs = averageMs(FloorRuns, [&] {
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(AtomicFile::read(path).bytes));
+    });
     for (auto _ : state) {
         auto store = std::make_unique<TaskStore>(path);
         benchmark::DoNotOptimize(store->listTasks().size());
@@ -131,6 +141,7 @@ void openStoreOf10000Tasks(benchmark::State &state)
         store.reset();
         state.ResumeTiming();
     }
+    compareWith(state, "parsing the same file", parseOnlyMs);
 }
 BENCHMARK(openStoreOf10000Tasks)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,8 +2,10 @@
 // paid on each Return. This measures the time per question over a mixed list of 1,000 English
 // and Russian questions: widget lookups of every kind, agent commands and plain questions.
 
+#include "BenchMain.h"
 #include "Widgets/StructuredWidgetIntent.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
@@ -68,28 +70,27 @@ QStringList mixedQuestions()
     return questions;
 }
 
+// One question per iteration, walking the mixed list; the classifier runs on the main thread
+// before anything else happens, so a question should cost far less than a frame.
 void BM_ClassifyMixedQuestions(benchmark::State &state)
 {
     const QStringList questions = mixedQuestions();
     // The keyword tables and patterns are built on first use; measure the steady state.
-    benchmark::DoNotOptimize(StructuredWidgetIntent::classify(questions.first()));
     int recognised = 0;
-    for (auto _ : state) {
-        recognised = 0;
-        for (const QString &question : questions) {
-            const auto intent = StructuredWidgetIntent::classify(question);
-            recognised += intent.has_value();
-            benchmark::DoNotOptimize(intent);
-        }
-    }
-    const double perRun = double(questions.size());
-    state.SetItemsProcessed(state.iterations() * questions.size());
-    state.counters["per_question"] = benchmark::Counter(
-        perRun, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (const QString &question : questions)
+        recognised += StructuredWidgetIntent::classify(question).has_value();
+    qsizetype i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StructuredWidgetIntent::classify(questions[i++ % questions.size()]));
+    state.SetItemsProcessed(state.iterations());
     state.counters["recognised"] = recognised;
+    compareWithFrame(state);
 }
-BENCHMARK(BM_ClassifyMixedQuestions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassifyMixedQuestions)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return runBenchmarks<QCoreApplication>(argc, argv);
+}

@@ -33,13 +33,6 @@ NotchGeometry currentGeometry()
     return NotchGeometry::resolve(NotchGeometry::preferredScreen());
 }
 
-double frameTimeMs()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const double rate = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
-    return 1000.0 / rate;
-}
-
 // Runs the event loop until the panel has shown a frame (or 2 s have passed).
 bool waitForFrame(QQuickWindow *window)
 {
@@ -81,7 +74,7 @@ void BM_ToggleToFirstFrame(benchmark::State &state)
         vm.collapse();
         settle(700); // fade, shrink and the panel's last frames
     }
-    state.counters["frame_time_ms"] = frameTimeMs();
+    compareWithFrame(state);
 }
 BENCHMARK(BM_ToggleToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -99,6 +92,7 @@ void BM_SyncPointerRealPanel(benchmark::State &state)
         QCursor::setPos(centre + QPoint((i++ % 40) - 20, 0)); // a pointer move
         controller.syncPointerFromScreen();
     }
+    compareWithFrame(state);
 }
 BENCHMARK(BM_SyncPointerRealPanel)->Unit(benchmark::kMicrosecond);
 
@@ -150,6 +144,7 @@ void BM_SyncPointerRules(benchmark::State &state)
         panel.pointer = QPointF(500 + (i++ % 80), 950); // in and out of the 8-point ring
         controller.syncPointerFromScreen();
     }
+    compareWithFrame(state);
 }
 BENCHMARK(BM_SyncPointerRules)->Unit(benchmark::kNanosecond);
 
@@ -172,6 +167,7 @@ void BM_ShadowPaintLaunchCueFrame(benchmark::State &state)
         shadows.setPhase(t * 1.5);
         paintShadows(shadows, target);
     }
+    compareWithFrame(state);
 }
 BENCHMARK(BM_ShadowPaintLaunchCueFrame)->Unit(benchmark::kMicrosecond);
 
@@ -189,6 +185,7 @@ void BM_ShadowPaintGrowingFrame(benchmark::State &state)
         shadows.setSize(QSizeF(200 + 320 * t, 38 + 382 * t) + margins);
         paintShadows(shadows, target);
     }
+    compareWithFrame(state);
 }
 BENCHMARK(BM_ShadowPaintGrowingFrame)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,5 @@
 // Decoding the model's event stream beside a plain line split of the same bytes, and loading and
-// saving a full answer history.
+// saving a full answer history (synchronous on the main thread, so beside a frame).
 #include "BenchMain.h"
 #include "LLM/ClaudeStreamDecoder.h"
 #include "Storage/HistoryStore.h"
@@ -14,6 +14,7 @@ namespace {
 
 constexpr qsizetype StreamBytes = 1024 * 1024;
 constexpr qsizetype ChunkBytes = 16 * 1024; // about what one network read hands over
+constexpr int FloorRuns = 20;
 
 // A recorded-looking reply of about 1 MB: text pieces of a few words, as the API streams them,
 // with the framing lines around each event.
@@ -36,9 +37,29 @@ const QByteArray &recordedStream()
     return stream;
 }
 
+// The floor: only finding the line ends of the same bytes, chunk by chunk.
+qsizetype countLines(const QByteArray &stream)
+{
+    qsizetype lines = 0;
+    for (qsizetype at = 0; at < stream.size(); at += ChunkBytes) {
+        const QByteArrayView chunk
+            = QByteArrayView(stream).sliced(at, std::min(ChunkBytes, stream.size() - at));
+        for (qsizetype from = 0;;) {
+            const qsizetype end = chunk.indexOf('\n', from);
+            if (end < 0)
+                break;
+            ++lines;
+            from = end + 1;
+        }
+    }
+    return lines;
+}
+
 void BM_DecodeEventStream(benchmark::State &state)
 {
     const QByteArray &stream = recordedStream();
+    const double splitOnlyMs
+        = averageMs(FloorRuns, [&] { benchmark::DoNotOptimize(countLines(stream)); });
     for (auto _ : state) {
         ClaudeStreamDecoder decoder;
         QList<ChatEvent> events;
@@ -48,30 +69,9 @@ void BM_DecodeEventStream(benchmark::State &state)
         benchmark::DoNotOptimize(events.size());
     }
     state.SetBytesProcessed(state.iterations() * stream.size());
+    compareWith(state, "splitting the same bytes into lines", splitOnlyMs);
 }
 BENCHMARK(BM_DecodeEventStream)->Unit(benchmark::kMillisecond);
-
-// The floor: only finding the line ends of the same bytes.
-void BM_SplitLinesOnly(benchmark::State &state)
-{
-    const QByteArray &stream = recordedStream();
-    for (auto _ : state) {
-        qsizetype lines = 0;
-        for (qsizetype at = 0; at < stream.size(); at += ChunkBytes) {
-            const QByteArrayView chunk = QByteArrayView(stream).sliced(at, std::min(ChunkBytes, stream.size() - at));
-            for (qsizetype from = 0;;) {
-                const qsizetype end = chunk.indexOf('\n', from);
-                if (end < 0)
-                    break;
-                ++lines;
-                from = end + 1;
-            }
-        }
-        benchmark::DoNotOptimize(lines);
-    }
-    state.SetBytesProcessed(state.iterations() * stream.size());
-}
-BENCHMARK(BM_SplitLinesOnly)->Unit(benchmark::kMillisecond);
 
 HistoryEntry sampleEntry(int i)
 {
@@ -101,6 +101,7 @@ void BM_HistoryLoad500(benchmark::State &state)
         HistoryStore store(path);
         benchmark::DoNotOptimize(store.entries().size());
     }
+    compareWithFrame(state);
 }
 BENCHMARK(BM_HistoryLoad500)->Unit(benchmark::kMillisecond);
 
@@ -112,6 +113,7 @@ void BM_HistorySave500(benchmark::State &state)
     const HistoryEntry entry = sampleEntry(1);
     for (auto _ : state)
         benchmark::DoNotOptimize(store.append(entry));
+    compareWithFrame(state);
 }
 BENCHMARK(BM_HistorySave500)->Unit(benchmark::kMillisecond);
 

@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QScreen>
 
 #include <benchmark/benchmark.h>
 
@@ -19,13 +18,6 @@ namespace {
 
 constexpr double answerWidth = 454;
 constexpr int deltaLength = 24; // about what one streamed event carries
-
-double frameTimeMs()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const double rate = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
-    return 1000.0 / rate;
-}
 
 // A 4,000-character answer as the model writes them: paragraphs with emphasis, code spans and
 // links, a list and a fenced snippet.
@@ -68,8 +60,8 @@ void BM_StreamedDelta(benchmark::State &state)
         view.setText(text);
         benchmark::DoNotOptimize(AnswerHeight::markdown(text, answerWidth, 14, 2));
     }
-    state.counters["frame_time_ms"] = frameTimeMs();
     state.counters["characters"] = double(texts.last().size());
+    compareWithFrame(state);
 }
 BENCHMARK(BM_StreamedDelta)->Unit(benchmark::kMillisecond);
 
@@ -79,6 +71,7 @@ void BM_ParseAnswer(benchmark::State &state)
     const QString full = answer();
     for (auto _ : state)
         benchmark::DoNotOptimize(AnswerMarkdownParser::parse(full));
+    compareWithFrame(state);
 }
 BENCHMARK(BM_ParseAnswer)->Unit(benchmark::kMicrosecond);
 
@@ -89,6 +82,7 @@ void BM_EstimateHeight(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(
             AnswerHeight::markdown(texts[k++ % texts.size()], answerWidth, 14, 2));
+    compareWithFrame(state);
 }
 BENCHMARK(BM_EstimateHeight)->Unit(benchmark::kMillisecond);
 
@@ -104,7 +98,7 @@ void BM_PaintAnswer(benchmark::State &state)
         QPainter painter(&image);
         view.paintSlice(&painter, QRectF(0, 0, answerWidth, view.implicitHeight()));
     }
-    state.counters["frame_time_ms"] = frameTimeMs();
+    compareWithFrame(state);
 }
 BENCHMARK(BM_PaintAnswer)->Unit(benchmark::kMillisecond);
 

@@ -1,12 +1,16 @@
 // Offline recognition speed: voice input must keep up with the microphone with room to spare,
 // so decoding a recording should take a small fraction of its length.
+#include "BenchMain.h"
 #include "Platform/SpeechRecognizer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 
 namespace {
+
+constexpr int BytesPerSecond = 16000 * 2; // 16 kHz, 16-bit mono
 
 QByteArray recordedSpeech()
 {
@@ -26,7 +30,7 @@ void decodeRecording(benchmark::State &state)
         state.SkipWithError("no recording or no US English model");
         return;
     }
-    const qsizetype chunk = int(state.range(0)) * 32; // bytes per millisecond at 16 kHz
+    const qsizetype chunk = int(state.range(0)) * BytesPerSecond / 1000;
     for (auto _ : state) {
         recognizer->beginUtterance();
         for (qsizetype at = 0; at < samples.size(); at += chunk) {
@@ -37,11 +41,17 @@ void decodeRecording(benchmark::State &state)
         benchmark::DoNotOptimize(recognizer->endUtterance());
     }
     // Seconds of audio per second of work: above 1 keeps up with live speech.
-    state.counters["realtime"] = benchmark::Counter(
-        double(samples.size()) / 32000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    const double audioSeconds = double(samples.size()) / BytesPerSecond;
+    state.counters["realtime"] = benchmark::Counter(audioSeconds * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+    compareWith(state, "the recording's length", audioSeconds * 1000);
 }
 
 } // namespace
 
 BENCHMARK(decodeRecording)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv)
+{
+    return runBenchmarks<QCoreApplication>(argc, argv);
+}

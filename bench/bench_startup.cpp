@@ -59,8 +59,8 @@ void StartupUntilReadyForHotkey(benchmark::State &state)
         ++runs;
     }
     if (runs) {
-        state.counters["qapplication_ms"] = applicationMs / runs;
         state.counters["ready_since_main_ms"] = inProcessReadyMs / runs;
+        compareWith(state, "creating the QApplication", applicationMs / runs);
     }
 }
 

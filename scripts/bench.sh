@@ -1,15 +1,71 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks (bench/bench_*.cpp); extra arguments go to each benchmark.
-set -euo pipefail
+# Builds the benchmarks (bench/bench_*.cpp) optimised as the program ships (-O2), in a build folder
+# of their own (build-bench/, BRIMLET_BENCH_BUILD_DIR overrides) so the test build keeps its quick
+# -O1, runs every one of them to the end, and prints one summary table: each benchmark's time per
+# iteration beside the figure it states it is compared with in the same run. Extra arguments go to
+# each benchmark (e.g. --benchmark_filter=Shadow). Exits non-zero when a benchmark failed.
+set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/setup.sh"
-build_dir=${BRIMLET_BUILD_DIR:-$root/build}
+"$root/scripts/setup.sh" --packages-only || exit
+build_dir=${BRIMLET_BENCH_BUILD_DIR:-$root/build-bench}
+jobs=${BRIMLET_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DBRIMLET_RELEASE_OPTIMIZATION=-O2 || exit
+fi
+mapfile -t benches < <(cd "$root/bench" && ls bench_*.cpp | sed 's/\.cpp$//')
+cmake --build "$build_dir" -j "$jobs" --target "${benches[@]}" || exit
+
 run=()
 if [ -z "${DISPLAY:-}" ]; then
     run=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
 fi
-for bench in "$build_dir"/bench/bench_*; do
-    [ -x "$bench" ] || continue
-    echo "== $(basename "$bench")"
-    "${run[@]}" "$bench" "$@"
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+failed=()
+for name in "${benches[@]}"; do
+    bench="$build_dir/bench/$name"
+    echo "== $name"
+    if [ ! -f "$bench" ] || [ ! -x "$bench" ]; then
+        echo "$name was not built" >&2
+        failed+=("$name")
+        continue
+    fi
+    BRIMLET_BENCH_SUMMARY="$summary" "${run[@]}" "$bench" "$@"
+    status=$?
+    [ "$status" -eq 0 ] || failed+=("$name (exit status $status)")
 done
+
+# One line per benchmark from each program: program, benchmark, ms per iteration, label
+# ("vs <figure>"), the figure in ms, error.
+echo
+echo "== Summary (milliseconds per iteration)"
+LC_ALL=C awk -F'\t' '
+    function shown(v) { return v == "" ? "-" : sprintf("%.4g", v) }
+    {
+        n++
+        name[n] = $1 "/" $2
+        figure[n] = ($4 ~ /^vs /) ? substr($4, 4) : "-"
+        if ($6 != "") {
+            time[n] = "error: " $6; cmp[n] = "-"; ratio[n] = "-"
+        } else {
+            time[n] = shown($3); cmp[n] = shown($5)
+            ratio[n] = ($5 != "" && $5 > 0) ? sprintf("%.3g", $3 / $5) : "-"
+        }
+        if (length(name[n]) > wn) wn = length(name[n])
+        if (length(figure[n]) > wf) wf = length(figure[n])
+    }
+    END {
+        if (wn < 9) wn = 9
+        if (wf < 13) wf = 13
+        printf "%-" wn "s  %10s  %-" wf "s  %10s  %8s\n", "benchmark", "time", "compared with", "figure", "ratio"
+        for (i = 1; i <= n; i++)
+            printf "%-" wn "s  %10s  %-" wf "s  %10s  %8s\n", name[i], time[i], figure[i], cmp[i], ratio[i]
+    }' "$summary"
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo
+    echo "Failed: ${failed[*]}" >&2
+    exit 1
+fi

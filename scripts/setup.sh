@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Brimlet needs on Debian 12 (only what is missing), then configures and builds
-# incrementally into build/ (BRIMLET_BUILD_DIR overrides).
+# incrementally into build/ (BRIMLET_BUILD_DIR overrides); with --packages-only it stops after
+# the packages.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -36,6 +37,11 @@ if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
         as_root sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen || true
         as_root locale-gen >/dev/null 2>&1 || echo "setup: could not generate ru_RU.UTF-8; those checks will be skipped" >&2
     fi
+fi
+
+# scripts/bench.sh builds in a folder of its own and only needs the packages.
+if [ "${1:-}" = "--packages-only" ]; then
+    exit 0
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
