@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -14,8 +13,7 @@ constexpr int BytesPerSecond = 16000 * 2; // 16 kHz, 16-bit mono
 
 QByteArray recordedSpeech()
 {
-    const QString benchDir = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath();
-    QFile file(benchDir + QStringLiteral("/../tests/fixtures/speech/go-forward.wav"));
+    QFile file(QStringLiteral(BRIMLET_FIXTURES_DIR "/speech/go-forward.wav"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll().mid(44); // the fixture's plain 44-byte WAV header
