@@ -209,6 +209,7 @@ void toolRoundWithoutNetwork(benchmark::State &state)
         QCoro::waitFor(toolRound(model, conversation, context, allowlist));
         benchmark::DoNotOptimize(conversation.last().text.size());
     }
+    compareWithFrame(state);
 }
 BENCHMARK(toolRoundWithoutNetwork)->Arg(100)->Arg(TasksInStore)->Unit(benchmark::kMicrosecond);
 
@@ -225,6 +226,7 @@ void monthQueryOver10000Tasks(benchmark::State &state)
     const DateRange month = CalendarQuery::monthRange(now, calendar);
     for (auto _ : state)
         benchmark::DoNotOptimize(CalendarQuery::items(month, store, now, calendar).size());
+    compareWithFrame(state);
 }
 BENCHMARK(monthQueryOver10000Tasks)->Unit(benchmark::kMillisecond);
 

@@ -146,6 +146,10 @@ void BM_StaticServerConcurrentClients(benchmark::State &state)
     state.counters["errors"] = double(errors);
     state.counters["open_connections_after"] = leaked;
     state.counters["descriptors_left"] = descriptorsLeft;
+    // The clients stop asking once the load time is up: a round that runs much longer had
+    // requests waiting on the server.
+    compareWith(state, "the load time",
+                double(std::chrono::duration_cast<std::chrono::milliseconds>(LoadTime).count()));
     if (errors > 0 || leaked > 0 || descriptorsLeft > 0)
         state.SkipWithError("bad answers or sockets left open");
 }
