@@ -7,8 +7,8 @@
 //   animate over an unchanged outline) and a frame of the island growing (every blur redone).
 
 #include "BenchMain.h"
-#include "Notch/IslandShadows.h"
-#include "Notch/NotchViewModel.h"
+#include "Notch/Chrome/IslandShadows.h"
+#include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/AppWindows.h"

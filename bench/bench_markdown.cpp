@@ -4,9 +4,9 @@
 // while one delta takes well under a frame.
 
 #include "BenchMain.h"
-#include "Notch/AnswerHeight.h"
-#include "Notch/AnswerMarkdownParser.h"
-#include "Notch/AnswerMarkdownText.h"
+#include "Notch/Controller/AnswerHeight.h"
+#include "Notch/Controller/AnswerMarkdownParser.h"
+#include "Notch/Views/AnswerMarkdownText.h"
 
 #include <QGuiApplication>
 #include <QImage>

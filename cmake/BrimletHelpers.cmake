@@ -3,7 +3,7 @@
 # CMake edit.
 #
 #   brimlet_add_module(brimlet_llm DIR LLM DEPS brimlet_platform Qt6::Network)
-#   brimlet_add_module(brimlet_notch DIR Notch QML_URI Brimlet.Notch DEPS ...)
+#   brimlet_add_module(brimlet_notch_views DIR Notch/Views QML_URI Brimlet.Notch.Views DEPS ...)
 #
 # A folder with QML_URI becomes a QML module; its static plugin is registered for
 # brimlet_import_qml_plugins() (see src/CMakeLists.txt).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Notch/AskWidgetTools.h"
+#include "Notch/Controller/AskWidgetTools.h"
 #include "Widgets/AskWidgetToolExecutor.h"
 #include "Widgets/StructuredWidgetRouter.h"
 

@@ -1,6 +1,6 @@
 #include "NotchHostingView.h"
 
-#include "NotchViewModel.h"
+#include "Notch/Controller/NotchViewModel.h"
 
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -20,7 +20,8 @@ NotchHostingView::NotchHostingView(QQuickWindow *window, NotchViewModel *vm, QQm
         m_ownedEngine->addImportPath(QStringLiteral("qrc:/"));
         m_engine = m_ownedEngine.get();
     }
-    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Brimlet/Notch/NotchRootView.qml")));
+    QQmlComponent component(m_engine,
+                            QUrl(QStringLiteral("qrc:/Brimlet/Notch/Views/NotchRootView.qml")));
     QObject *object = component.createWithInitialProperties({{QStringLiteral("vm"),
                                                               QVariant::fromValue(vm)}});
     m_root = qobject_cast<QQuickItem *>(object);

@@ -1,6 +1,6 @@
 #include "NotchPanel.h"
 
-#include "NotchShape.h"
+#include "Notch/Chrome/NotchShape.h"
 #include "PassThroughContainer.h"
 #include "Platform/FocusHandback.h"
 #include "Platform/PanelWindowHints.h"

@@ -1,9 +1,9 @@
 #include "NotchWindowController.h"
 
-#include "IslandSizing.h"
+#include "Notch/Controller/IslandSizing.h"
 #include "NotchHostingView.h"
 #include "NotchPanel.h"
-#include "NotchViewModel.h"
+#include "Notch/Controller/NotchViewModel.h"
 #include "Platform/AppWindows.h"
 #include "Platform/PanelWindow.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IslandState.h"
-#include "NotchGeometry.h"
+#include "Notch/Controller/IslandState.h"
+#include "Notch/Controller/NotchGeometry.h"
 #include "PassThroughContainer.h"
 #include "Platform/Clock.h"
 #include "Platform/FocusHandback.h"

@@ -1,6 +1,6 @@
 #include "ApplicationShell.h"
 
-#include "Notch/NotchViewModel.h"
+#include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
 
 namespace {

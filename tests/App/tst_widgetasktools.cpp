@@ -1,11 +1,11 @@
 #include "App/WidgetAskTools.h"
 #include "LLM/ClaudeProvider.h"
-#include "Notch/NotchViewModel.h"
+#include "Notch/Controller/NotchViewModel.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/MotionPreference.h"
 #include "Storage/HistoryStore.h"
 
-#include "../Notch/IslandTestSupport.h"
+#include "IslandTestSupport.h"
 #include "FakeClock.h"
 #include "FakeMessagesServer.h"
 

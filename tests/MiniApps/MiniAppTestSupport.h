@@ -3,7 +3,7 @@
 // What the mini-app tests share: the data folders and user defaults in a temporary folder (the
 // island tests' sandbox), and small builders of package folders.
 
-#include "../Notch/IslandTestSupport.h"
+#include "IslandTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>

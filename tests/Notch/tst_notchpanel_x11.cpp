@@ -1,5 +1,5 @@
 #include "Notch/NotchPanel.h"
-#include "Notch/NotchViewModel.h"
+#include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/MotionPreference.h"
 

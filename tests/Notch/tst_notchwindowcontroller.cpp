@@ -1,5 +1,5 @@
 #include "FakeClock.h"
-#include "Notch/NotchViewModel.h"
+#include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/AppWindows.h"
 #include "Platform/MotionPreference.h"

@@ -1,0 +1,212 @@
+#include "AnswerScreenModel.h"
+
+#include "AnswerLinks.h"
+#include "Notch/Controller/NotchViewModel.h"
+#include "NotchViewModelFollower.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+QList<SourceLink> AnswerScreenModel::orphanSourceChips(const QString &answer,
+                                                       const QList<SourceLink> &sources)
+{
+    if (answer.contains(QLatin1String("](https://")) || answer.contains(QLatin1String("](http://")))
+        return {};
+    QList<SourceLink> kept;
+    QSet<QString> seen;
+    for (const SourceLink &source : sources) {
+        if (!source.url.startsWith(QLatin1String("http")) || seen.contains(source.url))
+            continue;
+        seen.insert(source.url);
+        kept.append(source);
+    }
+    return kept;
+}
+
+QList<AnswerScreenModel::Chip> AnswerScreenModel::chipsFor(const QList<SourceLink> &sources)
+{
+    QList<Chip> chips;
+    for (const SourceLink &source : sources) {
+        if (!AnswerLinks::webUrl(source.url))
+            continue;
+        chips.append({source.url, AnswerLinks::chipLabel(source.url), source.title});
+    }
+    return chips;
+}
+
+AnswerScreenModel::AnswerScreenModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AnswerScreenModel::setViewModel(NotchViewModel *vm)
+{
+    if (!followViewModel(m_vm, vm, this,
+                         {&NotchViewModel::questionChanged, &NotchViewModel::answerChanged,
+                          &NotchViewModel::isStreamingChanged, &NotchViewModel::statusChanged,
+                          &NotchViewModel::errorMessageChanged, &NotchViewModel::sourcesChanged,
+                          &NotchViewModel::widgetCardChanged, &NotchViewModel::linkPreviewChanged,
+                          &NotchViewModel::showCopiedChanged, &NotchViewModel::chromeChanged},
+                         &AnswerScreenModel::refresh))
+        return;
+    if (m_vm)
+        connect(m_vm, &NotchViewModel::answerChanged, this, &AnswerScreenModel::answerChanged);
+    Q_EMIT viewModelChanged();
+    Q_EMIT answerChanged();
+    refresh();
+}
+
+QVariantList AnswerScreenModel::values() const
+{
+    return {question(),    streaming(),      showsStatus(), status(),
+            textWidth(),   copyVisible(),    copyIcon(),    copyTooltip(),
+            copyEnabled(), showsThumbnail(), hasCard(),     card(),
+            showsError(),  errorMessage(),   chips(),       needsScroll()};
+}
+
+void AnswerScreenModel::refresh()
+{
+    QVariantList next = values();
+    if (next == m_values)
+        return;
+    m_values = std::move(next);
+    Q_EMIT changed();
+}
+
+QString AnswerScreenModel::question() const
+{
+    return m_vm ? m_vm->question() : QString();
+}
+
+bool AnswerScreenModel::streaming() const
+{
+    return m_vm && m_vm->isStreaming();
+}
+
+bool AnswerScreenModel::showsStatus() const
+{
+    return streaming() && m_vm->hasStatus();
+}
+
+QString AnswerScreenModel::status() const
+{
+    return m_vm ? m_vm->statusText() : QString();
+}
+
+QString AnswerScreenModel::answer() const
+{
+    return m_vm ? m_vm->answer() : QString();
+}
+
+double AnswerScreenModel::textWidth() const
+{
+    return m_vm ? m_vm->answerContentWidth() : 0;
+}
+
+bool AnswerScreenModel::copyVisible() const
+{
+    // the same "answer is not empty" rule as the width kept free for the button
+    return m_vm && !m_vm->isStreaming() && !m_vm->answer().trimmed().isEmpty();
+}
+
+QString AnswerScreenModel::copyIcon() const
+{
+    return m_vm && m_vm->showCopied() ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
+}
+
+QString AnswerScreenModel::copyTooltip() const
+{
+    return m_vm && m_vm->showCopied() ? QStringLiteral("Copied") : QStringLiteral("Copy answer");
+}
+
+bool AnswerScreenModel::copyEnabled() const
+{
+    return m_vm && !m_vm->showCopied();
+}
+
+bool AnswerScreenModel::showsThumbnail() const
+{
+    return m_vm && m_vm->linkPreviewKind() != NotchViewModel::LinkPreviewKind::None;
+}
+
+bool AnswerScreenModel::hasCard() const
+{
+    return m_vm && m_vm->hasWidgetCard();
+}
+
+QJsonObject AnswerScreenModel::card() const
+{
+    return m_vm ? m_vm->widgetCardForQml() : QJsonObject();
+}
+
+QUrl AnswerScreenModel::cardViewUrl() const
+{
+    static const QString path = QStringLiteral(":/Brimlet/Widgets/Views/WidgetCardView.qml");
+    if (!QFileInfo::exists(path))
+        return {};
+    return QUrl(QStringLiteral("qrc") + path);
+}
+
+bool AnswerScreenModel::showsError() const
+{
+    return m_vm && m_vm->hasError();
+}
+
+QString AnswerScreenModel::errorMessage() const
+{
+    return m_vm ? m_vm->errorText() : QString();
+}
+
+QList<AnswerScreenModel::Chip> AnswerScreenModel::chipList() const
+{
+    if (!m_vm)
+        return {};
+    return chipsFor(orphanSourceChips(m_vm->answer(), m_vm->sources()));
+}
+
+QVariantList AnswerScreenModel::chips() const
+{
+    QVariantList list;
+    for (const Chip &chip : chipList())
+        list.append(QVariantMap {{QStringLiteral("url"), chip.url},
+                                 {QStringLiteral("label"), chip.label},
+                                 {QStringLiteral("tooltip"), chip.tooltip}});
+    return list;
+}
+
+bool AnswerScreenModel::needsScroll() const
+{
+    return m_vm && m_vm->answerNeedsScroll();
+}
+
+void AnswerScreenModel::setHoveringAnswer(bool hovering)
+{
+    if (m_hoveringAnswer == hovering)
+        return;
+    m_hoveringAnswer = hovering;
+    Q_EMIT hoveringAnswerChanged();
+}
+
+void AnswerScreenModel::copy()
+{
+    if (m_vm && copyEnabled())
+        m_vm->copyAnswer();
+}
+
+void AnswerScreenModel::openLink(const QUrl &url)
+{
+    if (m_vm && url.isValid())
+        m_vm->openLink(url.toString(QUrl::FullyEncoded));
+}
+
+void AnswerScreenModel::openCard()
+{
+    if (m_vm)
+        m_vm->openWidgetSource();
+}
+
+void AnswerScreenModel::updateCard(const QJsonObject &card)
+{
+    if (m_vm)
+        m_vm->updateWidgetCard(card);
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import Brimlet.Notch.Chrome
+import Brimlet.Notch.Controller
+import Brimlet.Notch.Views
+
+// What the ask home shows under its field: the live activities, pinned apps and today's tasks
+// (their strips come with their stores), then the controller's status line and its error line.
+Column {
+    id: group
+
+    required property NotchViewModel vm
+
+    spacing: 8
+
+    Text {
+        width: parent.width
+        visible: group.vm.hasStatus
+        text: group.vm.status
+        textFormat: Text.PlainText
+        font: IslandStyle.rowMeta
+        color: IslandStyle.secondary
+        elide: Text.ElideRight
+    }
+
+    Text {
+        width: parent.width
+        visible: group.vm.hasError
+        text: group.vm.errorMessage
+        textFormat: Text.PlainText
+        font: IslandStyle.rowMeta
+        color: IslandStyle.red
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+    }
+}

@@ -1,0 +1,181 @@
+#include "AskInputRowModel.h"
+
+#include "Notch/Chrome/IslandStyle.h"
+#include "Notch/Controller/NotchViewModel.h"
+#include "NotchViewModelFollower.h"
+
+#include <algorithm>
+
+AskInputRowModel::AskInputRowModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AskInputRowModel::setViewModel(NotchViewModel *vm)
+{
+    if (!followViewModel(
+            m_vm, vm, this,
+            {&NotchViewModel::inputChanged, &NotchViewModel::stateChanged,
+             &NotchViewModel::isStreamingChanged, &NotchViewModel::isRecordingVoiceChanged,
+             &NotchViewModel::askFieldHeightChanged, &NotchViewModel::askFocusGenerationChanged},
+            &AskInputRowModel::refresh))
+        return;
+    if (m_vm)
+        connect(m_vm, &NotchViewModel::inputChanged, this, &AskInputRowModel::inputChanged);
+    Q_EMIT viewModelChanged();
+    Q_EMIT inputChanged();
+    refresh();
+}
+
+QVariantList AskInputRowModel::values() const
+{
+    return {canSubmit(),   placeholder(),   fieldDisabled(),       minHeight(),  rowHeight(),
+            fieldHeight(), bottomAligned(), buttonBottomPadding(), rowOpacity(), focusGeneration(),
+            micIcon(),     micRecording(),  micEnabled(),          micTooltip(), sendColor()};
+}
+
+void AskInputRowModel::refresh()
+{
+    QVariantList next = values();
+    if (next == m_values)
+        return;
+    m_values = std::move(next);
+    Q_EMIT changed();
+}
+
+void AskInputRowModel::setFollowUp(bool followUp)
+{
+    if (m_followUp == followUp)
+        return;
+    m_followUp = followUp;
+    refresh();
+}
+
+QString AskInputRowModel::input() const
+{
+    return m_vm ? m_vm->input() : QString();
+}
+
+bool AskInputRowModel::canSubmit() const
+{
+    return m_vm && !m_vm->input().trimmed().isEmpty() && m_vm->state() != IslandState::Thinking
+        && !m_vm->isStreaming();
+}
+
+QString AskInputRowModel::placeholder() const
+{
+    if (m_vm && m_vm->isRecordingVoice())
+        return QStringLiteral("Listening…");
+    return m_followUp ? QStringLiteral("Ask a follow-up…") : QStringLiteral("Ask anything…");
+}
+
+bool AskInputRowModel::fieldDisabled() const
+{
+    if (!m_vm)
+        return true;
+    if (m_followUp)
+        return m_vm->isStreaming();
+    return m_vm->state() == IslandState::Thinking || m_vm->isStreaming();
+}
+
+double AskInputRowModel::fieldCapsule() const
+{
+    return m_vm ? m_vm->askFieldHeight() : minHeight();
+}
+
+double AskInputRowModel::rowHeight() const
+{
+    return m_followUp ? std::max(fieldCapsule(), 36.0) : fieldCapsule();
+}
+
+double AskInputRowModel::fieldHeight() const
+{
+    return std::max(fieldCapsule() - capsulePadding, fieldFloor);
+}
+
+bool AskInputRowModel::bottomAligned() const
+{
+    // the field has grown beyond one line
+    return fieldCapsule() > (m_followUp ? 44 : 48);
+}
+
+double AskInputRowModel::buttonBottomPadding() const
+{
+    if (!bottomAligned())
+        return 0;
+    return m_followUp ? 4 : 6;
+}
+
+double AskInputRowModel::rowOpacity() const
+{
+    return m_followUp && m_vm && m_vm->isStreaming() ? 0.45 : 1;
+}
+
+int AskInputRowModel::focusGeneration() const
+{
+    return m_vm ? m_vm->askFocusGeneration() : 0;
+}
+
+QString AskInputRowModel::micIcon() const
+{
+    return micRecording() ? QStringLiteral("mic.fill") : QStringLiteral("mic");
+}
+
+bool AskInputRowModel::micRecording() const
+{
+    return m_vm && m_vm->isRecordingVoice();
+}
+
+bool AskInputRowModel::micEnabled() const
+{
+    if (!m_vm)
+        return false;
+    if (m_followUp)
+        return !m_vm->isStreaming();
+    return m_vm->state() != IslandState::Thinking && !m_vm->isStreaming();
+}
+
+QString AskInputRowModel::micTooltip() const
+{
+    return micRecording() ? QStringLiteral("Stop and send") : QStringLiteral("Ask with voice");
+}
+
+QColor AskInputRowModel::sendColor() const
+{
+    QColor colour = canSubmit() ? IslandStyle::primary() : IslandStyle::secondary();
+    colour.setAlphaF(colour.alphaF() * (canSubmit() ? 0.85f : 0.35f));
+    return colour;
+}
+
+void AskInputRowModel::edit(const QString &text)
+{
+    if (m_vm)
+        m_vm->setInput(text);
+}
+
+void AskInputRowModel::submit()
+{
+    if (m_vm)
+        m_vm->submit();
+}
+
+void AskInputRowModel::toggleVoice()
+{
+    if (m_vm && micEnabled())
+        m_vm->toggleVoiceInput();
+}
+
+void AskInputRowModel::reportCapsuleHeight(double height)
+{
+    if (m_vm)
+        m_vm->updateAskFieldHeight(height);
+}
+
+void AskInputRowModel::shown()
+{
+    if (!m_vm)
+        return;
+    if (m_vm->askFieldHeight() < 40)
+        m_vm->updateAskFieldHeight(40);
+    m_vm->refreshAskLayoutForActivities();
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Brimlet.Notch.Chrome
+import Brimlet.Notch.Views
+
+// One row of the history: an answer (its question and a one-line preview), or the head of a
+// session card with the chevron that lists its follow-ups. A click opens the entry; the context
+// menu deletes it, or on a card's head the whole thread.
+Item {
+    id: row
+
+    required property HistoryListModel list
+    required property int index
+    required property int kind
+    required property string question
+    required property string preview
+    required property string chevronIcon
+    required property string chevronTooltip
+    required property int indent
+    required property var menu
+
+    readonly property bool isHead: kind === HistoryListModel.SessionHead
+
+    implicitHeight: plate.height
+
+    Rectangle {
+        id: plate
+        x: row.indent
+        width: row.width - row.indent
+        height: texts.implicitHeight + 16
+        radius: 10
+        color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.11 : 0.07)
+
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: (mouse) => {
+                if (mouse.button === Qt.RightButton)
+                    contextMenu.popup()
+                else
+                    row.list.open(row.index)
+            }
+        }
+
+        Column {
+            id: texts
+            x: 10
+            y: 8
+            width: plate.width - x - (row.isHead ? chevron.width + 12 : 10)
+            spacing: 3
+
+            Text {
+                width: parent.width
+                text: row.question
+                textFormat: Text.PlainText
+                font: IslandStyle.rowTitle
+                color: IslandStyle.primary
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+            Text {
+                width: parent.width
+                text: row.preview
+                textFormat: Text.PlainText
+                font: IslandStyle.rowPreview
+                color: IslandStyle.secondary
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+
+        IslandIconButton {
+            id: chevron
+            visible: row.isHead
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            width: 22
+            height: 36
+            icon: row.chevronIcon
+            iconSize: 11
+            hoverColor: IslandStyle.primary
+            tooltip: row.chevronTooltip
+            onClicked: row.list.toggleExpanded(row.index)
+        }
+    }
+
+    IslandMenu {
+        id: contextMenu
+        items: row.menu
+        onTriggered: (action) => row.list.trigger(row.index, action)
+    }
+}

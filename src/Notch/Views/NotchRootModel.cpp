@@ -1,0 +1,144 @@
+#include "NotchRootModel.h"
+
+#include "Notch/Controller/NotchViewModel.h"
+#include "NotchViewModelFollower.h"
+
+#include <algorithm>
+
+NotchRootModel::NotchRootModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void NotchRootModel::setViewModel(NotchViewModel *vm)
+{
+    if (!followViewModel(m_vm, vm, this,
+                         {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
+                          &NotchViewModel::chromeChanged, &NotchViewModel::layoutSizeChanged,
+                          &NotchViewModel::entriesChanged, &NotchViewModel::isStreamingChanged,
+                          &NotchViewModel::contentOpacityChanged,
+                          &NotchViewModel::isCollapsingChanged, &NotchViewModel::geometryChanged},
+                         &NotchRootModel::refresh))
+        return;
+    Q_EMIT viewModelChanged();
+    refresh();
+}
+
+void NotchRootModel::refresh()
+{
+    const State next = compute();
+    if (next == m_state)
+        return;
+    const bool screenChange = next.screen != m_state.screen;
+    m_state = next;
+    if (screenChange)
+        Q_EMIT screenChanged();
+    Q_EMIT changed();
+    // a screen that starts keeping its own height reports the height it already has
+    reportMeasuredHeight();
+}
+
+NotchRootModel::State NotchRootModel::compute() const
+{
+    State state;
+    if (!m_vm)
+        return state;
+    state.screen = m_vm->presentedScreen();
+    state.showsContent = m_vm->hasPresentedContent() && state.screen != IslandState::Idle;
+    state.fixedHeight = state.showsContent && computeFixedHeight();
+    state.bandHeight = std::max(m_vm->notchHeight(), minimumBandHeight);
+    state.notchGapWidth = std::max(m_vm->notchWidth(), minimumNotchGap);
+    state.chromeBand = computeChromeBand();
+    state.contentInteractive = m_vm->state() != IslandState::Idle && m_vm->contentOpacity() > 0.5;
+    state.preferAskFocus = m_vm->state() == IslandState::Listening
+        || (m_vm->state() == IslandState::Answering && !m_vm->isStreaming());
+    state.opensOnTap = m_vm->state() == IslandState::Idle && !m_vm->hasPresentedContent()
+        && !m_vm->isCollapsing();
+    return state;
+}
+
+bool NotchRootModel::computeFixedHeight() const
+{
+    const IslandSizing::Input in = m_vm->sizingInput();
+    switch (m_vm->presentedScreen()) {
+    case IslandState::Answering:
+        return m_vm->answerNeedsScroll();
+    case IslandState::History:
+        return in.historyEntryCount > 0;
+    case IslandState::Apps:
+        return in.miniAppCount == 0 || in.miniAppCount >= 8;
+    case IslandState::Tasks:
+        return in.taskCount > 0;
+    case IslandState::Calendar:
+        return m_vm->calendarNeedsScroll();
+    case IslandState::Proposals:
+        return in.proposalCount > 0;
+    case IslandState::Listening:
+    case IslandState::Thinking:
+        return m_vm->askHomeIdealHeight() > m_vm->panelMaxHeight() + 0.5;
+    case IslandState::Idle:
+    case IslandState::MiniApp:
+        return false;
+    }
+    return false;
+}
+
+double NotchRootModel::bottomPadding() const
+{
+    switch (screen()) {
+    case IslandState::Answering:
+        return 16;
+    case IslandState::MiniApp:
+        return 11;
+    default:
+        return 14;
+    }
+}
+
+NotchRootModel::ChromeBand NotchRootModel::computeChromeBand() const
+{
+    const bool presented = m_vm->hasPresentedContent();
+    switch (m_vm->presentedScreen()) {
+    case IslandState::Answering:
+    case IslandState::History:
+    case IslandState::Apps:
+    case IslandState::MiniApp:
+    case IslandState::Tasks:
+    case IslandState::Calendar:
+    case IslandState::Proposals:
+        if (presented)
+            return ChromeBand::WingBar;
+        break;
+    default:
+        break;
+    }
+    if (m_vm->state() == IslandState::Listening || m_vm->state() == IslandState::Thinking)
+        return ChromeBand::WingBar;
+    return m_vm->usesExpandedChrome() ? ChromeBand::CollapseTap : ChromeBand::None;
+}
+
+bool NotchRootModel::measuresContent() const
+{
+    return showsContent() && !fixedHeight()
+        && (screen() == IslandState::Answering || screen() == IslandState::MiniApp);
+}
+
+void NotchRootModel::setContentHeight(double height)
+{
+    if (m_contentHeight == height)
+        return;
+    m_contentHeight = height;
+    Q_EMIT contentHeightChanged();
+    reportMeasuredHeight();
+}
+
+void NotchRootModel::reportMeasuredHeight()
+{
+    if (!m_vm || !measuresContent() || m_contentHeight <= 0)
+        return;
+    const double height = m_contentHeight + topPadding() + bottomPadding();
+    if (screen() == IslandState::MiniApp)
+        m_vm->updateMiniAppMeasuredHeight(height);
+    else
+        m_vm->updateMeasuredAnswerHeight(height);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Notch/Controller/IslandState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class NotchViewModel;
+
+// The rules of the island's root view (NotchRootView.qml): which screen's content is drawn and
+// with which paddings, whether it fills the island's height (and scrolls itself) or keeps its own
+// height, which band lies over the notch, whether the content takes clicks, and where its measured
+// height goes.
+class NotchRootModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(NotchViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+
+    Q_PROPERTY(IslandStateType::IslandState screen READ screen NOTIFY screenChanged)
+    Q_PROPERTY(bool showsContent READ showsContent NOTIFY changed)
+    Q_PROPERTY(bool fixedHeight READ fixedHeight NOTIFY changed)
+    Q_PROPERTY(double sidePadding READ sidePadding CONSTANT)
+    Q_PROPERTY(double topPadding READ topPadding NOTIFY changed)
+    Q_PROPERTY(double bottomPadding READ bottomPadding NOTIFY changed)
+    Q_PROPERTY(double bandHeight READ bandHeight NOTIFY changed)
+    Q_PROPERTY(double notchGapWidth READ notchGapWidth NOTIFY changed)
+    Q_PROPERTY(ChromeBand chromeBand READ chromeBand NOTIFY changed)
+    Q_PROPERTY(bool contentInteractive READ contentInteractive NOTIFY changed)
+    Q_PROPERTY(bool measuresContent READ measuresContent NOTIFY changed)
+    Q_PROPERTY(bool preferAskFocus READ preferAskFocus NOTIFY changed)
+    Q_PROPERTY(bool opensOnTap READ opensOnTap NOTIFY changed)
+    // the presented screen's own height as laid out (paddings not included)
+    Q_PROPERTY(
+        double contentHeight READ contentHeight WRITE setContentHeight NOTIFY contentHeightChanged)
+
+public:
+    // what lies over the physical notch at the top of the island
+    enum class ChromeBand { None, WingBar, CollapseTap };
+    Q_ENUM(ChromeBand)
+
+    static constexpr double sidePaddingValue = 33;
+    static constexpr double minimumBandHeight = 24;
+    static constexpr double minimumNotchGap = 120;
+
+    explicit NotchRootModel(QObject *parent = nullptr);
+
+    NotchViewModel *viewModel() const { return m_vm; }
+    void setViewModel(NotchViewModel *vm);
+
+    IslandState screen() const { return m_state.screen; }
+    bool showsContent() const { return m_state.showsContent; }
+    bool fixedHeight() const { return m_state.fixedHeight; }
+    double sidePadding() const { return sidePaddingValue; }
+    double topPadding() const { return m_state.bandHeight + 8; }
+    double bottomPadding() const;
+    double bandHeight() const { return m_state.bandHeight; }
+    double notchGapWidth() const { return m_state.notchGapWidth; }
+    ChromeBand chromeBand() const { return m_state.chromeBand; }
+    bool contentInteractive() const { return m_state.contentInteractive; }
+    bool measuresContent() const;
+    bool preferAskFocus() const { return m_state.preferAskFocus; }
+    bool opensOnTap() const { return m_state.opensOnTap; }
+
+    double contentHeight() const { return m_contentHeight; }
+    // While the answer or a mini-app keeps its own height, its height with the paddings goes to
+    // the controller, which sizes the island to it.
+    void setContentHeight(double height);
+
+Q_SIGNALS:
+    void viewModelChanged();
+    void changed();
+    void screenChanged();
+    void contentHeightChanged();
+
+private:
+    struct State
+    {
+        IslandState screen = IslandState::Idle;
+        bool showsContent = false;
+        bool fixedHeight = false;
+        double bandHeight = minimumBandHeight;
+        double notchGapWidth = minimumNotchGap;
+        ChromeBand chromeBand = ChromeBand::None;
+        bool contentInteractive = false;
+        bool preferAskFocus = false;
+        bool opensOnTap = false;
+
+        friend bool operator==(const State &, const State &) = default;
+    };
+    State compute() const;
+    bool computeFixedHeight() const;
+    ChromeBand computeChromeBand() const;
+    // Takes the view-model's new state; the views hear of it only when a rule's value changed.
+    void refresh();
+    void reportMeasuredHeight();
+
+    QPointer<NotchViewModel> m_vm;
+    State m_state;
+    double m_contentHeight = 0;
+};

@@ -1,0 +1,223 @@
+import QtQuick
+import Brimlet.Notch.Chrome
+import Brimlet.Notch.Controller
+import Brimlet.Notch.Views
+
+// The island's root view: the outline at the size the view-model computes, hanging from the top
+// centre of the panel, with its shadows and glows, its background, the presented screen's content,
+// the band beside the notch and the rainbow cue of the closed pill. Its rules are NotchRootModel's.
+Item {
+    id: root
+
+    required property NotchViewModel vm
+
+    NotchRootModel {
+        id: rootModel
+        viewModel: root.vm
+        contentHeight: screenLoader.item ? screenLoader.item.implicitHeight : 0
+    }
+
+    // the answer screen's hover state outlives the screen itself
+    AnswerScreenModel {
+        id: rootAnswerModel
+        viewModel: root.vm
+    }
+
+    Component.onCompleted: root.vm.playLaunchFlashOnce()
+
+    Shortcut {
+        sequence: "Esc"
+        onActivated: root.vm.escape()
+    }
+
+    Item {
+        id: island
+
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: root.vm.layoutSize.width
+        height: root.vm.layoutSize.height
+        opacity: root.vm.showsIsland ? 1 : 0
+
+        property real topRadius: root.vm.topRadius
+        property real bottomRadius: root.vm.bottomRadius
+        property real hoverAccent: root.vm.hoverAccent
+        property real contentOpacity: root.vm.contentOpacity
+        property real flashIntensity: root.vm.launchFlashIntensity
+        property real flashPhase: root.vm.launchFlashPhase
+        property real chromeExpansion: root.vm.usesExpandedChrome ? 1 : 0
+
+        IslandBehavior on width { transition: root.vm.layoutTransition }
+        IslandBehavior on height { transition: root.vm.layoutTransition }
+        IslandBehavior on topRadius { transition: root.vm.layoutTransition }
+        IslandBehavior on bottomRadius { transition: root.vm.layoutTransition }
+        IslandBehavior on hoverAccent { transition: IslandTransitions.HoverAccent }
+        IslandBehavior on contentOpacity { transition: root.vm.contentTransition }
+        IslandBehavior on flashIntensity { transition: root.vm.flashTransition }
+        IslandEaseBehavior on flashPhase { transition: root.vm.phaseTransition }
+        IslandBehavior on chromeExpansion { transition: IslandTransitions.Resize }
+
+        // behind everything the island draws, reaching past its edges
+        IslandShadows {
+            anchors.fill: parent
+            anchors.margins: -reach
+            topRadius: island.topRadius
+            bottomRadius: island.bottomRadius
+            expanded: island.chromeExpansion
+            hoverAccent: island.hoverAccent
+            intensity: island.flashIntensity
+            phase: island.flashPhase
+        }
+
+        IslandBackground {
+            anchors.fill: parent
+            topRadius: island.topRadius
+            bottomRadius: island.bottomRadius
+            notchHeight: root.vm.notchHeight
+            forceOpaque: root.vm.forceOpaqueBackground
+            hoverAccent: island.hoverAccent
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            enabled: rootModel.opensOnTap
+            onClicked: root.vm.open()
+        }
+
+        Item {
+            id: content
+            anchors.fill: parent
+            clip: true
+            opacity: island.contentOpacity
+            visible: rootModel.showsContent
+            enabled: rootModel.contentInteractive
+
+            Loader {
+                id: screenLoader
+                x: rootModel.sidePadding
+                y: rootModel.topPadding
+                width: island.width - 2 * rootModel.sidePadding
+                height: rootModel.fixedHeight
+                        ? island.height - rootModel.topPadding - rootModel.bottomPadding
+                        : (item ? item.implicitHeight : 0)
+                sourceComponent: screenComponent(rootModel.screen)
+                onLoaded: swapIn.restart()
+
+                // a new screen comes in from a little below, fading and unfolding from the top
+                transform: Scale {
+                    id: unfold
+                    origin.y: 0
+                    xScale: 1
+                }
+                ParallelAnimation {
+                    id: swapIn
+                    NumberAnimation {
+                        target: screenLoader; property: "opacity"
+                        from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic
+                    }
+                    NumberAnimation {
+                        target: screenLoader; property: "y"
+                        from: rootModel.topPadding + IslandTransitions.screenInsertOffset
+                        to: rootModel.topPadding; duration: 260; easing.type: Easing.OutCubic
+                    }
+                    NumberAnimation {
+                        target: unfold; property: "yScale"
+                        from: IslandTransitions.screenScale; to: 1
+                        duration: 260; easing.type: Easing.OutCubic
+                    }
+                }
+            }
+        }
+
+        Loader {
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: rootModel.sidePadding
+            anchors.rightMargin: rootModel.sidePadding
+            height: rootModel.bandHeight
+            opacity: island.contentOpacity
+            enabled: rootModel.contentInteractive
+            sourceComponent: rootModel.chromeBand === NotchRootModel.WingBar ? wingBar
+                             : rootModel.chromeBand === NotchRootModel.CollapseTap ? collapseTap
+                             : null
+        }
+
+        LaunchRainbowFlash {
+            anchors.fill: parent
+            anchors.margins: -glowMargin
+            glowMargin: 14
+            visible: root.vm.launchRainbowVisible
+            topRadius: island.topRadius
+            bottomRadius: island.bottomRadius
+            intensity: island.flashIntensity
+            phase: island.flashPhase
+        }
+    }
+
+    function screenComponent(screen) {
+        switch (screen) {
+        case IslandState.Listening:
+        case IslandState.Thinking:
+            return askHome
+        case IslandState.Answering:
+            return answer
+        case IslandState.History:
+            return history
+        case IslandState.MiniApp:
+            return noApp
+        default:
+            return null
+        }
+    }
+
+    Component {
+        id: askHome
+        AskHomeScreen {
+            vm: root.vm
+            preferFocus: rootModel.preferAskFocus
+            fillsHeight: rootModel.fixedHeight
+        }
+    }
+    Component {
+        id: answer
+        AnswerScreen {
+            vm: root.vm
+            answerModel: rootAnswerModel
+            preferFocus: rootModel.preferAskFocus
+        }
+    }
+    Component {
+        id: history
+        HistoryScreen {
+            vm: root.vm
+        }
+    }
+    Component {
+        id: noApp
+        Text {
+            text: "No app selected"
+            textFormat: Text.PlainText
+            font: IslandStyle.caption
+            color: IslandStyle.secondary
+        }
+    }
+    Component {
+        id: wingBar
+        IslandWingBar {
+            vm: root.vm
+            notchGap: rootModel.notchGapWidth
+        }
+    }
+    Component {
+        id: collapseTap
+        Item {
+            MouseArea {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: rootModel.notchGapWidth
+                height: parent.height
+                onClicked: root.vm.collapse()
+            }
+        }
+    }
+}

@@ -1,0 +1,609 @@
+#include "IslandTestSupport.h"
+#include "Notch/Controller/NotchViewModel.h"
+#include "Platform/MotionPreference.h"
+#include "FakeClock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Transition = IslandTransitions::Transition;
+
+using IslandTest::macBook;
+using IslandTest::ViewModel;
+
+class TestNotchViewModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startsClosedAtPillSize_data();
+    void startsClosedAtPillSize();
+    void opensOnAskHome();
+    void collapseSequence_data();
+    void collapseSequence();
+    void toggleIgnoredWhileCollapsing();
+    void openDuringFadeCancelsIt();
+    void recall_data();
+    void recall();
+    void recallWindowRestartsWithBackgroundResult();
+    void escape_data();
+    void escape();
+    void screenOperationsGraceAndDirectOpen_data();
+    void screenOperationsGraceAndDirectOpen();
+    void screenSwitchRespectsReduceMotion();
+    void hover();
+    void hoverWhileOpenKeepsIslandSize();
+    void measuredHeights();
+    void askFieldHeight_data();
+    void askFieldHeight();
+    void relayoutTolerance();
+    void launchFlash();
+    void launchFlashOffWithReduceMotion();
+    void readyCueSweepsUntilTimeout();
+    void readyCueStillGlowWithReduceMotion();
+    void openStopsCueAtOnce();
+    void cueWaitsForCollapse();
+    void cueWhileOpenShowsNothing();
+    void newCueReplacesRunningOne();
+
+private:
+    std::unique_ptr<ScopedFakeClock> m_clock;
+    FixedMotionPreference m_motion;
+};
+
+void TestNotchViewModel::init()
+{
+    m_clock = std::make_unique<ScopedFakeClock>();
+    m_motion.setReduceMotion(false);
+    MotionPreference::setShared(&m_motion);
+}
+
+void TestNotchViewModel::cleanup()
+{
+    MotionPreference::setShared(nullptr);
+    m_clock.reset();
+}
+
+void TestNotchViewModel::startsClosedAtPillSize_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<QSizeF>("size");
+    QTest::newRow("185 × 32") << 185.0 << 32.0 << QSizeF(197, 32);
+    QTest::newRow("100 × 20") << 100.0 << 20.0 << QSizeF(120, 24);
+}
+
+void TestNotchViewModel::startsClosedAtPillSize()
+{
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(QSizeF, size);
+    NotchGeometry g = macBook();
+    g.width = width;
+    g.height = height;
+    ViewModel vm(g);
+    QCOMPARE(vm.layoutSize(), size);
+    QCOMPARE(vm.state(), IslandState::Idle);
+    QCOMPARE(vm.contentOpacity(), 0.0);
+    QVERIFY(!vm.expandedShape());
+    QVERIFY(vm.forceOpaqueBackground());
+}
+
+void TestNotchViewModel::opensOnAskHome()
+{
+    ViewModel vm;
+    vm.setError(QStringLiteral("old"));
+    QSignalSpy layout(&vm, &NotchViewModel::layoutSizeChanged);
+    vm.open();
+    QCOMPARE(vm.state(), IslandState::Listening);
+    QCOMPARE(vm.presentedContent(), IslandState::Listening);
+    QCOMPARE(vm.contentOpacity(), 1.0);
+    QCOMPARE(vm.contentTransition(), Transition::None);
+    QVERIFY(vm.expandedShape());
+    QCOMPARE(vm.layoutTransition(), Transition::Opening);
+    QCOMPARE(vm.layoutSize(), QSizeF(440, 94));
+    QCOMPARE(layout.count(), 1);
+    QVERIFY(!vm.hasError());
+    QCOMPARE(vm.ignoreOutsideUntil(), m_clock->now().addMSecs(450));
+    QCOMPARE(vm.topRadius(), 19.0);
+    QCOMPARE(vm.bottomRadius(), 34.0);
+    QVERIFY(vm.showsIsland());
+}
+
+void TestNotchViewModel::collapseSequence_data()
+{
+    QTest::addColumn<bool>("fromHistory");
+    QTest::newRow("ask home vanishes at once") << false;
+    QTest::newRow("history fades first") << true;
+}
+
+void TestNotchViewModel::collapseSequence()
+{
+    QFETCH(bool, fromHistory);
+    ViewModel vm;
+    vm.open();
+    if (fromHistory)
+        vm.showHistory();
+    m_clock->advance(1000ms);
+
+    vm.collapse();
+    QCOMPARE(vm.state(), IslandState::Idle);
+    QVERIFY(vm.isCollapsing());
+    QVERIFY(!vm.launchRainbowVisible());
+    QCOMPARE(vm.contentOpacity(), 0.0);
+    const auto fade = fromHistory ? 180ms : 0ms;
+    if (fromHistory) {
+        QCOMPARE(vm.contentTransition(), Transition::ContentFadeOut);
+        QCOMPARE(vm.presentedContent(), IslandState::History);
+        QCOMPARE(vm.layoutSize().width(), 520.0); // keeps the closing screen's size while it fades
+        m_clock->advance(179ms);
+        QCOMPARE(vm.presentedContent(), IslandState::History);
+        m_clock->advance(1ms);
+    }
+    QVERIFY(!vm.presentedContent());
+    QVERIFY(!vm.expandedShape());
+    QCOMPARE(vm.layoutTransition(), Transition::Closing);
+    QCOMPARE(vm.layoutSize(), QSizeF(197, 32));
+    m_clock->advance(339ms);
+    QVERIFY(vm.isCollapsing());
+    m_clock->advance(1ms);
+    QVERIFY(!vm.isCollapsing());
+    QCOMPARE(m_clock->now(), FakeClock::defaultStart().addMSecs(1000 + 340 + fade.count()));
+}
+
+void TestNotchViewModel::toggleIgnoredWhileCollapsing()
+{
+    ViewModel vm;
+    vm.toggle();
+    QCOMPARE(vm.state(), IslandState::Listening);
+    vm.toggle();
+    QCOMPARE(vm.state(), IslandState::Idle);
+    m_clock->advance(200ms);
+    vm.toggle(); // still collapsing
+    QCOMPARE(vm.state(), IslandState::Idle);
+    m_clock->advance(140ms);
+    vm.toggle();
+    QCOMPARE(vm.state(), IslandState::Listening);
+}
+
+void TestNotchViewModel::openDuringFadeCancelsIt()
+{
+    ViewModel vm;
+    vm.showApps();
+    vm.collapse();
+    m_clock->advance(100ms);
+    vm.open(); // recalls the apps screen
+    QCOMPARE(vm.state(), IslandState::Apps);
+    m_clock->advance(1000ms);
+    QCOMPARE(vm.presentedContent(), IslandState::Apps);
+    QCOMPARE(vm.contentOpacity(), 1.0);
+    QVERIFY(vm.expandedShape());
+    QVERIFY(!vm.isCollapsing());
+}
+
+void TestNotchViewModel::recall_data()
+{
+    QTest::addColumn<int>("closed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("streaming");
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<int>("expected");
+
+    const int listening = int(IslandState::Listening);
+    const int thinking = int(IslandState::Thinking);
+    const int answering = int(IslandState::Answering);
+    QTest::newRow("answer within 14 s") << answering << "Paris." << false << 14000 << answering;
+    QTest::newRow("answer after 15 s") << answering << "Paris." << false << 15000 << listening;
+    QTest::newRow("blank answer") << answering << " \n" << false << 1000 << listening;
+    QTest::newRow("thinking, no run") << thinking << "" << false << 1000 << thinking;
+    QTest::newRow("thinking after 15 s") << thinking << "" << false << 15000 << listening;
+    QTest::newRow("history") << int(IslandState::History) << "" << false << 5000
+                             << int(IslandState::History);
+    QTest::newRow("mini-app gone") << int(IslandState::MiniApp) << "" << false << 5000
+                                   << int(IslandState::Apps);
+    QTest::newRow("proposals emptied") << int(IslandState::Proposals) << "" << false << 5000
+                                       << listening;
+}
+
+void TestNotchViewModel::recall()
+{
+    QFETCH(int, closed);
+    QFETCH(QString, answer);
+    QFETCH(bool, streaming);
+    QFETCH(int, afterMs);
+    QFETCH(int, expected);
+
+    ViewModel vm;
+    vm.open();
+    vm.goTo(IslandState(closed));
+    vm.setAnswer(answer, streaming);
+    vm.setInput(QStringLiteral("draft"));
+    vm.collapse();
+    QCOMPARE(vm.collapsedFromScreen(), IslandState(closed));
+    m_clock->advance(std::chrono::milliseconds(afterMs));
+    vm.open();
+    QCOMPARE(int(vm.state()), expected);
+    QVERIFY(!vm.collapsedAt());
+    QVERIFY(!vm.collapsedFromScreen());
+    QVERIFY(!vm.backgroundAskPending());
+    const bool clearsInput = expected == int(IslandState::Answering)
+                             || expected == int(IslandState::Thinking);
+    QCOMPARE(vm.input().isEmpty(), clearsInput);
+}
+
+void TestNotchViewModel::recallWindowRestartsWithBackgroundResult()
+{
+    ViewModel vm;
+    vm.open();
+    vm.goTo(IslandState::Thinking);
+    vm.setAnswer(QString(), true);
+    vm.collapse();
+    QVERIFY(vm.backgroundAskPending());
+    m_clock->advance(14000ms);
+    // the run ends while the island is closed: its result restarts the window
+    vm.setAnswer(QStringLiteral("Done."), false);
+    vm.runEndedWhileClosed(IslandState::Answering);
+    m_clock->advance(14000ms);
+    vm.open();
+    QCOMPARE(vm.state(), IslandState::Answering);
+}
+
+void TestNotchViewModel::escape_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("streaming");
+    QTest::addColumn<int>("expected");
+    const int idle = int(IslandState::Idle);
+    const int listening = int(IslandState::Listening);
+    QTest::newRow("recording only stops voice") << listening << true << true << listening;
+    QTest::newRow("streaming closes") << int(IslandState::History) << false << true << idle;
+    QTest::newRow("history") << int(IslandState::History) << false << false << listening;
+    QTest::newRow("apps") << int(IslandState::Apps) << false << false << listening;
+    QTest::newRow("tasks") << int(IslandState::Tasks) << false << false << listening;
+    QTest::newRow("calendar") << int(IslandState::Calendar) << false << false << listening;
+    QTest::newRow("proposals") << int(IslandState::Proposals) << false << false << listening;
+    QTest::newRow("ask home") << listening << false << false << idle;
+    QTest::newRow("mini-app goes back to the list") << int(IslandState::MiniApp) << false << false
+                                                    << int(IslandState::Apps);
+    QTest::newRow("answer") << int(IslandState::Answering) << false << false << idle;
+}
+
+void TestNotchViewModel::escape()
+{
+    QFETCH(int, screen);
+    QFETCH(bool, recording);
+    QFETCH(bool, streaming);
+    QFETCH(int, expected);
+    ViewModel vm;
+    bool discarded = false;
+    IslandContentSources sources;
+    sources.discardProposals = [&] { discarded = true; };
+    vm.setContentSources(sources);
+    vm.open();
+    vm.goTo(IslandState(screen));
+    vm.setRecording(recording);
+    vm.setAnswer(QString(), streaming);
+    const int focus = vm.askFocusGeneration();
+    vm.escape();
+    QCOMPARE(int(vm.state()), expected);
+    QVERIFY(!vm.isRecordingVoice());
+    if (expected == int(IslandState::Listening) && screen != expected)
+        QCOMPARE(vm.askFocusGeneration(), focus + 1);
+    QCOMPARE(discarded, screen == int(IslandState::Proposals));
+}
+
+void TestNotchViewModel::screenOperationsGraceAndDirectOpen_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("graceMs");
+    QTest::addColumn<int>("screen");
+    QTest::newRow("apps") << 0 << 350 << int(IslandState::Apps);
+    QTest::newRow("tasks") << 1 << 350 << int(IslandState::Tasks);
+    QTest::newRow("calendar") << 2 << 350 << int(IslandState::Calendar);
+    QTest::newRow("focus task") << 3 << 500 << int(IslandState::Tasks);
+}
+
+void TestNotchViewModel::screenOperationsGraceAndDirectOpen()
+{
+    QFETCH(int, operation);
+    QFETCH(int, graceMs);
+    QFETCH(int, screen);
+    ViewModel vm;
+    QString focused;
+    int reloads = 0;
+    IslandContentSources sources;
+    sources.focusTask = [&](const QString &id) { focused = id; };
+    sources.reloadTasks = [&] { ++reloads; };
+    sources.reloadCalendar = [&] { ++reloads; };
+    sources.reloadMiniApps = [&] { ++reloads; };
+    sources.taskCount = [] { return 3; };
+    vm.setContentSources(sources);
+
+    // while closed (even mid-collapse) each opens its screen directly
+    vm.open();
+    vm.collapse();
+    m_clock->advance(100ms);
+    switch (operation) {
+    case 0:
+        vm.showApps();
+        break;
+    case 1:
+        vm.showTasks();
+        break;
+    case 2:
+        vm.showCalendar();
+        break;
+    case 3:
+        vm.focusTaskFromNotification(QStringLiteral("T-1"));
+        QCOMPARE(focused, QStringLiteral("T-1"));
+        break;
+    }
+    QCOMPARE(int(vm.state()), screen);
+    QVERIFY(!vm.isCollapsing());
+    QVERIFY(vm.expandedShape());
+    QCOMPARE(vm.ignoreOutsideUntil(), m_clock->now().addMSecs(graceMs));
+    QCOMPARE(vm.layoutSize(), vm.size(IslandState(screen)));
+    QCOMPARE(reloads, operation == 3 ? 0 : 1);
+    // the recall bookkeeping is left alone
+    QVERIFY(vm.collapsedAt());
+    m_clock->advance(2000ms);
+    QCOMPARE(int(vm.state()), screen); // the cancelled fade does not run on
+}
+
+void TestNotchViewModel::screenSwitchRespectsReduceMotion()
+{
+    ViewModel vm;
+    vm.open();
+    vm.showHistory();
+    QCOMPARE(vm.contentTransition(), Transition::ScreenSwap);
+    QCOMPARE(vm.layoutTransition(), Transition::ScreenSwap);
+
+    m_motion.setReduceMotion(true);
+    vm.closeHistory();
+    QCOMPARE(vm.state(), IslandState::Listening);
+    QCOMPARE(vm.contentTransition(), Transition::None);
+    QCOMPARE(vm.layoutTransition(), Transition::Resize);
+}
+
+void TestNotchViewModel::hover()
+{
+    ViewModel vm;
+    QSignalSpy hovering(&vm, &NotchViewModel::isHoveringChanged);
+    vm.setHovering(true);
+    QVERIFY(vm.isHovering());
+    QCOMPARE(vm.layoutSize(), QSizeF(225, 42));
+    QCOMPARE(vm.layoutTransition(), Transition::Hover);
+    QCOMPARE(vm.hoverAccent(), 1.0);
+    QCOMPARE(vm.topRadius(), 12.0);
+    QCOMPARE(vm.bottomRadius(), 20.0);
+    vm.setHovering(true);
+    QCOMPARE(hovering.count(), 1);
+
+    vm.open();
+    QVERIFY(!vm.isHovering());
+    QCOMPARE(vm.hoverAccent(), 0.0);
+    vm.setHovering(true);
+    QVERIFY(!vm.isHovering());
+
+    vm.collapse();
+    vm.setHovering(true); // not while collapsing
+    QVERIFY(!vm.isHovering());
+}
+
+void TestNotchViewModel::hoverWhileOpenKeepsIslandSize()
+{
+    // A reminder opens the tasks screen under a pointer that hovered the pill; the pointer
+    // leaving must not shrink the open island to the pill.
+    ViewModel vm;
+    vm.setHovering(true);
+    vm.focusTaskFromNotification(QStringLiteral("T-1"));
+    const QSizeF open = vm.layoutSize();
+    QCOMPARE(open.width(), 520.0);
+    vm.setHovering(false);
+    QVERIFY(!vm.isHovering());
+    QCOMPARE(vm.layoutSize(), open);
+}
+
+void TestNotchViewModel::measuredHeights()
+{
+    ViewModel vm;
+    vm.open();
+    vm.setAnswer(QStringLiteral("x"));
+    vm.goTo(IslandState::Answering);
+    vm.updateMeasuredAnswerHeight(399.2);
+    QCOMPARE(vm.measuredAnswerHeight(), 400.0);
+    QCOMPARE(vm.layoutSize().height(), 402.0);
+    vm.updateMeasuredAnswerHeight(390); // the open answer never shrinks
+    QCOMPARE(vm.measuredAnswerHeight(), 400.0);
+    vm.updateMeasuredAnswerHeight(400.6); // 401: within a point
+    QCOMPARE(vm.measuredAnswerHeight(), 400.0);
+    vm.updateMeasuredAnswerHeight(420);
+    QCOMPARE(vm.layoutSize().height(), 422.0);
+    QCOMPARE(vm.layoutTransition(), Transition::Resize);
+
+    vm.updateMiniAppMeasuredHeight(40); // too small to count
+    QCOMPARE(vm.miniAppMeasuredHeight(), 0.0);
+    vm.updateMiniAppMeasuredHeight(300);
+    QCOMPARE(vm.miniAppMeasuredHeight(), 300.0);
+    vm.updateMiniAppMeasuredHeight(300.8);
+    QCOMPARE(vm.miniAppMeasuredHeight(), 300.0);
+}
+
+void TestNotchViewModel::askFieldHeight_data()
+{
+    QTest::addColumn<double>("report");
+    QTest::addColumn<double>("height");
+    QTest::newRow("57.5 rounds up") << 57.5 << 58.0;
+    QTest::newRow("too small") << 20.0 << 40.0;
+    QTest::newRow("too large") << 300.0 << 140.0;
+    QTest::newRow("within half a point") << 40.4 << 40.0;
+}
+
+void TestNotchViewModel::askFieldHeight()
+{
+    QFETCH(double, report);
+    QFETCH(double, height);
+    ViewModel vm;
+    vm.open();
+    vm.updateAskFieldHeight(report);
+    QCOMPARE(vm.askFieldHeight(), height);
+    QCOMPARE(vm.layoutSize().height(), 32 + 8 + height + 14);
+}
+
+void TestNotchViewModel::relayoutTolerance()
+{
+    ViewModel vm;
+    vm.open();
+    QSignalSpy layout(&vm, &NotchViewModel::layoutSizeChanged);
+    vm.updateAskFieldHeight(40.4); // ignored anyway
+    vm.relayout(true);
+    QCOMPARE(layout.count(), 0);
+    vm.updateAskFieldHeight(41);
+    QCOMPARE(layout.count(), 1);
+    QCOMPARE(vm.layoutSize().height(), 95.0);
+}
+
+void TestNotchViewModel::launchFlash()
+{
+    ViewModel vm;
+    vm.playLaunchFlashOnce();
+    QVERIFY(vm.didPlayLaunchFlash());
+    m_clock->advance(399ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    m_clock->advance(1ms);
+    QCOMPARE(vm.launchFlashIntensity(), 1.0);
+    QCOMPARE(vm.flashTransition(), Transition::LaunchRainbowFade);
+    QCOMPARE(vm.launchFlashPhase(), 1.0);
+    QCOMPARE(vm.phaseTransition(), Transition::LaunchRainbow);
+    QCOMPARE(vm.layoutSize(), QSizeF(225, 42)); // the pill grows with the glow
+    QVERIFY(vm.launchRainbowVisible());
+
+    m_clock->advance(2100ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.layoutSize(), QSizeF(197, 32));
+    QCOMPARE(vm.launchFlashPhase(), 1.0);
+    m_clock->advance(600ms);
+    QCOMPARE(vm.launchFlashPhase(), 0.0);
+
+    vm.playLaunchFlashOnce(); // only once per view-model
+    m_clock->advance(1000ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+}
+
+void TestNotchViewModel::launchFlashOffWithReduceMotion()
+{
+    m_motion.setReduceMotion(true);
+    ViewModel vm;
+    vm.playLaunchFlashOnce();
+    m_clock->advance(5000ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(m_clock->pendingCount(), 0);
+}
+
+void TestNotchViewModel::readyCueSweepsUntilTimeout()
+{
+    ViewModel vm;
+    QSignalSpy phase(&vm, &NotchViewModel::launchFlashPhaseChanged);
+    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    m_clock->advance(80ms);
+    QCOMPARE(vm.launchFlashIntensity(), 1.0);
+    QCOMPARE(vm.launchFlashPhase(), 1.0);
+    // sweeps of 2.4 s; the deadline is 15 s after the glow came in, checked between sweeps,
+    // so 7 sweeps run (the 7th starts at 14.4 s) and the fade starts at 16.8 s
+    m_clock->advance(16799ms);
+    QCOMPARE(vm.launchFlashIntensity(), 1.0);
+    m_clock->advance(1ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(phase.count(), 1 + 6 * 2); // first sweep: 0 → 1 once; later ones reset then turn
+    m_clock->advance(600ms);
+    QCOMPARE(vm.launchFlashPhase(), 0.0);
+    QCOMPARE(m_clock->pendingCount(), 0);
+}
+
+void TestNotchViewModel::readyCueStillGlowWithReduceMotion()
+{
+    m_motion.setReduceMotion(true);
+    ViewModel vm;
+    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    m_clock->advance(80ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.55);
+    QCOMPARE(vm.launchFlashPhase(), 0.0);
+    m_clock->advance(14999ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.55);
+    m_clock->advance(1ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.launchFlashPhase(), 0.0);
+}
+
+void TestNotchViewModel::openStopsCueAtOnce()
+{
+    ViewModel vm;
+    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    m_clock->advance(1000ms);
+    QSignalSpy layout(&vm, &NotchViewModel::layoutSizeChanged);
+    QList<std::pair<QSizeF, Transition>> sizes;
+    connect(&vm, &NotchViewModel::layoutSizeChanged, this,
+            [&] { sizes.append({vm.layoutSize(), vm.layoutTransition()}); });
+    vm.open();
+    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.launchFlashPhase(), 0.0);
+    QCOMPARE(vm.flashTransition(), Transition::None);
+    // back to the plain pill without animation, then the opening
+    QCOMPARE(sizes.size(), 2);
+    QCOMPARE(sizes[0], std::make_pair(QSizeF(197, 32), Transition::None));
+    QCOMPARE(sizes[1].second, Transition::Opening);
+    m_clock->advance(20000ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+}
+
+void TestNotchViewModel::cueWaitsForCollapse()
+{
+    ViewModel vm;
+    vm.open();
+    vm.showHistory();
+    vm.collapse(); // done after 520 ms
+    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    m_clock->advance(519ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    // checked every 40 ms from 80 ms on: the check at 520 ms finds the collapse over
+    m_clock->advance(1ms);
+    QVERIFY(!vm.isCollapsing());
+    QCOMPARE(vm.launchFlashIntensity(), 1.0);
+    QVERIFY(vm.launchRainbowVisible());
+}
+
+void TestNotchViewModel::cueWhileOpenShowsNothing()
+{
+    ViewModel vm;
+    vm.open();
+    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    m_clock->advance(1000ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(m_clock->pendingCount(), 0);
+}
+
+void TestNotchViewModel::newCueReplacesRunningOne()
+{
+    ViewModel vm;
+    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    m_clock->advance(13000ms);
+    QSignalSpy intensity(&vm, &NotchViewModel::launchFlashIntensityChanged);
+    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    QCOMPARE(vm.launchFlashIntensity(), 0.0); // the first stops without a fade
+    QCOMPARE(vm.flashTransition(), Transition::None);
+    m_clock->advance(80ms);
+    QCOMPARE(vm.launchFlashIntensity(), 1.0);
+    QCOMPARE(vm.flashTransition(), Transition::LaunchRainbowFade);
+    // the first cue's end (15 s after it began) passes without effect
+    m_clock->advance(5000ms);
+    QCOMPARE(vm.launchFlashIntensity(), 1.0);
+    QCOMPARE(intensity.count(), 2);
+}
+
+QTEST_MAIN(TestNotchViewModel)
+#include "tst_notchviewmodel.moc"

@@ -1,0 +1,282 @@
+#include "Notch/Controller/AnswerHeight.h"
+#include "Notch/Controller/AnswerMarkdownMetrics.h"
+#include "Notch/Controller/AnswerMarkdownParser.h"
+#include "Notch/Views/AnswerMarkdownText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+using Links = QList<AnswerMarkdownParser::Link>;
+Q_DECLARE_METATYPE(Links)
+
+namespace {
+
+// The centre of the character at `position` of the item's document, in item coordinates.
+QPointF pointOf(const AnswerMarkdownText &item, int position)
+{
+    const QTextBlock block = item.document().findBlock(position);
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    const QRectF blockRect = item.document().documentLayout()->blockBoundingRect(block);
+    const double x = (line.cursorToX(position - block.position())
+                      + line.cursorToX(position + 1 - block.position()))
+        / 2;
+    return {blockRect.left() + x, blockRect.top() + line.y() + line.height() / 2};
+}
+
+} // namespace
+
+class TestAnswerMarkdown : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parsesInlineMarkdown_data();
+    void parsesInlineMarkdown();
+    void stylesEveryCharacterAlikeButLinks();
+    void viewHeightEqualsEstimate_data();
+    void viewHeightEqualsEstimate();
+    void emptyAndNarrowAnswers();
+    void relaysOutOnlyForRealChanges();
+    void onlyWebLinksAreOpened_data();
+    void onlyWebLinksAreOpened();
+    void clickingLinkAndSelectingText();
+};
+
+void TestAnswerMarkdown::parsesInlineMarkdown_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Links>("links");
+
+    QTest::newRow("plain") << "Hello world"
+                           << "Hello world" << Links {};
+    QTest::newRow("emphasis, strong, code") << "**bold** and *it* and __b__ and _i_ and `code`"
+                                            << "bold and it and b and i and code" << Links {};
+    QTest::newRow("block marks and white space stay")
+        << "# Title\n- item one\n  - nested\n> quote\n```\nfence\n```"
+        << "# Title\n- item one\n  - nested\n> quote\n```\nfence\n```" << Links {};
+    QTest::newRow("fenced code stays verbatim")
+        << "Run:\n  ```py\n__init__(*args)\n```\nthen **go**\n~~~\nx\n"
+        << "Run:\n  ```py\n__init__(*args)\n```\nthen go\n~~~\nx\n"
+        << Links {};
+    QTest::newRow("inline triple backquotes are a code span") << "a ```b``` c"
+                                                              << "a b c" << Links {};
+    QTest::newRow("spaces and blank lines stay") << "a   b\n\n\nc  \n"
+                                                 << "a   b\n\n\nc  \n"
+                                                 << Links {};
+    QTest::newRow("intraword underscores and lone stars")
+        << "snake_case_name and 2 * 3 * 4"
+        << "snake_case_name and 2 * 3 * 4" << Links {};
+    QTest::newRow("unmatched delimiters") << "**open and *half"
+                                          << "**open and *half" << Links {};
+    QTest::newRow("strikethrough") << "~~gone~~ and ~~~three~~~"
+                                   << "gone and ~~~three~~~" << Links {};
+    QTest::newRow("code span keeps its content") << "`**x** [a](http://a)`"
+                                                 << "**x** [a](http://a)" << Links {};
+    QTest::newRow("unclosed code span") << "``a`"
+                                        << "``a`" << Links {};
+    QTest::newRow("escapes") << "\\*not em\\* and \\[x\\]"
+                             << "*not em* and [x]" << Links {};
+    QTest::newRow("html is text") << "<b>x</b> & <i>"
+                                  << "<b>x</b> & <i>" << Links {};
+    QTest::newRow("entities") << "AT&amp;T &#169; &bogus;"
+                              << "AT&T \u00a9 &bogus;" << Links {};
+    QTest::newRow("line endings") << "a\r\nb\rc"
+                                  << "a\nb\nc" << Links {};
+
+    QTest::newRow("link") << "See [the docs](https://example.com/a_b) now."
+                          << "See the docs now." << Links {{4, 8, "https://example.com/a_b"}};
+    QTest::newRow("emphasis inside a link") << "[**Bold** link](http://x.org)"
+                                            << "Bold link" << Links {{0, 9, "http://x.org"}};
+    QTest::newRow("parentheses in the target")
+        << "[w](https://en.wikipedia.org/wiki/Foo_(bar)) x"
+        << "w x" << Links {{0, 1, "https://en.wikipedia.org/wiki/Foo_(bar)"}};
+    QTest::newRow("title and angle target") << "[a](<https://a.com/x y> \"Title\")"
+                                            << "a" << Links {{0, 1, "https://a.com/x y"}};
+    QTest::newRow("brackets without a target") << "[not a link] (x) and [open"
+                                               << "[not a link] (x) and [open" << Links {};
+    QTest::newRow("links never hold links") << "[a [b](http://b) c](http://a)"
+                                            << "[a b c](http://a)" << Links {{3, 1, "http://b"}};
+    QTest::newRow("image shows its text") << "![alt text](https://i.example/a.png)"
+                                          << "alt text" << Links {};
+    QTest::newRow("autolinks") << "<https://a.com/x> or <me@b.org>"
+                               << "https://a.com/x or me@b.org"
+                               << Links {{0, 15, "https://a.com/x"}, {19, 8, "mailto:me@b.org"}};
+    QTest::newRow("other schemes are links too")
+        << "[mail](mailto:a@b.c) [f](ftp://f.org)"
+        << "mail f" << Links {{0, 4, "mailto:a@b.c"}, {5, 1, "ftp://f.org"}};
+    QTest::newRow("empty link text") << "x[](https://a.com)y"
+                                     << "xy" << Links {};
+}
+
+void TestAnswerMarkdown::parsesInlineMarkdown()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, text);
+    QFETCH(Links, links);
+    const AnswerMarkdownParser::Result result = AnswerMarkdownParser::parse(markdown);
+    QCOMPARE(result.text, text);
+    QCOMPARE(result.links, links);
+}
+
+void TestAnswerMarkdown::stylesEveryCharacterAlikeButLinks()
+{
+    QTextDocument document;
+    AnswerMarkdownMetrics::fill(document, QStringLiteral("# **Big** `code` [here](https://a.com)"),
+                                {});
+    QCOMPARE(document.toPlainText(), QStringLiteral("# Big code here"));
+
+    const auto formatAt = [&](int position) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(position + 1); // the format of the character before the cursor
+        return cursor.charFormat();
+    };
+    const QTextCharFormat hash = formatAt(0);
+    for (int position : {2, 6}) { // inside "Big" and "code"
+        const QTextCharFormat format = formatAt(position);
+        QCOMPARE(format.font().pixelSize(), 14);
+        QCOMPARE(format.font().weight(), hash.font().weight());
+        QCOMPARE(format.font().family(), hash.font().family());
+        QCOMPARE(format.foreground().color(), QColor(Qt::white));
+        QVERIFY(!format.isAnchor());
+    }
+    const QTextCharFormat link = formatAt(12);
+    QVERIFY(link.isAnchor());
+    QCOMPARE(link.anchorHref(), QStringLiteral("https://a.com"));
+    QCOMPARE(link.foreground().color(), AnswerMarkdownMetrics::linkColour());
+    QVERIFY(link.fontUnderline());
+    QCOMPARE(link.font().pixelSize(), 14);
+}
+
+void TestAnswerMarkdown::viewHeightEqualsEstimate_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<double>("width");
+    const QString paragraph = QStringLiteral(
+        "Stockholm is the **capital** of Sweden and its largest city, spread over fourteen "
+        "islands where Lake Mälaren meets the Baltic Sea. See [the city's site](https://x.se). ");
+    QTest::newRow("one line") << "Short answer." << 454.0;
+    QTest::newRow("wrapped paragraph") << paragraph.repeated(3) << 454.0;
+    QTest::newRow("narrow column") << paragraph << 120.0;
+    QTest::newRow("lines and blank lines") << "# Head\n\n- one\n- two\n\n\nend" << 300.0;
+    QTest::newRow("a word wider than the column") << QString(200, QLatin1Char('x')) << 100.0;
+}
+
+void TestAnswerMarkdown::viewHeightEqualsEstimate()
+{
+    QFETCH(QString, markdown);
+    QFETCH(double, width);
+    AnswerMarkdownText view;
+    view.setLayoutWidth(width);
+    view.setText(markdown);
+    const double estimate = AnswerHeight::markdown(markdown, width, 14, 2);
+    QVERIFY(estimate > 0);
+    QCOMPARE(view.textHeight(), estimate);
+    QCOMPARE(view.implicitHeight(), std::max(estimate, 20.0));
+    QCOMPARE(view.implicitWidth(), width);
+    // every line fits the column
+    QVERIFY(view.document().documentLayout()->documentSize().width() <= width + 0.5);
+}
+
+void TestAnswerMarkdown::emptyAndNarrowAnswers()
+{
+    AnswerMarkdownText view;
+    view.setLayoutWidth(300);
+    QCOMPARE(view.implicitHeight(), 20.0);
+    QCOMPARE(view.implicitWidth(), 300.0);
+    QCOMPARE(AnswerHeight::markdown(QString(), 300, 14, 2), 0.0);
+
+    view.setText(QStringLiteral("Some words that wrap"));
+    view.setLayoutWidth(50); // laid out at the minimum width
+    QCOMPARE(view.implicitWidth(), 80.0);
+    QCOMPARE(view.textHeight(), AnswerHeight::markdown(view.text(), 80, 14, 2));
+
+    QCOMPARE(AnswerHeight::markdown(QStringLiteral("x"), 1, 14, 2), 0.0);
+    QVERIFY(AnswerHeight::markdown(QStringLiteral("x"), 1.5, 14, 2) > 0);
+}
+
+void TestAnswerMarkdown::relaysOutOnlyForRealChanges()
+{
+    AnswerMarkdownText view;
+    view.setText(QStringLiteral("Hello **there**"));
+    view.setLayoutWidth(300);
+    const int count = view.layoutCount();
+
+    view.setLayoutWidth(300.4);
+    QCOMPARE(view.layoutCount(), count);
+    view.setLayoutWidth(300.6);
+    QCOMPARE(view.layoutCount(), count + 1);
+    view.setText(QStringLiteral("Hello **there**"));
+    QCOMPARE(view.layoutCount(), count + 1);
+    view.setText(QStringLiteral("Hello **there**!"));
+    QCOMPARE(view.layoutCount(), count + 2);
+}
+
+void TestAnswerMarkdown::onlyWebLinksAreOpened_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << "https://example.com/a?b=c" << true;
+    QTest::newRow("http") << "http://example.com" << true;
+    QTest::newRow("upper-case scheme") << "HTTPS://example.com" << false;
+    QTest::newRow("mail") << "mailto:a@b.c" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("no scheme") << "example.com" << false;
+}
+
+void TestAnswerMarkdown::onlyWebLinksAreOpened()
+{
+    QFETCH(QString, href);
+    QFETCH(bool, opened);
+    AnswerMarkdownText view;
+    QSignalSpy spy(&view, &AnswerMarkdownText::linkActivated);
+    QVERIFY(view.activateLink(href)); // every link click is consumed
+    QCOMPARE(spy.count(), opened ? 1 : 0);
+    if (opened)
+        QCOMPARE(spy.first().first().toUrl(), QUrl(href));
+}
+
+void TestAnswerMarkdown::clickingLinkAndSelectingText()
+{
+    QQuickWindow window;
+    window.resize(400, 200);
+    AnswerMarkdownText view(window.contentItem());
+    view.setLayoutWidth(380);
+    view.setText(QStringLiteral("Read [the guide](https://guide.example) or `copy` this."));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QSignalSpy opened(&view, &AnswerMarkdownText::linkActivated);
+    const QPointF link = pointOf(view, 7); // inside "the guide"
+    QCOMPARE(view.linkAt(link), QStringLiteral("https://guide.example"));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, link.toPoint());
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.first().first().toUrl(), QUrl(QStringLiteral("https://guide.example")));
+
+    // a drag over plain text selects it, and the copy key puts it on the clipboard as text
+    const QString plain = view.document().toPlainText();
+    const int from = int(plain.indexOf(QStringLiteral("copy")));
+    QTest::mousePress(&window, Qt::LeftButton, {}, pointOf(view, from).toPoint() - QPoint(3, 0));
+    QTest::mouseMove(&window, pointOf(view, from + 3).toPoint() + QPoint(3, 0));
+    QTest::mouseRelease(&window, Qt::LeftButton, {},
+                        pointOf(view, from + 3).toPoint() + QPoint(3, 0));
+    QCOMPARE(view.selectedText(), QStringLiteral("copy"));
+    QCOMPARE(opened.count(), 1);
+    QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copy"));
+
+    // a streamed delta keeps the selection
+    view.setText(view.text() + QStringLiteral(" More."));
+    QCOMPARE(view.selectedText(), QStringLiteral("copy"));
+}
+
+QTEST_MAIN(TestAnswerMarkdown)
+#include "tst_answermarkdown.moc"

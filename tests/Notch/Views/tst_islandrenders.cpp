@@ -1,0 +1,373 @@
+// The island's screens drawn for real: the root view over a running view-model, its answers
+// streamed from a scripted model server, pages and preview images from a local web server. The
+// renders go to BRIMLET_SCREENSHOT_DIR when it is set.
+
+#include "FakeMessagesServer.h"
+#include "IslandTestSupport.h"
+#include "LLM/ClaudeProvider.h"
+#include "Notch/Views/AnswerMarkdownText.h"
+#include "Notch/Controller/NotchViewModel.h"
+#include "Platform/MotionPreference.h"
+#include "Platform/UrlOpener.h"
+#include "Screenshot.h"
+#include "Storage/AppPaths.h"
+#include "Storage/HistoryEntry.h"
+
+#include <QBuffer>
+#include <QLinearGradient>
+#include <QNetworkProxyFactory>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+void brimletImportQmlPlugins();
+
+namespace {
+
+// Sends requests for the pages the answers cite to the local web server, as a proxy would; every
+// other request goes out directly (the model server is local already).
+class CitedPagesProxy : public QNetworkProxyFactory
+{
+public:
+    explicit CitedPagesProxy(quint16 port)
+        : m_port(port)
+    {
+    }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        if (query.url().host().endsWith(QLatin1String(".example.org")))
+            return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_port)};
+        return {QNetworkProxy::NoProxy};
+    }
+
+private:
+    quint16 m_port;
+};
+
+// A picture for the page's preview: an evening sky over a skyline.
+QByteArray previewPng()
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 200);
+    sky.setColorAt(0, QColor(40, 52, 110));
+    sky.setColorAt(0.6, QColor(226, 118, 90));
+    sky.setColorAt(1, QColor(250, 196, 120));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(255, 226, 160));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(220, 120), 26, 26);
+    painter.setBrush(QColor(26, 24, 40));
+    const int heights[] = {60, 90, 70, 120, 80, 100, 65, 85, 110, 75};
+    for (int k = 0; k < 10; ++k)
+        painter.drawRect(k * 32, 200 - heights[k], 30, heights[k]);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+HistoryEntry entry(const QString &question, const QString &answer, const QUuid &session,
+                   const QDateTime &date)
+{
+    HistoryEntry e = HistoryEntry::make(question, answer, {}, std::nullopt, session);
+    e.date = date;
+    return e;
+}
+
+} // namespace
+
+class TestIslandRenders : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void askHome();
+    void streamingAnswerWithChipsAndThumbnail();
+    void historyByThread();
+    void askAndReopenThroughTheViews();
+
+private:
+    void startIsland();
+    QQuickItem *findItem(const QString &typeName,
+                         const std::function<bool(QQuickItem *)> &match = {});
+    void settle() { QTest::qWait(450); }
+    bool save(const QString &name);
+
+    std::unique_ptr<IslandTest::StorageSandbox> m_storage;
+    FixedMotionPreference m_motion {true};
+    IslandTest::FixedKey m_keys;
+    RecordingUrlOpener m_opener;
+    std::unique_ptr<FakeMessagesServer> m_server;
+    std::unique_ptr<FixtureHttpServer> m_web;
+    std::unique_ptr<CitedPagesProxy> m_proxy;
+    std::unique_ptr<ClaudeProvider> m_provider;
+    std::unique_ptr<NotchViewModel> m_vm;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+void TestIslandRenders::initTestCase()
+{
+    brimletImportQmlPlugins();
+}
+
+void TestIslandRenders::init()
+{
+    m_storage = std::make_unique<IslandTest::StorageSandbox>();
+    m_storage->defaults().setValue(QStringLiteral("brimlet.personalAgent.enabled"), false);
+    MotionPreference::setShared(&m_motion);
+    UrlOpener::setShared(&m_opener);
+    m_server = std::make_unique<FakeMessagesServer>();
+    m_web = std::make_unique<FixtureHttpServer>();
+    QVERIFY(m_web->listen());
+    m_proxy = std::make_unique<CitedPagesProxy>(quint16(m_web->baseUrl().port()));
+    QNetworkProxyFactory::setApplicationProxyFactory(m_proxy.release());
+    m_provider
+        = std::make_unique<ClaudeProvider>(&m_keys, ClaudeProvider::Options {m_server->baseUrl()});
+}
+
+void TestIslandRenders::cleanup()
+{
+    m_window.reset();
+    m_engine.reset();
+    m_vm.reset();
+    m_provider.reset();
+    QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
+    m_web.reset();
+    m_server.reset();
+    UrlOpener::setShared(nullptr);
+    MotionPreference::setShared(nullptr);
+    m_storage.reset();
+}
+
+void TestIslandRenders::startIsland()
+{
+    m_vm = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_provider.get(), nullptr);
+
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(m_engine.get());
+    // a desktop behind the island, so its glass and shadows read as they would on screen
+    component.setData(R"(
+        import QtQuick
+        import Brimlet.Notch.Controller
+        import Brimlet.Notch.Views
+        Rectangle {
+            required property NotchViewModel vm
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#4a5a78" }
+                GradientStop { position: 1; color: "#8d7a86" }
+            }
+            NotchRootView { anchors.fill: parent; vm: parent.vm }
+        })",
+                      QUrl());
+    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{QStringLiteral("vm"), QVariant::fromValue(m_vm.get())}}));
+    QVERIFY2(root, qPrintable(component.errorString()));
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(640, 600);
+    root->setParentItem(m_window->contentItem());
+    root->setParent(m_window.get());
+    root->setSize(QSizeF(640, 600));
+    m_window->show();
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+QQuickItem *TestIslandRenders::findItem(const QString &typeName,
+                                        const std::function<bool(QQuickItem *)> &match)
+{
+    std::function<QQuickItem *(QQuickItem *)> walk = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->isVisible()
+            && QString::fromLatin1(item->metaObject()->className()).startsWith(typeName)
+            && (!match || match(item)))
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = walk(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return walk(m_window->contentItem());
+}
+
+bool TestIslandRenders::save(const QString &name)
+{
+    const QImage image = m_window->grabWindow();
+    // the island and a margin around it
+    const QSizeF island = m_vm->layoutSize();
+    const QRect crop(int((640 - island.width()) / 2) - 24, 0, int(island.width()) + 48,
+                     int(island.height()) + 24);
+    return saveScreenshot(image.copy(crop), name);
+}
+
+void TestIslandRenders::askHome()
+{
+    startIsland();
+    m_vm->open();
+    settle();
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+    QVERIFY(save(QStringLiteral("ask-home.png")));
+
+    m_vm->setInput(QStringLiteral("How far is it from Stockholm to Uppsala by train, and how "
+                                  "long does it take?"));
+    settle();
+    QVERIFY(m_vm->askFieldHeight() > 40); // two lines
+    QVERIFY(save(QStringLiteral("ask-home-typed.png")));
+}
+
+void TestIslandRenders::streamingAnswerWithChipsAndThumbnail()
+{
+    const QString page = QStringLiteral("http://www.visitstockholm.example.org/walks");
+    m_web->route(
+        page,
+        FixtureResponse::text("<html><head><meta property=\"og:image\" "
+                              "content=\"http://img.visitstockholm.example.org/evening.png\">"
+                              "</head><body>Walks</body></html>",
+                              "text/html"));
+    m_web->route(QStringLiteral("http://img.visitstockholm.example.org/evening.png"),
+                 FixtureResponse::text(previewPng(), "image/png"));
+    startIsland();
+    m_vm->open();
+
+    m_server->enqueue(
+        FakeTurn()
+            .webSearch(QStringLiteral("Stockholm evening walks"))
+            .textPieces({QStringLiteral("Three **evening walks** in Stockholm:\n\n"),
+                         QStringLiteral("- *Monteliusvägen*: a cliffside path on Södermalm with "
+                                        "the best view over Riddarfjärden at sunset.\n"),
+                         QStringLiteral("- *Djurgården*: flat paths along the water, about "
+                                        "`4 km` round the island.\n"),
+                         QStringLiteral("- *Gamla stan*: narrow lanes that are quiet after the "
+                                        "shops close.\n\nBring a layer: it cools quickly by the "
+                                        "water.")})
+            .citation(page, QStringLiteral("Evening walks in Stockholm"))
+            .citation(QStringLiteral("https://en.wikipedia.example.org/wiki/Monteliusv%C3%A4gen"),
+                      QStringLiteral("Monteliusvägen – Wikipedia"))
+            .citation(QStringLiteral("https://www.kartor.example.org/djurgarden"),
+                      QStringLiteral("Djurgården map"))
+            .stall());
+    m_vm->ask(QStringLiteral("Any nice evening walks in Stockholm?"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_vm->answer().contains(QLatin1String("Bring a layer")), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vm->sources().size(), 3, 10000);
+    QVERIFY(m_vm->isStreaming());
+    settle();
+
+    auto *text = qobject_cast<AnswerMarkdownText *>(findItem(QStringLiteral("AnswerMarkdownText")));
+    QVERIFY(text);
+    QVERIFY(text->document().toPlainText().startsWith(QLatin1String("Three evening walks")));
+    QVERIFY(save(QStringLiteral("answer-streaming.png")));
+}
+
+void TestIslandRenders::historyByThread()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QUuid trip = QUuid::createUuid();
+    m_storage->writeHistory({
+        entry(QStringLiteral("What's the capital of Australia?"),
+              QStringLiteral("**Canberra** — chosen in 1908 as a compromise between Sydney and "
+                             "Melbourne."),
+              QUuid::createUuid(), now.addSecs(-7200)),
+        entry(QStringLiteral("Plan a weekend in Lisbon"),
+              QStringLiteral("Start in *Alfama* at the castle, then take tram 28 down to "
+                             "[Baixa](https://lisbon.example.org)."),
+              trip, now.addSecs(-3600)),
+        entry(QStringLiteral("Where should we eat on Saturday night?"),
+              QStringLiteral("Try the tascas of Bairro Alto, or `Time Out Market` for variety."),
+              trip, now.addSecs(-3500)),
+        entry(QStringLiteral("And how do we get to Sintra?"),
+              QStringLiteral("Trains leave Rossio every 20 minutes; the ride takes 40 minutes."),
+              trip, now.addSecs(-3400)),
+        entry(QStringLiteral("Convert 72 °F to Celsius"),
+              QStringLiteral("72 °F is about **22.2 °C**."), QUuid::createUuid(), now.addSecs(-60)),
+    });
+    startIsland();
+    m_vm->open();
+    m_vm->showHistory();
+    settle();
+    QVERIFY(save(QStringLiteral("history.png")));
+
+    QQuickItem *chevron = findItem(QStringLiteral("IslandIconButton"), [](QQuickItem *item) {
+        return item->property("icon").toString() == QLatin1String("chevron.right");
+    });
+    QVERIFY(chevron);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      chevron->mapToScene(QPointF(11, 18)).toPoint());
+    settle();
+    QVERIFY(save(QStringLiteral("history-expanded.png")));
+}
+
+void TestIslandRenders::askAndReopenThroughTheViews()
+{
+    startIsland();
+    m_vm->open();
+    settle();
+
+    // typed into the field, sent with Return
+    for (const QChar c : QStringLiteral("Why is the sky blue?"))
+        QTest::keyClick(m_window.get(), c.toLatin1());
+    QCOMPARE(m_vm->input(), QStringLiteral("Why is the sky blue?"));
+    m_server->enqueue(FakeTurn()
+                          .textPieces({QStringLiteral("Sunlight scatters off air "),
+                                       QStringLiteral("molecules; **blue** light scatters "),
+                                       QStringLiteral("the most.")})
+                          .finish());
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && !m_vm->answer().isEmpty(), 10000);
+    QVERIFY(m_server->request(0).lastUserText().startsWith(QLatin1String("Why is the sky blue?")));
+    QCOMPARE(m_vm->state(), IslandState::Answering);
+    settle();
+    auto *text = qobject_cast<AnswerMarkdownText *>(findItem(QStringLiteral("AnswerMarkdownText")));
+    QVERIFY(text);
+    QCOMPARE(text->document().toPlainText(),
+             QStringLiteral("Sunlight scatters off air molecules; blue light scatters the most."));
+    QVERIFY(save(QStringLiteral("answer-finished.png")));
+
+    // back to the ask home, then the history's shortcut in the wing bar
+    QQuickItem *back = findItem(QStringLiteral("WingBackButton"));
+    QVERIFY(back);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      back->mapToScene(QPointF(10, 16)).toPoint());
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+    settle();
+    QQuickItem *historyButton = findItem(QStringLiteral("IslandIconButton"), [](QQuickItem *item) {
+        return item->property("icon").toString() == QLatin1String("clock");
+    });
+    QVERIFY(historyButton);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      historyButton->mapToScene(QPointF(16, 16)).toPoint());
+    QCOMPARE(m_vm->state(), IslandState::History);
+    settle();
+
+    // the stored answer reopens from its row, and the back button leads to the history
+    QQuickItem *row = findItem(QStringLiteral("HistoryRow"));
+    QVERIFY(row);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      row->mapToScene(QPointF(60, 20)).toPoint());
+    QCOMPARE(m_vm->state(), IslandState::Answering);
+    QVERIFY(m_vm->answerCameFromHistory());
+    QCOMPARE(m_vm->question(), QStringLiteral("Why is the sky blue?"));
+    settle();
+    back = findItem(QStringLiteral("WingBackButton"));
+    QVERIFY(back);
+    QCOMPARE(back->property("title").toString(), QStringLiteral("History"));
+
+    // Esc steps back from wherever the focus is, the field included
+    QTRY_VERIFY(m_window->activeFocusItem()
+                && m_window->activeFocusItem()->inherits("QQuickTextEdit"));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(m_vm->state(), IslandState::Idle);
+}
+
+QTEST_MAIN(TestIslandRenders)
+#include "tst_islandrenders.moc"

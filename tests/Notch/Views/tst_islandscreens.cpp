@@ -1,0 +1,706 @@
+#include "FakeClock.h"
+#include "IslandTestSupport.h"
+#include "Notch/Views/AnswerLinkThumbModel.h"
+#include "Notch/Views/AnswerScreenModel.h"
+#include "Notch/Views/AskInputRowModel.h"
+#include "Notch/Views/HistoryListModel.h"
+#include "Notch/Views/IslandWingBarModel.h"
+#include "Notch/Views/NotchRootModel.h"
+#include "Notch/Controller/NotchViewModel.h"
+#include "Platform/MotionPreference.h"
+#include "Storage/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Chip = AnswerScreenModel::Chip;
+using Kind = NotchViewModel::LinkPreviewKind;
+Q_DECLARE_METATYPE(QList<SourceLink>)
+Q_DECLARE_METATYPE(QList<Chip>)
+
+using IslandTest::macBook;
+using IslandTest::ViewModel;
+
+namespace {
+
+// "kind:title:icon:tooltip:enabled" per item, for comparing wings at a glance
+QStringList describe(const QList<IslandWingBarModel::Item> &items)
+{
+    QStringList out;
+    for (const auto &item : items)
+        out << QStringList {item.kind, item.title, item.icon, item.tooltip,
+                            item.enabled ? QStringLiteral("on") : QStringLiteral("off")}
+                   .join(QLatin1Char(':'));
+    return out;
+}
+
+HistoryEntry entry(const QString &question, const QUuid &session, int minutesAgo)
+{
+    HistoryEntry e = HistoryEntry::make(question, QStringLiteral("**A** [link](https://a.org)"), {},
+                                        std::nullopt, session);
+    e.date = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC).addSecs(-60 * minutesAgo);
+    return e;
+}
+
+} // namespace
+
+class TestIslandScreens : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void fixedHeightRule_data();
+    void fixedHeightRule();
+    void paddingsAndChromeBand();
+    void measuredHeightGoesToTheController();
+    void preferAskFocus();
+
+    void wingBar_data();
+    void wingBar();
+    void answerBackButton();
+
+    void inputRow_data();
+    void inputRow();
+    void inputRowButtonsFollowTheField_data();
+    void inputRowButtonsFollowTheField();
+
+    void orphanSourceChips_data();
+    void orphanSourceChips();
+    void copyButton();
+    void thumbnail_data();
+    void thumbnail();
+
+    void historyRowsAndCards();
+    void historyDeletes();
+    void historyAnchorAndWriteFailure();
+
+private:
+
+    std::unique_ptr<IslandTest::StorageSandbox> m_storage;
+    std::unique_ptr<ScopedFakeClock> m_clock;
+    FixedMotionPreference m_motion {true};
+};
+
+void TestIslandScreens::init()
+{
+    m_storage = std::make_unique<IslandTest::StorageSandbox>();
+    m_clock = std::make_unique<ScopedFakeClock>();
+    m_motion.setReduceMotion(true);
+    MotionPreference::setShared(&m_motion);
+}
+
+void TestIslandScreens::cleanup()
+{
+    MotionPreference::setShared(nullptr);
+    m_clock.reset();
+    m_storage.reset();
+}
+
+void TestIslandScreens::fixedHeightRule_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("history with entries") << "history" << 2 << true;
+    QTest::newRow("empty history") << "history" << 0 << false;
+    QTest::newRow("no apps") << "apps" << 0 << true;
+    QTest::newRow("a few apps") << "apps" << 7 << false;
+    QTest::newRow("eight apps") << "apps" << 8 << true;
+    QTest::newRow("no tasks") << "tasks" << 0 << false;
+    QTest::newRow("tasks") << "tasks" << 1 << true;
+    QTest::newRow("proposals") << "proposals" << 1 << true;
+    QTest::newRow("ask home that fits") << "home" << 0 << false;
+    QTest::newRow("ask home taller than the panel") << "home" << 12 << true;
+    QTest::newRow("short answer") << "answer" << 1 << false;
+    QTest::newRow("answer needing scroll") << "answer" << 400 << true;
+    QTest::newRow("mini-app") << "miniApp" << 0 << false;
+}
+
+void TestIslandScreens::fixedHeightRule()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, count);
+    QFETCH(bool, fixed);
+    if (screen == QLatin1String("history")) {
+        QList<HistoryEntry> entries;
+        for (int k = 0; k < count; ++k)
+            entries << entry(QStringLiteral("q%1").arg(k), QUuid::createUuid(), k);
+        m_storage->writeHistory(entries);
+    }
+    ViewModel vm;
+    IslandContentSources sources;
+    sources.miniAppCount = [=] { return screen == QLatin1String("apps") ? count : 0; };
+    sources.taskCount = [=] { return screen == QLatin1String("tasks") ? count : 0; };
+    sources.proposalCount = [=] { return screen == QLatin1String("proposals") ? count : 0; };
+    sources.homeStripActivityCount = [=] { return screen == QLatin1String("home") ? count : 0; };
+    vm.setContentSources(sources);
+    NotchRootModel root;
+    root.setViewModel(&vm);
+
+    vm.open();
+    if (screen == QLatin1String("history"))
+        vm.showHistory();
+    else if (screen == QLatin1String("apps"))
+        vm.showApps();
+    else if (screen == QLatin1String("tasks"))
+        vm.showTasks();
+    else if (screen == QLatin1String("proposals"))
+        vm.goTo(IslandState::Proposals);
+    else if (screen == QLatin1String("miniApp"))
+        vm.goTo(IslandState::MiniApp);
+    else if (screen == QLatin1String("answer")) {
+        vm.setAnswer(QStringLiteral("A line of the answer.\n").repeated(count));
+        vm.goTo(IslandState::Answering);
+    }
+    m_clock->advance(1s);
+    QVERIFY(root.showsContent());
+    QCOMPARE(root.fixedHeight(), fixed);
+}
+
+void TestIslandScreens::paddingsAndChromeBand()
+{
+    m_motion.setReduceMotion(false); // the closing fade keeps the old content for a while
+    ViewModel vm;
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    QCOMPARE(root.chromeBand(), NotchRootModel::ChromeBand::None); // the closed pill
+    QVERIFY(root.opensOnTap());
+    QVERIFY(!root.showsContent());
+
+    vm.open();
+    QCOMPARE(root.topPadding(), 40.0); // below the 32-point notch band
+    QCOMPARE(root.bottomPadding(), 14.0);
+    QCOMPARE(root.chromeBand(), NotchRootModel::ChromeBand::WingBar);
+    QVERIFY(root.contentInteractive());
+    QVERIFY(!root.opensOnTap());
+
+    vm.setAnswer(QStringLiteral("x"));
+    vm.goTo(IslandState::Answering);
+    QCOMPARE(root.bottomPadding(), 16.0);
+    vm.goTo(IslandState::MiniApp);
+    QCOMPARE(root.bottomPadding(), 11.0);
+
+    // closing: a faded screen stays drawn but takes no clicks
+    vm.showHistory();
+    vm.collapse();
+    QCOMPARE(root.screen(), IslandState::History);
+    QVERIFY(root.showsContent());
+    QVERIFY(!root.contentInteractive());
+    m_clock->advance(2s);
+    QVERIFY(!root.showsContent());
+    QCOMPARE(root.chromeBand(), NotchRootModel::ChromeBand::None);
+
+    // the ask home vanishes at once; while the outline shrinks, the notch band collapses
+    vm.open(); // brings the history back (closed a moment ago)
+    vm.closeHistory();
+    vm.collapse();
+    QVERIFY(!root.showsContent());
+    QCOMPARE(root.chromeBand(), NotchRootModel::ChromeBand::CollapseTap);
+    m_clock->advance(2s);
+    QCOMPARE(root.chromeBand(), NotchRootModel::ChromeBand::None);
+
+    NotchGeometry plain = macBook();
+    plain.hasNotch = false;
+    plain.height = 0;
+    plain.width = 0;
+    ViewModel flat(plain);
+    root.setViewModel(&flat);
+    QCOMPARE(root.bandHeight(), 24.0);
+    QCOMPARE(root.topPadding(), 32.0);
+    QCOMPARE(root.notchGapWidth(), 120.0);
+}
+
+void TestIslandScreens::measuredHeightGoesToTheController()
+{
+    ViewModel vm;
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    vm.open();
+    root.setContentHeight(120); // the ask home keeps the controller's own height
+    QCOMPARE(vm.measuredAnswerHeight(), 0.0);
+
+    vm.setAnswer(QStringLiteral("Short."));
+    vm.goTo(IslandState::Answering);
+    QVERIFY(root.measuresContent());
+    QCOMPARE(vm.measuredAnswerHeight(), 120.0 + 40 + 16); // what it had, reported at once
+    root.setContentHeight(300);
+    QCOMPARE(vm.measuredAnswerHeight(), 300.0 + 40 + 16);
+
+    vm.setAnswer(QStringLiteral("A line of the answer.\n").repeated(400));
+    QVERIFY(root.fixedHeight());
+    QVERIFY(!root.measuresContent());
+    root.setContentHeight(5000);
+    QCOMPARE(vm.measuredAnswerHeight(), 300.0 + 40 + 16);
+
+    vm.goTo(IslandState::MiniApp);
+    root.setContentHeight(200);
+    QCOMPARE(vm.miniAppMeasuredHeight(), 200.0 + 40 + 11);
+}
+
+void TestIslandScreens::preferAskFocus()
+{
+    ViewModel vm;
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    QVERIFY(!root.preferAskFocus());
+    vm.open();
+    QVERIFY(root.preferAskFocus());
+    vm.setAnswer(QStringLiteral("streaming"), true);
+    vm.goTo(IslandState::Answering);
+    QVERIFY(!root.preferAskFocus());
+    vm.setAnswer(QStringLiteral("done"), false);
+    QVERIFY(root.preferAskFocus());
+    vm.showHistory();
+    QVERIFY(!root.preferAskFocus());
+}
+
+void TestIslandScreens::wingBar_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("fromHistory");
+    QTest::addColumn<bool>("busy"); // streaming, or recording on the ask home
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QStringList>("right");
+
+    const QStringList homeLeft {"icon::checklist:Tasks:on", "icon::calendar:Calendar:on"};
+    const QStringList homeRight {"icon::clock:History:on", "icon::square.grid.2x2:Apps:on"};
+    QTest::newRow("ask home") << "home" << false << false << homeLeft << homeRight;
+    QTest::newRow("ask home while recording")
+        << "home" << false << true
+        << QStringList {"icon::checklist:Tasks:off", "icon::calendar:Calendar:off"}
+        << QStringList {"icon::clock:History:off", "icon::square.grid.2x2:Apps:off"};
+    QTest::newRow("thinking") << "thinking" << false << true << QStringList {}
+                              << QStringList {"spinner::::off"};
+    QTest::newRow("answer") << "answer" << false << false
+                            << QStringList {"back:Home:chevron.left:Back to Home:on"}
+                            << QStringList {};
+    QTest::newRow("streaming answer")
+        << "answer" << false << true << QStringList {"back:Home:chevron.left:Back to Home:off"}
+        << QStringList {};
+    QTest::newRow("answer from the history")
+        << "answer" << true << false << QStringList {"back:History:chevron.left:Back to History:on"}
+        << QStringList {};
+    QTest::newRow("history") << "history" << false << false
+                             << QStringList {"back:Home:chevron.left:Back to Home:on"}
+                             << QStringList {};
+    QTest::newRow("apps") << "apps" << false << false
+                          << QStringList {"back:Home:chevron.left:Back to Home:on"}
+                          << QStringList {};
+    QTest::newRow("mini-app") << "miniApp" << false << false
+                              << QStringList {"back:Apps:chevron.left:Back to Apps:on"}
+                              << QStringList {};
+    QTest::newRow("tasks") << "tasks" << false << false
+                           << QStringList {"back:Home:chevron.left:Back to Home:on"}
+                           << QStringList {"icon::calendar:Calendar:on"};
+    QTest::newRow("calendar") << "calendar" << false << false
+                              << QStringList {"back:Home:chevron.left:Back to Home:on"}
+                              << QStringList {"icon::checklist:Tasks:on"};
+    QTest::newRow("proposals") << "proposals" << false << false
+                               << QStringList {"back:Home:chevron.left:Discard proposals:on"}
+                               << QStringList {};
+}
+
+void TestIslandScreens::wingBar()
+{
+    QFETCH(QString, screen);
+    QFETCH(bool, fromHistory);
+    QFETCH(bool, busy);
+    QFETCH(QStringList, left);
+    QFETCH(QStringList, right);
+
+    ViewModel vm;
+    IslandWingBarModel bar;
+    bar.setViewModel(&vm);
+    vm.open();
+    const QHash<QString, IslandState> screens {
+        {"home", IslandState::Listening},     {"thinking", IslandState::Thinking},
+        {"answer", IslandState::Answering},   {"history", IslandState::History},
+        {"apps", IslandState::Apps},          {"miniApp", IslandState::MiniApp},
+        {"tasks", IslandState::Tasks},        {"calendar", IslandState::Calendar},
+        {"proposals", IslandState::Proposals}};
+    if (screen == QLatin1String("answer"))
+        vm.setAnswer(QStringLiteral("text"), busy);
+    else if (screen == QLatin1String("home"))
+        vm.setRecording(busy);
+    vm.setAnswerCameFromHistory(fromHistory);
+    vm.goTo(screens.value(screen));
+    QCOMPARE(describe(bar.leftItems()), left);
+    QCOMPARE(describe(bar.rightItems()), right);
+}
+
+void TestIslandScreens::answerBackButton()
+{
+    ViewModel vm;
+    IslandWingBarModel bar;
+    bar.setViewModel(&vm);
+    vm.open();
+    vm.setAnswer(QStringLiteral("An answer"));
+    vm.setAnswerCameFromHistory(true);
+    vm.goTo(IslandState::Answering);
+
+    // back to the history, and the next answer's button reads "Home" again
+    bar.trigger(IslandWingBarModel::Action::AnswerBack);
+    QCOMPARE(vm.state(), IslandState::History);
+    QVERIFY(!vm.answerCameFromHistory());
+    vm.goTo(IslandState::Answering);
+    QCOMPARE(bar.leftItems().first().title, QStringLiteral("Home"));
+
+    // from any other answer: a new topic on the ask home
+    bar.trigger(IslandWingBarModel::Action::AnswerBack);
+    QCOMPARE(vm.state(), IslandState::Listening);
+    QVERIFY(vm.answer().isEmpty());
+
+    // the notch gap closes the island
+    bar.collapse();
+    QCOMPARE(vm.state(), IslandState::Idle);
+}
+
+void TestIslandScreens::inputRow_data()
+{
+    QTest::addColumn<bool>("followUp");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("canSubmit");
+    QTest::addColumn<bool>("fieldDisabled");
+    QTest::addColumn<bool>("micEnabled");
+    QTest::addColumn<QString>("placeholder");
+
+    QTest::newRow("home, a question") << false << "Hi?"
+                                      << "" << true << false << true << "Ask anything…";
+    QTest::newRow("home, blanks and line breaks")
+        << false << " \n\t "
+        << "" << false << false << true << "Ask anything…";
+    QTest::newRow("home, thinking") << false << "Hi?"
+                                    << "thinking" << false << true << false << "Ask anything…";
+    QTest::newRow("home, recording") << false << ""
+                                     << "recording" << false << false << true << "Listening…";
+    QTest::newRow("follow-up") << true << "More?"
+                               << "answer" << true << false << true << "Ask a follow-up…";
+    QTest::newRow("follow-up while streaming")
+        << true << "More?"
+        << "streaming" << false << true << false << "Ask a follow-up…";
+}
+
+void TestIslandScreens::inputRow()
+{
+    QFETCH(bool, followUp);
+    QFETCH(QString, input);
+    QFETCH(QString, situation);
+    QFETCH(bool, canSubmit);
+    QFETCH(bool, fieldDisabled);
+    QFETCH(bool, micEnabled);
+    QFETCH(QString, placeholder);
+
+    ViewModel vm;
+    AskInputRowModel row;
+    row.setFollowUp(followUp);
+    row.setViewModel(&vm);
+    vm.open();
+    if (situation == QLatin1String("thinking"))
+        vm.goTo(IslandState::Thinking);
+    else if (situation == QLatin1String("recording"))
+        vm.setRecording(true);
+    else if (situation == QLatin1String("answer") || situation == QLatin1String("streaming")) {
+        vm.setAnswer(QStringLiteral("text"), situation == QLatin1String("streaming"));
+        vm.goTo(IslandState::Answering);
+    }
+    vm.setInput(input);
+
+    QCOMPARE(row.canSubmit(), canSubmit);
+    QCOMPARE(row.fieldDisabled(), fieldDisabled);
+    QCOMPARE(row.micEnabled(), micEnabled);
+    QCOMPARE(row.placeholder(), placeholder);
+    QVERIFY(qAbs(row.sendColor().alphaF() - (canSubmit ? 0.85f : 0.35f * 0.55f)) < 0.002f);
+    QCOMPARE(row.micIcon(), situation == QLatin1String("recording") ? "mic.fill" : "mic");
+    QCOMPARE(row.micTooltip(),
+             situation == QLatin1String("recording") ? "Stop and send" : "Ask with voice");
+    QCOMPARE(row.rowOpacity(), situation == QLatin1String("streaming") ? 0.45 : 1.0);
+}
+
+void TestIslandScreens::inputRowButtonsFollowTheField_data()
+{
+    QTest::addColumn<bool>("followUp");
+    QTest::addColumn<double>("capsule");
+    QTest::addColumn<bool>("bottom");
+    QTest::addColumn<double>("padding");
+    QTest::addColumn<double>("rowHeight");
+    QTest::addColumn<double>("fieldHeight");
+    QTest::newRow("home, one line") << false << 40.0 << false << 0.0 << 40.0 << 28.0;
+    QTest::newRow("home at 48") << false << 48.0 << false << 0.0 << 48.0 << 36.0;
+    QTest::newRow("home at 49") << false << 49.0 << true << 6.0 << 49.0 << 37.0;
+    QTest::newRow("follow-up at 44") << true << 44.0 << false << 0.0 << 44.0 << 32.0;
+    QTest::newRow("follow-up at 80") << true << 80.0 << true << 4.0 << 80.0 << 68.0;
+}
+
+void TestIslandScreens::inputRowButtonsFollowTheField()
+{
+    QFETCH(bool, followUp);
+    QFETCH(double, capsule);
+    QFETCH(bool, bottom);
+    QFETCH(double, padding);
+    QFETCH(double, rowHeight);
+    QFETCH(double, fieldHeight);
+    ViewModel vm;
+    AskInputRowModel row;
+    row.setFollowUp(followUp);
+    row.setViewModel(&vm);
+    vm.open();
+    row.reportCapsuleHeight(capsule);
+    QCOMPARE(vm.askFieldHeight(), capsule);
+    QCOMPARE(row.bottomAligned(), bottom);
+    QCOMPARE(row.buttonBottomPadding(), padding);
+    QCOMPARE(row.rowHeight(), rowHeight);
+    QCOMPARE(row.fieldHeight(), fieldHeight);
+    QCOMPARE(row.minHeight(), followUp ? 36.0 : 40.0);
+}
+
+void TestIslandScreens::orphanSourceChips_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QList<SourceLink>>("sources");
+    QTest::addColumn<QList<Chip>>("chips");
+
+    const QList<SourceLink> two {{"Guide", "https://www.guide.org/walks"},
+                                 {"Map", "http://maps.www.example.com/x"}};
+    QTest::newRow("an inline web link: no chips")
+        << "See [this](https://a.org)." << two << QList<Chip> {};
+    QTest::newRow("an inline http link: no chips")
+        << "See [this](http://a.org)." << two << QList<Chip> {};
+    QTest::newRow("www. removed wherever it stands")
+        << "Plain answer." << two
+        << QList<Chip> {{"https://www.guide.org/walks", "guide.org", "Guide"},
+                        {"http://maps.www.example.com/x", "maps.example.com", "Map"}};
+    QTest::newRow("only a non-web link in the text")
+        << "Write [me](ftp://files.org)." << QList<SourceLink> {{"Guide", "https://guide.org"}}
+        << QList<Chip> {{"https://guide.org", "guide.org", "Guide"}};
+    QTest::newRow("a repeated URL keeps the first title")
+        << "x" << QList<SourceLink> {{"First", "https://a.org/p"}, {"Second", "https://a.org/p"}}
+        << QList<Chip> {{"https://a.org/p", "a.org", "First"}};
+    QTest::newRow("upper-case scheme, other schemes, unparsable")
+        << "x"
+        << QList<SourceLink> {{"Upper", "HTTPS://a.org"},
+                              {"Mail", "mailto:a@b.org"},
+                              {"Lookalike", "httpx://a.org"},
+                              {"Broken", "http://[::1"},
+                              {"Good", "https://b.org"}}
+        << QList<Chip> {{"https://b.org", "b.org", "Good"}};
+}
+
+void TestIslandScreens::orphanSourceChips()
+{
+    QFETCH(QString, answer);
+    QFETCH(QList<SourceLink>, sources);
+    QFETCH(QList<Chip>, chips);
+    QCOMPARE(AnswerScreenModel::chipsFor(AnswerScreenModel::orphanSourceChips(answer, sources)),
+             chips);
+}
+
+void TestIslandScreens::copyButton()
+{
+    ViewModel vm;
+    AnswerScreenModel screen;
+    screen.setViewModel(&vm);
+    vm.open();
+
+    vm.setAnswer(QStringLiteral("Half an ans"), true);
+    vm.goTo(IslandState::Answering);
+    QVERIFY(!screen.copyVisible());
+    QVERIFY(screen.streaming());
+
+    vm.setAnswer(QStringLiteral("   \n"), false); // blanks: no button, no room kept for it
+    QVERIFY(!screen.copyVisible());
+    const double fullWidth = screen.textWidth();
+
+    vm.setAnswer(QStringLiteral("The whole answer."), false);
+    QVERIFY(screen.copyVisible());
+    QCOMPARE(screen.textWidth(), fullWidth - 36);
+    QCOMPARE(screen.copyIcon(), QStringLiteral("doc.on.doc"));
+    QCOMPARE(screen.copyTooltip(), QStringLiteral("Copy answer"));
+
+    screen.copy();
+    QCOMPARE(screen.copyIcon(), QStringLiteral("checkmark"));
+    QCOMPARE(screen.copyTooltip(), QStringLiteral("Copied"));
+    QVERIFY(!screen.copyEnabled());
+    m_clock->advance(1599ms);
+    QVERIFY(!screen.copyEnabled());
+    m_clock->advance(1ms);
+    QVERIFY(screen.copyEnabled());
+    QCOMPARE(screen.copyIcon(), QStringLiteral("doc.on.doc"));
+}
+
+void TestIslandScreens::thumbnail_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QUrl>("page");
+    QTest::addColumn<bool>("fadesIn");
+    QTest::addColumn<bool>("clickable");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("fade");
+
+    const QUrl page(QStringLiteral("https://news.example/a"));
+    QTest::newRow("loading") << Kind::Loading << page << false << false << ""
+                             << "loading:https://news.example/a" << 0;
+    QTest::newRow("ready, fading in") << Kind::Ready << page << true << true << "news.example"
+                                      << "ready:https://news.example/a:true" << 350;
+    QTest::newRow("ready from the cache") << Kind::Ready << page << false << true << "news.example"
+                                          << "ready:https://news.example/a:false" << 0;
+    QTest::newRow("fallback") << Kind::Fallback << page << false << true << "news.example"
+                              << "fallback:https://news.example/a" << 0;
+    QTest::newRow("fallback of a page without host")
+        << Kind::Fallback << QUrl(QStringLiteral("/only/a/path")) << false << true
+        << "No preview image"
+        << "fallback:/only/a/path" << 0;
+    QTest::newRow("fallback without page")
+        << Kind::Fallback << QUrl() << false << false << "No preview image"
+        << "fallback:" << 0;
+    QTest::newRow("none") << Kind::None << QUrl() << false << false << ""
+                          << "none" << 0;
+    QTest::newRow("reserved") << Kind::Reserved << QUrl() << false << false << ""
+                              << "reserved" << 0;
+}
+
+void TestIslandScreens::thumbnail()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QUrl, page);
+    QFETCH(bool, fadesIn);
+    QFETCH(bool, clickable);
+    QFETCH(QString, tooltip);
+    QFETCH(QString, key);
+    QFETCH(int, fade);
+    AnswerLinkThumbModel thumb;
+    thumb.setKind(kind);
+    thumb.setPage(page);
+    thumb.setFadesIn(fadesIn);
+    QCOMPARE(thumb.clickable(), clickable);
+    QCOMPARE(thumb.tooltip(), tooltip);
+    QCOMPARE(thumb.stateKey(), key);
+    QCOMPARE(thumb.fadeDuration(), fade);
+    QCOMPARE(thumb.showsImage(), kind == Kind::Ready);
+    QCOMPARE(thumb.showsPhoto(), kind == Kind::Fallback);
+}
+
+void TestIslandScreens::historyRowsAndCards()
+{
+    const QUuid trip = QUuid::createUuid();
+    const QUuid pair = QUuid::createUuid();
+    m_storage->writeHistory(
+        {entry(QStringLiteral("Lisbon?"), trip, 50), entry(QStringLiteral("Food?"), trip, 49),
+         entry(QStringLiteral("Sintra?"), trip, 48),
+         entry(QStringLiteral("Alone"), QUuid::createUuid(), 30),
+         entry(QStringLiteral("Pair one"), pair, 20), entry(QStringLiteral("Pair two"), pair, 10)});
+    ViewModel vm;
+    HistoryListModel list;
+    list.setViewModel(&vm);
+
+    auto questions = [&] {
+        QStringList out;
+        for (int k = 0; k < list.rowCount(); ++k)
+            out << list.index(k).data(HistoryListModel::QuestionRole).toString();
+        return out;
+    };
+    QCOMPARE(questions(), (QStringList {"Pair one", "Alone", "Lisbon?"})); // newest session first
+    QCOMPARE(list.index(0).data(HistoryListModel::ChevronTooltipRole).toString(),
+             QStringLiteral("1 follow-up"));
+    QCOMPARE(list.index(2).data(HistoryListModel::ChevronTooltipRole).toString(),
+             QStringLiteral("2 follow-ups"));
+    QCOMPARE(list.index(1).data(HistoryListModel::KindRole).toInt(),
+             int(HistoryListModel::RowKind::Entry));
+    QCOMPARE(list.index(1).data(HistoryListModel::PreviewRole).toString(),
+             QStringLiteral("A link"));
+    QCOMPARE(list.index(1).data(HistoryListModel::MenuRole).toList().size(), 1);
+    const QVariantList headMenu = list.index(0).data(HistoryListModel::MenuRole).toList();
+    QCOMPARE(headMenu.size(), 2);
+    QCOMPARE(headMenu[0].toMap().value("title").toString(), QStringLiteral("Delete thread"));
+    QCOMPARE(headMenu[1].toMap().value("title").toString(), QStringLiteral("Delete"));
+
+    list.toggleExpanded(2); // only that card opens, its follow-ups indented below it
+    QCOMPARE(questions(), (QStringList {"Pair one", "Alone", "Lisbon?", "Food?", "Sintra?"}));
+    QCOMPARE(list.index(2).data(HistoryListModel::ChevronIconRole).toString(),
+             QStringLiteral("chevron.down"));
+    QCOMPARE(list.index(0).data(HistoryListModel::ChevronIconRole).toString(),
+             QStringLiteral("chevron.right"));
+    QCOMPARE(list.index(3).data(HistoryListModel::IndentRole).toInt(), 10);
+    QCOMPARE(list.index(3).data(HistoryListModel::MenuRole).toList().size(), 1);
+
+    list.open(4);
+    QCOMPARE(vm.state(), IslandState::Answering);
+    QCOMPARE(vm.question(), QStringLiteral("Sintra?"));
+    QVERIFY(vm.answerCameFromHistory());
+
+    list.toggleExpanded(2);
+    QCOMPARE(list.rowCount(), 3);
+}
+
+void TestIslandScreens::historyDeletes()
+{
+    const QUuid trip = QUuid::createUuid();
+    const QUuid pair = QUuid::createUuid();
+    m_storage->writeHistory(
+        {entry(QStringLiteral("Lisbon?"), trip, 50), entry(QStringLiteral("Food?"), trip, 49),
+         entry(QStringLiteral("Sintra?"), trip, 48), entry(QStringLiteral("Pair one"), pair, 20),
+         entry(QStringLiteral("Pair two"), pair, 10)});
+    ViewModel vm;
+    HistoryListModel list;
+    list.setViewModel(&vm);
+    list.toggleExpanded(1); // the Lisbon card
+
+    // "Delete" on a card's head removes its first question only; the card stays open
+    list.trigger(1, HistoryListModel::MenuAction::DeleteEntry);
+    QCOMPARE(vm.entries().size(), 4);
+    QCOMPARE(list.index(1).data(HistoryListModel::QuestionRole).toString(),
+             QStringLiteral("Food?"));
+    QVERIFY(list.index(1).data(HistoryListModel::ExpandedRole).toBool());
+    QCOMPARE(list.rowCount(), 3);
+
+    // "Delete" on a pair's head leaves a plain row headed by the former follow-up
+    list.trigger(0, HistoryListModel::MenuAction::DeleteEntry);
+    QCOMPARE(list.index(0).data(HistoryListModel::QuestionRole).toString(),
+             QStringLiteral("Pair two"));
+    QCOMPARE(list.index(0).data(HistoryListModel::KindRole).toInt(),
+             int(HistoryListModel::RowKind::Entry));
+
+    // "Delete thread" removes every entry of that session and nothing else
+    list.trigger(1, HistoryListModel::MenuAction::DeleteSession);
+    QCOMPARE(vm.entries().size(), 1);
+    QCOMPARE(vm.entries().first().question, QStringLiteral("Pair two"));
+
+    list.clear();
+    QVERIFY(list.isEmpty());
+    QCOMPARE(list.rowCount(), 0);
+    QVERIFY(list.writeError().isEmpty());
+}
+
+void TestIslandScreens::historyAnchorAndWriteFailure()
+{
+    const QUuid trip = QUuid::createUuid();
+    const HistoryEntry lead = entry(QStringLiteral("Lisbon?"), trip, 50);
+    m_storage->writeHistory({lead, entry(QStringLiteral("Food?"), trip, 49),
+                  entry(QStringLiteral("Later"), QUuid::createUuid(), 10)});
+    ViewModel vm;
+    HistoryListModel list;
+    list.setViewModel(&vm);
+    QCOMPARE(list.anchorRow(), -1);
+
+    // reopened from the history, the list comes back with that card at the top
+    vm.open();
+    vm.openEntry(lead);
+    vm.showHistory();
+    QCOMPARE(list.anchorRow(), 1);
+
+    // the history file can no longer be replaced: the delete shows, and so does the failure
+    QVERIFY(QFile::remove(AppPaths::historyFile()));
+    QVERIFY(QDir().mkpath(AppPaths::historyFile() + QStringLiteral("/blocked")));
+    list.trigger(0, HistoryListModel::MenuAction::DeleteEntry);
+    QCOMPARE(vm.entries().size(), 2);
+    QCOMPARE(list.writeError(), HistoryListModel::writeErrorText);
+}
+
+QTEST_MAIN(TestIslandScreens)
+#include "tst_islandscreens.moc"
