@@ -7,6 +7,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BRIMLET_BUILD_DIR:-$root/build}
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Every include stays within the libraries its folder's library stands on.
+python3 "$root/scripts/check-layering.py" "$root"
+
 command=(ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" "$@")
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null 2>&1; then
     command=(dbus-run-session -- "${command[@]}")
