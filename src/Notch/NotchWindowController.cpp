@@ -130,7 +130,8 @@ void NotchWindowController::init()
             updateHitArea();
         applyMousePassthrough();
     };
-    connect(m_vm, &NotchViewModel::answerChanged, this, answerChanged, Qt::QueuedConnection);
+    connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this, answerChanged,
+            Qt::QueuedConnection);
     connect(m_vm, &NotchViewModel::chromeChanged, this, &NotchWindowController::updatePanelOutline,
             Qt::QueuedConnection);
     // each observation also starts from the current value

@@ -481,7 +481,9 @@ void TestNotchWindowController::closedPillClickOpens()
     settle();
     QCOMPARE(m_vm->state(), IslandState::Listening);
 
-    // without a notch the closed island is hidden and its place is left to what lies there
+    // without a notch the closed island is hidden and its place is left to what lies there (the
+    // first controller goes first: it must not outlive the view-model it shows)
+    controller.reset();
     auto plain = makeController(plainScreen());
     m_panel.pointer = QPointF(960, 1075);
     Q_EMIT m_monitor.mouseDown();

@@ -30,23 +30,28 @@ inline NotchGeometry macBook()
     return g;
 }
 
-// Exposes what the ask pipeline and voice input set, so their screens can be driven directly.
-class ViewModel : public NotchViewModel
+// Put the view-model in the states the ask pipeline and voice input reach, so that their screens
+// can be driven directly: through the parts' setters and the navigation the parts use.
+inline void setAnswer(NotchViewModel &vm, const QString &answer, bool streaming = false)
 {
-public:
-    explicit ViewModel(const NotchGeometry &g = macBook())
-        : NotchViewModel(g, nullptr, nullptr)
-    {
-    }
-    void setAnswer(const QString &answer, bool streaming = false)
-    {
-        setAnswerState(QStringLiteral("q"), answer, streaming);
-    }
-    void setRecording(bool recording) { setRecordingVoice(recording); }
-    void goTo(IslandState screen) { switchScreenQuietly(screen); }
-    void runEndedWhileClosed(IslandState screen) { markCollapsedNow(screen); }
-    void setError(const QString &error) { setErrorMessage(error); }
-};
+    vm.askPipeline()->setAnswerState(QStringLiteral("q"), answer, streaming);
+}
+inline void setRecording(NotchViewModel &vm, bool recording)
+{
+    vm.voiceInput()->setRecordingVoice(recording);
+}
+inline void setError(NotchViewModel &vm, const QString &error)
+{
+    vm.askPipeline()->setErrorMessage(error);
+}
+inline void goTo(NotchViewModel &vm, IslandState screen)
+{
+    static_cast<IslandNavigation &>(vm).switchScreenQuietly(screen);
+}
+inline void runEndedWhileClosed(NotchViewModel &vm, IslandState screen)
+{
+    static_cast<IslandNavigation &>(vm).markCollapsedNow(screen);
+}
 
 // The key the scripted model server expects, or none when a test clears it.
 class FixedKey : public ApiKeySource

@@ -1,5 +1,7 @@
 #include "AnswerLinkPreview.h"
 
+#include "AskPipeline.h"
+#include "IslandNavigation.h"
 #include "LLM/LinkPreviewFetcher.h"
 #include "LLM/LinkPreviewMetaCache.h"
 #include "Platform/Clock.h"
@@ -122,9 +124,11 @@ bool samePage(const LinkPreviewState &state, const QUrl &page)
 
 } // namespace
 
-AnswerLinkPreview::AnswerLinkPreview(Host host, QObject *parent)
+AnswerLinkPreview::AnswerLinkPreview(IslandNavigation &navigation, const AskPipeline &pipeline,
+                                     QObject *parent)
     : QObject(parent)
-    , m_host(std::move(host))
+    , m_navigation(navigation)
+    , m_pipeline(pipeline)
 {
 }
 
@@ -142,7 +146,24 @@ void AnswerLinkPreview::clear()
 
 std::optional<QUrl> AnswerLinkPreview::primaryPage() const
 {
-    return LinkPreviewFetcher::primaryPageURL(m_host.answer(), m_host.sources());
+    return LinkPreviewFetcher::primaryPageURL(m_pipeline.answer(), m_pipeline.sources());
+}
+
+AnswerLinkPreview::LinkPreviewKind AnswerLinkPreview::linkPreviewKind() const
+{
+    switch (m_state.kind()) {
+    case LinkPreviewState::Kind::Loading:
+        return LinkPreviewKind::Loading;
+    case LinkPreviewState::Kind::Ready:
+        return LinkPreviewKind::Ready;
+    case LinkPreviewState::Kind::Fallback:
+        return LinkPreviewKind::Fallback;
+    case LinkPreviewState::Kind::None:
+        return LinkPreviewKind::None;
+    case LinkPreviewState::Kind::Reserved:
+        return LinkPreviewKind::Reserved;
+    }
+    return LinkPreviewKind::None;
 }
 
 bool AnswerLinkPreview::showsPage(const QUrl &page) const
@@ -165,8 +186,8 @@ void AnswerLinkPreview::warmProbe()
     const CancelToken token = replaceTask();
     const QUuid generation = m_generation;
     setState(LinkPreviewState::loading(*page));
-    if (wasNone && m_host.answerVisible())
-        m_host.relayoutAnimated(); // the thumbnail takes room now
+    if (wasNone && m_navigation.answerVisible())
+        m_navigation.relayout(true); // the thumbnail takes room now
     probe(*page, generation, token);
 }
 
@@ -287,7 +308,7 @@ QCoro::Task<> AnswerLinkPreview::refreshTask(QUuid generation)
     co_await resolveMeta(true, generation);
     if (!self || m_generation != generation)
         co_return;
-    m_host.relayoutAnimated();
+    m_navigation.relayout(true);
     fillImageIfNeeded(generation);
 }
 

@@ -5,12 +5,16 @@
 #include "LLM/LinkPreviewState.h"
 
 #include <QCoroTask>
+#include <QImage>
 #include <QObject>
 #include <QUrl>
 #include <QUuid>
+#include <QtQml/qqmlregistration.h>
 #include <chrono>
-#include <functional>
 #include <optional>
+
+class AskPipeline;
+class IslandNavigation;
 
 // The answer thumbnail's side of the island: when to look the page's preview image up, which
 // asynchronous step may still publish, and the published LinkPreviewState.
@@ -26,24 +30,32 @@
 class AnswerLinkPreview : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The link preview is a part of the island's view-model.")
+
+    Q_PROPERTY(LinkPreviewKind linkPreviewKind READ linkPreviewKind NOTIFY stateChanged)
+    Q_PROPERTY(QUrl linkPreviewPage READ linkPreviewPage NOTIFY stateChanged)
+    Q_PROPERTY(QImage linkPreviewImage READ linkPreviewImage NOTIFY stateChanged)
+    Q_PROPERTY(bool linkPreviewFadesIn READ linkPreviewFadesIn NOTIFY stateChanged)
 
 public:
-    // What the preview reads of the island and asks of it.
-    struct Host
-    {
-        std::function<QString()> answer;
-        std::function<QList<SourceLink>()> sources;
-        std::function<bool()> answerVisible;
-        std::function<void()> relayoutAnimated;
-    };
+    // LinkPreviewState::Kind for the views
+    enum class LinkPreviewKind { Loading, Ready, Fallback, None, Reserved };
+    Q_ENUM(LinkPreviewKind)
 
     static constexpr std::chrono::milliseconds metaWait {700};
 
-    explicit AnswerLinkPreview(Host host, QObject *parent = nullptr);
+    // The page is the one of the pipeline's answer and sources.
+    AnswerLinkPreview(IslandNavigation &navigation, const AskPipeline &pipeline,
+                      QObject *parent = nullptr);
     ~AnswerLinkPreview() override;
 
     const LinkPreviewState &state() const { return m_state; }
     QUuid generation() const { return m_generation; }
+    LinkPreviewKind linkPreviewKind() const;
+    QUrl linkPreviewPage() const { return m_state.pageURL().value_or(QUrl()); }
+    QImage linkPreviewImage() const { return m_state.image(); }
+    bool linkPreviewFadesIn() const { return m_state.fadesIn(); }
 
     // Ends the current answer's preview: cancels its task, starts a new generation, publishes None.
     void clear();
@@ -78,7 +90,8 @@ private:
     QCoro::Task<> loadImage(QUrl image, QUrl page, QUuid generation, CancelToken token);
     QCoro::Task<> refreshTask(QUuid generation);
 
-    Host m_host;
+    IslandNavigation &m_navigation;
+    const AskPipeline &m_pipeline;
     LinkPreviewState m_state;
     QUuid m_generation = QUuid::createUuid();
     std::optional<CancelToken> m_task;

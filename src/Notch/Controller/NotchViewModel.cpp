@@ -1,24 +1,9 @@
 #include "NotchViewModel.h"
 
-#include "Agent/PersonalAgentFeature.h"
-#include "AnswerLinkPreview.h"
-#include "AskAgentHandoff.h"
-#include "AskConversation.h"
 #include "AskWidgetTools.h"
-#include "LLM/LLMProvider.h"
-#include "LLM/MarkdownLinkHarvest.h"
-#include "Platform/AppEvents.h"
 #include "Platform/MotionPreference.h"
-#include "Platform/UnicodeText.h"
-#include "Platform/UrlOpener.h"
-#include "Speech/SpeechEngine.h"
 #include "Storage/HistoryStore.h"
-#include "Widgets/StructuredWidgetIntent.h"
 
-#include <QClipboard>
-#include <QCoroAsyncGenerator>
-#include <QGuiApplication>
-#include <QPointer>
 #include <cmath>
 
 using namespace std::chrono_literals;
@@ -35,16 +20,6 @@ constexpr auto contentFadeDuration = 180ms;
 constexpr auto shrinkDuration = 340ms;
 // after opening on a screen other than the ask home, one re-layout once its content has settled
 constexpr auto openSettleDelay = 40ms;
-
-// the rainbow cue
-constexpr auto cueCollapsePoll = 40ms;
-constexpr auto onceSweepHold = 2100ms;
-constexpr auto readyCueLength = 15000ms;
-constexpr auto stillGlowPoll = 200ms;
-constexpr auto sweepLength = std::chrono::milliseconds(IslandTransitions::launchRainbowDurationMs);
-constexpr auto cueFadeDuration = 600ms;
-constexpr auto launchFlashSettle = 400ms;
-constexpr double reducedCueIntensity = 0.55;
 
 constexpr double sizeTolerance = 0.5;
 constexpr double measuredFloor = 48;
@@ -78,43 +53,40 @@ NotchViewModel::NotchViewModel(const NotchGeometry &geometry, LLMProvider *provi
                                SpeechEngine *speechEngine, QObject *parent)
     : QObject(parent)
     , m_geometry(geometry)
-    , m_provider(provider)
-    , m_speechEngine(speechEngine)
+    , m_idleRainbowCue(std::make_unique<IdleRainbowCue>(*this))
+    , m_askPipeline(std::make_unique<AskPipeline>(*this, provider))
+    , m_answerActions(std::make_unique<AnswerActions>(*this, *m_askPipeline))
+    , m_voiceInput(std::make_unique<VoiceInput>(*this, *m_askPipeline, speechEngine))
 {
-    AnswerLinkPreview::Host previewHost;
-    previewHost.answer = [this] { return m_answer; };
-    previewHost.sources = [this] { return m_answerSources; };
-    previewHost.answerVisible = [this] { return answerVisible(); };
-    previewHost.relayoutAnimated = [this] { relayout(true); };
-    m_linkPreview = new AnswerLinkPreview(std::move(previewHost), this);
-    connect(m_linkPreview, &AnswerLinkPreview::stateChanged, this, [this] {
-        Q_EMIT linkPreviewChanged();
-        Q_EMIT chromeChanged();
-    });
+    // What a part changes of the sizing or the derived chrome.
+    auto chrome = [this] { Q_EMIT chromeChanged(); };
+    connect(m_idleRainbowCue.get(), &IdleRainbowCue::launchFlashIntensityChanged, this, chrome);
+    const AskPipeline *pipeline = m_askPipeline.get();
+    for (auto signal : {&AskPipeline::answerChanged, &AskPipeline::isStreamingChanged,
+                        &AskPipeline::sourcesChanged, &AskPipeline::widgetCardChanged,
+                        &AskPipeline::statusChanged, &AskPipeline::errorMessageChanged})
+        connect(pipeline, signal, this, chrome);
+    connect(answerLinkPreview(), &AnswerLinkPreview::stateChanged, this, chrome);
+    connect(m_answerActions.get(), &AnswerActions::entriesChanged, this, chrome);
 
-    m_history = std::make_unique<HistoryStore>();
-    m_entries = m_history->entries();
-    // Whoever clears the history file (the settings window, clearHistory()) tells every holder;
-    // the list is re-read on a later turn, after the clearing code has finished.
-    connect(
-        &AppEvents::instance(), &AppEvents::historyDidClear, this,
-        [this] {
-            m_history->reload();
-            setEntries(m_history->entries());
-        },
-        Qt::QueuedConnection);
+    // A finished answer goes into the history; one that finished with the island closed shows
+    // the ready cue.
+    connect(pipeline, &AskPipeline::answerToStore, m_answerActions.get(),
+            &AnswerActions::appendToHistory);
+    connect(pipeline, &AskPipeline::backgroundAnswerReady, m_idleRainbowCue.get(), [this] {
+        m_idleRainbowCue->playIdleRainbowCue(IdleRainbowMode::UntilOpenOrRecallTimeout,
+                                             IdleRainbowCue::readyCueSettleDelay);
+    });
 
     // The closed pill without growth; the island starts closed.
     m_layoutSize = QSizeF(IslandSizing::closedWidth(geometry), IslandSizing::closedHeight(geometry));
 }
 
-NotchViewModel::~NotchViewModel()
+NotchViewModel::~NotchViewModel() = default;
+
+QList<QObject *> NotchViewModel::parts() const
 {
-    // A run waiting for the model or a card wakes up later, finds the view-model gone and stops.
-    m_task.cancel();
-    // The microphone closes with the island's controller.
-    if (m_isRecordingVoice && m_speechEngine)
-        m_speechEngine->stop();
+    return {idleRainbowCue(), askPipeline(), answerActions(), answerLinkPreview(), voiceInput()};
 }
 
 void NotchViewModel::setContentSources(IslandContentSources sources)
@@ -150,7 +122,7 @@ double NotchViewModel::hoverAccent() const
 
 bool NotchViewModel::launchRainbowVisible() const
 {
-    return isClosedAtRest() && m_launchFlashIntensity > 0.001;
+    return isClosedAtRest() && m_idleRainbowCue->launchFlashIntensity() > 0.001;
 }
 
 double NotchViewModel::topRadius() const
@@ -177,7 +149,7 @@ IslandSizing::Input NotchViewModel::sizingInput() const
     in.isCollapsing = m_isCollapsing;
     in.expandedShape = m_expandedShape;
     in.isHovering = m_isHovering;
-    in.launchFlashIntensity = m_launchFlashIntensity;
+    in.launchFlashIntensity = m_idleRainbowCue->launchFlashIntensity();
     in.askFieldHeight = m_askFieldHeight;
     in.measuredAnswerHeight = m_measuredAnswerHeight;
     in.miniAppMeasuredHeight = m_miniAppMeasuredHeight;
@@ -185,15 +157,16 @@ IslandSizing::Input NotchViewModel::sizingInput() const
     in.homeStripActivityCount = read(m_sources.homeStripActivityCount, 0);
     in.pinnedHomeAppCount = read(m_sources.pinnedHomeAppCount, 0);
     in.homeTodayCount = read(m_sources.homeTodayCount, 0);
-    in.hasStatus = m_status.has_value();
-    in.hasError = m_errorMessage.has_value();
-    in.answer = m_answer;
-    in.hasSources = !m_answerSources.isEmpty();
+    const AskPipeline &ask = *m_askPipeline;
+    in.hasStatus = ask.hasStatus();
+    in.hasError = ask.hasError();
+    in.answer = ask.answer();
+    in.hasSources = !ask.sources().isEmpty();
     in.hasLinkPreview = linkPreview().kind() != LinkPreviewState::Kind::None;
-    in.isStreaming = m_isStreaming;
-    if (m_widgetCard && m_widgetTools)
-        in.widgetCardEstimatedHeight = m_widgetTools->estimatedHeight(*m_widgetCard);
-    in.historyEntryCount = int(m_entries.size());
+    in.isStreaming = ask.isStreaming();
+    if (ask.widgetCard() && ask.widgetTools())
+        in.widgetCardEstimatedHeight = ask.widgetTools()->estimatedHeight(*ask.widgetCard());
+    in.historyEntryCount = int(m_answerActions->entries().size());
     in.miniAppCount = read(m_sources.miniAppCount, 0);
     in.hasMiniAppsStatus = m_miniAppsStatus.has_value();
     in.hasPendingMiniAppInstall = read(m_sources.hasPendingMiniAppInstall, false);
@@ -208,11 +181,11 @@ IslandSizing::Input NotchViewModel::sizingInput() const
 
 void NotchViewModel::open()
 {
-    cancelLaunchFlash();
+    m_idleRainbowCue->cancelLaunchFlash();
     m_collapseFadeTask.cancel();
     setIsCollapsing(false);
-    setErrorMessage(std::nullopt);
-    setStatus(std::nullopt);
+    m_askPipeline->setErrorMessage(std::nullopt);
+    m_askPipeline->setStatus(std::nullopt);
     m_ignoreOutsideUntil = now().addMSecs(openGrace.count());
 
     const std::optional<IslandState> recalled = recalledScreen();
@@ -245,14 +218,14 @@ std::optional<IslandState> NotchViewModel::recalledScreen() const
         return std::nullopt;
     if (m_collapsedAt->msecsTo(now()) >= recallWindow.count())
         return std::nullopt;
-    const bool blank = m_answer.trimmed().isEmpty();
+    const bool blank = answer().trimmed().isEmpty();
     switch (*m_collapsedFromScreen) {
     case IslandState::Idle:
         return std::nullopt;
     case IslandState::Listening:
         return IslandState::Listening;
     case IslandState::Thinking:
-        if (m_isStreaming || m_backgroundAskPending)
+        if (isStreaming() || m_backgroundAskPending)
             return IslandState::Thinking;
         return blank ? IslandState::Listening : IslandState::Answering;
     case IslandState::Answering:
@@ -274,14 +247,14 @@ std::optional<IslandState> NotchViewModel::recalledScreen() const
 void NotchViewModel::collapse()
 {
     m_collapseFadeTask.cancel();
-    stopVoice(false);
+    m_voiceInput->stopVoice(false);
 
     std::optional<IslandState> closed = m_presentedContent;
     if (!closed && m_state != IslandState::Idle)
         closed = m_state;
     if (!m_presentedContent && m_state != IslandState::Idle)
         setPresentedContent(m_state); // the content stays drawn while it fades
-    if (m_isStreaming)
+    if (isStreaming())
         m_backgroundAskPending = true;
     m_collapsedFromScreen = closed;
     if (closed == IslandState::Thinking)
@@ -329,11 +302,11 @@ void NotchViewModel::toggle()
 
 void NotchViewModel::escape()
 {
-    if (m_isRecordingVoice) {
-        stopVoice(false);
+    if (m_voiceInput->isRecordingVoice()) {
+        m_voiceInput->stopVoice(false);
         return;
     }
-    if (m_isStreaming) {
+    if (isStreaming()) {
         collapse();
         return;
     }
@@ -435,16 +408,17 @@ void NotchViewModel::closeTasks()
 void NotchViewModel::showHistory()
 {
     stopCollapse();
+    // returning from an answer keeps its anchor
     if (m_state != IslandState::Answering && m_presentedContent != IslandState::Answering)
-        setHistoryScrollAnchorId(QString()); // returning from an answer keeps its anchor
-    setEntries(m_history->entries());
+        m_answerActions->setHistoryScrollAnchorId(QString());
+    m_answerActions->setEntries(m_answerActions->history().entries());
     showScreen(IslandState::History, Transition::Resize, true);
 }
 
 void NotchViewModel::closeHistory()
 {
     stopCollapse();
-    setHistoryScrollAnchorId(QString());
+    m_answerActions->setHistoryScrollAnchorId(QString());
     showScreen(IslandState::Listening, Transition::Resize, true);
     bumpAskFocus();
 }
@@ -465,106 +439,6 @@ void NotchViewModel::cancelProposals()
     call(m_sources.discardProposals);
     showScreen(IslandState::Listening, Transition::Resize, true);
     bumpAskFocus();
-}
-
-// --- voice input
-
-void NotchViewModel::toggleVoiceInput()
-{
-    if (m_isRecordingVoice) {
-        stopVoice(true);
-        return;
-    }
-    startVoice();
-}
-
-void NotchViewModel::startVoice()
-{
-    if (m_isStreaming)
-        return;
-    const quint64 run = ++m_voiceRun; // the capture before this one drops what it still hears
-
-    setErrorMessage(std::nullopt);
-    setStatus(listeningStatus);
-    setRecordingVoice(true);
-
-    switch (m_state) {
-    case IslandState::History:
-    case IslandState::Apps:
-    case IslandState::MiniApp:
-    case IslandState::Tasks:
-    case IslandState::Calendar:
-    case IslandState::Proposals:
-        switchScreenQuietly(IslandState::Listening);
-        break;
-    case IslandState::Listening:
-        relayout(true);
-        break;
-    case IslandState::Idle:
-    case IslandState::Thinking:
-    case IslandState::Answering:
-        break;
-    }
-    listen(run);
-}
-
-QCoro::Task<> NotchViewModel::listen(quint64 run)
-{
-    QPointer<NotchViewModel> self(this);
-    if (!m_speechEngine) {
-        endVoiceCapture(SpeechError {SpeechError::Kind::Unavailable});
-        co_return;
-    }
-    const SpeechCapture capture = co_await m_speechEngine->start();
-    if (!self || m_voiceRun != run)
-        co_return; // dropping the capture stops it, if the engine has not already
-    if (const std::optional<SpeechError> error = capture.error()) {
-        endVoiceCapture(error);
-        co_return;
-    }
-    QCORO_FOREACH(const SpeechUpdate &update, capture.updates())
-    {
-        // A stopped capture still delivers its final update (the engine's closing transcript):
-        // it belongs to a capture the user has already finished with.
-        if (!self || m_voiceRun != run)
-            co_return;
-        setInput(UnicodeText::trimmed(update.text));
-        if (update.isFinal && !m_input.isEmpty()) {
-            stopVoice(true);
-            co_return;
-        }
-    }
-    if (!self || m_voiceRun != run)
-        co_return;
-    // Nothing to ask (only silence was heard, or recognition broke off): the engine is idle, so
-    // the button must not keep its recording look.
-    endVoiceCapture(capture.error());
-}
-
-void NotchViewModel::endVoiceCapture(const std::optional<SpeechError> &error)
-{
-    // Set before stopping, so that the one relayout of the ask home accounts for the error line.
-    if (error)
-        setErrorMessage(error->localizedDescription());
-    stopVoice(false);
-}
-
-void NotchViewModel::stopVoice(bool submit)
-{
-    ++m_voiceRun;
-    const QString heard = UnicodeText::trimmed(m_input);
-    const bool wasRecording = m_isRecordingVoice;
-    setRecordingVoice(false);
-    if (m_status == listeningStatus) {
-        setStatus(std::nullopt);
-        if (m_state == IslandState::Listening)
-            relayout(true);
-    }
-    // The island changes at once; the audio shuts down in the background.
-    if (m_speechEngine)
-        m_speechEngine->stop();
-    if (submit && wasRecording && !heard.isEmpty())
-        ask(heard);
 }
 
 // --- sizing operations
@@ -634,722 +508,32 @@ void NotchViewModel::setHovering(bool hovering)
     setLayoutSize(targetIslandSize(), Transition::Hover);
 }
 
-// --- rainbow cue
-
-void NotchViewModel::playLaunchFlashOnce()
-{
-    if (m_didPlayLaunchFlash)
-        return;
-    m_didPlayLaunchFlash = true;
-    playIdleRainbowCue(IdleRainbowMode::Once, launchFlashSettle);
-}
-
-void NotchViewModel::playIdleRainbowCue(IdleRainbowMode mode, std::chrono::milliseconds settleDelay)
-{
-    const bool reduceMotion = MotionPreference::shared().reduceMotion();
-    if (reduceMotion && mode == IdleRainbowMode::Once)
-        return; // no launch flash for those who asked for less motion
-    m_launchFlashTask.cancel();
-    const quint64 run = ++m_launchFlashRun;
-    setLaunchFlashPhase(0, Transition::None);
-    setLaunchFlashIntensity(0, Transition::None);
-    m_launchFlashTask = Clock::shared().schedule(std::max(settleDelay, 0ms), this,
-                                                 [this, mode, reduceMotion, run] {
-                                                     startCueWhenSettled(mode, reduceMotion, run);
-                                                 });
-}
-
-void NotchViewModel::startCueWhenSettled(IdleRainbowMode mode, bool reduceMotion, quint64 run)
-{
-    if (run != m_launchFlashRun)
-        return;
-    if (m_isCollapsing) { // wait for a running collapse to finish
-        m_launchFlashTask = Clock::shared().schedule(cueCollapsePoll, this,
-                                                     [this, mode, reduceMotion, run] {
-                                                         startCueWhenSettled(mode, reduceMotion, run);
-                                                     });
-        return;
-    }
-    if (m_state != IslandState::Idle || m_presentedContent)
-        return;
-    showCue(mode, reduceMotion, run);
-}
-
-void NotchViewModel::showCue(IdleRainbowMode mode, bool reduceMotion, quint64 run)
-{
-    setLaunchFlashIntensity(reduceMotion ? reducedCueIntensity : 1, Transition::LaunchRainbowFade);
-    setLayoutSize(size(IslandState::Idle), Transition::LaunchRainbowFade);
-
-    if (mode == IdleRainbowMode::Once) {
-        setLaunchFlashPhase(1, Transition::LaunchRainbow);
-        m_launchFlashTask = Clock::shared().schedule(onceSweepHold, this, [this, run] {
-            if (run == m_launchFlashRun)
-                fadeIdleRainbowOut();
-        });
-        return;
-    }
-    sweepUntilTimeout(reduceMotion, now().addMSecs(readyCueLength.count()), run);
-}
-
-void NotchViewModel::sweepUntilTimeout(bool reduceMotion, QDateTime deadline, quint64 run)
-{
-    if (run != m_launchFlashRun)
-        return;
-    const bool closed = m_state == IslandState::Idle && !m_presentedContent;
-    // The deadline is checked between sweeps, so the last sweep always completes.
-    if (now() < deadline && closed) {
-        auto next = [this, reduceMotion, deadline, run] {
-            sweepUntilTimeout(reduceMotion, deadline, run);
-        };
-        if (reduceMotion) { // a still glow
-            m_launchFlashTask = Clock::shared().schedule(stillGlowPoll, this, next);
-            return;
-        }
-        setLaunchFlashPhase(0, Transition::None);
-        setLaunchFlashPhase(1, Transition::LaunchRainbow);
-        m_launchFlashTask = Clock::shared().schedule(sweepLength, this, next);
-        return;
-    }
-    if (closed)
-        fadeIdleRainbowOut();
-}
-
-void NotchViewModel::fadeIdleRainbowOut()
-{
-    const quint64 run = m_launchFlashRun;
-    setLaunchFlashIntensity(0, Transition::LaunchRainbowFade);
-    if (m_state == IslandState::Idle && !m_presentedContent)
-        setLayoutSize(size(IslandState::Idle), Transition::LaunchRainbowFade);
-    m_launchFlashTask = Clock::shared().schedule(cueFadeDuration, this, [this, run] {
-        if (run != m_launchFlashRun)
-            return;
-        setLaunchFlashPhase(0, Transition::None);
-    });
-}
-
-void NotchViewModel::cancelLaunchFlash()
-{
-    m_launchFlashTask.cancel();
-    ++m_launchFlashRun;
-    if (m_launchFlashIntensity <= 0 && m_launchFlashPhase <= 0)
-        return;
-    setLaunchFlashIntensity(0, Transition::None);
-    setLaunchFlashPhase(0, Transition::None);
-    if (m_state == IslandState::Idle && !m_presentedContent)
-        setLayoutSize(size(IslandState::Idle), Transition::None);
-}
-
-// --- ask
-
-bool NotchViewModel::isAskChromeCollapsed() const
-{
-    return m_isCollapsing || (m_state == IslandState::Idle && !m_presentedContent);
-}
-
-bool NotchViewModel::isBackgroundAsk() const
-{
-    return isAskChromeCollapsed()
-           && (m_backgroundAskPending || m_collapsedFromScreen == IslandState::Thinking
-               || m_collapsedFromScreen == IslandState::Answering);
-}
-
-bool NotchViewModel::answerVisible() const
-{
-    return m_state == IslandState::Answering || m_presentedContent == IslandState::Answering;
-}
+// --- the parts' operations
 
 void NotchViewModel::submit()
 {
-    if (m_isRecordingVoice) {
-        stopVoice(true);
+    if (m_voiceInput->isRecordingVoice()) {
+        m_voiceInput->stopVoice(true);
         return;
     }
-    // The field keeps its text: the run puts the question there and the answer screen empties it.
-    const QString question = UnicodeText::trimmed(m_input);
-    if (question.isEmpty())
-        return;
-    ask(question);
+    m_askPipeline->submit();
 }
 
-void NotchViewModel::ask(const QString &question)
+void NotchViewModel::reloadTaskModels()
 {
-    // A widget question always gets the model with the card tool, even with the agent on.
-    const bool ordinary = StructuredWidgetIntent::classify(question).has_value()
-                          || !PersonalAgentFeature::isEnabled();
-    startRun(question, ordinary ? Route::Ask : Route::Agent);
+    call(m_sources.reloadTasks);
+    call(m_sources.reloadCalendar);
 }
 
-void NotchViewModel::startRun(const QString &question, Route route)
+void NotchViewModel::resizeClosedPill(Transition transition)
 {
-    m_task.cancel();
-    m_task = CancelToken();
-    m_runID = QUuid::createUuid();
-    const QUuid id = m_runID;
-
-    // A question asked on the answer screen is a follow-up in the same session.
-    if (!answerVisible()) {
-        setAnswerCameFromHistory(false);
-        m_askSessionId = QUuid::createUuid();
-    }
-    setQuestion(question);
-    setInput(question);
-    setAnswer(QString());
-    setAnswerSources({});
-    setWidgetCard(std::nullopt);
-    setStatus(std::nullopt);
-    setErrorMessage(std::nullopt);
-    setMeasuredAnswerHeight(0);
-    clearLinkPreview();
-    setStreaming(true);
-    switchScreenQuietly(IslandState::Thinking);
-
-    if (route == Route::Agent)
-        runAgentOrAsk(question, id);
-    else
-        runStructuredWidgetOrAsk(question, id);
+    setLayoutSize(size(IslandState::Idle), transition);
 }
 
-QCoro::Task<> NotchViewModel::runAgentOrAsk(QString utterance, QUuid id)
+void NotchViewModel::forgetCollapsedScreen()
 {
-    QPointer<NotchViewModel> self(this);
-    AgentHandoffOutcome outcome = AgentHandoffOutcome::notHandled();
-    if (m_agentHandoff) {
-        outcome = co_await m_agentHandoff->handle(utterance, m_messages);
-        if (!self || m_runID != id)
-            co_return;
-    }
-    if (outcome.kind == AgentHandoffOutcome::Kind::NotHandled) {
-        co_await runStructuredWidgetOrAsk(utterance, id);
-        co_return;
-    }
-    applyAgentOutcome(utterance, outcome);
-}
-
-void NotchViewModel::applyAgentOutcome(const QString &utterance, const AgentHandoffOutcome &outcome)
-{
-    setStreaming(false);
-    setStatus(std::nullopt);
-    switch (outcome.kind) {
-    case AgentHandoffOutcome::Kind::Answer:
-        setInput(QString());
-        presentHostAgentAnswer(utterance, outcome.text);
-        call(m_sources.reloadTasks); // the agent may have changed tasks
-        call(m_sources.reloadCalendar);
-        return;
-    case AgentHandoffOutcome::Kind::Message:
-        // The question stays in the field to be edited and sent again.
-        setErrorMessage(outcome.text);
-        showScreen(IslandState::Listening, Transition::Resize, true);
-        relayout(true);
-        return;
-    case AgentHandoffOutcome::Kind::ProposalsDrafted:
-        setInput(QString());
-        showScreen(IslandState::Proposals, Transition::Resize, true);
-        relayout(true);
-        return;
-    case AgentHandoffOutcome::Kind::TasksSaved:
-        setInput(QString());
-        call(m_sources.reloadTasks);
-        call(m_sources.reloadCalendar);
-        showTasks();
-        return;
-    case AgentHandoffOutcome::Kind::NotHandled:
-        return;
-    }
-}
-
-void NotchViewModel::presentHostAgentAnswer(const QString &question, const QString &answer)
-{
-    setQuestion(question);
-    setAnswer(answer);
-    setAnswerSources({});
-    setWidgetCard(std::nullopt);
-    clearLinkPreview();
-
-    m_messages.append(ChatMessage::user(question));
-    // An empty reply is stored in the history but never sent back: the API refuses an empty
-    // assistant turn, and every later question of the topic would fail.
-    if (!UnicodeText::isBlank(answer))
-        m_messages.append(ChatMessage::assistant(answer));
-    appendToHistory(HistoryEntry::make(question, answer, {}, std::nullopt, m_askSessionId));
-    setInput(QString());
-
-    if (isBackgroundAsk()) {
-        signalBackgroundAskReady();
-        return;
-    }
-    m_backgroundAskPending = false;
-    switchScreenQuietly(IslandState::Answering);
-    relayout(true);
-}
-
-QCoro::Task<> NotchViewModel::runStructuredWidgetOrAsk(QString question, QUuid id)
-{
-    ensureUserMessage(question);
-    if (m_runID != id)
-        co_return;
-    ChatRequest request;
-    request.messages = m_messages;
-    if (m_widgetTools)
-        request.tools = m_widgetTools->tools();
-    request.allowWebSearch = true;
-    co_await run(std::move(request), id);
-}
-
-void NotchViewModel::ensureUserMessage(const QString &question)
-{
-    m_messages = AskConversation::withQuestion(std::move(m_messages), question);
-}
-
-QCoro::Task<> NotchViewModel::run(ChatRequest request, QUuid id)
-{
-    QPointer<NotchViewModel> self(this);
-    if (m_runID != id)
-        co_return;
-    if (!m_provider) {
-        failRun(LLMError::network(QStringLiteral("No model client is set up.")));
-        co_return;
-    }
-    const CancelToken cancel = m_task;
-    const int turnLimit = request.tools.isEmpty() ? 1 : askTurnLimit;
-    // Tool calls and their results go into this copy only: the topic's conversation keeps just
-    // the questions and the final answers.
-    QList<ChatMessage> conversation = request.messages;
-
-    for (int turn = 1;; ++turn) {
-        const QString baseText = m_answer;
-        QString turnText;
-        QList<LLMToolCall> pendingCalls;
-        std::optional<LLMError> failure;
-
-        ChatRequest turnRequest = request;
-        turnRequest.messages = conversation;
-        QCoro::AsyncGenerator<ChatEvent> events = m_provider->stream(std::move(turnRequest), cancel);
-        QCORO_FOREACH(const ChatEvent &event, events) {
-            if (!self || m_runID != id)
-                co_return;
-            switch (event.kind) {
-            case ChatEvent::Kind::TextDelta:
-                turnText += event.text;
-                if (!pendingCalls.isEmpty())
-                    break; // text after a tool call is only collected
-                setAnswer(baseText + turnText);
-                if (m_state == IslandState::Thinking && !isBackgroundAsk())
-                    promoteToAnswering();
-                if (answerVisible() && !isBackgroundAsk())
-                    relayout(false);
-                if (linkPreview().kind() == LinkPreviewState::Kind::None)
-                    m_linkPreview->warmProbe();
-                break;
-            case ChatEvent::Kind::Citation:
-                mergeSources({event.citation});
-                if (answerVisible() && !isBackgroundAsk())
-                    relayout(false);
-                m_linkPreview->warmProbe();
-                break;
-            case ChatEvent::Kind::Status: {
-                const bool hadStatus = m_status.has_value();
-                setStatus(event.text);
-                if ((!hadStatus && !event.text.isEmpty()) || m_state == IslandState::Thinking
-                    || m_state == IslandState::Listening)
-                    relayout(true);
-                break;
-            }
-            case ChatEvent::Kind::ToolUse:
-                pendingCalls.append(event.toolCall);
-                if (pendingCalls.size() > 1)
-                    break;
-                // The turn's text so far leaves the screen while the card loads.
-                setAnswer(baseText);
-                setMeasuredAnswerHeight(0);
-                if (UnicodeText::isBlank(baseText) && !isBackgroundAsk()) {
-                    switchScreenQuietly(IslandState::Thinking);
-                    relayout(true);
-                }
-                break;
-            case ChatEvent::Kind::Failed:
-                failure = event.error;
-                break;
-            case ChatEvent::Kind::TurnFinished:
-            case ChatEvent::Kind::Done:
-                break;
-            }
-        }
-        if (!self || m_runID != id)
-            co_return;
-        if (failure) {
-            // Only our own cancellation ends a run quietly; a stream cut off from elsewhere (the
-            // model client going away) is a failure to show, not an answer to store.
-            if (failure->kind == LLMError::Kind::Cancelled && cancel.isCancelled())
-                finish(id);
-            else
-                failRun(*failure);
-            co_return;
-        }
-        if (pendingCalls.isEmpty()) {
-            setAnswer(baseText + turnText);
-            finish(id);
-            co_return;
-        }
-
-        setAnswer(baseText);
-        conversation.append(ChatMessage::assistant(turnText, pendingCalls));
-        setStatus(loadingCardStatus);
-        if (!isBackgroundAsk()) {
-            switchScreenQuietly(IslandState::Thinking);
-            relayout(true);
-        }
-        for (const LLMToolCall &call : std::as_const(pendingCalls)) {
-            if (m_runID != id)
-                co_return;
-            AskWidgetTools::Outcome outcome;
-            if (m_widgetTools) {
-                outcome = co_await m_widgetTools->execute(call, cancel);
-                if (!self || m_runID != id)
-                    co_return; // a superseded run publishes nothing from a tool
-            } else {
-                outcome = {QStringLiteral("{\"ok\":false,\"error\":\"unknown_tool\"}"), true, std::nullopt};
-            }
-            if (outcome.card) {
-                setWidgetCard(outcome.card);
-                setMeasuredAnswerHeight(0);
-            }
-            conversation.append(ChatMessage::toolResult(call.id, outcome.resultJSON, outcome.isError));
-        }
-        setStatus(std::nullopt);
-        // The last allowed turn's results are never sent: the answer ends with what came before.
-        if (turn >= turnLimit) {
-            finish(id);
-            co_return;
-        }
-    }
-}
-
-void NotchViewModel::failRun(const LLMError &error)
-{
-    // The partial answer stays; nothing goes into the conversation or the history.
-    setErrorMessage(error.description());
-    setStreaming(false);
-    setStatus(std::nullopt);
-    if (isBackgroundAsk()) {
-        signalBackgroundAskReady();
-        return;
-    }
-    if (m_state == IslandState::Thinking)
-        promoteToAnswering();
-}
-
-void NotchViewModel::promoteToAnswering()
-{
-    setInput(QString());
-    if (linkPreview().kind() == LinkPreviewState::Kind::None)
-        m_linkPreview->reserve(); // the thumbnail's room is held while the answer streams
-    if (isBackgroundAsk())
-        return;
-    switchScreenQuietly(IslandState::Answering);
-}
-
-void NotchViewModel::mergeSources(const QList<SourceLink> &links)
-{
-    const QList<SourceLink> shown =
-        m_widgetTools ? m_widgetTools->publicLinks(links) : AskWidgetTools::webLinks(links);
-    setAnswerSources(AskConversation::merged(m_answerSources, shown));
-}
-
-void NotchViewModel::finish(const QUuid &id)
-{
-    if (m_runID != id)
-        return;
-    setStreaming(false);
-    setStatus(std::nullopt);
-    // Links written into the answer become its sources only when the model cited none.
-    if (m_answerSources.isEmpty())
-        mergeSources(MarkdownLinkHarvest::links(m_answer));
-    setMeasuredAnswerHeight(0);
-
-    const bool background = isBackgroundAsk();
-    const bool empty = UnicodeText::isBlank(m_answer);
-    if (m_state == IslandState::Thinking && !background) {
-        // A reply with nothing in it says so instead of leaving the island thinking; a card of
-        // the last turn shows on its own.
-        if (empty && !m_errorMessage && !m_widgetCard)
-            setErrorMessage(noAnswerText);
-        promoteToAnswering();
-    }
-    if (empty) {
-        // Nothing to keep: no conversation turn, no history entry, no preview.
-        if (background || isAskChromeCollapsed())
-            signalBackgroundAskReady();
-        return;
-    }
-
-    m_messages.append(ChatMessage::assistant(m_answer));
-    appendToHistory(HistoryEntry::make(m_question, m_answer, m_answerSources, m_widgetCard,
-                                       m_askSessionId));
-    if (background || isAskChromeCollapsed()) {
-        signalBackgroundAskReady();
-        return;
-    }
-    m_backgroundAskPending = false;
-    setInput(QString());
-    resolvePreviewAfterAnswer(id, previewGeneration());
-}
-
-QCoro::Task<> NotchViewModel::resolvePreviewAfterAnswer(QUuid id, QUuid generation)
-{
-    QPointer<NotchViewModel> self(this);
-    if (m_runID != id || previewGeneration() != generation)
-        co_return;
-    co_await m_linkPreview->resolveMeta(true, generation);
-    if (!self)
-        co_return;
-    if (m_runID == id && previewGeneration() == generation) {
-        setMeasuredAnswerHeight(0);
-        relayout(true);
-        m_linkPreview->fillImageIfNeeded(generation);
-    }
-    co_await Clock::shared().sleep(previewSettleDelay);
-    if (self && m_runID == id)
-        relayout(true);
-}
-
-void NotchViewModel::signalBackgroundAskReady()
-{
-    m_backgroundAskPending = false;
-    setInput(QString());
-    const bool hasAnswer = !UnicodeText::isBlank(m_answer);
-    // Opening the island within the recall window shows the result.
-    markCollapsedNow(hasAnswer ? IslandState::Answering : IslandState::Listening);
-    if (hasAnswer)
-        playIdleRainbowCue(IdleRainbowMode::UntilOpenOrRecallTimeout, readyCueSettleDelay);
-}
-
-void NotchViewModel::cancel()
-{
-    m_task.cancel();
-    m_task = CancelToken();
-    m_runID = QUuid::createUuid();
-    setStreaming(false);
-    setStatus(std::nullopt);
-    m_backgroundAskPending = false;
-    if (m_state == IslandState::Thinking)
-        switchScreenQuietly(m_answer.isEmpty() ? IslandState::Listening : IslandState::Answering);
-}
-
-void NotchViewModel::newTopic()
-{
-    cancel();
-    stopCollapse();
     m_collapsedAt.reset();
     m_collapsedFromScreen.reset();
-    setAnswerCameFromHistory(false);
-    m_messages.clear();
-    m_askSessionId = QUuid::createUuid();
-    setQuestion(QString());
-    setAnswer(QString());
-    setInput(QString());
-    setAnswerSources({});
-    setErrorMessage(std::nullopt);
-    clearLinkPreview();
-    setWidgetCard(std::nullopt);
-    switchScreenQuietly(IslandState::Listening);
-    bumpAskFocus();
-}
-
-void NotchViewModel::clearLinkPreview()
-{
-    m_linkPreview->clear();
-}
-
-void NotchViewModel::appendToHistory(const HistoryEntry &entry)
-{
-    m_history->append(entry); // a failed write keeps the entry for this run
-    setEntries(m_history->entries());
-}
-
-// --- answer actions and history
-
-void NotchViewModel::copyAnswer()
-{
-    if (m_answer.isEmpty())
-        return;
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
-        return;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(m_answer); // the markdown as shown, links included
-    setShowCopied(true);
-    // A newer copy restarts the timer, so "Copied" never goes early.
-    m_copiedFeedbackTask = Clock::shared().schedule(copiedFeedbackDuration, this,
-                                                    [this] { setShowCopied(false); });
-}
-
-void NotchViewModel::openWidgetSource()
-{
-    if (!m_widgetCard || !m_widgetTools)
-        return;
-    const std::optional<QUrl> url = m_widgetTools->publicSourceURL(*m_widgetCard);
-    if (!url || !UrlOpener::isWebUrl(*url))
-        return;
-    UrlOpener::shared().open(*url);
-    collapse();
-}
-
-void NotchViewModel::openLink(const QString &url)
-{
-    const QUrl link(url);
-    if (!UrlOpener::isWebUrl(link))
-        return;
-    UrlOpener::shared().open(link);
-    collapse();
-}
-
-void NotchViewModel::updateWidgetCard(const QJsonObject &card)
-{
-    const std::optional<QJsonObject> previous = m_widgetCard;
-    setWidgetCard(card);
-    auto height = [this](const QJsonObject &c) {
-        return m_widgetTools ? m_widgetTools->estimatedHeight(c) : std::nullopt;
-    };
-    // An edit that keeps the card's kind keeps its size.
-    if (previous && height(*previous) == height(card))
-        return;
-    setMeasuredAnswerHeight(0);
-    if (answerVisible())
-        relayout(true);
-}
-
-bool NotchViewModel::clearHistory()
-{
-    const bool written = m_history->clear();
-    setEntries({});
-    setHistoryScrollAnchorId(QString());
-    Q_EMIT AppEvents::instance().historyDidClear();
-    return written;
-}
-
-bool NotchViewModel::deleteHistoryEntry(const QString &id)
-{
-    const bool written = m_history->deleteEntry(QUuid(id));
-    setEntries(m_history->entries());
-    return written;
-}
-
-bool NotchViewModel::deleteHistorySession(const QString &sessionId)
-{
-    const bool written = m_history->deleteSession(QUuid(sessionId));
-    setEntries(m_history->entries());
-    return written;
-}
-
-void NotchViewModel::openHistoryEntry(const QString &id)
-{
-    const QUuid uuid(id);
-    for (const HistoryEntry &entry : std::as_const(m_entries)) {
-        if (entry.id == uuid) {
-            openEntry(entry);
-            return;
-        }
-    }
-}
-
-void NotchViewModel::openEntry(HistoryEntry entry)
-{
-    cancel();
-    stopCollapse();
-    clearLinkPreview();
-    setAnswerCameFromHistory(true);
-    setHistoryScrollAnchorId(entry.id.toString(QUuid::WithoutBraces));
-    // A follow-up asked now joins the entry's session.
-    m_askSessionId = entry.sessionId;
-    setQuestion(entry.question);
-    setAnswer(entry.answer);
-    setAnswerSources(entry.sources);
-    setWidgetCard(entry.widget);
-    setErrorMessage(std::nullopt);
-    setMeasuredAnswerHeight(0);
-    m_messages = AskConversation::upTo(entry, m_history->entries());
-
-    if (!entry.widget) {
-        m_linkPreview->reserve();
-        showScreen(IslandState::Answering, Transition::Resize, true);
-        m_linkPreview->refresh();
-        return;
-    }
-    // An answer with a card shows no thumbnail.
-    showScreen(IslandState::Answering, Transition::Resize, true);
-    relayout(true);
-}
-
-// --- answer state for the views
-
-QVariantList NotchViewModel::sourcesForQml() const
-{
-    QVariantList list;
-    for (const SourceLink &source : m_answerSources)
-        list.append(QVariantMap{{QStringLiteral("title"), source.title},
-                                {QStringLiteral("url"), source.url}});
-    return list;
-}
-
-const LinkPreviewState &NotchViewModel::linkPreview() const
-{
-    return m_linkPreview->state();
-}
-
-QUuid NotchViewModel::previewGeneration() const
-{
-    return m_linkPreview->generation();
-}
-
-NotchViewModel::LinkPreviewKind NotchViewModel::linkPreviewKind() const
-{
-    switch (linkPreview().kind()) {
-    case LinkPreviewState::Kind::Loading:
-        return LinkPreviewKind::Loading;
-    case LinkPreviewState::Kind::Ready:
-        return LinkPreviewKind::Ready;
-    case LinkPreviewState::Kind::Fallback:
-        return LinkPreviewKind::Fallback;
-    case LinkPreviewState::Kind::None:
-        return LinkPreviewKind::None;
-    case LinkPreviewState::Kind::Reserved:
-        return LinkPreviewKind::Reserved;
-    }
-    return LinkPreviewKind::None;
-}
-
-QUrl NotchViewModel::linkPreviewPage() const
-{
-    return linkPreview().pageURL().value_or(QUrl());
-}
-
-QImage NotchViewModel::linkPreviewImage() const
-{
-    return linkPreview().image();
-}
-
-bool NotchViewModel::linkPreviewFadesIn() const
-{
-    return linkPreview().fadesIn();
-}
-
-QVariantList NotchViewModel::entriesForQml() const
-{
-    QVariantList list;
-    list.reserve(m_entries.size());
-    for (const HistoryEntry &entry : m_entries) {
-        list.append(QVariantMap{
-            {QStringLiteral("id"), entry.id.toString(QUuid::WithoutBraces)},
-            {QStringLiteral("date"), entry.date},
-            {QStringLiteral("question"), entry.question},
-            {QStringLiteral("answer"), entry.answer},
-            {QStringLiteral("sessionId"), entry.sessionId.toString(QUuid::WithoutBraces)},
-            {QStringLiteral("hasCard"), entry.widget.has_value()},
-        });
-    }
-    return list;
 }
 
 // --- gateway
@@ -1377,57 +561,6 @@ void NotchViewModel::setInput(const QString &input)
     Q_EMIT inputChanged();
 }
 
-void NotchViewModel::setAnswerState(const QString &question, const QString &answer, bool isStreaming)
-{
-    setQuestion(question);
-    setAnswer(answer);
-    setStreaming(isStreaming);
-}
-
-void NotchViewModel::setQuestion(const QString &question)
-{
-    if (m_question == question)
-        return;
-    m_question = question;
-    Q_EMIT questionChanged();
-}
-
-void NotchViewModel::setAnswer(const QString &answer)
-{
-    if (m_answer == answer)
-        return;
-    m_answer = answer;
-    Q_EMIT answerChanged();
-    Q_EMIT chromeChanged();
-}
-
-void NotchViewModel::setStreaming(bool streaming)
-{
-    if (m_isStreaming == streaming)
-        return;
-    m_isStreaming = streaming;
-    Q_EMIT isStreamingChanged();
-    Q_EMIT chromeChanged();
-}
-
-void NotchViewModel::setAnswerSources(const QList<SourceLink> &sources)
-{
-    if (m_answerSources == sources)
-        return;
-    m_answerSources = sources;
-    Q_EMIT sourcesChanged();
-    Q_EMIT chromeChanged();
-}
-
-void NotchViewModel::setWidgetCard(const std::optional<QJsonObject> &card)
-{
-    if (m_widgetCard == card)
-        return;
-    m_widgetCard = card;
-    Q_EMIT widgetCardChanged();
-    Q_EMIT chromeChanged();
-}
-
 void NotchViewModel::setMeasuredAnswerHeight(double height)
 {
     if (m_measuredAnswerHeight == height)
@@ -1435,55 +568,6 @@ void NotchViewModel::setMeasuredAnswerHeight(double height)
     m_measuredAnswerHeight = height;
     Q_EMIT measuredAnswerHeightChanged();
     Q_EMIT chromeChanged();
-}
-
-void NotchViewModel::setShowCopied(bool shown)
-{
-    if (m_showCopied == shown)
-        return;
-    m_showCopied = shown;
-    Q_EMIT showCopiedChanged();
-}
-
-void NotchViewModel::setAnswerCameFromHistory(bool fromHistory)
-{
-    if (m_answerCameFromHistory == fromHistory)
-        return;
-    m_answerCameFromHistory = fromHistory;
-    Q_EMIT answerCameFromHistoryChanged();
-}
-
-void NotchViewModel::setEntries(const QList<HistoryEntry> &entries)
-{
-    m_entries = entries;
-    Q_EMIT entriesChanged();
-    Q_EMIT chromeChanged();
-}
-
-void NotchViewModel::setStatus(const std::optional<QString> &status)
-{
-    if (m_status == status)
-        return;
-    m_status = status;
-    Q_EMIT statusChanged();
-    Q_EMIT chromeChanged();
-}
-
-void NotchViewModel::setErrorMessage(const std::optional<QString> &message)
-{
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = message;
-    Q_EMIT errorMessageChanged();
-    Q_EMIT chromeChanged();
-}
-
-void NotchViewModel::setRecordingVoice(bool recording)
-{
-    if (m_isRecordingVoice == recording)
-        return;
-    m_isRecordingVoice = recording;
-    Q_EMIT isRecordingVoiceChanged();
 }
 
 void NotchViewModel::markCollapsedNow(IslandState screen)
@@ -1579,43 +663,10 @@ void NotchViewModel::setIsHovering(bool hovering)
     Q_EMIT chromeChanged();
 }
 
-void NotchViewModel::setLaunchFlashIntensity(double intensity, Transition transition)
-{
-    if (m_flashTransition != transition) {
-        m_flashTransition = transition;
-        Q_EMIT flashTransitionChanged();
-    }
-    if (m_launchFlashIntensity == intensity)
-        return;
-    m_launchFlashIntensity = intensity;
-    Q_EMIT launchFlashIntensityChanged();
-    Q_EMIT chromeChanged();
-}
-
-void NotchViewModel::setLaunchFlashPhase(double phase, Transition transition)
-{
-    if (m_phaseTransition != transition) {
-        m_phaseTransition = transition;
-        Q_EMIT phaseTransitionChanged();
-    }
-    if (m_launchFlashPhase == phase)
-        return;
-    m_launchFlashPhase = phase;
-    Q_EMIT launchFlashPhaseChanged();
-}
-
 void NotchViewModel::bumpAskFocus()
 {
     ++m_askFocusGeneration;
     Q_EMIT askFocusGenerationChanged();
-}
-
-void NotchViewModel::setHistoryScrollAnchorId(const QString &id)
-{
-    if (m_historyScrollAnchorId == id)
-        return;
-    m_historyScrollAnchorId = id;
-    Q_EMIT historyScrollAnchorIdChanged();
 }
 
 void NotchViewModel::setMiniAppsStatus(const std::optional<QString> &status)

@@ -16,10 +16,10 @@ Item {
 
     AnswerLinkThumbModel {
         id: thumbModel
-        kind: thumb.vm.linkPreviewKind
-        page: thumb.vm.linkPreviewPage
-        image: thumb.vm.linkPreviewImage
-        fadesIn: thumb.vm.linkPreviewFadesIn
+        kind: thumb.vm.answerLinkPreview.linkPreviewKind
+        page: thumb.vm.answerLinkPreview.linkPreviewPage
+        image: thumb.vm.answerLinkPreview.linkPreviewImage
+        fadesIn: thumb.vm.answerLinkPreview.linkPreviewFadesIn
         onStateKeyChanged: thumb.present()
     }
 

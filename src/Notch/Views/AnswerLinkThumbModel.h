@@ -17,7 +17,7 @@ class AnswerLinkThumbModel : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(NotchViewModel::LinkPreviewKind kind READ kind WRITE setKind NOTIFY changed)
+    Q_PROPERTY(AnswerLinkPreview::LinkPreviewKind kind READ kind WRITE setKind NOTIFY changed)
     Q_PROPERTY(QUrl page READ page WRITE setPage NOTIFY changed)
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY changed)
     Q_PROPERTY(bool fadesIn READ fadesIn WRITE setFadesIn NOTIFY changed)
@@ -30,7 +30,7 @@ class AnswerLinkThumbModel : public QObject
     Q_PROPERTY(int fadeDuration READ fadeDuration NOTIFY changed)
 
 public:
-    using Kind = NotchViewModel::LinkPreviewKind;
+    using Kind = AnswerLinkPreview::LinkPreviewKind;
     static constexpr int fadeInMs = 350;
 
     explicit AnswerLinkThumbModel(QObject *parent = nullptr);

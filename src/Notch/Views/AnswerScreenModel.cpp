@@ -42,15 +42,21 @@ AnswerScreenModel::AnswerScreenModel(QObject *parent)
 void AnswerScreenModel::setViewModel(NotchViewModel *vm)
 {
     if (!followViewModel(m_vm, vm, this,
-                         {&NotchViewModel::questionChanged, &NotchViewModel::answerChanged,
-                          &NotchViewModel::isStreamingChanged, &NotchViewModel::statusChanged,
-                          &NotchViewModel::errorMessageChanged, &NotchViewModel::sourcesChanged,
-                          &NotchViewModel::widgetCardChanged, &NotchViewModel::linkPreviewChanged,
-                          &NotchViewModel::showCopiedChanged, &NotchViewModel::chromeChanged},
+                         {{&NotchViewModel::askPipeline, &AskPipeline::questionChanged},
+                          {&NotchViewModel::askPipeline, &AskPipeline::answerChanged},
+                          {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
+                          {&NotchViewModel::askPipeline, &AskPipeline::statusChanged},
+                          {&NotchViewModel::askPipeline, &AskPipeline::errorMessageChanged},
+                          {&NotchViewModel::askPipeline, &AskPipeline::sourcesChanged},
+                          {&NotchViewModel::askPipeline, &AskPipeline::widgetCardChanged},
+                          {&NotchViewModel::answerLinkPreview, &AnswerLinkPreview::stateChanged},
+                          {&NotchViewModel::answerActions, &AnswerActions::showCopiedChanged},
+                          &NotchViewModel::chromeChanged},
                          &AnswerScreenModel::refresh))
         return;
     if (m_vm)
-        connect(m_vm, &NotchViewModel::answerChanged, this, &AnswerScreenModel::answerChanged);
+        connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this,
+                &AnswerScreenModel::answerChanged);
     Q_EMIT viewModelChanged();
     Q_EMIT answerChanged();
     refresh();
@@ -131,12 +137,12 @@ bool AnswerScreenModel::showsThumbnail() const
 
 bool AnswerScreenModel::hasCard() const
 {
-    return m_vm && m_vm->hasWidgetCard();
+    return m_vm && m_vm->askPipeline()->hasWidgetCard();
 }
 
 QJsonObject AnswerScreenModel::card() const
 {
-    return m_vm ? m_vm->widgetCardForQml() : QJsonObject();
+    return m_vm ? m_vm->askPipeline()->widgetCardForQml() : QJsonObject();
 }
 
 QUrl AnswerScreenModel::cardViewUrl() const

@@ -14,8 +14,8 @@ Column {
 
     Text {
         width: parent.width
-        visible: group.vm.hasStatus
-        text: group.vm.status
+        visible: group.vm.askPipeline.hasStatus
+        text: group.vm.askPipeline.status
         textFormat: Text.PlainText
         font: IslandStyle.rowMeta
         color: IslandStyle.secondary
@@ -24,8 +24,8 @@ Column {
 
     Text {
         width: parent.width
-        visible: group.vm.hasError
-        text: group.vm.errorMessage
+        visible: group.vm.askPipeline.hasError
+        text: group.vm.askPipeline.errorMessage
         textFormat: Text.PlainText
         font: IslandStyle.rowMeta
         color: IslandStyle.red

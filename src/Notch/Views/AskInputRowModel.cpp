@@ -16,7 +16,8 @@ void AskInputRowModel::setViewModel(NotchViewModel *vm)
     if (!followViewModel(
             m_vm, vm, this,
             {&NotchViewModel::inputChanged, &NotchViewModel::stateChanged,
-             &NotchViewModel::isStreamingChanged, &NotchViewModel::isRecordingVoiceChanged,
+             {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
+             {&NotchViewModel::voiceInput, &VoiceInput::isRecordingVoiceChanged},
              &NotchViewModel::askFieldHeightChanged, &NotchViewModel::askFocusGenerationChanged},
             &AskInputRowModel::refresh))
         return;

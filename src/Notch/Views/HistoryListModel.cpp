@@ -25,11 +25,12 @@ HistoryListModel::HistoryListModel(QObject *parent)
 
 void HistoryListModel::setViewModel(NotchViewModel *vm)
 {
-    if (!followViewModel(m_vm, vm, this, {&NotchViewModel::entriesChanged},
+    if (!followViewModel(m_vm, vm, this,
+                         {{&NotchViewModel::answerActions, &AnswerActions::entriesChanged}},
                          &HistoryListModel::rebuild))
         return;
     if (m_vm)
-        connect(m_vm, &NotchViewModel::historyScrollAnchorIdChanged, this,
+        connect(m_vm->answerActions(), &AnswerActions::historyScrollAnchorIdChanged, this,
                 &HistoryListModel::entriesChanged);
     Q_EMIT viewModelChanged();
     rebuild();

@@ -45,9 +45,10 @@ void IslandWingBarModel::setViewModel(NotchViewModel *vm)
 {
     if (!followViewModel(m_vm, vm, this,
                          {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
-                          &NotchViewModel::answerCameFromHistoryChanged,
-                          &NotchViewModel::isStreamingChanged,
-                          &NotchViewModel::isRecordingVoiceChanged},
+                          {&NotchViewModel::askPipeline,
+                           &AskPipeline::answerCameFromHistoryChanged},
+                          {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
+                          {&NotchViewModel::voiceInput, &VoiceInput::isRecordingVoiceChanged}},
                          &IslandWingBarModel::refresh))
         return;
     Q_EMIT viewModelChanged();

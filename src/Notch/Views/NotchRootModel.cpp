@@ -15,7 +15,8 @@ void NotchRootModel::setViewModel(NotchViewModel *vm)
     if (!followViewModel(m_vm, vm, this,
                          {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
                           &NotchViewModel::chromeChanged, &NotchViewModel::layoutSizeChanged,
-                          &NotchViewModel::entriesChanged, &NotchViewModel::isStreamingChanged,
+                          {&NotchViewModel::answerActions, &AnswerActions::entriesChanged},
+                          {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
                           &NotchViewModel::contentOpacityChanged,
                           &NotchViewModel::isCollapsingChanged, &NotchViewModel::geometryChanged},
                          &NotchRootModel::refresh))

@@ -23,7 +23,7 @@ Item {
         viewModel: root.vm
     }
 
-    Component.onCompleted: root.vm.playLaunchFlashOnce()
+    Component.onCompleted: root.vm.idleRainbowCue.playLaunchFlashOnce()
 
     Shortcut {
         sequence: "Esc"
@@ -43,8 +43,8 @@ Item {
         property real bottomRadius: root.vm.bottomRadius
         property real hoverAccent: root.vm.hoverAccent
         property real contentOpacity: root.vm.contentOpacity
-        property real flashIntensity: root.vm.launchFlashIntensity
-        property real flashPhase: root.vm.launchFlashPhase
+        property real flashIntensity: root.vm.idleRainbowCue.launchFlashIntensity
+        property real flashPhase: root.vm.idleRainbowCue.launchFlashPhase
         property real chromeExpansion: root.vm.usesExpandedChrome ? 1 : 0
 
         IslandBehavior on width { transition: root.vm.layoutTransition }
@@ -53,8 +53,8 @@ Item {
         IslandBehavior on bottomRadius { transition: root.vm.layoutTransition }
         IslandBehavior on hoverAccent { transition: IslandTransitions.HoverAccent }
         IslandBehavior on contentOpacity { transition: root.vm.contentTransition }
-        IslandBehavior on flashIntensity { transition: root.vm.flashTransition }
-        IslandEaseBehavior on flashPhase { transition: root.vm.phaseTransition }
+        IslandBehavior on flashIntensity { transition: root.vm.idleRainbowCue.flashTransition }
+        IslandEaseBehavior on flashPhase { transition: root.vm.idleRainbowCue.phaseTransition }
         IslandBehavior on chromeExpansion { transition: IslandTransitions.Resize }
 
         // behind everything the island draws, reaching past its edges

@@ -417,7 +417,8 @@ void TestAskPipeline::answerStreamsAndIsStored()
     QList<IslandState> screens;
     connect(m_vm.get(), &NotchViewModel::stateChanged, this, [&] { screens << m_vm->state(); });
     QStringList answers;
-    connect(m_vm.get(), &NotchViewModel::answerChanged, this, [&] { answers << m_vm->answer(); });
+    connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this,
+            [&] { answers << m_vm->answer(); });
 
     m_vm->setInput(QStringLiteral("What is the capital of France?"));
     m_vm->submit();
@@ -526,7 +527,7 @@ void TestAskPipeline::supersededToolPublishesNothing()
 
     m_vm->ask(QStringLiteral("weather in Paris"));
     QTRY_COMPARE(m_tools.calls.size(), 1);
-    QCOMPARE(m_vm->statusText(), NotchViewModel::loadingCardStatus);
+    QCOMPARE(m_vm->statusText(), AskPipeline::loadingCardStatus);
 
     m_tools.hold = false;
     m_vm->ask(QStringLiteral("something else"));
@@ -534,7 +535,7 @@ void TestAskPipeline::supersededToolPublishesNothing()
     Q_EMIT m_tools.released(); // the old lookup ends only now
     QTest::qWait(50);
 
-    QVERIFY(!m_vm->hasWidgetCard());
+    QVERIFY(!m_vm->askPipeline()->hasWidgetCard());
     QCOMPARE(m_server->requestCount(), 2);
     QCOMPARE(m_vm->answer(), QStringLiteral("Second answer."));
 }
@@ -546,9 +547,10 @@ void TestAskPipeline::preambleThenCard()
     m_server->enqueue(toolTurn(QStringLiteral("Let me check."), QStringLiteral("toolu_1")));
     m_server->enqueue(FakeTurn::reply(QStringLiteral("It is sunny in Paris.")));
     QStringList answers;
-    connect(m_vm.get(), &NotchViewModel::answerChanged, this, [&] { answers << m_vm->answer(); });
+    connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this,
+            [&] { answers << m_vm->answer(); });
     QStringList statuses;
-    connect(m_vm.get(), &NotchViewModel::statusChanged, this,
+    connect(m_vm->askPipeline(), &AskPipeline::statusChanged, this,
             [&] { statuses << m_vm->statusText(); });
     QList<IslandState> screens;
     connect(m_vm.get(), &NotchViewModel::stateChanged, this, [&] { screens << m_vm->state(); });
@@ -558,7 +560,7 @@ void TestAskPipeline::preambleThenCard()
 
     QCOMPARE(answers.first(), QStringLiteral("Let me check."));
     QCOMPARE(answers.at(1), QString()); // taken off the screen when the call arrives
-    QVERIFY(statuses.contains(NotchViewModel::loadingCardStatus));
+    QVERIFY(statuses.contains(AskPipeline::loadingCardStatus));
     QCOMPARE(screens,
              (QList<IslandState> {IslandState::Thinking, IslandState::Answering,
                                   IslandState::Thinking, IslandState::Answering}));
@@ -618,7 +620,7 @@ void TestAskPipeline::fourTurnLimit()
              true);
     // No text came, but the card of the last turn shows on the answer screen.
     QCOMPARE(m_vm->state(), IslandState::Answering);
-    QVERIFY(m_vm->hasWidgetCard());
+    QVERIFY(m_vm->askPipeline()->hasWidgetCard());
     QVERIFY(!m_vm->hasError());
     QCOMPARE(m_vm->answer(), QString());
     QVERIFY(storedEntries().isEmpty());
@@ -1011,7 +1013,7 @@ void TestAskPipeline::previewOfFinishedAnswer()
     const QString pageUrl = page(QStringLiteral("/article")).toString();
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Read [this](%1).").arg(pageUrl)));
     QList<PreviewKind> kinds;
-    connect(m_vm.get(), &NotchViewModel::linkPreviewChanged, this, [&] {
+    connect(m_vm->answerLinkPreview(), &AnswerLinkPreview::stateChanged, this, [&] {
         if (kinds.isEmpty() || kinds.last() != m_vm->linkPreviewKind())
             kinds << m_vm->linkPreviewKind();
     });
@@ -1022,9 +1024,9 @@ void TestAskPipeline::previewOfFinishedAnswer()
     QCOMPARE(kinds,
              (QList<PreviewKind> {PreviewKind::None, PreviewKind::Reserved, PreviewKind::Loading,
                                   PreviewKind::Ready}));
-    QCOMPARE(m_vm->linkPreviewPage(), QUrl(pageUrl));
-    QVERIFY(m_vm->linkPreviewFadesIn());
-    QCOMPARE(m_vm->linkPreviewImage().size(), QSize(40, 30));
+    QCOMPARE(m_vm->answerLinkPreview()->linkPreviewPage(), QUrl(pageUrl));
+    QVERIFY(m_vm->answerLinkPreview()->linkPreviewFadesIn());
+    QCOMPARE(m_vm->answerLinkPreview()->linkPreviewImage().size(), QSize(40, 30));
 
     // Reopened, the same page comes from the caches: reserved, then ready without a fade.
     const HistoryEntry stored = m_vm->entries().first();
@@ -1036,7 +1038,7 @@ void TestAskPipeline::previewOfFinishedAnswer()
     QCOMPARE(kinds,
              (QList<PreviewKind> {PreviewKind::None, PreviewKind::Reserved, PreviewKind::Loading,
                                   PreviewKind::Ready}));
-    QVERIFY(!m_vm->linkPreviewFadesIn());
+    QVERIFY(!m_vm->answerLinkPreview()->linkPreviewFadesIn());
     QCOMPARE(m_web->requestCount(QStringLiteral("/article")), pageRequests);
 }
 
@@ -1056,7 +1058,7 @@ void TestAskPipeline::previewTimesOut()
     QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::Loading);
     m_clock->advance(AnswerLinkPreview::metaWait);
     QTRY_COMPARE(m_vm->linkPreviewKind(), PreviewKind::Fallback);
-    QCOMPARE(m_vm->linkPreviewPage(), slowPage);
+    QCOMPARE(m_vm->answerLinkPreview()->linkPreviewPage(), slowPage);
 
     // The page stays without an image for the rest of the run, with no new request.
     m_vm->openEntry(m_vm->entries().first());

@@ -9,8 +9,7 @@
 using namespace std::chrono_literals;
 using Transition = IslandTransitions::Transition;
 
-using IslandTest::macBook;
-using IslandTest::ViewModel;
+using namespace IslandTest;
 
 class TestNotchViewModel : public QObject
 {
@@ -85,7 +84,7 @@ void TestNotchViewModel::startsClosedAtPillSize()
     NotchGeometry g = macBook();
     g.width = width;
     g.height = height;
-    ViewModel vm(g);
+    NotchViewModel vm(g);
     QCOMPARE(vm.layoutSize(), size);
     QCOMPARE(vm.state(), IslandState::Idle);
     QCOMPARE(vm.contentOpacity(), 0.0);
@@ -95,8 +94,8 @@ void TestNotchViewModel::startsClosedAtPillSize()
 
 void TestNotchViewModel::opensOnAskHome()
 {
-    ViewModel vm;
-    vm.setError(QStringLiteral("old"));
+    NotchViewModel vm(macBook());
+    setError(vm, QStringLiteral("old"));
     QSignalSpy layout(&vm, &NotchViewModel::layoutSizeChanged);
     vm.open();
     QCOMPARE(vm.state(), IslandState::Listening);
@@ -124,7 +123,7 @@ void TestNotchViewModel::collapseSequence_data()
 void TestNotchViewModel::collapseSequence()
 {
     QFETCH(bool, fromHistory);
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.open();
     if (fromHistory)
         vm.showHistory();
@@ -157,7 +156,7 @@ void TestNotchViewModel::collapseSequence()
 
 void TestNotchViewModel::toggleIgnoredWhileCollapsing()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.toggle();
     QCOMPARE(vm.state(), IslandState::Listening);
     vm.toggle();
@@ -172,7 +171,7 @@ void TestNotchViewModel::toggleIgnoredWhileCollapsing()
 
 void TestNotchViewModel::openDuringFadeCancelsIt()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.showApps();
     vm.collapse();
     m_clock->advance(100ms);
@@ -217,10 +216,10 @@ void TestNotchViewModel::recall()
     QFETCH(int, afterMs);
     QFETCH(int, expected);
 
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.open();
-    vm.goTo(IslandState(closed));
-    vm.setAnswer(answer, streaming);
+    goTo(vm, IslandState(closed));
+    setAnswer(vm, answer, streaming);
     vm.setInput(QStringLiteral("draft"));
     vm.collapse();
     QCOMPARE(vm.collapsedFromScreen(), IslandState(closed));
@@ -237,16 +236,16 @@ void TestNotchViewModel::recall()
 
 void TestNotchViewModel::recallWindowRestartsWithBackgroundResult()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.open();
-    vm.goTo(IslandState::Thinking);
-    vm.setAnswer(QString(), true);
+    goTo(vm, IslandState::Thinking);
+    setAnswer(vm, QString(), true);
     vm.collapse();
     QVERIFY(vm.backgroundAskPending());
     m_clock->advance(14000ms);
     // the run ends while the island is closed: its result restarts the window
-    vm.setAnswer(QStringLiteral("Done."), false);
-    vm.runEndedWhileClosed(IslandState::Answering);
+    setAnswer(vm, QStringLiteral("Done."), false);
+    runEndedWhileClosed(vm, IslandState::Answering);
     m_clock->advance(14000ms);
     vm.open();
     QCOMPARE(vm.state(), IslandState::Answering);
@@ -279,15 +278,15 @@ void TestNotchViewModel::escape()
     QFETCH(bool, recording);
     QFETCH(bool, streaming);
     QFETCH(int, expected);
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     bool discarded = false;
     IslandContentSources sources;
     sources.discardProposals = [&] { discarded = true; };
     vm.setContentSources(sources);
     vm.open();
-    vm.goTo(IslandState(screen));
-    vm.setRecording(recording);
-    vm.setAnswer(QString(), streaming);
+    goTo(vm, IslandState(screen));
+    setRecording(vm, recording);
+    setAnswer(vm, QString(), streaming);
     const int focus = vm.askFocusGeneration();
     vm.escape();
     QCOMPARE(int(vm.state()), expected);
@@ -313,7 +312,7 @@ void TestNotchViewModel::screenOperationsGraceAndDirectOpen()
     QFETCH(int, operation);
     QFETCH(int, graceMs);
     QFETCH(int, screen);
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     QString focused;
     int reloads = 0;
     IslandContentSources sources;
@@ -357,7 +356,7 @@ void TestNotchViewModel::screenOperationsGraceAndDirectOpen()
 
 void TestNotchViewModel::screenSwitchRespectsReduceMotion()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.open();
     vm.showHistory();
     QCOMPARE(vm.contentTransition(), Transition::ScreenSwap);
@@ -372,7 +371,7 @@ void TestNotchViewModel::screenSwitchRespectsReduceMotion()
 
 void TestNotchViewModel::hover()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     QSignalSpy hovering(&vm, &NotchViewModel::isHoveringChanged);
     vm.setHovering(true);
     QVERIFY(vm.isHovering());
@@ -399,7 +398,7 @@ void TestNotchViewModel::hoverWhileOpenKeepsIslandSize()
 {
     // A reminder opens the tasks screen under a pointer that hovered the pill; the pointer
     // leaving must not shrink the open island to the pill.
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.setHovering(true);
     vm.focusTaskFromNotification(QStringLiteral("T-1"));
     const QSizeF open = vm.layoutSize();
@@ -411,10 +410,10 @@ void TestNotchViewModel::hoverWhileOpenKeepsIslandSize()
 
 void TestNotchViewModel::measuredHeights()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.open();
-    vm.setAnswer(QStringLiteral("x"));
-    vm.goTo(IslandState::Answering);
+    setAnswer(vm, QStringLiteral("x"));
+    goTo(vm, IslandState::Answering);
     vm.updateMeasuredAnswerHeight(399.2);
     QCOMPARE(vm.measuredAnswerHeight(), 400.0);
     QCOMPARE(vm.layoutSize().height(), 402.0);
@@ -448,7 +447,7 @@ void TestNotchViewModel::askFieldHeight()
 {
     QFETCH(double, report);
     QFETCH(double, height);
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.open();
     vm.updateAskFieldHeight(report);
     QCOMPARE(vm.askFieldHeight(), height);
@@ -457,7 +456,7 @@ void TestNotchViewModel::askFieldHeight()
 
 void TestNotchViewModel::relayoutTolerance()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.open();
     QSignalSpy layout(&vm, &NotchViewModel::layoutSizeChanged);
     vm.updateAskFieldHeight(40.4); // ignored anyway
@@ -470,16 +469,16 @@ void TestNotchViewModel::relayoutTolerance()
 
 void TestNotchViewModel::launchFlash()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.playLaunchFlashOnce();
     QVERIFY(vm.didPlayLaunchFlash());
     m_clock->advance(399ms);
     QCOMPARE(vm.launchFlashIntensity(), 0.0);
     m_clock->advance(1ms);
     QCOMPARE(vm.launchFlashIntensity(), 1.0);
-    QCOMPARE(vm.flashTransition(), Transition::LaunchRainbowFade);
+    QCOMPARE(vm.idleRainbowCue()->flashTransition(), Transition::LaunchRainbowFade);
     QCOMPARE(vm.launchFlashPhase(), 1.0);
-    QCOMPARE(vm.phaseTransition(), Transition::LaunchRainbow);
+    QCOMPARE(vm.idleRainbowCue()->phaseTransition(), Transition::LaunchRainbow);
     QCOMPARE(vm.layoutSize(), QSizeF(225, 42)); // the pill grows with the glow
     QVERIFY(vm.launchRainbowVisible());
 
@@ -498,7 +497,7 @@ void TestNotchViewModel::launchFlash()
 void TestNotchViewModel::launchFlashOffWithReduceMotion()
 {
     m_motion.setReduceMotion(true);
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.playLaunchFlashOnce();
     m_clock->advance(5000ms);
     QCOMPARE(vm.launchFlashIntensity(), 0.0);
@@ -507,8 +506,8 @@ void TestNotchViewModel::launchFlashOffWithReduceMotion()
 
 void TestNotchViewModel::readyCueSweepsUntilTimeout()
 {
-    ViewModel vm;
-    QSignalSpy phase(&vm, &NotchViewModel::launchFlashPhaseChanged);
+    NotchViewModel vm(macBook());
+    QSignalSpy phase(vm.idleRainbowCue(), &IdleRainbowCue::launchFlashPhaseChanged);
     vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(80ms);
     QCOMPARE(vm.launchFlashIntensity(), 1.0);
@@ -528,7 +527,7 @@ void TestNotchViewModel::readyCueSweepsUntilTimeout()
 void TestNotchViewModel::readyCueStillGlowWithReduceMotion()
 {
     m_motion.setReduceMotion(true);
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(80ms);
     QCOMPARE(vm.launchFlashIntensity(), 0.55);
@@ -542,7 +541,7 @@ void TestNotchViewModel::readyCueStillGlowWithReduceMotion()
 
 void TestNotchViewModel::openStopsCueAtOnce()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(1000ms);
     QSignalSpy layout(&vm, &NotchViewModel::layoutSizeChanged);
@@ -552,7 +551,7 @@ void TestNotchViewModel::openStopsCueAtOnce()
     vm.open();
     QCOMPARE(vm.launchFlashIntensity(), 0.0);
     QCOMPARE(vm.launchFlashPhase(), 0.0);
-    QCOMPARE(vm.flashTransition(), Transition::None);
+    QCOMPARE(vm.idleRainbowCue()->flashTransition(), Transition::None);
     // back to the plain pill without animation, then the opening
     QCOMPARE(sizes.size(), 2);
     QCOMPARE(sizes[0], std::make_pair(QSizeF(197, 32), Transition::None));
@@ -563,7 +562,7 @@ void TestNotchViewModel::openStopsCueAtOnce()
 
 void TestNotchViewModel::cueWaitsForCollapse()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.open();
     vm.showHistory();
     vm.collapse(); // done after 520 ms
@@ -579,7 +578,7 @@ void TestNotchViewModel::cueWaitsForCollapse()
 
 void TestNotchViewModel::cueWhileOpenShowsNothing()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.open();
     vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(1000ms);
@@ -589,16 +588,16 @@ void TestNotchViewModel::cueWhileOpenShowsNothing()
 
 void TestNotchViewModel::newCueReplacesRunningOne()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(13000ms);
-    QSignalSpy intensity(&vm, &NotchViewModel::launchFlashIntensityChanged);
+    QSignalSpy intensity(vm.idleRainbowCue(), &IdleRainbowCue::launchFlashIntensityChanged);
     vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     QCOMPARE(vm.launchFlashIntensity(), 0.0); // the first stops without a fade
-    QCOMPARE(vm.flashTransition(), Transition::None);
+    QCOMPARE(vm.idleRainbowCue()->flashTransition(), Transition::None);
     m_clock->advance(80ms);
     QCOMPARE(vm.launchFlashIntensity(), 1.0);
-    QCOMPARE(vm.flashTransition(), Transition::LaunchRainbowFade);
+    QCOMPARE(vm.idleRainbowCue()->flashTransition(), Transition::LaunchRainbowFade);
     // the first cue's end (15 s after it began) passes without effect
     m_clock->advance(5000ms);
     QCOMPARE(vm.launchFlashIntensity(), 1.0);

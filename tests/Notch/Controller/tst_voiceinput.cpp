@@ -149,7 +149,7 @@ private:
     void checkNotRecording()
     {
         QVERIFY(!m_vm->isRecordingVoice());
-        QVERIFY(m_vm->status() != NotchViewModel::listeningStatus);
+        QVERIFY(m_vm->status() != VoiceInput::listeningStatus);
     }
 
     std::unique_ptr<IslandTest::StorageSandbox> m_storage;
@@ -198,7 +198,7 @@ void TestVoiceInput::transcriptFillsFieldAndIsAsked()
     m_vm->setInput(QStringLiteral("typed before"));
     m_vm->toggleVoiceInput();
     QVERIFY(m_vm->isRecordingVoice());
-    QCOMPARE(m_vm->status(), NotchViewModel::listeningStatus);
+    QCOMPARE(m_vm->status(), VoiceInput::listeningStatus);
     // the status line grows the ask home
     QCOMPARE(m_vm->layoutSize(), m_vm->size(IslandState::Listening));
     QTRY_VERIFY(m_engine.channel);
@@ -325,7 +325,7 @@ void TestVoiceInput::captureWithoutTranscriptResets()
         m_vm->toggleVoiceInput();
         QVERIFY(m_vm->isRecordingVoice());
         QVERIFY(!m_vm->hasError());
-        QCOMPARE(m_vm->status(), NotchViewModel::listeningStatus);
+        QCOMPARE(m_vm->status(), VoiceInput::listeningStatus);
     }
 }
 

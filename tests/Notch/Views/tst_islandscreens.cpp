@@ -20,8 +20,7 @@ using Kind = NotchViewModel::LinkPreviewKind;
 Q_DECLARE_METATYPE(QList<SourceLink>)
 Q_DECLARE_METATYPE(QList<Chip>)
 
-using IslandTest::macBook;
-using IslandTest::ViewModel;
+using namespace IslandTest;
 
 namespace {
 
@@ -132,7 +131,7 @@ void TestIslandScreens::fixedHeightRule()
             entries << entry(QStringLiteral("q%1").arg(k), QUuid::createUuid(), k);
         m_storage->writeHistory(entries);
     }
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     IslandContentSources sources;
     sources.miniAppCount = [=] { return screen == QLatin1String("apps") ? count : 0; };
     sources.taskCount = [=] { return screen == QLatin1String("tasks") ? count : 0; };
@@ -150,12 +149,12 @@ void TestIslandScreens::fixedHeightRule()
     else if (screen == QLatin1String("tasks"))
         vm.showTasks();
     else if (screen == QLatin1String("proposals"))
-        vm.goTo(IslandState::Proposals);
+        goTo(vm, IslandState::Proposals);
     else if (screen == QLatin1String("miniApp"))
-        vm.goTo(IslandState::MiniApp);
+        goTo(vm, IslandState::MiniApp);
     else if (screen == QLatin1String("answer")) {
-        vm.setAnswer(QStringLiteral("A line of the answer.\n").repeated(count));
-        vm.goTo(IslandState::Answering);
+        setAnswer(vm, QStringLiteral("A line of the answer.\n").repeated(count));
+        goTo(vm, IslandState::Answering);
     }
     m_clock->advance(1s);
     QVERIFY(root.showsContent());
@@ -165,7 +164,7 @@ void TestIslandScreens::fixedHeightRule()
 void TestIslandScreens::paddingsAndChromeBand()
 {
     m_motion.setReduceMotion(false); // the closing fade keeps the old content for a while
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     NotchRootModel root;
     root.setViewModel(&vm);
     QCOMPARE(root.chromeBand(), NotchRootModel::ChromeBand::None); // the closed pill
@@ -179,10 +178,10 @@ void TestIslandScreens::paddingsAndChromeBand()
     QVERIFY(root.contentInteractive());
     QVERIFY(!root.opensOnTap());
 
-    vm.setAnswer(QStringLiteral("x"));
-    vm.goTo(IslandState::Answering);
+    setAnswer(vm, QStringLiteral("x"));
+    goTo(vm, IslandState::Answering);
     QCOMPARE(root.bottomPadding(), 16.0);
-    vm.goTo(IslandState::MiniApp);
+    goTo(vm, IslandState::MiniApp);
     QCOMPARE(root.bottomPadding(), 11.0);
 
     // closing: a faded screen stays drawn but takes no clicks
@@ -208,7 +207,7 @@ void TestIslandScreens::paddingsAndChromeBand()
     plain.hasNotch = false;
     plain.height = 0;
     plain.width = 0;
-    ViewModel flat(plain);
+    NotchViewModel flat(plain);
     root.setViewModel(&flat);
     QCOMPARE(root.bandHeight(), 24.0);
     QCOMPARE(root.topPadding(), 32.0);
@@ -217,43 +216,43 @@ void TestIslandScreens::paddingsAndChromeBand()
 
 void TestIslandScreens::measuredHeightGoesToTheController()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     NotchRootModel root;
     root.setViewModel(&vm);
     vm.open();
     root.setContentHeight(120); // the ask home keeps the controller's own height
     QCOMPARE(vm.measuredAnswerHeight(), 0.0);
 
-    vm.setAnswer(QStringLiteral("Short."));
-    vm.goTo(IslandState::Answering);
+    setAnswer(vm, QStringLiteral("Short."));
+    goTo(vm, IslandState::Answering);
     QVERIFY(root.measuresContent());
     QCOMPARE(vm.measuredAnswerHeight(), 120.0 + 40 + 16); // what it had, reported at once
     root.setContentHeight(300);
     QCOMPARE(vm.measuredAnswerHeight(), 300.0 + 40 + 16);
 
-    vm.setAnswer(QStringLiteral("A line of the answer.\n").repeated(400));
+    setAnswer(vm, QStringLiteral("A line of the answer.\n").repeated(400));
     QVERIFY(root.fixedHeight());
     QVERIFY(!root.measuresContent());
     root.setContentHeight(5000);
     QCOMPARE(vm.measuredAnswerHeight(), 300.0 + 40 + 16);
 
-    vm.goTo(IslandState::MiniApp);
+    goTo(vm, IslandState::MiniApp);
     root.setContentHeight(200);
     QCOMPARE(vm.miniAppMeasuredHeight(), 200.0 + 40 + 11);
 }
 
 void TestIslandScreens::preferAskFocus()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     NotchRootModel root;
     root.setViewModel(&vm);
     QVERIFY(!root.preferAskFocus());
     vm.open();
     QVERIFY(root.preferAskFocus());
-    vm.setAnswer(QStringLiteral("streaming"), true);
-    vm.goTo(IslandState::Answering);
+    setAnswer(vm, QStringLiteral("streaming"), true);
+    goTo(vm, IslandState::Answering);
     QVERIFY(!root.preferAskFocus());
-    vm.setAnswer(QStringLiteral("done"), false);
+    setAnswer(vm, QStringLiteral("done"), false);
     QVERIFY(root.preferAskFocus());
     vm.showHistory();
     QVERIFY(!root.preferAskFocus());
@@ -313,7 +312,7 @@ void TestIslandScreens::wingBar()
     QFETCH(QStringList, left);
     QFETCH(QStringList, right);
 
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     IslandWingBarModel bar;
     bar.setViewModel(&vm);
     vm.open();
@@ -324,30 +323,30 @@ void TestIslandScreens::wingBar()
         {"tasks", IslandState::Tasks},        {"calendar", IslandState::Calendar},
         {"proposals", IslandState::Proposals}};
     if (screen == QLatin1String("answer"))
-        vm.setAnswer(QStringLiteral("text"), busy);
+        setAnswer(vm, QStringLiteral("text"), busy);
     else if (screen == QLatin1String("home"))
-        vm.setRecording(busy);
+        setRecording(vm, busy);
     vm.setAnswerCameFromHistory(fromHistory);
-    vm.goTo(screens.value(screen));
+    goTo(vm, screens.value(screen));
     QCOMPARE(describe(bar.leftItems()), left);
     QCOMPARE(describe(bar.rightItems()), right);
 }
 
 void TestIslandScreens::answerBackButton()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     IslandWingBarModel bar;
     bar.setViewModel(&vm);
     vm.open();
-    vm.setAnswer(QStringLiteral("An answer"));
+    setAnswer(vm, QStringLiteral("An answer"));
     vm.setAnswerCameFromHistory(true);
-    vm.goTo(IslandState::Answering);
+    goTo(vm, IslandState::Answering);
 
     // back to the history, and the next answer's button reads "Home" again
     bar.trigger(IslandWingBarModel::Action::AnswerBack);
     QCOMPARE(vm.state(), IslandState::History);
     QVERIFY(!vm.answerCameFromHistory());
-    vm.goTo(IslandState::Answering);
+    goTo(vm, IslandState::Answering);
     QCOMPARE(bar.leftItems().first().title, QStringLiteral("Home"));
 
     // from any other answer: a new topic on the ask home
@@ -396,18 +395,18 @@ void TestIslandScreens::inputRow()
     QFETCH(bool, micEnabled);
     QFETCH(QString, placeholder);
 
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     AskInputRowModel row;
     row.setFollowUp(followUp);
     row.setViewModel(&vm);
     vm.open();
     if (situation == QLatin1String("thinking"))
-        vm.goTo(IslandState::Thinking);
+        goTo(vm, IslandState::Thinking);
     else if (situation == QLatin1String("recording"))
-        vm.setRecording(true);
+        setRecording(vm, true);
     else if (situation == QLatin1String("answer") || situation == QLatin1String("streaming")) {
-        vm.setAnswer(QStringLiteral("text"), situation == QLatin1String("streaming"));
-        vm.goTo(IslandState::Answering);
+        setAnswer(vm, QStringLiteral("text"), situation == QLatin1String("streaming"));
+        goTo(vm, IslandState::Answering);
     }
     vm.setInput(input);
 
@@ -445,7 +444,7 @@ void TestIslandScreens::inputRowButtonsFollowTheField()
     QFETCH(double, padding);
     QFETCH(double, rowHeight);
     QFETCH(double, fieldHeight);
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     AskInputRowModel row;
     row.setFollowUp(followUp);
     row.setViewModel(&vm);
@@ -502,21 +501,21 @@ void TestIslandScreens::orphanSourceChips()
 
 void TestIslandScreens::copyButton()
 {
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     AnswerScreenModel screen;
     screen.setViewModel(&vm);
     vm.open();
 
-    vm.setAnswer(QStringLiteral("Half an ans"), true);
-    vm.goTo(IslandState::Answering);
+    setAnswer(vm, QStringLiteral("Half an ans"), true);
+    goTo(vm, IslandState::Answering);
     QVERIFY(!screen.copyVisible());
     QVERIFY(screen.streaming());
 
-    vm.setAnswer(QStringLiteral("   \n"), false); // blanks: no button, no room kept for it
+    setAnswer(vm, QStringLiteral("   \n"), false); // blanks: no button, no room kept for it
     QVERIFY(!screen.copyVisible());
     const double fullWidth = screen.textWidth();
 
-    vm.setAnswer(QStringLiteral("The whole answer."), false);
+    setAnswer(vm, QStringLiteral("The whole answer."), false);
     QVERIFY(screen.copyVisible());
     QCOMPARE(screen.textWidth(), fullWidth - 36);
     QCOMPARE(screen.copyIcon(), QStringLiteral("doc.on.doc"));
@@ -595,7 +594,7 @@ void TestIslandScreens::historyRowsAndCards()
          entry(QStringLiteral("Sintra?"), trip, 48),
          entry(QStringLiteral("Alone"), QUuid::createUuid(), 30),
          entry(QStringLiteral("Pair one"), pair, 20), entry(QStringLiteral("Pair two"), pair, 10)});
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     HistoryListModel list;
     list.setViewModel(&vm);
 
@@ -646,7 +645,7 @@ void TestIslandScreens::historyDeletes()
         {entry(QStringLiteral("Lisbon?"), trip, 50), entry(QStringLiteral("Food?"), trip, 49),
          entry(QStringLiteral("Sintra?"), trip, 48), entry(QStringLiteral("Pair one"), pair, 20),
          entry(QStringLiteral("Pair two"), pair, 10)});
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     HistoryListModel list;
     list.setViewModel(&vm);
     list.toggleExpanded(1); // the Lisbon card
@@ -683,7 +682,7 @@ void TestIslandScreens::historyAnchorAndWriteFailure()
     const HistoryEntry lead = entry(QStringLiteral("Lisbon?"), trip, 50);
     m_storage->writeHistory({lead, entry(QStringLiteral("Food?"), trip, 49),
                   entry(QStringLiteral("Later"), QUuid::createUuid(), 10)});
-    ViewModel vm;
+    NotchViewModel vm(macBook());
     HistoryListModel list;
     list.setViewModel(&vm);
     QCOMPARE(list.anchorRow(), -1);

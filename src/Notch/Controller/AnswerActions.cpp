@@ -1,0 +1,190 @@
+#include "AnswerActions.h"
+
+#include "AnswerLinkPreview.h"
+#include "AskConversation.h"
+#include "AskPipeline.h"
+#include "AskWidgetTools.h"
+#include "IslandNavigation.h"
+#include "Platform/AppEvents.h"
+#include "Platform/UrlOpener.h"
+#include "Storage/HistoryStore.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+using Transition = IslandTransitions::Transition;
+
+AnswerActions::AnswerActions(IslandNavigation &navigation, AskPipeline &pipeline, QObject *parent)
+    : QObject(parent)
+    , m_navigation(navigation)
+    , m_pipeline(pipeline)
+    , m_history(std::make_unique<HistoryStore>())
+{
+    m_entries = m_history->entries();
+    // Whoever clears the history file (the settings window, clearHistory()) tells every holder;
+    // the list is re-read on a later turn, after the clearing code has finished.
+    connect(
+        &AppEvents::instance(), &AppEvents::historyDidClear, this,
+        [this] {
+            m_history->reload();
+            setEntries(m_history->entries());
+        },
+        Qt::QueuedConnection);
+}
+
+AnswerActions::~AnswerActions() = default;
+
+void AnswerActions::copyAnswer()
+{
+    const QString answer = m_pipeline.answer();
+    if (answer.isEmpty())
+        return;
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(answer); // the markdown as shown, links included
+    setShowCopied(true);
+    // A newer copy restarts the timer, so "Copied" never goes early.
+    m_copiedFeedbackTask
+        = Clock::shared().schedule(copiedFeedbackDuration, this, [this] { setShowCopied(false); });
+}
+
+void AnswerActions::openWidgetSource()
+{
+    AskWidgetTools *tools = m_pipeline.widgetTools();
+    const std::optional<QJsonObject> &card = m_pipeline.widgetCard();
+    if (!card || !tools)
+        return;
+    const std::optional<QUrl> url = tools->publicSourceURL(*card);
+    if (!url || !UrlOpener::isWebUrl(*url))
+        return;
+    UrlOpener::shared().open(*url);
+    m_navigation.collapse();
+}
+
+void AnswerActions::openLink(const QString &url)
+{
+    const QUrl link(url);
+    if (!UrlOpener::isWebUrl(link))
+        return;
+    UrlOpener::shared().open(link);
+    m_navigation.collapse();
+}
+
+void AnswerActions::updateWidgetCard(const QJsonObject &card)
+{
+    const std::optional<QJsonObject> previous = m_pipeline.widgetCard();
+    m_pipeline.setWidgetCard(card);
+    AskWidgetTools *tools = m_pipeline.widgetTools();
+    auto height = [tools](const QJsonObject &c) {
+        return tools ? tools->estimatedHeight(c) : std::nullopt;
+    };
+    // An edit that keeps the card's kind keeps its size.
+    if (previous && height(*previous) == height(card))
+        return;
+    m_navigation.resetMeasuredAnswerHeight();
+    if (m_navigation.answerVisible())
+        m_navigation.relayout(true);
+}
+
+bool AnswerActions::clearHistory()
+{
+    const bool written = m_history->clear();
+    setEntries({});
+    setHistoryScrollAnchorId(QString());
+    Q_EMIT AppEvents::instance().historyDidClear();
+    return written;
+}
+
+bool AnswerActions::deleteHistoryEntry(const QString &id)
+{
+    const bool written = m_history->deleteEntry(QUuid(id));
+    setEntries(m_history->entries());
+    return written;
+}
+
+bool AnswerActions::deleteHistorySession(const QString &sessionId)
+{
+    const bool written = m_history->deleteSession(QUuid(sessionId));
+    setEntries(m_history->entries());
+    return written;
+}
+
+void AnswerActions::openHistoryEntry(const QString &id)
+{
+    const QUuid uuid(id);
+    for (const HistoryEntry &entry : std::as_const(m_entries)) {
+        if (entry.id == uuid) {
+            openEntry(entry);
+            return;
+        }
+    }
+}
+
+void AnswerActions::openEntry(HistoryEntry entry)
+{
+    m_pipeline.cancel();
+    m_navigation.stopCollapse();
+    m_pipeline.clearLinkPreview();
+    m_pipeline.setAnswerCameFromHistory(true);
+    setHistoryScrollAnchorId(entry.id.toString(QUuid::WithoutBraces));
+    m_pipeline.showStoredAnswer(entry, AskConversation::upTo(entry, m_history->entries()));
+
+    AnswerLinkPreview *preview = m_pipeline.linkPreview();
+    if (!entry.widget) {
+        preview->reserve();
+        m_navigation.showScreen(IslandState::Answering, Transition::Resize, true);
+        preview->refresh();
+        return;
+    }
+    // An answer with a card shows no thumbnail.
+    m_navigation.showScreen(IslandState::Answering, Transition::Resize, true);
+    m_navigation.relayout(true);
+}
+
+void AnswerActions::appendToHistory(const HistoryEntry &entry)
+{
+    m_history->append(entry); // a failed write keeps the entry for this run
+    setEntries(m_history->entries());
+}
+
+QVariantList AnswerActions::entriesForQml() const
+{
+    QVariantList list;
+    list.reserve(m_entries.size());
+    for (const HistoryEntry &entry : m_entries) {
+        list.append(QVariantMap {
+            {QStringLiteral("id"), entry.id.toString(QUuid::WithoutBraces)},
+            {QStringLiteral("date"), entry.date},
+            {QStringLiteral("question"), entry.question},
+            {QStringLiteral("answer"), entry.answer},
+            {QStringLiteral("sessionId"), entry.sessionId.toString(QUuid::WithoutBraces)},
+            {QStringLiteral("hasCard"), entry.widget.has_value()},
+        });
+    }
+    return list;
+}
+
+void AnswerActions::setEntries(const QList<HistoryEntry> &entries)
+{
+    m_entries = entries;
+    Q_EMIT entriesChanged();
+}
+
+void AnswerActions::setHistoryScrollAnchorId(const QString &id)
+{
+    if (m_historyScrollAnchorId == id)
+        return;
+    m_historyScrollAnchorId = id;
+    Q_EMIT historyScrollAnchorIdChanged();
+}
+
+void AnswerActions::setShowCopied(bool shown)
+{
+    if (m_showCopied == shown)
+        return;
+    m_showCopied = shown;
+    Q_EMIT showCopiedChanged();
+}

@@ -1,0 +1,536 @@
+#include "AskPipeline.h"
+
+#include "Agent/PersonalAgentFeature.h"
+#include "AnswerLinkPreview.h"
+#include "AskAgentHandoff.h"
+#include "AskConversation.h"
+#include "AskWidgetTools.h"
+#include "IslandNavigation.h"
+#include "LLM/LLMProvider.h"
+#include "LLM/MarkdownLinkHarvest.h"
+#include "Platform/Clock.h"
+#include "Platform/UnicodeText.h"
+#include "Widgets/StructuredWidgetIntent.h"
+
+#include <QCoroAsyncGenerator>
+#include <QPointer>
+
+using Transition = IslandTransitions::Transition;
+
+AskPipeline::AskPipeline(IslandNavigation &navigation, LLMProvider *provider, QObject *parent)
+    : QObject(parent)
+    , m_navigation(navigation)
+    , m_provider(provider)
+    , m_linkPreview(std::make_unique<AnswerLinkPreview>(navigation, *this))
+{
+}
+
+AskPipeline::~AskPipeline()
+{
+    // A run waiting for the model or a card wakes up later, finds the pipeline gone and stops.
+    m_task.cancel();
+}
+
+bool AskPipeline::isBackgroundAsk() const
+{
+    const std::optional<IslandState> closed = m_navigation.collapsedFromScreen();
+    return m_navigation.isAskChromeCollapsed()
+        && (m_navigation.backgroundAskPending() || closed == IslandState::Thinking
+            || closed == IslandState::Answering);
+}
+
+void AskPipeline::submit()
+{
+    // The field keeps its text: the run puts the question there and the answer screen empties it.
+    const QString question = UnicodeText::trimmed(m_navigation.input());
+    if (question.isEmpty())
+        return;
+    ask(question);
+}
+
+void AskPipeline::ask(const QString &question)
+{
+    // A widget question always gets the model with the card tool, even with the agent on.
+    const bool ordinary = StructuredWidgetIntent::classify(question).has_value()
+        || !PersonalAgentFeature::isEnabled();
+    startRun(question, ordinary ? Route::Ask : Route::Agent);
+}
+
+void AskPipeline::startRun(const QString &question, Route route)
+{
+    m_task.cancel();
+    m_task = CancelToken();
+    m_runID = QUuid::createUuid();
+    const QUuid id = m_runID;
+
+    // A question asked on the answer screen is a follow-up in the same session.
+    if (!m_navigation.answerVisible()) {
+        setAnswerCameFromHistory(false);
+        m_askSessionId = QUuid::createUuid();
+    }
+    setQuestion(question);
+    m_navigation.setInput(question);
+    setAnswer(QString());
+    setAnswerSources({});
+    setWidgetCard(std::nullopt);
+    setStatus(std::nullopt);
+    setErrorMessage(std::nullopt);
+    m_navigation.resetMeasuredAnswerHeight();
+    clearLinkPreview();
+    setStreaming(true);
+    m_navigation.switchScreenQuietly(IslandState::Thinking);
+
+    if (route == Route::Agent)
+        runAgentOrAsk(question, id);
+    else
+        runStructuredWidgetOrAsk(question, id);
+}
+
+QCoro::Task<> AskPipeline::runAgentOrAsk(QString utterance, QUuid id)
+{
+    QPointer<AskPipeline> self(this);
+    AgentHandoffOutcome outcome = AgentHandoffOutcome::notHandled();
+    if (m_agentHandoff) {
+        outcome = co_await m_agentHandoff->handle(utterance, m_messages);
+        if (!self || m_runID != id)
+            co_return;
+    }
+    if (outcome.kind == AgentHandoffOutcome::Kind::NotHandled) {
+        co_await runStructuredWidgetOrAsk(utterance, id);
+        co_return;
+    }
+    applyAgentOutcome(utterance, outcome);
+}
+
+void AskPipeline::applyAgentOutcome(const QString &utterance, const AgentHandoffOutcome &outcome)
+{
+    setStreaming(false);
+    setStatus(std::nullopt);
+    switch (outcome.kind) {
+    case AgentHandoffOutcome::Kind::Answer:
+        m_navigation.setInput(QString());
+        presentHostAgentAnswer(utterance, outcome.text);
+        m_navigation.reloadTaskModels(); // the agent may have changed tasks
+        return;
+    case AgentHandoffOutcome::Kind::Message:
+        // The question stays in the field to be edited and sent again.
+        setErrorMessage(outcome.text);
+        m_navigation.showScreen(IslandState::Listening, Transition::Resize, true);
+        m_navigation.relayout(true);
+        return;
+    case AgentHandoffOutcome::Kind::ProposalsDrafted:
+        m_navigation.setInput(QString());
+        m_navigation.showScreen(IslandState::Proposals, Transition::Resize, true);
+        m_navigation.relayout(true);
+        return;
+    case AgentHandoffOutcome::Kind::TasksSaved:
+        m_navigation.setInput(QString());
+        m_navigation.reloadTaskModels();
+        m_navigation.showTasks();
+        return;
+    case AgentHandoffOutcome::Kind::NotHandled:
+        return;
+    }
+}
+
+void AskPipeline::presentHostAgentAnswer(const QString &question, const QString &answer)
+{
+    setQuestion(question);
+    setAnswer(answer);
+    setAnswerSources({});
+    setWidgetCard(std::nullopt);
+    clearLinkPreview();
+
+    m_messages.append(ChatMessage::user(question));
+    // An empty reply is stored in the history but never sent back: the API refuses an empty
+    // assistant turn, and every later question of the topic would fail.
+    if (!UnicodeText::isBlank(answer))
+        m_messages.append(ChatMessage::assistant(answer));
+    Q_EMIT answerToStore(HistoryEntry::make(question, answer, {}, std::nullopt, m_askSessionId));
+    m_navigation.setInput(QString());
+
+    if (isBackgroundAsk()) {
+        signalBackgroundAskReady();
+        return;
+    }
+    m_navigation.setBackgroundAskPending(false);
+    m_navigation.switchScreenQuietly(IslandState::Answering);
+    m_navigation.relayout(true);
+}
+
+QCoro::Task<> AskPipeline::runStructuredWidgetOrAsk(QString question, QUuid id)
+{
+    ensureUserMessage(question);
+    if (m_runID != id)
+        co_return;
+    ChatRequest request;
+    request.messages = m_messages;
+    if (m_widgetTools)
+        request.tools = m_widgetTools->tools();
+    request.allowWebSearch = true;
+    co_await run(std::move(request), id);
+}
+
+void AskPipeline::ensureUserMessage(const QString &question)
+{
+    m_messages = AskConversation::withQuestion(std::move(m_messages), question);
+}
+
+QCoro::Task<> AskPipeline::run(ChatRequest request, QUuid id)
+{
+    QPointer<AskPipeline> self(this);
+    if (m_runID != id)
+        co_return;
+    if (!m_provider) {
+        failRun(LLMError::network(QStringLiteral("No model client is set up.")));
+        co_return;
+    }
+    const CancelToken cancel = m_task;
+    const int turnLimit = request.tools.isEmpty() ? 1 : askTurnLimit;
+    // Tool calls and their results go into this copy only: the topic's conversation keeps just
+    // the questions and the final answers.
+    QList<ChatMessage> conversation = request.messages;
+
+    for (int turn = 1;; ++turn) {
+        const QString baseText = m_answer;
+        QString turnText;
+        QList<LLMToolCall> pendingCalls;
+        std::optional<LLMError> failure;
+
+        ChatRequest turnRequest = request;
+        turnRequest.messages = conversation;
+        QCoro::AsyncGenerator<ChatEvent> events
+            = m_provider->stream(std::move(turnRequest), cancel);
+        QCORO_FOREACH(const ChatEvent &event, events)
+        {
+            if (!self || m_runID != id)
+                co_return;
+            switch (event.kind) {
+            case ChatEvent::Kind::TextDelta:
+                turnText += event.text;
+                if (!pendingCalls.isEmpty())
+                    break; // text after a tool call is only collected
+                setAnswer(baseText + turnText);
+                if (m_navigation.state() == IslandState::Thinking && !isBackgroundAsk())
+                    promoteToAnswering();
+                if (m_navigation.answerVisible() && !isBackgroundAsk())
+                    m_navigation.relayout(false);
+                if (m_linkPreview->state().kind() == LinkPreviewState::Kind::None)
+                    m_linkPreview->warmProbe();
+                break;
+            case ChatEvent::Kind::Citation:
+                mergeSources({event.citation});
+                if (m_navigation.answerVisible() && !isBackgroundAsk())
+                    m_navigation.relayout(false);
+                m_linkPreview->warmProbe();
+                break;
+            case ChatEvent::Kind::Status: {
+                const bool hadStatus = m_status.has_value();
+                setStatus(event.text);
+                const IslandState state = m_navigation.state();
+                if ((!hadStatus && !event.text.isEmpty()) || state == IslandState::Thinking
+                    || state == IslandState::Listening)
+                    m_navigation.relayout(true);
+                break;
+            }
+            case ChatEvent::Kind::ToolUse:
+                pendingCalls.append(event.toolCall);
+                if (pendingCalls.size() > 1)
+                    break;
+                // The turn's text so far leaves the screen while the card loads.
+                setAnswer(baseText);
+                m_navigation.resetMeasuredAnswerHeight();
+                if (UnicodeText::isBlank(baseText) && !isBackgroundAsk()) {
+                    m_navigation.switchScreenQuietly(IslandState::Thinking);
+                    m_navigation.relayout(true);
+                }
+                break;
+            case ChatEvent::Kind::Failed:
+                failure = event.error;
+                break;
+            case ChatEvent::Kind::TurnFinished:
+            case ChatEvent::Kind::Done:
+                break;
+            }
+        }
+        if (!self || m_runID != id)
+            co_return;
+        if (failure) {
+            // Only our own cancellation ends a run quietly; a stream cut off from elsewhere (the
+            // model client going away) is a failure to show, not an answer to store.
+            if (failure->kind == LLMError::Kind::Cancelled && cancel.isCancelled())
+                finish(id);
+            else
+                failRun(*failure);
+            co_return;
+        }
+        if (pendingCalls.isEmpty()) {
+            setAnswer(baseText + turnText);
+            finish(id);
+            co_return;
+        }
+
+        setAnswer(baseText);
+        conversation.append(ChatMessage::assistant(turnText, pendingCalls));
+        setStatus(loadingCardStatus);
+        if (!isBackgroundAsk()) {
+            m_navigation.switchScreenQuietly(IslandState::Thinking);
+            m_navigation.relayout(true);
+        }
+        for (const LLMToolCall &call : std::as_const(pendingCalls)) {
+            if (m_runID != id)
+                co_return;
+            AskWidgetTools::Outcome outcome;
+            if (m_widgetTools) {
+                outcome = co_await m_widgetTools->execute(call, cancel);
+                if (!self || m_runID != id)
+                    co_return; // a superseded run publishes nothing from a tool
+            } else {
+                outcome = {QStringLiteral("{\"ok\":false,\"error\":\"unknown_tool\"}"), true,
+                           std::nullopt};
+            }
+            if (outcome.card) {
+                setWidgetCard(outcome.card);
+                m_navigation.resetMeasuredAnswerHeight();
+            }
+            conversation.append(
+                ChatMessage::toolResult(call.id, outcome.resultJSON, outcome.isError));
+        }
+        setStatus(std::nullopt);
+        // The last allowed turn's results are never sent: the answer ends with what came before.
+        if (turn >= turnLimit) {
+            finish(id);
+            co_return;
+        }
+    }
+}
+
+void AskPipeline::failRun(const LLMError &error)
+{
+    // The partial answer stays; nothing goes into the conversation or the history.
+    setErrorMessage(error.description());
+    setStreaming(false);
+    setStatus(std::nullopt);
+    if (isBackgroundAsk()) {
+        signalBackgroundAskReady();
+        return;
+    }
+    if (m_navigation.state() == IslandState::Thinking)
+        promoteToAnswering();
+}
+
+void AskPipeline::promoteToAnswering()
+{
+    m_navigation.setInput(QString());
+    if (m_linkPreview->state().kind() == LinkPreviewState::Kind::None)
+        m_linkPreview->reserve(); // the thumbnail's room is held while the answer streams
+    if (isBackgroundAsk())
+        return;
+    m_navigation.switchScreenQuietly(IslandState::Answering);
+}
+
+void AskPipeline::mergeSources(const QList<SourceLink> &links)
+{
+    const QList<SourceLink> shown
+        = m_widgetTools ? m_widgetTools->publicLinks(links) : AskWidgetTools::webLinks(links);
+    setAnswerSources(AskConversation::merged(m_answerSources, shown));
+}
+
+void AskPipeline::finish(const QUuid &id)
+{
+    if (m_runID != id)
+        return;
+    setStreaming(false);
+    setStatus(std::nullopt);
+    // Links written into the answer become its sources only when the model cited none.
+    if (m_answerSources.isEmpty())
+        mergeSources(MarkdownLinkHarvest::links(m_answer));
+    m_navigation.resetMeasuredAnswerHeight();
+
+    const bool background = isBackgroundAsk();
+    const bool empty = UnicodeText::isBlank(m_answer);
+    if (m_navigation.state() == IslandState::Thinking && !background) {
+        // A reply with nothing in it says so instead of leaving the island thinking; a card of
+        // the last turn shows on its own.
+        if (empty && !m_errorMessage && !m_widgetCard)
+            setErrorMessage(noAnswerText);
+        promoteToAnswering();
+    }
+    if (empty) {
+        // Nothing to keep: no conversation turn, no history entry, no preview.
+        if (background || m_navigation.isAskChromeCollapsed())
+            signalBackgroundAskReady();
+        return;
+    }
+
+    m_messages.append(ChatMessage::assistant(m_answer));
+    Q_EMIT answerToStore(
+        HistoryEntry::make(m_question, m_answer, m_answerSources, m_widgetCard, m_askSessionId));
+    if (background || m_navigation.isAskChromeCollapsed()) {
+        signalBackgroundAskReady();
+        return;
+    }
+    m_navigation.setBackgroundAskPending(false);
+    m_navigation.setInput(QString());
+    resolvePreviewAfterAnswer(id, m_linkPreview->generation());
+}
+
+QCoro::Task<> AskPipeline::resolvePreviewAfterAnswer(QUuid id, QUuid generation)
+{
+    QPointer<AskPipeline> self(this);
+    if (m_runID != id || m_linkPreview->generation() != generation)
+        co_return;
+    co_await m_linkPreview->resolveMeta(true, generation);
+    if (!self)
+        co_return;
+    if (m_runID == id && m_linkPreview->generation() == generation) {
+        m_navigation.resetMeasuredAnswerHeight();
+        m_navigation.relayout(true);
+        m_linkPreview->fillImageIfNeeded(generation);
+    }
+    co_await Clock::shared().sleep(previewSettleDelay);
+    if (self && m_runID == id)
+        m_navigation.relayout(true);
+}
+
+void AskPipeline::signalBackgroundAskReady()
+{
+    m_navigation.setBackgroundAskPending(false);
+    m_navigation.setInput(QString());
+    const bool hasAnswer = !UnicodeText::isBlank(m_answer);
+    // Opening the island within the recall window shows the result.
+    m_navigation.markCollapsedNow(hasAnswer ? IslandState::Answering : IslandState::Listening);
+    if (hasAnswer)
+        Q_EMIT backgroundAnswerReady();
+}
+
+void AskPipeline::cancel()
+{
+    m_task.cancel();
+    m_task = CancelToken();
+    m_runID = QUuid::createUuid();
+    setStreaming(false);
+    setStatus(std::nullopt);
+    m_navigation.setBackgroundAskPending(false);
+    if (m_navigation.state() == IslandState::Thinking)
+        m_navigation.switchScreenQuietly(m_answer.isEmpty() ? IslandState::Listening
+                                                            : IslandState::Answering);
+}
+
+void AskPipeline::newTopic()
+{
+    cancel();
+    m_navigation.stopCollapse();
+    m_navigation.forgetCollapsedScreen();
+    setAnswerCameFromHistory(false);
+    m_messages.clear();
+    m_askSessionId = QUuid::createUuid();
+    setQuestion(QString());
+    setAnswer(QString());
+    m_navigation.setInput(QString());
+    setAnswerSources({});
+    setErrorMessage(std::nullopt);
+    clearLinkPreview();
+    setWidgetCard(std::nullopt);
+    m_navigation.switchScreenQuietly(IslandState::Listening);
+    m_navigation.bumpAskFocus();
+}
+
+void AskPipeline::clearLinkPreview()
+{
+    m_linkPreview->clear();
+}
+
+void AskPipeline::showStoredAnswer(const HistoryEntry &entry, QList<ChatMessage> conversation)
+{
+    m_askSessionId = entry.sessionId;
+    setQuestion(entry.question);
+    setAnswer(entry.answer);
+    setAnswerSources(entry.sources);
+    setWidgetCard(entry.widget);
+    setErrorMessage(std::nullopt);
+    m_navigation.resetMeasuredAnswerHeight();
+    m_messages = std::move(conversation);
+}
+
+QVariantList AskPipeline::sourcesForQml() const
+{
+    QVariantList list;
+    for (const SourceLink &source : m_answerSources)
+        list.append(QVariantMap {{QStringLiteral("title"), source.title},
+                                 {QStringLiteral("url"), source.url}});
+    return list;
+}
+
+// --- published setters
+
+void AskPipeline::setAnswerState(const QString &question, const QString &answer, bool isStreaming)
+{
+    setQuestion(question);
+    setAnswer(answer);
+    setStreaming(isStreaming);
+}
+
+void AskPipeline::setQuestion(const QString &question)
+{
+    if (m_question == question)
+        return;
+    m_question = question;
+    Q_EMIT questionChanged();
+}
+
+void AskPipeline::setAnswer(const QString &answer)
+{
+    if (m_answer == answer)
+        return;
+    m_answer = answer;
+    Q_EMIT answerChanged();
+}
+
+void AskPipeline::setStreaming(bool streaming)
+{
+    if (m_isStreaming == streaming)
+        return;
+    m_isStreaming = streaming;
+    Q_EMIT isStreamingChanged();
+}
+
+void AskPipeline::setAnswerSources(const QList<SourceLink> &sources)
+{
+    if (m_answerSources == sources)
+        return;
+    m_answerSources = sources;
+    Q_EMIT sourcesChanged();
+}
+
+void AskPipeline::setWidgetCard(const std::optional<QJsonObject> &card)
+{
+    if (m_widgetCard == card)
+        return;
+    m_widgetCard = card;
+    Q_EMIT widgetCardChanged();
+}
+
+void AskPipeline::setStatus(const std::optional<QString> &status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void AskPipeline::setErrorMessage(const std::optional<QString> &message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    Q_EMIT errorMessageChanged();
+}
+
+void AskPipeline::setAnswerCameFromHistory(bool fromHistory)
+{
+    if (m_answerCameFromHistory == fromHistory)
+        return;
+    m_answerCameFromHistory = fromHistory;
+    Q_EMIT answerCameFromHistoryChanged();
+}

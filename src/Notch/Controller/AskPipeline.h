@@ -1,0 +1,176 @@
+#pragma once
+
+#include "LLM/CancelToken.h"
+#include "LLM/ChatTypes.h"
+#include "Storage/HistoryEntry.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class AnswerLinkPreview;
+class AskAgentHandoff;
+class AskWidgetTools;
+class IslandNavigation;
+class LLMProvider;
+struct AgentHandoffOutcome;
+
+// The island's ask: a question typed or spoken into the ask field becomes a streamed answer with
+// its sources, its card and its link thumbnail, and ends as an entry of the answer history.
+// A question goes to the personal agent first when the agent is on and it is no widget lookup.
+//
+// Runs. One question at a time is current: the one whose identifier equals runID(). A new
+// question, cancel(), newTopic() and reopening a history entry cancel the running one and renew
+// the identifier; every step of a run after a suspension compares it and drops the result of a
+// superseded run. Closing the island does not stop a run: it keeps the answer state current
+// without changing screen or size, and ends with the ready cue on the closed pill.
+class AskPipeline : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The ask pipeline is a part of the island's view-model.")
+
+    Q_PROPERTY(QString question READ question NOTIFY questionChanged)
+    Q_PROPERTY(QString answer READ answer NOTIFY answerChanged)
+    Q_PROPERTY(QString status READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY statusChanged)
+    Q_PROPERTY(QString errorMessage READ errorText NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool isStreaming READ isStreaming NOTIFY isStreamingChanged)
+    // the answer's sources as [{title, url}], its card in the card's coded form
+    // ({"<kind>": {"_0": payload}}, empty object when there is none)
+    Q_PROPERTY(QVariantList sources READ sourcesForQml NOTIFY sourcesChanged)
+    Q_PROPERTY(QJsonObject widgetCard READ widgetCardForQml NOTIFY widgetCardChanged)
+    Q_PROPERTY(bool hasWidgetCard READ hasWidgetCard NOTIFY widgetCardChanged)
+    Q_PROPERTY(bool answerCameFromHistory READ answerCameFromHistory WRITE setAnswerCameFromHistory
+                   NOTIFY answerCameFromHistoryChanged)
+
+public:
+    // Model turns of one island question when tools are offered (else one).
+    static constexpr int askTurnLimit = 4;
+    // after an answer's thumbnail has been resolved, one more relayout once it has settled
+    static constexpr std::chrono::milliseconds previewSettleDelay {80};
+    static inline const QString loadingCardStatus = QStringLiteral("Loading card…");
+    static inline const QString noAnswerText = QStringLiteral("No answer received.");
+
+    // The provider may be null (asking then fails with an error) and must outlive the pipeline.
+    AskPipeline(IslandNavigation &navigation, LLMProvider *provider, QObject *parent = nullptr);
+    ~AskPipeline() override;
+
+    LLMProvider *provider() const { return m_provider; }
+    // What the ask calls on the widget core and the personal agent; both are optional (see
+    // AskWidgetTools, AskAgentHandoff) and must outlive the pipeline.
+    void setWidgetTools(AskWidgetTools *tools) { m_widgetTools = tools; }
+    AskWidgetTools *widgetTools() const { return m_widgetTools; }
+    void setAgentHandoff(AskAgentHandoff *handoff) { m_agentHandoff = handoff; }
+    AskAgentHandoff *agentHandoff() const { return m_agentHandoff; }
+    AnswerLinkPreview *linkPreview() const { return m_linkPreview.get(); }
+
+    QString question() const { return m_question; }
+    QString answer() const { return m_answer; }
+    std::optional<QString> status() const { return m_status; }
+    QString statusText() const { return m_status.value_or(QString()); }
+    bool hasStatus() const { return m_status.has_value(); }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    QString errorText() const { return m_errorMessage.value_or(QString()); }
+    bool hasError() const { return m_errorMessage.has_value(); }
+    bool isStreaming() const { return m_isStreaming; }
+    const QList<SourceLink> &sources() const { return m_answerSources; }
+    QVariantList sourcesForQml() const;
+    const std::optional<QJsonObject> &widgetCard() const { return m_widgetCard; }
+    QJsonObject widgetCardForQml() const { return m_widgetCard.value_or(QJsonObject()); }
+    bool hasWidgetCard() const { return m_widgetCard.has_value(); }
+    bool answerCameFromHistory() const { return m_answerCameFromHistory; }
+
+    // the conversation of the current topic (questions and final answers, oldest first)
+    const QList<ChatMessage> &messages() const { return m_messages; }
+    QUuid askSessionId() const { return m_askSessionId; }
+    QUuid runID() const { return m_runID; }
+    // the island is closed on a running ask: no screen or size changes
+    bool isBackgroundAsk() const;
+
+    // Asks the trimmed ask field when something is left; the field keeps its text.
+    Q_INVOKABLE void submit();
+    // Routes a question to an ordinary ask (a widget question, or the agent switched off) or to
+    // the personal agent, and starts its run.
+    Q_INVOKABLE void ask(const QString &question);
+    Q_INVOKABLE void cancel();
+    // A new conversation on the ask home, with the field focused.
+    Q_INVOKABLE void newTopic();
+    // Ends the current answer's thumbnail.
+    void clearLinkPreview();
+    // A stored answer as the current one, its conversation rebuilt from its session; a follow-up
+    // asked now joins the entry's session.
+    void showStoredAnswer(const HistoryEntry &entry, QList<ChatMessage> conversation);
+
+    // The answer side of the island, as the run, the answer actions, voice input and the tests
+    // set it.
+    void setAnswerState(const QString &question, const QString &answer, bool isStreaming);
+    void setQuestion(const QString &question);
+    void setAnswer(const QString &answer);
+    void setAnswerSources(const QList<SourceLink> &sources);
+    void setWidgetCard(const std::optional<QJsonObject> &card);
+    void setStatus(const std::optional<QString> &status);
+    void setErrorMessage(const std::optional<QString> &message);
+    void setAnswerCameFromHistory(bool fromHistory);
+
+Q_SIGNALS:
+    void questionChanged();
+    void answerChanged();
+    void statusChanged();
+    void errorMessageChanged();
+    void isStreamingChanged();
+    void sourcesChanged();
+    void widgetCardChanged();
+    void answerCameFromHistoryChanged();
+    // An answer (or the agent's reply) to keep in the answer history.
+    void answerToStore(const HistoryEntry &entry);
+    // A run ended with the island closed and something to show: the ready cue plays.
+    void backgroundAnswerReady();
+
+private:
+    enum class Route { Ask, Agent };
+    // Cancels the current run and starts one for the question under a new identifier.
+    void startRun(const QString &question, Route route);
+    QCoro::Task<> runAgentOrAsk(QString utterance, QUuid id);
+    void applyAgentOutcome(const QString &utterance, const AgentHandoffOutcome &outcome);
+    void presentHostAgentAnswer(const QString &question, const QString &answer);
+    QCoro::Task<> runStructuredWidgetOrAsk(QString question, QUuid id);
+    void ensureUserMessage(const QString &question);
+    QCoro::Task<> run(ChatRequest request, QUuid id);
+    void failRun(const LLMError &error);
+    void promoteToAnswering();
+    void mergeSources(const QList<SourceLink> &links);
+    void finish(const QUuid &id);
+    QCoro::Task<> resolvePreviewAfterAnswer(QUuid id, QUuid generation);
+    void signalBackgroundAskReady();
+    void setStreaming(bool streaming);
+
+    IslandNavigation &m_navigation;
+    LLMProvider *m_provider = nullptr;
+    AskWidgetTools *m_widgetTools = nullptr;
+    AskAgentHandoff *m_agentHandoff = nullptr;
+
+    QString m_question;
+    QString m_answer;
+    std::optional<QString> m_status;
+    std::optional<QString> m_errorMessage;
+    bool m_isStreaming = false;
+    QList<SourceLink> m_answerSources;
+    std::optional<QJsonObject> m_widgetCard;
+    bool m_answerCameFromHistory = false;
+
+    QList<ChatMessage> m_messages;
+    QUuid m_askSessionId = QUuid::createUuid();
+    QUuid m_runID = QUuid::createUuid();
+    CancelToken m_task; // cancelled with the run it belongs to
+
+    std::unique_ptr<AnswerLinkPreview> m_linkPreview;
+};

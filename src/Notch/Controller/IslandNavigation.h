@@ -1,0 +1,61 @@
+#pragma once
+
+#include "IslandState.h"
+#include "Notch/Chrome/IslandTransitions.h"
+
+#include <QString>
+#include <optional>
+
+// The island's state machine as its parts (the rainbow cue, the ask pipeline, the answer
+// actions, the link preview, voice input) see it: the screen, the ask field, screen switches,
+// sizing and the recall of a closed screen. NotchViewModel implements it; tests of a part alone
+// use a fake.
+class IslandNavigation
+{
+public:
+    virtual ~IslandNavigation() = default;
+
+    virtual IslandState state() const = 0;
+    virtual std::optional<IslandState> presentedContent() const = 0;
+    virtual bool isCollapsing() const = 0;
+
+    // the ask field's text, and a request to focus it
+    virtual QString input() const = 0;
+    virtual void setInput(const QString &input) = 0;
+    virtual void bumpAskFocus() = 0;
+
+    // A quiet switch sets the content at once and animates outline and size; an animated one
+    // swaps everything with the screen-swap spring (unless the desktop asks for less motion).
+    virtual void showScreen(IslandState screen, IslandTransitions::Transition animation,
+                            bool animateContent)
+        = 0;
+    virtual void switchScreenQuietly(IslandState screen) = 0;
+    virtual void stopCollapse() = 0;
+    virtual void collapse() = 0;
+    virtual void showTasks() = 0;
+
+    virtual void relayout(bool animated) = 0;
+    // The closed pill at its size for the current hover and cue, with that transition.
+    virtual void resizeClosedPill(IslandTransitions::Transition transition) = 0;
+    // The answer is measured again once it is laid out.
+    virtual void resetMeasuredAnswerHeight() = 0;
+
+    // A run that goes on with the island closed, and the screen opening it again brings back.
+    virtual bool backgroundAskPending() const = 0;
+    virtual void setBackgroundAskPending(bool pending) = 0;
+    virtual std::optional<IslandState> collapsedFromScreen() const = 0;
+    // A run that ends while the island is closed restarts the recall window with its screen.
+    virtual void markCollapsedNow(IslandState screen) = 0;
+    virtual void forgetCollapsedScreen() = 0;
+
+    // The tasks and calendar models read the task store again (the agent changed tasks).
+    virtual void reloadTaskModels() = 0;
+
+    bool isClosed() const { return state() == IslandState::Idle && !presentedContent(); }
+    bool answerVisible() const
+    {
+        return state() == IslandState::Answering || presentedContent() == IslandState::Answering;
+    }
+    // Closing or closed: nothing of the ask screens is drawn.
+    bool isAskChromeCollapsed() const { return isCollapsing() || isClosed(); }
+};

@@ -1,0 +1,94 @@
+#include "FakeClock.h"
+#include "FakeIslandNavigation.h"
+#include "Notch/Controller/IdleRainbowCue.h"
+#include "Platform/MotionPreference.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Mode = IdleRainbowCue::IdleRainbowMode;
+using Transition = IslandTransitions::Transition;
+
+// The rainbow cue against a stand-in state machine: what it asks of the island's size, and how
+// it waits for the island to be closed and at rest.
+class TestIdleRainbowCue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void readyCueWaitsForCollapseAndResizesThePill();
+    void cueForAnOpenIslandShowsNothing();
+
+private:
+    std::unique_ptr<ScopedFakeClock> m_clock;
+    FixedMotionPreference m_motion;
+};
+
+void TestIdleRainbowCue::init()
+{
+    m_clock = std::make_unique<ScopedFakeClock>();
+    m_motion.setReduceMotion(false);
+    MotionPreference::setShared(&m_motion);
+}
+
+void TestIdleRainbowCue::cleanup()
+{
+    MotionPreference::setShared(nullptr);
+    m_clock.reset();
+}
+
+void TestIdleRainbowCue::readyCueWaitsForCollapseAndResizesThePill()
+{
+    FakeIslandNavigation island;
+    island.collapsing = true;
+    IdleRainbowCue cue(island);
+    cue.playIdleRainbowCue(Mode::UntilOpenOrRecallTimeout, 80ms);
+
+    m_clock->advance(200ms); // the collapse still runs: nothing shows
+    QCOMPARE(cue.launchFlashIntensity(), 0.0);
+    QVERIFY(island.pillResizes.isEmpty());
+
+    island.collapsing = false;
+    m_clock->advance(40ms);
+    QCOMPARE(cue.launchFlashIntensity(), 1.0);
+    QCOMPARE(cue.flashTransition(), Transition::LaunchRainbowFade);
+    QCOMPARE(island.pillResizes, QList<Transition> {Transition::LaunchRainbowFade});
+
+    // sweeps until the recall window is over, then fades and lets the pill shrink back
+    m_clock->advance(14s);
+    QCOMPARE(cue.launchFlashIntensity(), 1.0);
+    m_clock->advance(4s);
+    QCOMPARE(cue.launchFlashIntensity(), 0.0);
+    QCOMPARE(island.pillResizes.size(), 2);
+    m_clock->advance(600ms);
+    QCOMPARE(cue.launchFlashPhase(), 0.0);
+
+    // opening stops a cue at once, without animation
+    cue.playIdleRainbowCue(Mode::UntilOpenOrRecallTimeout, 0ms);
+    m_clock->advance(10ms);
+    QCOMPARE(cue.launchFlashIntensity(), 1.0);
+    cue.cancelLaunchFlash();
+    QCOMPARE(cue.launchFlashIntensity(), 0.0);
+    QCOMPARE(cue.flashTransition(), Transition::None);
+    QCOMPARE(island.pillResizes.last(), Transition::None);
+}
+
+void TestIdleRainbowCue::cueForAnOpenIslandShowsNothing()
+{
+    FakeIslandNavigation island;
+    island.screen = IslandState::Answering;
+    island.presented = IslandState::Answering;
+    IdleRainbowCue cue(island);
+    QSignalSpy intensity(&cue, &IdleRainbowCue::launchFlashIntensityChanged);
+    cue.playLaunchFlashOnce();
+    m_clock->advance(5s);
+    QCOMPARE(intensity.count(), 0);
+    QVERIFY(island.pillResizes.isEmpty());
+    QVERIFY(cue.didPlayLaunchFlash());
+}
+
+QTEST_MAIN(TestIdleRainbowCue)
+#include "tst_idlerainbowcue.moc"
