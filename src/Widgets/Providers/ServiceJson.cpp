@@ -50,6 +50,27 @@ std::optional<QString> string(const QJsonValue &value)
     return value.toString();
 }
 
+std::optional<double> number(const QJsonValue &value)
+{
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    return value.toDouble();
+}
+
+std::optional<QList<double>> numbers(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<double> out;
+    for (const QJsonValue &element : value.toArray()) {
+        const std::optional<double> n = number(element);
+        if (!n)
+            return std::nullopt;
+        out.append(*n);
+    }
+    return out;
+}
+
 std::optional<qint64> integer(const QJsonValue &value)
 {
     if (!value.isDouble())

@@ -35,6 +35,10 @@ WidgetResult<QJsonDocument> parse(const QByteArray &body);
 QJsonValue at(const QJsonValue &root, std::initializer_list<QString> path);
 
 std::optional<QString> string(const QJsonValue &value);
+// A finite JSON number, integral or not.
+std::optional<double> number(const QJsonValue &value);
+// The values of an array of finite numbers only; nothing when any element is not one.
+std::optional<QList<double>> numbers(const QJsonValue &value);
 // A whole JSON number (an integral double within ±2^53).
 std::optional<qint64> integer(const QJsonValue &value);
 // The members of an array of objects only; nothing for anything else, also when one element is

@@ -18,7 +18,7 @@
 #include <QTest>
 #include <memory>
 
-// The stage of the encyclopedia, media, picture and sports provider tests: each service on one
+// The stage of the provider tests: each service on one
 // loopback server under "/<service>" (Wikipedia under "/wikipedia/<edition>"), answering only
 // what the test routes, with fresh response and media caches in temporary folders and a fake
 // clock. Recorded bodies come from tests/fixtures/widgets/<service>/, where picture addresses
@@ -47,6 +47,10 @@ public:
             WidgetEndpoints::TheSportsDB,       WidgetEndpoints::OpenLibrary,
             WidgetEndpoints::OpenLibraryCovers, WidgetEndpoints::TVmaze,
             WidgetEndpoints::Pixabay,           WidgetEndpoints::WikimediaCommons,
+            WidgetEndpoints::OpenMeteoGeocoding, WidgetEndpoints::OpenMeteoForecast,
+            WidgetEndpoints::Frankfurter,       WidgetEndpoints::ExchangeRateApi,
+            WidgetEndpoints::YahooChart,        WidgetEndpoints::GoogleNews,
+            WidgetEndpoints::Dictionary,        WidgetEndpoints::Nominatim,
         };
         for (const QString &service : services) {
             if (!m_endpoints.setBaseURL(service, base() + u'/' + service))
@@ -88,7 +92,8 @@ public:
         m_server.route(u'/' + service + pathAndQuery, response);
     }
 
-    // A recorded body, its picture addresses on this server.
+    // A recorded body, its picture addresses on this server. Feeds (".xml") and pages (".html")
+    // go out with their own content types, everything else as JSON.
     FixtureResponse file(const QString &service, const QString &name, int status = 200) const
     {
         QFile body(root() + u'/' + service + u'/' + name);
@@ -96,6 +101,10 @@ public:
             qFatal("missing fixture %s/%s", qPrintable(service), qPrintable(name));
         QByteArray bytes = body.readAll();
         bytes.replace(FixtureHost.toUtf8(), base().toUtf8());
+        if (name.endsWith(u".xml"_qs))
+            return FixtureResponse::text(bytes, "application/rss+xml; charset=UTF-8", status);
+        if (name.endsWith(u".html"_qs))
+            return FixtureResponse::text(bytes, "text/html; charset=UTF-8", status);
         return FixtureResponse::json(bytes, status);
     }
 
@@ -112,6 +121,14 @@ public:
         return out;
     }
     int requestCount() const { return m_server.requestCount(); }
+    // Every request as sent, service prefix included, in the order they came.
+    QStringList allTargets() const
+    {
+        QStringList out;
+        for (const RecordedRequest &request : m_server.requests())
+            out.append(QString::fromLatin1(request.rawTarget));
+        return out;
+    }
 
     // A small PNG, for warm-ups that must reach the media cache.
     static QByteArray png()
@@ -169,6 +186,14 @@ public:
             const qsizetype colon = entry.indexOf(u':');
             routeAll(entry.left(colon), {entry.mid(colon + 1)});
         }
+    }
+
+    // A route for routeEach() of a request as sent, service prefix included
+    // ("/frankfurter/latest?from=USD&to=SEK", "latest-usd-sek.json@404").
+    static QString routeOf(const QString &target, const QString &file)
+    {
+        const QString service = target.section(u'/', 1, 1);
+        return service + u':' + target.mid(service.size() + 1) + u'=' + file;
     }
 
     // Compares a lookup's outcome with the expected payload (compact JSON with "{base}") or,
