@@ -1,17 +1,27 @@
 #include "Platform/JsonCoding.h"
 
+#include "WidgetFixtureListing.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QtTest>
 
 // The brimlet-widgetctl tool as scripts run it: JSON on standard output, errors and usage on
-// standard error, and its exit codes. It runs under a Russian locale.
+// standard error, and its exit codes. It runs under a Russian locale, with every widget service
+// on the recorded answers of tests/fixtures/widgets (the offline fixture server's listing), so
+// no call leaves this computer.
 class TestWidgetCtl : public QObject
 {
     Q_OBJECT
 
     QString m_program;
+    WidgetFixtureListing m_listing;
+    FixtureHttpServer m_server;
+    QTemporaryDir m_folder;
+    QString m_endpoints;
 
     struct Run
     {
@@ -25,9 +35,14 @@ class TestWidgetCtl : public QObject
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"LC_ALL"_qs, u"ru_RU.UTF-8"_qs);
+        environment.insert(u"BRIMLET_WIDGET_ENDPOINTS"_qs, m_endpoints);
         process.setProcessEnvironment(environment);
         process.start(m_program, arguments);
-        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        // The fixture server answers on this thread while the tool runs.
+        const QDeadlineTimer deadline(30000);
+        while (!process.waitForFinished(10) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (process.state() != QProcess::NotRunning || process.exitStatus() != QProcess::NormalExit)
             return {};
         return {process.exitCode(), process.readAllStandardOutput(),
                 process.readAllStandardError()};
@@ -40,6 +55,20 @@ private Q_SLOTS:
         m_program = QCoreApplication::applicationDirPath() + u"/../src/brimlet-widgetctl"_qs;
         if (!QFileInfo(m_program).isExecutable())
             QSKIP("brimlet-widgetctl is not built");
+
+        QString error;
+        QVERIFY2(m_listing.load(QStringLiteral(BRIMLET_FIXTURES_DIR "/widgets"), &error),
+                 qPrintable(error));
+        QVERIFY(m_server.listen());
+        const QString base = m_server.baseUrl().toString();
+        m_server.setHandler([this, base](const RecordedRequest &request) {
+            return m_listing.answer(request, base);
+        });
+        m_endpoints = m_folder.filePath(u"endpoints.json"_qs);
+        QSaveFile file(m_endpoints);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(m_listing.endpointsJson(base));
+        QVERIFY(file.commit());
     }
 
     void commands_data()
@@ -76,7 +105,7 @@ private Q_SLOTS:
         QTest::newRow("tool input that is no object")
             << QStringList {u"tool"_qs, u"[1]"_qs} << 1
             << QByteArray(R"({"error":"invalid_input","ok":false})") << QByteArray();
-        // No weather service is part of the program yet: a failed lookup, logged.
+        // The geocoding search finds no such place: a failed lookup, logged.
         QTest::newRow("tool call whose lookup fails")
             << QStringList {u"tool"_qs, uR"({"kind":"weather","query":"Oslo"})"_qs} << 1
             << QByteArray(R"({"error":"fetch_failed","kind":"weather","ok":false})")
@@ -125,6 +154,44 @@ private Q_SLOTS:
             = JsonCoding::parseObject(result.out.mid(lineEnd + 1)).value_or(QJsonObject());
         const QJsonObject payload = card.value(u"unit"_qs).toObject().value(u"_0"_qs).toObject();
         QCOMPARE(payload.value(u"formula"_qs).toString(), u"(°F − 32) × 5/9"_qs);
+    }
+
+    void toolPrintsEveryCardOffline_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("summary");
+
+        QTest::newRow("weather") << uR"({"kind":"weather","query":"Paris"})"_qs
+                                 << u"Paris"_qs;
+        QTest::newRow("time") << uR"({"kind":"time","query":"Tokyo"})"_qs << u"Tokyo"_qs;
+        QTest::newRow("fx") << uR"({"kind":"fx","query":"2 USD to SEK"})"_qs
+                            << u"2.00 USD = 20.90 SEK (1 USD = 10.4512 SEK)."_qs;
+        QTest::newRow("equity") << uR"({"kind":"equity","query":"aapl"})"_qs
+                                << u"AAPL: 241.84 USD · +5.38%."_qs;
+        QTest::newRow("news") << uR"({"kind":"news","query":"rates"})"_qs
+                              << u"Rates rise - Markets — Harbor Ledger."_qs;
+        QTest::newRow("define") << uR"({"kind":"define","query":"hello"})"_qs
+                                << u"hello (noun): \"Hello!\" or an equivalent greeting."_qs;
+        QTest::newRow("place") << uR"({"kind":"place","query":"Eiffel Tower"})"_qs
+                               << u"Eiffel Tower — Eiffel Tower, 5, Avenue Anatole France"_qs;
+        QTest::newRow("wiki") << uR"({"kind":"wiki","query":"Eiffel Tower"})"_qs
+                              << u"Eiffel Tower"_qs;
+    }
+
+    // Every kind's card against the offline fixture server's answers, as the script runs it.
+    void toolPrintsEveryCardOffline()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, summary);
+        const Run result = run({u"tool"_qs, input});
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        const qsizetype lineEnd = result.out.indexOf('\n');
+        const QJsonObject toolResult
+            = JsonCoding::parseObject(result.out.left(lineEnd)).value_or(QJsonObject());
+        QCOMPARE(toolResult.value(u"ok"_qs), QJsonValue(true));
+        QVERIFY2(toolResult.value(u"summary"_qs).toString().contains(summary),
+                 result.out.constData());
+        QVERIFY(JsonCoding::parseObject(result.out.mid(lineEnd + 1)));
     }
 };
 

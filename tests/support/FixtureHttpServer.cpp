@@ -64,9 +64,9 @@ FixtureHttpServer::FixtureHttpServer(QObject *parent)
 
 FixtureHttpServer::~FixtureHttpServer() = default;
 
-bool FixtureHttpServer::listen()
+bool FixtureHttpServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server.listen(QHostAddress::LocalHost, port);
 }
 
 quint16 FixtureHttpServer::port() const

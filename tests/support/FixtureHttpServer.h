@@ -60,7 +60,7 @@ public:
     explicit FixtureHttpServer(QObject *parent = nullptr);
     ~FixtureHttpServer() override;
 
-    bool listen();
+    bool listen(quint16 port = 0); // 0: any free port
     quint16 port() const;
     QUrl baseUrl() const; // "http://127.0.0.1:<port>"
     QUrl url(const QString &pathAndQuery) const;

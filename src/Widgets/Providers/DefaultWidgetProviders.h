@@ -4,9 +4,7 @@
 
 class WidgetEndpoints;
 
-// The providers the program runs with, built over the given service table. A kind whose
-// provider is not part of the program yet is left empty; the router reports its lookups as
-// failed.
+// The providers the program runs with, one per kind, built over the given service table.
 namespace DefaultWidgetProviders {
 
 WidgetProviders make(const WidgetEndpoints &endpoints);
