@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// General: the hot key that opens the island, and showing the welcome window again.
+// General: the personal agent's switch, the hot key that opens the island, and showing the
+// welcome window again.
 ColumnLayout {
     id: pane
 
@@ -15,6 +16,12 @@ ColumnLayout {
         text: "General"
         font.pixelSize: 20
         font.bold: true
+    }
+
+    AgentSettingsSection {
+        Layout.fillWidth: true
+        Layout.bottomMargin: 6
+        model: pane.controller.agentSection
     }
 
     RowLayout {

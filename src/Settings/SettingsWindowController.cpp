@@ -113,6 +113,7 @@ bool SettingsWindowController::build()
     m_hotkeyRecorder = std::make_unique<HotkeyRecorderModel>(&GlobalHotkey::shared());
     m_claudePane = std::make_unique<ClaudeSettingsPaneModel>();
     m_voicePane = std::make_unique<VoiceSettingsPaneModel>();
+    m_agentSection = std::make_unique<AgentSettingsSectionModel>();
     m_window = QmlWindow::create(QStringLiteral("qrc:/Brimlet/Settings/SettingsWindow.qml"),
                                  {{QStringLiteral("controller"), QVariant::fromValue(this)}});
     if (!m_window)

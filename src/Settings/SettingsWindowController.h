@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AgentSettingsSectionModel.h"
 #include "ClaudeSettingsPaneModel.h"
 #include "SettingsPane.h"
 #include "VoiceSettingsPaneModel.h"
@@ -27,6 +28,7 @@ class SettingsWindowController : public QObject
     Q_PROPERTY(QObject *hotkeyRecorder READ hotkeyRecorder CONSTANT)
     Q_PROPERTY(QObject *claudePane READ claudePane CONSTANT)
     Q_PROPERTY(QObject *voicePane READ voicePane CONSTANT)
+    Q_PROPERTY(AgentSettingsSectionModel *agentSection READ agentSection CONSTANT)
 
 public:
     static inline const QString Identifier = QStringLiteral("brimlet.settings");
@@ -46,6 +48,7 @@ public:
     QObject *hotkeyRecorder() const;
     ClaudeSettingsPaneModel *claudePane() const { return m_claudePane.get(); }
     VoiceSettingsPaneModel *voicePane() const { return m_voicePane.get(); }
+    AgentSettingsSectionModel *agentSection() const { return m_agentSection.get(); }
 
     // The General pane's "Show Welcome Again": forget that onboarding was seen and show it.
     Q_INVOKABLE void replayOnboarding();
@@ -65,4 +68,5 @@ private:
     std::unique_ptr<HotkeyRecorderModel> m_hotkeyRecorder;
     std::unique_ptr<ClaudeSettingsPaneModel> m_claudePane;
     std::unique_ptr<VoiceSettingsPaneModel> m_voicePane;
+    std::unique_ptr<AgentSettingsSectionModel> m_agentSection;
 };

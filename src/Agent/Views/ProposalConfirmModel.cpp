@@ -1,6 +1,7 @@
 #include "ProposalConfirmModel.h"
 
 #include "Agent/ProposalDraftStore.h"
+#include "Agent/TaskStore.h"
 #include "Platform/Clock.h"
 #include "Platform/JsonCoding.h"
 
@@ -45,13 +46,27 @@ QList<QUuid> idsOf(const QList<TaskProposal> &proposals)
 
 ProposalConfirmModel::ProposalConfirmModel(ProposalDraftStore *draft, QObject *parent)
     : QAbstractListModel(parent)
-    , m_draft(draft)
 {
-    if (m_draft) {
-        m_rows = m_draft->proposals();
+    setDraft(draft);
+}
+
+void ProposalConfirmModel::setDraft(ProposalDraftStore *draft)
+{
+    if (m_draft == draft)
+        return;
+    if (m_draft)
+        disconnect(m_draft, nullptr, this, nullptr);
+    m_draft = draft;
+    if (m_draft)
         connect(m_draft, &ProposalDraftStore::proposalsChanged, this,
                 &ProposalConfirmModel::syncFromDraft);
-    }
+    syncFromDraft();
+    Q_EMIT draftChanged();
+}
+
+void ProposalConfirmModel::loadProjects()
+{
+    setProjects(TaskStore::shared().listProjects(false));
 }
 
 void ProposalConfirmModel::setProjects(const QList<AgentProject> &projects)

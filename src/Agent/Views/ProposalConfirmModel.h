@@ -9,7 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class ProposalDraftStore;
+#include "Agent/ProposalDraftStore.h"
 
 // The proposals screen: one editable card per proposal of the draft, before anything is saved.
 // Every edit goes straight into the draft (a title change a moment later, after the keystroke
@@ -20,8 +20,8 @@ class ProposalConfirmModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The island makes the proposals sheet over its draft.")
 
+    Q_PROPERTY(ProposalDraftStore *draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY countChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY countChanged)
@@ -52,11 +52,16 @@ public:
     // Seconds ahead of now that a reminder switched on for an undated proposal is set to.
     static constexpr qint64 RemindWithoutDueSeconds = 3600;
 
-    explicit ProposalConfirmModel(ProposalDraftStore *draft, QObject *parent = nullptr);
+    explicit ProposalConfirmModel(ProposalDraftStore *draft = nullptr, QObject *parent = nullptr);
+
+    ProposalDraftStore *draft() const { return m_draft; }
+    void setDraft(ProposalDraftStore *draft);
 
     // The project chips of every card, in this order (the unarchived projects, read when the
     // island builds the screen).
     void setProjects(const QList<AgentProject> &projects);
+    // The unarchived projects of the program's task store.
+    Q_INVOKABLE void loadProjects();
     // Dates are shown in the user's current calendar unless a test fixes one.
     void setCalendar(const std::optional<AgentCalendar> &calendar);
 
@@ -93,6 +98,7 @@ public:
     Q_INVOKABLE void cancel();
 
 Q_SIGNALS:
+    void draftChanged();
     void countChanged();
     void confirmRequested();
     void cancelRequested();

@@ -1,0 +1,183 @@
+#include "Agent/ProposalDraftStore.h"
+#include "Agent/TaskStore.h"
+
+#include "../AgentTestSupport.h"
+#include "Screenshot.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+void brimletImportQmlPlugins();
+
+using AgentTest::local;
+
+// The proposals sheet drawn for real over a draft: what it shows, and that its controls reach
+// the draft and the island.
+class TestProposalConfirmView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AgentTest::Fixture> m_agent;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_view = nullptr;
+
+    void show()
+    {
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(u"qrc:/"_qs);
+        QQmlComponent component(m_engine.get());
+        // the island's dark glass behind the sheet, at the proposals screen's size
+        component.setData(R"(
+            import QtQuick
+            import Brimlet.Agent.Views
+            Rectangle {
+                id: root
+                required property ProposalDraftStore draft
+                property alias statusText: sheet.statusText
+                property alias errorText: sheet.errorText
+                property int confirmed: 0
+                property int cancelled: 0
+                color: "#101012"
+                ProposalConfirmView {
+                    id: sheet
+                    draft: root.draft
+                    x: 20; y: 20
+                    width: root.width - 40
+                    height: root.height - 40
+                    onConfirm: root.confirmed++
+                    onCancel: root.cancelled++
+                }
+            })",
+                          QUrl());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QObject *created = component.createWithInitialProperties(
+            {{u"draft"_qs, QVariant::fromValue(&m_agent->draft)}});
+        m_view = qobject_cast<QQuickItem *>(created);
+        QVERIFY2(m_view, qPrintable(component.errorString()));
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(520, 330);
+        m_view->setParentItem(m_window->contentItem());
+        m_view->setParent(m_window.get());
+        m_view->setSize(QSizeF(520, 330));
+        m_window->show();
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    QList<QQuickItem *> items(const QString &name) const
+    {
+        QList<QQuickItem *> found;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (item->objectName() == name)
+                found.append(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(m_view);
+        std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+            const QPointF pa = a->mapToScene({}), pb = b->mapToScene({});
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        return found;
+    }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { brimletImportQmlPlugins(); }
+
+    void init()
+    {
+        m_agent = std::make_unique<AgentTest::Fixture>();
+        TaskStore::setShared(m_agent->store.get());
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_engine.reset();
+        m_view = nullptr;
+        TaskStore::setShared(nullptr);
+        m_agent.reset();
+    }
+
+    void showsTheDraft()
+    {
+        TaskProposal milk = m_agent->proposal(u"Купить молоко"_qs,
+                                              local(u"2026-03-03T10:00:00"_qs), true);
+        milk.projectId = m_agent->project(u"Shopping"_qs);
+        TaskProposal call = m_agent->proposal(u"Позвонить Анне"_qs,
+                                              local(u"2026-03-06T00:00:00"_qs));
+        call.dueAmbiguous = true;
+        m_agent->draft.setProposals(
+            {milk, call, m_agent->proposal(u"Разобрать почту"_qs)});
+        show();
+
+        QCOMPARE(items(u"proposalCount"_qs).first()->property("text").toString(), u"3"_qs);
+        QCOMPARE(items(u"titleField"_qs).size(), 3);
+        QCOMPARE(items(u"projectChip"_qs).size(), 9); // Home, Work, Shopping on every card
+        QVERIFY(items(u"confirmButton"_qs).first()->isEnabled());
+        QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-sheet.png"_qs));
+
+        m_view->setProperty("statusText", u"Saving…"_qs);
+        QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-sheet-saving.png"_qs));
+
+        m_agent->draft.setProposals({});
+        QTRY_COMPARE(items(u"titleField"_qs).size(), 0);
+        QCOMPARE(items(u"proposalCount"_qs).first()->property("text").toString(), u"0"_qs);
+        QVERIFY(!items(u"confirmButton"_qs).first()->isEnabled());
+        QVERIFY(items(u"cancelButton"_qs).first()->isEnabled());
+        QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-sheet-empty.png"_qs));
+    }
+
+    void controlsReachTheDraftAndTheIsland()
+    {
+        const TaskProposal first = m_agent->proposal(u"Купить молоко"_qs);
+        const TaskProposal second = m_agent->proposal(u"Позвонить Анне"_qs);
+        m_agent->draft.setProposals({first, second});
+        show();
+
+        // typing in the first title
+        QQuickItem *title = items(u"titleField"_qs).first();
+        click(title);
+        QTRY_VERIFY(title->hasActiveFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_End);
+        for (const QChar c : u" 2 л"_qs)
+            QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        QTRY_COMPARE(m_agent->draft.proposals().first().title, u"Купить молоко 2 л"_qs);
+
+        // the first card's "Work" chip, then its reminder (an undated proposal gets a time)
+        click(items(u"projectChip"_qs).at(1));
+        QCOMPARE(m_agent->draft.proposals().first().projectId, m_agent->project(u"Work"_qs));
+        click(items(u"remindButton"_qs).first());
+        QVERIFY(m_agent->draft.proposals().first().remind);
+        QCOMPARE(m_agent->draft.proposals().first().dueAt,
+                 m_agent->clock.now().addSecs(3600));
+        QCOMPARE(m_agent->draft.proposals().last(), second);
+
+        // removing the second card, then "Cancel" and "Confirm all" go to the island
+        click(items(u"removeButton"_qs).last());
+        QCOMPARE(m_agent->draft.proposals().size(), 1);
+        QCOMPARE(m_agent->draft.proposals().first().id, first.id);
+        click(items(u"cancelButton"_qs).first());
+        click(items(u"confirmButton"_qs).first());
+        QCOMPARE(m_view->property("cancelled").toInt(), 1);
+        QCOMPARE(m_view->property("confirmed").toInt(), 1);
+        QCOMPARE(m_agent->draft.proposals().size(), 1); // the sheet itself saves and drops nothing
+    }
+};
+
+QTEST_MAIN(TestProposalConfirmView)
+#include "tst_proposalconfirmview.moc"
