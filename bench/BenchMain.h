@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +39,21 @@ inline double frameTimeMs()
 inline void compareWithFrame(benchmark::State &state)
 {
     compareWith(state, "a frame", frameTimeMs());
+}
+
+// Runs the event loop until the window has shown a frame (or 2 s have passed).
+inline bool waitForFrame(QQuickWindow *window)
+{
+    QEventLoop loop;
+    bool swapped = false;
+    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    });
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return swapped;
 }
 
 // Milliseconds one call of `work` takes, on average over `runs` calls: for comparison figures

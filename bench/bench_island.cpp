@@ -33,21 +33,6 @@ NotchGeometry currentGeometry()
     return NotchGeometry::resolve(NotchGeometry::preferredScreen());
 }
 
-// Runs the event loop until the panel has shown a frame (or 2 s have passed).
-bool waitForFrame(QQuickWindow *window)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return swapped;
-}
-
 void settle(int ms)
 {
     QEventLoop loop;

@@ -26,6 +26,7 @@
 #include "Storage/KeychainStore.h"
 #include "Widgets/Payloads/WidgetEndpoints.h"
 #include "Widgets/Providers/DefaultWidgetProviders.h"
+#include "Widgets/Views/WidgetCardServices.h"
 
 #include <QFileInfo>
 
@@ -53,6 +54,8 @@ AppDelegate::AppDelegate(GlobalHotkey *hotkey, QObject *parent)
 AppDelegate::~AppDelegate()
 {
     stopMiniApps();
+    WidgetCardServices::setEquity(nullptr);
+    WidgetCardServices::setFx(nullptr);
 }
 
 AppDelegate *AppDelegate::shared()
@@ -109,6 +112,11 @@ void AppDelegate::applicationDidFinishLaunching()
     m_widgetTools
         = std::make_unique<WidgetAskTools>(DefaultWidgetProviders::make(WidgetEndpoints::shared()));
     vm->setWidgetTools(m_widgetTools.get());
+    // The equity and FX cards fetch a new period or pair through providers of their own, which
+    // share the widget caches with the ask's.
+    WidgetProviders cardProviders = DefaultWidgetProviders::make(WidgetEndpoints::shared());
+    WidgetCardServices::setEquity(std::move(cardProviders.equity));
+    WidgetCardServices::setFx(std::move(cardProviders.fx));
     m_controller = std::make_unique<NotchWindowController>(vm);
     vm->setParent(m_controller.get()); // the window controller owns the island's model
 

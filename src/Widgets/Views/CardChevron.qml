@@ -1,0 +1,16 @@
+import QtQuick
+import Brimlet.Notch
+
+// The small "chevron.right" at the trailing edge of a card that opens its source.
+Item {
+    implicitWidth: 8
+    implicitHeight: 14
+
+    IslandIcon {
+        y: 4
+        width: 8
+        height: 10
+        name: "chevron.right"
+        color: IslandStyle.tertiary
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import Brimlet.Notch
+
+// The frame of every widget card: the content inset 12 left and right and 10 top and bottom (10
+// all round for the image card), the full width offered, a faintly lit rounded background. A
+// card that opens on a tap takes the tap anywhere on the frame.
+Item {
+    id: frame
+
+    default property alias content: holder.data
+    property real horizontalInset: 12
+    property real verticalInset: 10
+    // the weather card draws its own background
+    property bool filled: true
+    property bool tappable: false
+    signal tapped()
+
+    implicitWidth: holder.implicitWidth + 2 * horizontalInset
+    implicitHeight: holder.implicitHeight + 2 * verticalInset
+
+    Rectangle {
+        anchors.fill: parent
+        visible: frame.filled
+        radius: 10
+        color: IslandStyle.rowFill
+    }
+
+    Item {
+        id: holder
+        x: frame.horizontalInset
+        y: frame.verticalInset
+        width: frame.width - 2 * frame.horizontalInset
+        height: implicitHeight
+        implicitWidth: children.length > 0 ? children[0].implicitWidth : 0
+        implicitHeight: children.length > 0 ? children[0].implicitHeight : 0
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        visible: frame.tappable
+        cursorShape: Qt.PointingHandCursor
+        onClicked: frame.tapped()
+    }
+}

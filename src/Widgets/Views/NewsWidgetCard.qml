@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Layouts
+import Brimlet.Widgets.Views
+import Brimlet.Notch
+
+// The news card: a newspaper symbol, the headline, the summary and a line with the outlet and
+// the date. A tap opens the article.
+CardFrame {
+    id: root
+
+    property var card: ({})
+    signal open()
+
+    readonly property var d: presenter.display
+
+    tappable: true
+    onTapped: root.open()
+
+    WidgetCardPresenter {
+        id: presenter
+        card: root.card
+    }
+
+    RowLayout {
+        width: parent.width
+        spacing: 10
+
+        Item {
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 2
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 22
+            IslandIcon {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                name: "newspaper.fill"
+                color: IslandStyle.secondary
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 4
+            Text {
+                Layout.fillWidth: true
+                text: root.d.title
+                textFormat: Text.PlainText
+                font: IslandStyle.rowTitle
+                color: IslandStyle.primary
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: root.d.hasSummary
+                text: root.d.summary
+                textFormat: Text.PlainText
+                font: IslandStyle.rowPreview
+                color: IslandStyle.secondary
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                visible: root.d.hasSource || root.d.hasDate
+                spacing: 6
+                Text {
+                    Layout.maximumWidth: parent.width * 0.7
+                    visible: root.d.hasSource
+                    text: root.d.sourceName
+                    textFormat: Text.PlainText
+                    font: IslandStyle.rowMeta
+                    color: IslandStyle.secondary
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    Layout.fillWidth: true
+                    visible: root.d.hasDate
+                    text: root.d.publishedAt
+                    textFormat: Text.PlainText
+                    font: IslandStyle.rowMeta
+                    color: IslandStyle.tertiary
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+
+        CardChevron {
+            Layout.alignment: Qt.AlignTop
+        }
+    }
+}

@@ -1,0 +1,332 @@
+// The card views drawn for real: every card of the fixture file (a normal and an edge payload
+// per kind) through the dispatcher, offscreen, saved as PNG into card-renders/ of the test's
+// folder (and BRIMLET_SCREENSHOT_DIR when set); the cached image's loading rules against a
+// local web server; and the dispatcher's hand-back of an edited card.
+
+#include "Widgets/Views/WidgetCachedImageItem.h"
+
+#include "Widgets/Payloads/WidgetCardModel.h"
+#include "Widgets/WidgetMediaCache.h"
+
+#include "AwaitTask.h"
+#include "FixtureHttpServer.h"
+#include "Screenshot.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJSValue>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+void brimletImportQmlPlugins();
+
+namespace {
+
+constexpr int CardWidth = 420;
+
+QByteArray png(const QSize &size, const std::function<void(QPainter &)> &draw)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The pictures the fixture cards name: a city at dusk, a poster, two badges.
+void servePictures(FixtureHttpServer &server)
+{
+    server.route(u"/pictures/city.png"_qs,
+                 FixtureResponse::text(png({320, 200},
+                                           [](QPainter &p) {
+                                               QLinearGradient sky(0, 0, 0, 200);
+                                               sky.setColorAt(0, QColor(40, 52, 110));
+                                               sky.setColorAt(1, QColor(240, 160, 100));
+                                               p.fillRect(0, 0, 320, 200, sky);
+                                               p.setBrush(QColor(26, 24, 40));
+                                               for (int k = 0; k < 10; ++k)
+                                                   p.drawRect(k * 32, 120 + (k % 3) * 15, 30,
+                                                              80);
+                                           }),
+                                       "image/png"));
+    server.route(u"/pictures/poster.png"_qs,
+                 FixtureResponse::text(png({100, 150},
+                                           [](QPainter &p) {
+                                               p.fillRect(0, 0, 100, 150, QColor(196, 140, 60));
+                                               p.setBrush(QColor(90, 50, 20));
+                                               p.drawEllipse(QPointF(50, 60), 30, 30);
+                                           }),
+                                       "image/png"));
+    const auto badge = [](QColor color) {
+        return png({64, 80}, [color](QPainter &p) {
+            p.setBrush(color);
+            p.setPen(QPen(Qt::white, 3));
+            p.drawRoundedRect(4, 4, 56, 72, 12, 12);
+        });
+    };
+    server.route(u"/pictures/badge-red.png"_qs,
+                 FixtureResponse::text(badge(QColor(210, 30, 40)), "image/png"));
+    server.route(u"/pictures/badge-blue.png"_qs,
+                 FixtureResponse::text(badge(QColor(20, 60, 170)), "image/png"));
+    server.route(u"/pictures/not-a-picture.png"_qs,
+                 FixtureResponse::text("<html>not found</html>", "text/html"));
+}
+
+QJsonObject fixtureCards(const QUrl &base)
+{
+    QFile file(QStringLiteral(BRIMLET_FIXTURES_DIR "/cards/cards.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = file.readAll();
+    text.replace("http://fixture", base.toString().toUtf8());
+    return QJsonDocument::fromJson(text).object();
+}
+
+std::unique_ptr<QObject> create(QQmlEngine &engine, const QByteArray &source,
+                                const QVariantMap &properties = {})
+{
+    engine.addImportPath(u"qrc:/"_qs);
+    QQmlComponent component(&engine);
+    component.setData(source, QUrl());
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+    if (!object)
+        qWarning().noquote() << component.errorString();
+    return object;
+}
+
+// A card as QML hands it on: a JavaScript object, read back as the island reads it.
+QJsonObject cardObject(const QVariant &value)
+{
+    QVariant plain = value;
+    if (plain.canConvert<QJSValue>())
+        plain = plain.value<QJSValue>().toVariant();
+    if (plain.metaType() == QMetaType::fromType<QJsonObject>())
+        return plain.toJsonObject();
+    return QJsonObject::fromVariantMap(plain.toMap());
+}
+
+QString rendersDir()
+{
+    const QString dir = QDir::currentPath() + u"/card-renders"_qs;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+class TestCardViews : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void rendersCard_data();
+    void rendersCard();
+    void cachedImageLoads_data();
+    void cachedImageLoads();
+    void cachedImageFollowsUrl();
+    void dispatcherHandsBackEdits();
+
+private:
+    FixtureHttpServer m_server;
+    QJsonObject m_cards;
+};
+
+void TestCardViews::initTestCase()
+{
+    brimletImportQmlPlugins();
+    QVERIFY(m_server.listen());
+    servePictures(m_server);
+    m_cards = fixtureCards(m_server.baseUrl());
+    QCOMPARE(m_cards.size(), 24);
+}
+
+void TestCardViews::init()
+{
+    WidgetMediaCache::setShared(std::make_unique<WidgetMediaCache>());
+}
+
+void TestCardViews::rendersCard_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : m_cards.keys())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestCardViews::rendersCard()
+{
+    QFETCH(QString, name);
+    const QJsonObject card = m_cards.value(name).toObject();
+    const auto model = WidgetCardModel::fromJson(card);
+    QVERIFY2(model, "the fixture card reads");
+
+    QQuickWindow window;
+    window.setColor(Qt::black); // the island
+    QQmlEngine engine;
+    auto view = create(engine,
+                       "import QtQuick\nimport Brimlet.Widgets.Views\n"
+                       "WidgetCardView { x: 14; y: 14 }",
+                       {{u"model"_qs, card}, {u"width"_qs, CardWidth}});
+    QVERIFY(view);
+    auto *item = qobject_cast<QQuickItem *>(view.get());
+    item->setParentItem(window.contentItem());
+    QTRY_VERIFY(item->implicitHeight() > 20);
+    window.resize(CardWidth + 28, int(item->implicitHeight()) + 28);
+    window.show();
+
+    // pictures arrive from the local server; the failed one settles on its placeholder
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const auto images = item->findChildren<WidgetCachedImageItem *>();
+            return std::all_of(images.begin(), images.end(), [](auto *image) {
+                return !image->isVisible() || image->status() != WidgetCachedImageItem::Loading;
+            });
+        }(),
+        5000);
+    QTest::qWait(50);
+    window.resize(CardWidth + 28, int(item->implicitHeight()) + 28);
+    QTest::qWait(50);
+    const QImage image = window.grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(rendersDir() + u'/' + name + u".png"_qs));
+    QVERIFY(saveScreenshot(image, u"card-"_qs + name + u".png"_qs));
+
+    // the frame spans the full width: its fill (or the weather gradient) reaches both edges
+    const int middle = 14 + int(item->implicitHeight() / 2);
+    const int scale = int(image.devicePixelRatio());
+    QVERIFY(image.pixelColor(16 * scale, middle * scale) != QColor(Qt::black));
+    QVERIFY(image.pixelColor((14 + CardWidth - 3) * scale, middle * scale) != QColor(Qt::black));
+}
+
+void TestCardViews::cachedImageLoads_data()
+{
+    QTest::addColumn<QString>("path"); // empty: no URL
+    QTest::addColumn<bool>("preCached");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("cachedAfter");
+
+    QTest::newRow("no url") << QString() << false << int(WidgetCachedImageItem::Failed) << 0
+                            << false;
+    QTest::newRow("in the media cache")
+        << "/pictures/poster.png" << true << int(WidgetCachedImageItem::Loaded) << 0 << true;
+    QTest::newRow("fetched and kept")
+        << "/pictures/poster.png" << false << int(WidgetCachedImageItem::Loaded) << 1 << true;
+    QTest::newRow("not found") << "/pictures/missing.png" << false
+                               << int(WidgetCachedImageItem::Failed) << 1 << false;
+    // a page that is no picture is not kept, so no later showing takes it for one
+    QTest::newRow("text instead of a picture") << "/pictures/not-a-picture.png" << false
+                                               << int(WidgetCachedImageItem::Failed) << 1 << false;
+}
+
+void TestCardViews::cachedImageLoads()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, preCached);
+    QFETCH(int, status);
+    QFETCH(int, requests);
+    QFETCH(bool, cachedAfter);
+
+    const QUrl url = path.isEmpty() ? QUrl() : m_server.url(path);
+    if (preCached) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        WidgetMediaCache::shared().store(bytes, url);
+    }
+    const qsizetype before = m_server.requests().size();
+
+    QQmlEngine engine;
+    auto object = create(engine,
+                         "import Brimlet.Widgets.Views\n"
+                         "WidgetCachedImageItem { width: 52; height: 78 }",
+                         {{u"url"_qs, url}});
+    auto *item = qobject_cast<WidgetCachedImageItem *>(object.get());
+    QVERIFY(item);
+    if (url.isEmpty())
+        QCOMPARE(int(item->status()), int(WidgetCachedImageItem::Failed)); // at once
+    QTRY_COMPARE(int(item->status()), status);
+    QCOMPARE(m_server.requests().size() - before, requests);
+    QCOMPARE(item->image().isNull(), status != WidgetCachedImageItem::Loaded);
+    if (!url.isEmpty())
+        QCOMPARE(awaitTask(WidgetMediaCache::shared().data(url)).has_value(), cachedAfter);
+}
+
+void TestCardViews::cachedImageFollowsUrl()
+{
+    QQmlEngine engine;
+    auto object = create(engine,
+                         "import Brimlet.Widgets.Views\n"
+                         "WidgetCachedImageItem { width: 48; height: 48; contentMode: "
+                         "WidgetCachedImageItem.Fit }",
+                         {{u"url"_qs, m_server.url(u"/pictures/badge-red.png"_qs)}});
+    auto *item = qobject_cast<WidgetCachedImageItem *>(object.get());
+    QVERIFY(item);
+    QTRY_COMPARE(item->status(), WidgetCachedImageItem::Loaded);
+    QCOMPARE(item->image().pixelColor(32, 40), QColor(210, 30, 40));
+
+    QSignalSpy statuses(item, &WidgetCachedImageItem::statusChanged);
+    item->setUrl(m_server.url(u"/pictures/badge-blue.png"_qs));
+    QCOMPARE(item->status(), WidgetCachedImageItem::Loading); // the spinner comes back
+    QVERIFY(item->image().isNull());
+    QTRY_COMPARE(item->status(), WidgetCachedImageItem::Loaded);
+    QCOMPARE(item->image().pixelColor(32, 40), QColor(20, 60, 170));
+    QCOMPARE(statuses.size(), 2);
+}
+
+void TestCardViews::dispatcherHandsBackEdits()
+{
+    QQuickWindow window;
+    QQmlEngine engine;
+    const QJsonObject unit = m_cards.value(u"unit"_qs).toObject();
+    auto view = create(engine,
+                       "import QtQuick\nimport Brimlet.Widgets.Views\n"
+                       "WidgetCardView { width: 400 }",
+                       {{u"model"_qs, unit}});
+    QVERIFY(view);
+    auto *item = qobject_cast<QQuickItem *>(view.get());
+    item->setParentItem(window.contentItem());
+    window.resize(420, 200);
+    window.show();
+    QTRY_VERIFY(item->implicitHeight() > 20);
+
+    QSignalSpy changes(view.get(), SIGNAL(modelChange(QVariant)));
+    QObject *controller = nullptr;
+    QTRY_VERIFY([&] {
+        for (QObject *o : item->findChildren<QObject *>()) {
+            if (QByteArrayView(o->metaObject()->className()) == "UnitCardController")
+                controller = o;
+        }
+        return controller != nullptr;
+    }());
+    QVERIFY(QMetaObject::invokeMethod(controller, "swap"));
+    QCOMPARE(changes.size(), 1);
+    const auto model = WidgetCardModel::fromJson(cardObject(changes.first().first()));
+    QVERIFY(model && model->as<UnitPayload>());
+    QCOMPARE(model->as<UnitPayload>()->fromUnit, u"km"_qs);
+
+    // handing the card back (the island stores it) keeps the card's own state
+    view->setProperty("model", changes.first().first());
+    QCOMPARE(controller->property("fromUnit").toString(), u"km"_qs);
+}
+
+QTEST_MAIN(TestCardViews)
+#include "tst_cardviews.moc"
