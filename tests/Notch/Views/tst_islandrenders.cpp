@@ -2,6 +2,7 @@
 // streamed from a scripted model server, pages and preview images from a local web server. The
 // renders go to BRIMLET_SCREENSHOT_DIR when it is set.
 
+#include "App/WidgetAskTools.h"
 #include "FakeMessagesServer.h"
 #include "IslandTestSupport.h"
 #include "LLM/ClaudeProvider.h"
@@ -12,6 +13,10 @@
 #include "Screenshot.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryEntry.h"
+#include "Storage/HistoryStore.h"
+#include "Widgets/Payloads/WidgetCardModel.h"
+#include "Widgets/Payloads/WidgetEndpoints.h"
+#include "Widgets/Providers/DefaultWidgetProviders.h"
 
 #include <QBuffer>
 #include <QLinearGradient>
@@ -95,6 +100,7 @@ private Q_SLOTS:
     void streamingAnswerWithChipsAndThumbnail();
     void historyByThread();
     void askAndReopenThroughTheViews();
+    void cardOnTheAnswerAndFromHistory();
 
 private:
     void startIsland();
@@ -367,6 +373,55 @@ void TestIslandRenders::askAndReopenThroughTheViews()
                 && m_window->activeFocusItem()->inherits("QQuickTextEdit"));
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QCOMPARE(m_vm->state(), IslandState::Idle);
+}
+
+void TestIslandRenders::cardOnTheAnswerAndFromHistory()
+{
+    // the model attaches a unit card (computed here, no service); the answer screen shows it
+    WidgetAskTools tools(DefaultWidgetProviders::make(WidgetEndpoints::shared()));
+    startIsland();
+    m_vm->setWidgetTools(&tools);
+    m_vm->open();
+    settle();
+    m_server->enqueue(FakeTurn()
+                          .toolUse(QStringLiteral("toolu_1"),
+                                   QStringLiteral("attach_structured_widget"),
+                                   {QStringLiteral(R"({"kind":"unit","query":"5 mi to km"})")})
+                          .finish(QStringLiteral("tool_use")));
+    m_server->enqueue(FakeTurn::reply(QStringLiteral("Five miles are about **8 km**.")));
+    m_vm->ask(QStringLiteral("convert 5 miles to km"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && m_vm->widgetCard().has_value(), 10000);
+    settle();
+    QQuickItem *card = findItem(QStringLiteral("UnitWidgetCard"));
+    QVERIFY(card);
+    QVERIFY(card->height() > 60);
+    QVERIFY(save(QStringLiteral("answer-with-card.png")));
+
+    // an edit on the card becomes the island's card
+    QObject *controller = nullptr;
+    for (QObject *o : card->findChildren<QObject *>()) {
+        if (QByteArrayView(o->metaObject()->className()) == "UnitCardController")
+            controller = o;
+    }
+    QVERIFY(controller);
+    QVERIFY(QMetaObject::invokeMethod(controller, "swap"));
+    const auto swapped = WidgetCardModel::fromJson(m_vm->widgetCard().value_or(QJsonObject()));
+    QVERIFY(swapped && swapped->as<UnitPayload>());
+    QCOMPARE(swapped->as<UnitPayload>()->fromUnit, QStringLiteral("km"));
+
+    // the stored entry reopens with its card
+    const QList<HistoryEntry> entries = m_vm->history().entries();
+    const auto stored = std::find_if(entries.begin(), entries.end(), [](const HistoryEntry &e) {
+        return e.question == QLatin1String("convert 5 miles to km");
+    });
+    QVERIFY(stored != entries.end() && stored->widget.has_value());
+    m_vm->showHistory();
+    settle();
+    m_vm->openHistoryEntry(stored->id.toString(QUuid::WithoutBraces));
+    settle();
+    QVERIFY(findItem(QStringLiteral("UnitWidgetCard")));
+    QVERIFY(save(QStringLiteral("history-entry-with-card.png")));
+    m_vm->setWidgetTools(nullptr);
 }
 
 QTEST_MAIN(TestIslandRenders)
