@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch
+import Brimlet.Notch.Chrome
 
 // One team of the sports card: its badge, its name (two lines at most) and its score.
 ColumnLayout {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch
+import Brimlet.Notch.Chrome
 
 // The unit card: two rows of a unit and an amount, the formula, "Swap" and the category. Typing
 // in either row converts at once, locally. Nothing on it opens a page.
