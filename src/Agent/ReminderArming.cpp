@@ -8,6 +8,9 @@ QString ReminderSchedulerError::description() const
                               "Notifications.");
     case Kind::Store:
         return storeError.description();
+    case Kind::ScheduleFailed:
+        return QStringLiteral("The reminder is saved, but its notification could not be "
+                              "scheduled.");
     }
     return {};
 }

@@ -15,6 +15,7 @@ struct ReminderSchedulerError
     enum class Kind {
         PermissionDenied, // the user turned notifications off
         Store, // the task store refused or could not save the change: `storeError`
+        ScheduleFailed, // stored armed, but the notification centre refused a request
     };
     Kind kind = Kind::PermissionDenied;
     TaskStoreError storeError;
@@ -24,6 +25,7 @@ struct ReminderSchedulerError
     {
         return {Kind::Store, error};
     }
+    static ReminderSchedulerError scheduleFailed() { return {Kind::ScheduleFailed, {}}; }
 
     // "Notifications are off. …" or the store's own description ("Task not found: …").
     QString description() const;
