@@ -18,6 +18,8 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/Defaults.h"
 #include "Platform/Environment.h"
+#include "Platform/FreedesktopNotificationBackend.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/GlobalHotkey.h"
 #include "Platform/Logging.h"
 #include "Settings/SettingsWindowController.h"
@@ -93,6 +95,9 @@ void AppDelegate::applicationDidFinishLaunching()
 
     AppActivation::shared().setPolicy(AppActivation::Policy::Accessory);
     checkFolders();
+    // Before anything arms a reminder: reminders missed while the program was not running are
+    // shown now, before the scheduler's launch pass.
+    startNotifications();
     startMiniApps();
 
     MiniAppNotifications &notifications = MiniAppNotifications::shared();
@@ -165,6 +170,15 @@ void AppDelegate::checkFolders()
                   qPrintable(cache.value_or(QStringLiteral("(none)"))));
 }
 
+void AppDelegate::startNotifications()
+{
+    if (NotificationCenter::current())
+        return; // one given by a test
+    m_notificationCenter = std::make_unique<NotificationCenter>(
+        std::make_unique<FreedesktopNotificationBackend>(), AppPaths::notificationsFile());
+    NotificationCenter::setCurrent(m_notificationCenter.get());
+}
+
 void AppDelegate::startMiniApps()
 {
     m_miniAppStore = std::make_unique<MiniAppStore>(AppPaths::miniAppsDirectory());
@@ -202,7 +216,8 @@ void AppDelegate::startGateSelfCheck()
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
-        Q_EMIT self->terminationRequested(0);
+        // The verdict is also the exit status, so scripts need not read the report.
+        Q_EMIT self->terminationRequested(report.passed ? 0 : 1);
     }(this);
 }
 

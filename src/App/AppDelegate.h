@@ -14,6 +14,7 @@
 class GlobalHotkey;
 class LLMProvider;
 class MiniAppStore;
+class NotificationCenter;
 class NotchWindowController;
 class SpeechEngine;
 class WidgetAskTools;
@@ -78,12 +79,14 @@ private:
     void checkFolders();
     void startGateSelfCheck();
     void startMiniApps();
+    void startNotifications();
     void stopMiniApps();
 
     GlobalHotkey *m_hotkey;
     std::unique_ptr<WidgetAskTools> m_widgetTools; // declared first: outlives the island
     std::unique_ptr<NotchWindowController> m_controller;
     std::unique_ptr<MiniAppStore> m_miniAppStore;
+    std::unique_ptr<NotificationCenter> m_notificationCenter;
     bool m_miniAppServerStarted = false;
     OnboardingWindowController m_onboarding;
     std::optional<QDateTime> m_lastHotkeyAt; // empty: the distant past

@@ -154,6 +154,11 @@ QString AppPaths::historyFile()
     return applicationSupportDirectory() + QStringLiteral("/history.json");
 }
 
+QString AppPaths::notificationsFile()
+{
+    return applicationSupportDirectory() + QStringLiteral("/notifications.json");
+}
+
 QString AppPaths::bridgeDiscoveryFile()
 {
     return applicationSupportDirectory() + QStringLiteral("/claude-bridge.json");

@@ -23,6 +23,8 @@ public:
     // Files kept directly in the data root.
     static QString historyFile();
     static QString bridgeDiscoveryFile();
+    // The notifications waiting for their time, kept by the notification centre.
+    static QString notificationsFile();
 
     // At start, before any store writes: removes what writes interrupted by a crash or a kill
     // left in the data, cache and settings folders. Returns how many files went.

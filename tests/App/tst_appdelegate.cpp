@@ -250,13 +250,17 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(termination.count(), 1);
-        QCOMPARE(termination.first().first().toInt(), 0);
         const AtomicFile::ReadResult report
             = AtomicFile::read(m_dir->filePath(QStringLiteral("gate.txt")));
         QCOMPARE(report.status, AtomicFile::ReadStatus::Ok);
         QVERIFY(report.bytes.endsWith('\n'));
         QVERIFY(!report.bytes.endsWith("\n\n"));
-        QVERIFY(report.bytes.startsWith("FAIL")); // the stand-in check never claims a pass
+        const QStringList lines = QString::fromUtf8(report.bytes).trimmed().split(u'\n');
+        QVERIFY(lines.first().startsWith(u"Gate E1–E10 "_qs));
+        QVERIFY(lines.last().contains(u"E10 "_qs));
+        // The verdict is the exit status.
+        QCOMPARE(termination.first().first().toInt(),
+                 lines.first() == u"Gate E1–E10 PASSED"_qs ? 0 : 1);
     }
 
     void onboardingWindow()
