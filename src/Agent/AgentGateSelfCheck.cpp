@@ -250,19 +250,6 @@ void runLocalChecks(Recorder &r, TaskStore &store, const QDateTime &now)
 }
 
 // The probe's requests in the centre: identifiers that name its stored reminder.
-bool probePending(const NotificationCenter &center, const TaskStore &store, const QUuid &taskId)
-{
-    const auto reminder = store.reminderForTask(taskId);
-    if (!reminder)
-        return false;
-    for (const NotificationRequest &request : center.pendingRequests()) {
-        const auto parsed = ReminderScheduler::parseRequestIdentifier(request.identifier);
-        if (parsed && parsed->reminderId == reminder->id)
-            return true;
-    }
-    return false;
-}
-
 QStringList probeRequestIds(const NotificationCenter &center, const TaskStore &store,
                             const QUuid &taskId)
 {
@@ -274,6 +261,11 @@ QStringList probeRequestIds(const NotificationCenter &center, const TaskStore &s
             ids.append(request.identifier);
     }
     return ids;
+}
+
+bool probePending(const NotificationCenter &center, const TaskStore &store, const QUuid &taskId)
+{
+    return !probeRequestIds(center, store, taskId).isEmpty();
 }
 
 struct ProbeSetup

@@ -56,23 +56,21 @@ bool isOpen(const std::optional<AgentTask> &task)
     return task && task->status == AgentTaskStatus::Open;
 }
 
-std::optional<QUuid> markedTaskId(const NotificationRequest &request)
-{
-    const QVariant marker = request.content.userInfo.value(ReminderScheduler::MarkerKey);
-    if (marker.typeId() != QMetaType::QString || marker.toString() != ReminderScheduler::MarkerKey)
-        return std::nullopt;
-    const QVariant task = request.content.userInfo.value(taskIdKey());
-    if (task.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return JsonCoding::parseUuid(task.toString());
-}
-
 std::optional<QUuid> userInfoTaskId(const NotificationRequest &request)
 {
     const QVariant task = request.content.userInfo.value(taskIdKey());
     if (task.typeId() != QMetaType::QString)
         return std::nullopt;
     return JsonCoding::parseUuid(task.toString());
+}
+
+// The task of a reminder notification that carries the marker.
+std::optional<QUuid> markedTaskId(const NotificationRequest &request)
+{
+    const QVariant marker = request.content.userInfo.value(ReminderScheduler::MarkerKey);
+    if (marker.typeId() != QMetaType::QString || marker.toString() != ReminderScheduler::MarkerKey)
+        return std::nullopt;
+    return userInfoTaskId(request);
 }
 
 } // namespace
