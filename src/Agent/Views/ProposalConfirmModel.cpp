@@ -1,6 +1,7 @@
 #include "ProposalConfirmModel.h"
 
 #include "Agent/ProposalDraftStore.h"
+#include "AgentDateText.h"
 #include "Agent/TaskStore.h"
 #include "Platform/Clock.h"
 #include "Platform/JsonCoding.h"
@@ -182,15 +183,7 @@ QHash<int, QByteArray> ProposalConfirmModel::roleNames() const
 
 QString ProposalConfirmModel::dueText(const QDateTime &due, const AgentCalendar &calendar)
 {
-    const QLocale &locale = calendar.locale;
-    // month before or after the day as the locale writes short dates; the locale's own clock
-    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    const bool dayFirst = shortDate.indexOf(QLatin1Char('d')) >= 0
-        && shortDate.indexOf(QLatin1Char('d')) < shortDate.indexOf(QLatin1Char('M'));
-    const QString datePart = dayFirst ? QStringLiteral("d MMM") : QStringLiteral("MMM d");
-    const QString timePart = locale.timeFormat(QLocale::ShortFormat);
-    const QDateTime local = calendar.timeZone.isValid() ? due.toTimeZone(calendar.timeZone) : due;
-    return locale.toString(local, datePart + QStringLiteral(", ") + timePart);
+    return AgentDateText::dueText(due, calendar);
 }
 
 std::optional<TaskProposal> ProposalConfirmModel::row(const QString &proposalId) const

@@ -1,0 +1,121 @@
+// Opening the tasks screen and the calendar's month with 1,000 open tasks in the store: from
+// making the screen's model (which reads the store) to the first frame on screen, beside the
+// display's frame time. Runs on a real X server (Xvfb under scripts/bench.sh).
+
+#include "Agent/TaskStore.h"
+#include "Agent/Views/CalendarIslandModel.h"
+#include "Agent/Views/TasksIslandModel.h"
+#include "BenchMain.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+void brimletImportQmlPlugins();
+
+namespace {
+
+constexpr int OpenTaskCount = 1000;
+
+// 1,000 open tasks over the three seed projects, a third undated, the rest spread over two months.
+std::unique_ptr<TaskStore> filledStore(const QTemporaryDir &dir)
+{
+    auto store = std::make_unique<TaskStore>(dir.filePath(QStringLiteral("store.json")));
+    const QList<AgentProject> projects = store->listProjects();
+    const QDateTime start = QDateTime::currentDateTime().addDays(-30);
+    for (int k = 0; k < OpenTaskCount; ++k) {
+        std::optional<QDateTime> due;
+        if (k % 3 != 0)
+            due = start.addSecs(qint64(k) * 5400);
+        store->createTask(projects.at(k % projects.size()).id,
+                          QStringLiteral("Task number %1 with a title of ordinary length").arg(k),
+                          std::nullopt, due);
+    }
+    return store;
+}
+
+bool waitForFrame(QQuickWindow *window)
+{
+    QEventLoop loop;
+    bool swapped = false;
+    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return swapped;
+}
+
+// Makes the model, the screen over it and the window, and waits for the first frame.
+template<typename MakeModel>
+void openScreen(benchmark::State &state, const QByteArray &source, MakeModel makeModel)
+{
+    QTemporaryDir dir;
+    const std::unique_ptr<TaskStore> store = filledStore(dir);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(source, QUrl());
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QObject> model = makeModel(store.get());
+        QQuickWindow window;
+        window.setColor(Qt::black);
+        window.resize(520, 540);
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{QStringLiteral("model"), QVariant::fromValue(model.get())}}));
+        auto *item = qobject_cast<QQuickItem *>(object.get());
+        if (!item) {
+            state.SkipWithError("the screen did not load");
+            break;
+        }
+        item->setParentItem(window.contentItem());
+        item->setSize({492, 512});
+        window.show();
+        if (!waitForFrame(&window)) {
+            state.SkipWithError("no frame within 5 s");
+            break;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        object.reset();
+    }
+    compareWithFrame(state);
+}
+
+void BM_OpenTasksIsland(benchmark::State &state)
+{
+    openScreen(state, "import Brimlet.Agent.Views\nTasksIslandView { }\n", [](TaskStore *store) {
+        return std::unique_ptr<QObject>(new TasksIslandModel(store, nullptr));
+    });
+}
+BENCHMARK(BM_OpenTasksIsland)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_OpenCalendarMonth(benchmark::State &state)
+{
+    openScreen(state, "import Brimlet.Agent.Views\nCalendarIslandView { }\n", [](TaskStore *store) {
+        auto *model = new CalendarIslandModel(store);
+        model->setScope(CalendarIslandModel::Scope::Month);
+        model->reload();
+        return std::unique_ptr<QObject>(model);
+    });
+}
+BENCHMARK(BM_OpenCalendarMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    brimletImportQmlPlugins();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    return runBenchmarks<QGuiApplication>(argc, argv);
+}

@@ -1,0 +1,336 @@
+import QtQuick
+import QtQuick.Layouts
+import Brimlet.Notch.Chrome
+import Brimlet.Agent.Views
+
+// The calendar screen: the range's navigation, the scope picker with the range's title, and the
+// day list (with the overdue tasks and the now line), the week's seven rows or the month grid.
+Item {
+    id: screen
+
+    required property CalendarIslandModel model
+    readonly property var texts: model.texts
+
+    implicitHeight: layout.implicitHeight
+
+    Component.onCompleted: model.reload()
+
+    // the now line moves as time passes
+    Timer {
+        interval: 60000
+        repeat: true
+        running: screen.model.scope === CalendarIslandModel.Day
+        onTriggered: screen.model.refreshNow()
+    }
+
+    ColumnLayout {
+        id: layout
+        anchors.fill: parent
+        spacing: 8
+
+        // header
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 24
+            spacing: 8
+
+            Text {
+                text: screen.texts.title
+                textFormat: Text.PlainText
+                font: IslandStyle.sectionTitle
+                color: IslandStyle.primary
+            }
+            Item { Layout.fillWidth: true }
+            IslandIconButton {
+                icon: "chevron.left"
+                iconSize: 16
+                tooltip: screen.texts.previous
+                onClicked: screen.model.goPrev()
+            }
+            IslandButton {
+                implicitWidth: todayLabel.implicitWidth + 8
+                implicitHeight: 22
+                hoverRadius: 6
+                onClicked: screen.model.goToday()
+                Text {
+                    id: todayLabel
+                    anchors.centerIn: parent
+                    text: screen.texts.today
+                    textFormat: Text.PlainText
+                    font: IslandStyle.rowMeta
+                    color: IslandStyle.secondary
+                }
+            }
+            IslandIconButton {
+                icon: "chevron.right"
+                iconSize: 16
+                tooltip: screen.texts.next
+                onClicked: screen.model.goNext()
+            }
+        }
+
+        // scope picker and the range's title
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            Repeater {
+                model: screen.model.scopes
+                delegate: TaskChip {
+                    required property var modelData
+                    title: modelData.label
+                    selected: screen.model.scope === modelData.scope
+                    onClicked: screen.model.scope = modelData.scope
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                text: screen.model.headerTitle
+                textFormat: Text.PlainText
+                font: IslandStyle.rowMeta
+                color: IslandStyle.secondary
+                elide: Text.ElideRight
+            }
+        }
+
+        // day
+        CalendarEmptyState {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: screen.model.scope === CalendarIslandModel.Day && screen.model.isEmpty
+            model: screen.model
+        }
+        ThinScrollChrome {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: screen.model.scope === CalendarIslandModel.Day && !screen.model.isEmpty
+            autoScrollTrigger: 0
+            autoScrollEnabled: false
+            pinToTop: true
+            isScrollEnabled: screen.model.overdueRows.length + screen.model.dayRows.length >= 7
+
+            Column {
+                width: parent.width
+                spacing: 6
+                bottomPadding: 4
+
+                Text {
+                    visible: screen.model.overdueRows.length > 0
+                    text: screen.texts.overdue
+                    textFormat: Text.PlainText
+                    font: IslandStyle.rowMeta
+                    color: IslandStyle.secondary
+                }
+                Repeater {
+                    model: screen.model.overdueRows
+                    delegate: CalendarItemRow {
+                        required property var modelData
+                        width: parent.width
+                        item: modelData
+                        model: screen.model
+                    }
+                }
+                Repeater {
+                    model: screen.model.dayRows
+                    delegate: Column {
+                        id: dayEntry
+                        required property var modelData
+                        required property int index
+                        width: parent.width
+                        spacing: 6
+                        NowLine {
+                            width: parent.width
+                            visible: screen.model.nowMarker === dayEntry.index
+                            text: screen.texts.now
+                        }
+                        CalendarItemRow {
+                            width: parent.width
+                            item: dayEntry.modelData
+                            model: screen.model
+                        }
+                    }
+                }
+                NowLine {
+                    width: parent.width
+                    visible: screen.model.nowMarker >= 0
+                             && screen.model.nowMarker === screen.model.dayRows.length
+                    text: screen.texts.now
+                }
+            }
+        }
+
+        // week
+        Column {
+            Layout.fillWidth: true
+            visible: screen.model.scope === CalendarIslandModel.Week
+            spacing: 6
+            bottomPadding: 4
+
+            Repeater {
+                model: screen.model.weekRows
+                delegate: IslandButton {
+                    id: weekRow
+                    required property var modelData
+                    width: parent.width
+                    implicitHeight: weekContent.implicitHeight + 16
+                    hoverRadius: 10
+                    onClicked: screen.model.selectDay(modelData.date)
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 10
+                        color: IslandStyle.rowFill
+                    }
+                    RowLayout {
+                        id: weekContent
+                        anchors.fill: parent
+                        anchors.leftMargin: 10
+                        anchors.rightMargin: 10
+                        anchors.topMargin: 8
+                        anchors.bottomMargin: 8
+                        spacing: 10
+
+                        Column {
+                            Layout.preferredWidth: 44
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 2
+                            Text {
+                                text: weekRow.modelData.weekday
+                                textFormat: Text.PlainText
+                                font: IslandStyle.rowMeta
+                                color: weekRow.modelData.isToday ? IslandStyle.primary : IslandStyle.secondary
+                            }
+                            Text {
+                                text: weekRow.modelData.day
+                                textFormat: Text.PlainText
+                                font: IslandStyle.rowTitle
+                                color: weekRow.modelData.isToday ? IslandStyle.primary : IslandStyle.secondary
+                            }
+                        }
+                        Column {
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 4
+                            Text {
+                                visible: !weekRow.modelData.hasItems
+                                text: screen.texts.noItems
+                                textFormat: Text.PlainText
+                                font: IslandStyle.rowMeta
+                                color: IslandStyle.secondary
+                                opacity: 0.5
+                            }
+                            Repeater {
+                                model: weekRow.modelData.titles
+                                delegate: Text {
+                                    required property var modelData
+                                    width: parent.width
+                                    text: modelData.title
+                                    textFormat: Text.PlainText
+                                    font: IslandStyle.rowMeta
+                                    color: modelData.isOverdue ? IslandStyle.orange : Qt.rgba(1, 1, 1, 0.9)
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
+                            }
+                            Text {
+                                visible: weekRow.modelData.moreText.length > 0
+                                text: weekRow.modelData.moreText
+                                textFormat: Text.PlainText
+                                font: IslandStyle.rowMeta
+                                color: IslandStyle.secondary
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // month
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: screen.model.scope === CalendarIslandModel.Month
+            spacing: 6
+
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 7
+                columnSpacing: 4
+                rowSpacing: 4
+                Repeater {
+                    model: screen.model.weekdaySymbols
+                    delegate: Text {
+                        required property string modelData
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 10
+                        text: modelData
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: IslandStyle.secondary
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                }
+            }
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 7
+                columnSpacing: 4
+                rowSpacing: 6
+                Repeater {
+                    model: screen.model.monthRows
+                    delegate: IslandButton {
+                        id: cell
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 10
+                        implicitHeight: cellContent.implicitHeight + 16
+                        hoverRadius: 6
+                        onClicked: screen.model.selectDay(modelData.date)
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 6
+                            color: cell.modelData.isToday ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+                        }
+                        Column {
+                            id: cellContent
+                            anchors.centerIn: parent
+                            spacing: 3
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: cell.modelData.day
+                                textFormat: Text.PlainText
+                                font.pixelSize: 14
+                                font.weight: cell.modelData.isToday ? Font.DemiBold : Font.Medium
+                                color: cell.modelData.isToday ? IslandStyle.primary
+                                       : cell.modelData.isCurrentMonth ? Qt.rgba(1, 1, 1, 0.9)
+                                       : Qt.rgba(IslandStyle.secondary.r, IslandStyle.secondary.g,
+                                                 IslandStyle.secondary.b, IslandStyle.secondary.a * 0.35)
+                            }
+                            Rectangle {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 7
+                                height: 7
+                                radius: 3.5
+                                color: cell.modelData.count > 0 ? Qt.rgba(0.35, 0.72, 1, 1) : "transparent"
+                                opacity: cell.modelData.isCurrentMonth ? 1 : 0.4
+                            }
+                        }
+                    }
+                }
+            }
+            CalendarEmptyState {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.topMargin: 8
+                visible: screen.model.isEmpty
+                model: screen.model
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+            visible: screen.model.scope !== CalendarIslandModel.Day
+        }
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Agent/AgentCalendar.h"
+#include "Agent/CalendarItem.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class TaskStore;
+
+// The ask home's short list of what is due today: at most five open tasks that are overdue,
+// undated or due by the end of today, each with a short time label. Read again whenever the task
+// store's file changes (whoever changed it: the tasks island, the agent, a reminder's action), so
+// edits show at once, and on refresh(), which the home's strip calls once a minute while it
+// shows, so the labels follow the clock.
+class HomeUpcomingModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    // [{id, taskId, title, timeLabel, isOverdue, isArmed}]
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(QString headerText READ headerText CONSTANT)
+    Q_PROPERTY(QString openTasksToolTip READ openTasksToolTip CONSTANT)
+
+public:
+    static constexpr int Limit = 5;
+
+    // The shared task store unless one is given (tests); it must outlive the model.
+    explicit HomeUpcomingModel(QObject *parent = nullptr);
+    explicit HomeUpcomingModel(TaskStore *store,
+                               const std::optional<AgentCalendar> &calendar = std::nullopt,
+                               QObject *parent = nullptr);
+
+    const QList<CalendarItem> &items() const { return m_items; }
+    QVariantList rows() const { return m_rows; }
+    int count() const { return int(m_items.size()); }
+    QString headerText() const { return QStringLiteral("Today"); }
+    QString openTasksToolTip() const { return QStringLiteral("Open Tasks"); }
+
+    // "Late", "—" (undated), the time today, "Tmrw", else day and month.
+    static QString timeLabel(const CalendarItem &item, const QDateTime &now,
+                             const AgentCalendar &calendar);
+
+    Q_INVOKABLE void refresh();
+
+Q_SIGNALS:
+    void rowsChanged();
+
+private:
+    AgentCalendar calendar() const;
+    void watchStoreFile();
+
+    QPointer<TaskStore> m_store;
+    std::optional<AgentCalendar> m_fixedCalendar;
+    QList<CalendarItem> m_items;
+    QVariantList m_rows;
+    QFileSystemWatcher m_watcher;
+};

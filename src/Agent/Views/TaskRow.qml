@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Basic
+import Brimlet.Notch.Chrome
+import Brimlet.Agent.Views
+
+// One task of the tasks screen: the drag handle (open rows of one project), the done button, the
+// title with its project, due date and reminder, and the menu to arm, move or delete it.
+Rectangle {
+    id: row
+
+    property var task: ({})
+    property bool showHandle: false
+    property TasksIslandModel model
+    property TasksListState listState
+    readonly property bool done: task.done === true
+    readonly property var texts: model ? model.texts : ({})
+    readonly property font doneTitleFont: Qt.font({
+        family: IslandStyle.rowTitle.family, pointSize: IslandStyle.rowTitle.pointSize,
+        weight: IslandStyle.rowTitle.weight, strikeout: true })
+
+    implicitHeight: content.implicitHeight + 16
+    radius: 10
+    color: IslandStyle.rowFill
+    opacity: done ? 0.72 : 1
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 10
+
+        IslandIcon {
+            visible: row.showHandle
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 28
+            name: "line.3.horizontal"
+            color: Qt.rgba(IslandStyle.secondary.r, IslandStyle.secondary.g,
+                           IslandStyle.secondary.b, IslandStyle.secondary.a * 0.7)
+        }
+
+        IslandIconButton {
+            icon: row.done ? "checkmark.circle.fill" : "circle"
+            iconSize: 16
+            color: row.done ? IslandStyle.secondary : Qt.rgba(1, 1, 1, 0.85)
+            tooltip: row.done ? row.texts.markOpen : row.texts.markDone
+            onClicked: row.model.toggleDone(row.task.id)
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            Text {
+                Layout.fillWidth: true
+                text: row.task.title || ""
+                textFormat: Text.PlainText
+                font: row.done ? row.doneTitleFont : IslandStyle.rowTitle
+                color: row.done ? IslandStyle.secondary : IslandStyle.primary
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            RowLayout {
+                visible: row.task.showsMeta === true
+                spacing: 6
+                Text {
+                    visible: text.length > 0
+                    text: row.task.projectName || ""
+                    textFormat: Text.PlainText
+                    font: IslandStyle.rowMeta
+                    color: IslandStyle.secondary
+                }
+                Text {
+                    visible: text.length > 0
+                    text: row.task.dueText || ""
+                    textFormat: Text.PlainText
+                    font: IslandStyle.rowMeta
+                    color: IslandStyle.secondary
+                }
+                Row {
+                    visible: row.task.armed === true
+                    spacing: 3
+                    IslandIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 10
+                        height: 10
+                        name: "bell.fill"
+                        color: IslandStyle.secondary
+                    }
+                    Text {
+                        text: row.texts.armed || ""
+                        textFormat: Text.PlainText
+                        font: IslandStyle.rowMeta
+                        color: IslandStyle.secondary
+                    }
+                }
+            }
+        }
+
+        IslandIconButton {
+            id: menuButton
+            icon: "ellipsis"
+            iconSize: 14
+            color: IslandStyle.secondary
+            onClicked: menu.popup(menuButton, 0, menuButton.height)
+        }
+    }
+
+    Menu {
+        id: menu
+        padding: 4
+        background: Rectangle {
+            implicitWidth: 180
+            color: "#2c2c30"
+            radius: 8
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+        }
+        delegate: MenuItem {
+            id: item
+            implicitHeight: 26
+            contentItem: Text {
+                leftPadding: 8
+                text: item.text
+                textFormat: Text.PlainText
+                font: IslandStyle.rowPreview
+                color: item.text === row.texts.delete ? IslandStyle.red
+                       : item.enabled ? IslandStyle.primary : IslandStyle.tertiary
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: 5
+                color: item.highlighted ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+            }
+        }
+
+        Action {
+            text: row.task.armed ? row.texts.disarmReminder : row.texts.armReminder
+            onTriggered: row.model.toggleReminder(row.task.id)
+        }
+        MenuSeparator {}
+        Instantiator {
+            model: row.model ? row.model.projects : []
+            delegate: Action {
+                required property var modelData
+                text: modelData.name
+                enabled: modelData.id !== row.task.projectId
+                onTriggered: row.model.moveTask(row.task.id, modelData.id)
+            }
+            onObjectAdded: (index, object) => menu.insertAction(2 + index, object)
+            onObjectRemoved: (index, object) => menu.removeAction(object)
+        }
+        MenuSeparator {}
+        Action {
+            text: row.texts.delete || ""
+            onTriggered: row.listState.deleteAnimated(row.task.id)
+        }
+    }
+}

@@ -1,0 +1,597 @@
+#include "TasksIslandModel.h"
+
+#include "Agent/ReminderArming.h"
+#include "Agent/TaskStore.h"
+#include "AgentDateText.h"
+#include "NotificationAccess.h"
+#include "Platform/Clock.h"
+#include "Platform/JsonCoding.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+std::optional<QUuid> uuidOf(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return JsonCoding::parseUuid(text);
+}
+
+QString textOf(const std::optional<QUuid> &id)
+{
+    return id ? JsonCoding::uuidString(*id) : QString();
+}
+
+} // namespace
+
+TasksIslandModel::TasksIslandModel(TaskStore *store, ReminderArming *scheduler,
+                                   NotificationAccess *access, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_scheduler(scheduler)
+    , m_access(access)
+{
+    reload();
+}
+
+QString TasksIslandModel::permissionBannerText()
+{
+    return ReminderSchedulerError::permissionDenied().description();
+}
+
+AgentCalendar TasksIslandModel::calendar() const
+{
+    return m_fixedCalendar ? *m_fixedCalendar : AgentCalendar::current();
+}
+
+QDateTime TasksIslandModel::now() const
+{
+    return Clock::shared().now();
+}
+
+// --- published state
+
+void TasksIslandModel::setSelectedProjectId(const std::optional<QUuid> &id)
+{
+    const bool changed = m_selectedProjectId != id;
+    m_selectedProjectId = id;
+    if (changed)
+        Q_EMIT selectedProjectIdChanged();
+    scheduleReloadTasks(); // also for the value it had: the chip reloads
+    if (canAdd() != m_lastCanAdd) {
+        m_lastCanAdd = canAdd();
+        Q_EMIT canAddChanged();
+    }
+}
+
+void TasksIslandModel::setShowDone(bool show)
+{
+    const bool changed = m_showDone != show;
+    m_showDone = show;
+    if (changed)
+        Q_EMIT showDoneChanged();
+    scheduleReloadTasks();
+}
+
+void TasksIslandModel::setDraftTitle(const QString &title)
+{
+    if (m_draftTitle == title)
+        return;
+    m_draftTitle = title;
+    Q_EMIT draftTitleChanged();
+    if (canAdd() != m_lastCanAdd) {
+        m_lastCanAdd = canAdd();
+        Q_EMIT canAddChanged();
+    }
+}
+
+void TasksIslandModel::setDraftDue(const std::optional<QDateTime> &due)
+{
+    if (m_draftDue == due)
+        return;
+    m_draftDue = due;
+    Q_EMIT draftDueChanged();
+}
+
+void TasksIslandModel::setNotificationBanner(const std::optional<QString> &banner)
+{
+    if (m_notificationBanner == banner)
+        return;
+    m_notificationBanner = banner;
+    Q_EMIT notificationBannerChanged();
+}
+
+void TasksIslandModel::setStoreError(const QString &error)
+{
+    if (m_storeError == error)
+        return;
+    m_storeError = error;
+    Q_EMIT storeErrorChanged();
+}
+
+template<typename Result> bool TasksIslandModel::noteStoreResult(const Result &result)
+{
+    setStoreError(result ? QString() : result.error().description());
+    return bool(result);
+}
+
+// --- derived
+
+QList<AgentTask> TasksIslandModel::openTasks() const
+{
+    QList<AgentTask> open;
+    for (const AgentTask &task : m_tasks) {
+        if (task.status == AgentTaskStatus::Open || m_deferredDoneIds.contains(task.id))
+            open.append(task);
+    }
+    return open;
+}
+
+QList<AgentTask> TasksIslandModel::doneTasks() const
+{
+    QList<AgentTask> done;
+    for (const AgentTask &task : m_tasks) {
+        if (task.status == AgentTaskStatus::Done && !m_deferredDoneIds.contains(task.id))
+            done.append(task);
+    }
+    return done;
+}
+
+std::optional<QUuid> TasksIslandModel::targetProjectId() const
+{
+    if (m_selectedProjectId)
+        return m_selectedProjectId;
+    if (!m_projects.isEmpty())
+        return m_projects.first().id;
+    return std::nullopt;
+}
+
+bool TasksIslandModel::canAdd() const
+{
+    return !m_draftTitle.trimmed().isEmpty() && targetProjectId().has_value();
+}
+
+bool TasksIslandModel::isArmed(const AgentTask &task) const
+{
+    const auto it = m_reminders.constFind(task.id);
+    return it != m_reminders.constEnd() && it->armed;
+}
+
+std::optional<QString> TasksIslandModel::projectName(const QUuid &projectId) const
+{
+    for (const AgentProject &project : m_projects) {
+        if (project.id == projectId)
+            return project.name;
+    }
+    return std::nullopt;
+}
+
+QString TasksIslandModel::dueText(const QDateTime &due) const
+{
+    return AgentDateText::dueText(due, calendar());
+}
+
+// --- loading
+
+void TasksIslandModel::reload()
+{
+    m_projects = m_store->listProjects(false);
+    Q_EMIT projectsChanged();
+    if (m_selectedProjectId && !projectName(*m_selectedProjectId))
+        setSelectedProjectId(std::nullopt); // archived or gone: back to all projects
+    if (canAdd() != m_lastCanAdd) {
+        m_lastCanAdd = canAdd();
+        Q_EMIT canAddChanged();
+    }
+    reloadTasks();
+    refreshNotificationBanner();
+}
+
+void TasksIslandModel::scheduleReloadTasks()
+{
+    if (m_reloadScheduled)
+        return;
+    m_reloadScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadScheduled = false;
+        reloadTasks();
+    });
+}
+
+void TasksIslandModel::reloadTasks()
+{
+    const std::optional<QUuid> selected = m_selectedProjectId;
+    const QList<AgentTask> open = m_store->listTasks(selected, AgentTaskStatus::Open);
+    const QList<AgentTask> done = m_store->listTasks(selected, AgentTaskStatus::Done);
+
+    QList<AgentTask> openList = open;
+    QList<AgentTask> doneList;
+    for (const AgentTask &task : done) {
+        if (m_deferredDoneIds.contains(task.id))
+            openList.append(task);
+        else if (m_showDone)
+            doneList.append(task);
+    }
+    std::stable_sort(openList.begin(), openList.end(), [](const AgentTask &a, const AgentTask &b) {
+        if (a.sortOrder != b.sortOrder)
+            return a.sortOrder < b.sortOrder;
+        return a.createdAt < b.createdAt;
+    });
+    std::stable_sort(doneList.begin(), doneList.end(),
+                     [](const AgentTask &a, const AgentTask &b) { return a.updatedAt > b.updatedAt; });
+    m_tasks = openList + doneList;
+
+    // one pass over the reminders; a task's first reminder is its reminder
+    QHash<QUuid, AgentReminder> reminders;
+    QSet<QUuid> listed;
+    for (const AgentTask &task : std::as_const(m_tasks))
+        listed.insert(task.id);
+    for (const AgentReminder &reminder : m_store->listReminders(false)) {
+        if (listed.contains(reminder.taskId) && !reminders.contains(reminder.taskId))
+            reminders.insert(reminder.taskId, reminder);
+    }
+    m_reminders = reminders;
+
+    rebuildRows();
+    if (onStoreChanged)
+        onStoreChanged();
+}
+
+QVariantMap TasksIslandModel::rowFor(const AgentTask &task) const
+{
+    const bool armed = isArmed(task);
+    QString project;
+    if (showsAllProjects())
+        project = projectName(task.projectId).value_or(QString());
+    return {
+        {QStringLiteral("id"), JsonCoding::uuidString(task.id)},
+        {QStringLiteral("projectId"), JsonCoding::uuidString(task.projectId)},
+        {QStringLiteral("title"), task.title},
+        {QStringLiteral("done"), task.status == AgentTaskStatus::Done},
+        {QStringLiteral("dueText"), task.dueAt ? dueText(*task.dueAt) : QString()},
+        {QStringLiteral("armed"), armed},
+        {QStringLiteral("projectName"), project},
+        {QStringLiteral("showsMeta"), showsAllProjects() || task.dueAt.has_value() || armed},
+    };
+}
+
+void TasksIslandModel::rebuildRows()
+{
+    m_openRows.clear();
+    m_doneRows.clear();
+    for (const AgentTask &task : openTasks())
+        m_openRows.append(rowFor(task));
+    for (const AgentTask &task : doneTasks())
+        m_doneRows.append(rowFor(task));
+    Q_EMIT tasksChanged();
+}
+
+// --- changes
+
+void TasksIslandModel::focus(const QUuid &taskId)
+{
+    const std::optional<AgentTask> task = m_store->task(taskId);
+    if (!task)
+        return;
+    setSelectedProjectId(task->projectId);
+    if (task->status == AgentTaskStatus::Done)
+        setShowDone(true);
+    m_focusedTaskId = taskId;
+    Q_EMIT focusedTaskIdChanged();
+    reloadTasks();
+}
+
+void TasksIslandModel::addTask()
+{
+    const QString title = m_draftTitle.trimmed();
+    if (title.isEmpty())
+        return;
+    const std::optional<QUuid> project = targetProjectId();
+    if (!project)
+        return;
+    const std::optional<QDateTime> due = m_draftDue;
+    const auto created = m_store->createTask(*project, title, std::nullopt, due, false,
+                                             AgentTaskSource::Manual, std::nullopt);
+    if (!noteStoreResult(created))
+        return; // the draft stays for another try
+    setDraftTitle(QString());
+    setDraftDue(std::nullopt);
+    reloadTasks();
+    if (due)
+        armReminder(*created, *due);
+}
+
+void TasksIslandModel::toggleDone(const AgentTask &task)
+{
+    const bool wasDone = task.status == AgentTaskStatus::Done;
+    noteStoreResult(
+        m_store->setTaskStatus(task.id, wasDone ? AgentTaskStatus::Open : AgentTaskStatus::Done));
+    if (wasDone)
+        m_deferredDoneIds.remove(task.id);
+    else
+        m_deferredDoneIds.insert(task.id);
+    reloadTasks();
+    syncAfterMutation(task.id);
+}
+
+void TasksIslandModel::flushDeferredDone()
+{
+    if (m_deferredDoneIds.isEmpty())
+        return;
+    m_deferredDoneIds.clear();
+    reloadTasks();
+}
+
+void TasksIslandModel::reorderOpenTasks(const QList<QUuid> &orderedIds)
+{
+    if (!m_selectedProjectId)
+        return; // the list of all projects has no order of its own
+    noteStoreResult(m_store->reorderTasks(orderedIds, *m_selectedProjectId));
+    reloadTasks();
+}
+
+void TasksIslandModel::moveTask(const AgentTask &task, const AgentProject &project)
+{
+    noteStoreResult(m_store->moveTask(task.id, project.id));
+    reloadTasks();
+}
+
+void TasksIslandModel::requestDelete(const AgentTask &task)
+{
+    deleteTask(task);
+}
+
+QCoro::Task<> TasksIslandModel::deleteTask(AgentTask task)
+{
+    QPointer<TasksIslandModel> self(this);
+    if (m_scheduler) {
+        ReminderArming *scheduler = m_scheduler;
+        co_await scheduler->disarm(task.id);
+        if (!self)
+            co_return;
+    }
+    noteStoreResult(m_store->deleteTask(task.id));
+    if (m_scheduler) {
+        co_await m_scheduler->syncAfterTaskMutation(task.id);
+        if (!self)
+            co_return;
+    }
+    reloadTasks();
+}
+
+QCoro::Task<> TasksIslandModel::syncAfterMutation(QUuid taskId)
+{
+    if (m_scheduler)
+        co_await m_scheduler->syncAfterTaskMutation(taskId);
+}
+
+void TasksIslandModel::armReminder(const AgentTask &task)
+{
+    const QDateTime fireAt
+        = task.dueAt ? *task.dueAt : now().addSecs(UndatedReminderDelaySeconds);
+    armReminder(task, fireAt);
+}
+
+QCoro::Task<> TasksIslandModel::armReminder(AgentTask task, QDateTime fireAt)
+{
+    if (!m_scheduler)
+        co_return;
+    QPointer<TasksIslandModel> self(this);
+    const auto armed
+        = co_await m_scheduler->arm(task.id, fireAt, ReminderArming::defaultAdvanceMinutes());
+    if (!self)
+        co_return;
+    if (armed) {
+        setNotificationBanner(std::nullopt);
+        reloadTasks();
+        co_return;
+    }
+    setNotificationBanner(armed.error().description());
+    co_await refreshNotificationBanner();
+}
+
+void TasksIslandModel::disarmReminder(const AgentTask &task)
+{
+    disarm(task);
+}
+
+QCoro::Task<> TasksIslandModel::disarm(AgentTask task)
+{
+    if (!m_scheduler)
+        co_return;
+    QPointer<TasksIslandModel> self(this);
+    const auto disarmed = co_await m_scheduler->disarm(task.id);
+    if (!self)
+        co_return;
+    if (!disarmed) {
+        setNotificationBanner(disarmed.error().description());
+        co_return;
+    }
+    setNotificationBanner(std::nullopt);
+    reloadTasks();
+}
+
+QCoro::Task<> TasksIslandModel::refreshNotificationBanner()
+{
+    if (!m_access) {
+        if (m_notificationBanner == permissionBannerText())
+            setNotificationBanner(std::nullopt);
+        co_return;
+    }
+    QPointer<TasksIslandModel> self(this);
+    const NotificationAccess::Status status = co_await m_access->accessStatus();
+    if (!self)
+        co_return;
+    switch (status) {
+    case NotificationAccess::Status::Denied:
+    case NotificationAccess::Status::AlertsOff:
+        setNotificationBanner(permissionBannerText());
+        break;
+    case NotificationAccess::Status::Allowed:
+    case NotificationAccess::Status::NotDetermined:
+        if (m_notificationBanner == permissionBannerText())
+            setNotificationBanner(std::nullopt);
+        break;
+    }
+}
+
+void TasksIslandModel::enableNotifications()
+{
+    askForNotifications();
+}
+
+QCoro::Task<> TasksIslandModel::askForNotifications()
+{
+    if (m_access) {
+        QPointer<TasksIslandModel> self(this);
+        NotificationAccess *access = m_access;
+        const NotificationAccess::Status status = co_await access->accessStatus();
+        if (!self)
+            co_return;
+        switch (status) {
+        case NotificationAccess::Status::Allowed:
+            break;
+        case NotificationAccess::Status::NotDetermined:
+            co_await access->requestAuthorization();
+            if (!self)
+                co_return;
+            break;
+        case NotificationAccess::Status::Denied:
+        case NotificationAccess::Status::AlertsOff:
+            access->openSystemNotificationSettings();
+            break;
+        }
+    }
+    co_await refreshNotificationBanner();
+}
+
+// --- the view's calls
+
+std::optional<AgentTask> TasksIslandModel::listedTask(const QString &taskId) const
+{
+    const std::optional<QUuid> id = uuidOf(taskId);
+    if (!id)
+        return std::nullopt;
+    for (const AgentTask &task : m_tasks) {
+        if (task.id == *id)
+            return task;
+    }
+    return std::nullopt;
+}
+
+void TasksIslandModel::toggleDone(const QString &taskId)
+{
+    if (const std::optional<AgentTask> task = listedTask(taskId))
+        toggleDone(*task);
+}
+
+void TasksIslandModel::reorderOpenTasks(const QStringList &orderedIds)
+{
+    QList<QUuid> ids;
+    for (const QString &text : orderedIds) {
+        if (const std::optional<QUuid> id = uuidOf(text))
+            ids.append(*id);
+    }
+    reorderOpenTasks(ids);
+}
+
+void TasksIslandModel::moveTask(const QString &taskId, const QString &projectId)
+{
+    const std::optional<AgentTask> task = listedTask(taskId);
+    const std::optional<QUuid> target = uuidOf(projectId);
+    if (!task || !target)
+        return;
+    for (const AgentProject &project : std::as_const(m_projects)) {
+        if (project.id == *target) {
+            moveTask(*task, project);
+            return;
+        }
+    }
+}
+
+void TasksIslandModel::requestDelete(const QString &taskId)
+{
+    if (const std::optional<AgentTask> task = listedTask(taskId))
+        requestDelete(*task);
+}
+
+void TasksIslandModel::toggleReminder(const QString &taskId)
+{
+    const std::optional<AgentTask> task = listedTask(taskId);
+    if (!task)
+        return;
+    if (isArmed(*task))
+        disarmReminder(*task);
+    else
+        armReminder(*task);
+}
+
+void TasksIslandModel::toggleDraftDue()
+{
+    setDraftDue(m_draftDue ? std::nullopt : std::optional<QDateTime>(now()));
+}
+
+QDateTime TasksIslandModel::pickerDate() const
+{
+    return m_draftDue.value_or(now());
+}
+
+// --- for QML
+
+QVariantList TasksIslandModel::projectsForQml() const
+{
+    QVariantList projects;
+    for (const AgentProject &project : m_projects) {
+        projects.append(QVariantMap {{QStringLiteral("id"), JsonCoding::uuidString(project.id)},
+                                     {QStringLiteral("name"), project.name}});
+    }
+    return projects;
+}
+
+QString TasksIslandModel::selectedProjectIdText() const
+{
+    return textOf(m_selectedProjectId);
+}
+
+void TasksIslandModel::setSelectedProjectIdText(const QString &id)
+{
+    setSelectedProjectId(uuidOf(id));
+}
+
+void TasksIslandModel::setDraftDueForQml(const QDateTime &due)
+{
+    setDraftDue(due.isValid() ? std::optional<QDateTime>(due) : std::nullopt);
+}
+
+QString TasksIslandModel::focusedTaskIdText() const
+{
+    return textOf(m_focusedTaskId);
+}
+
+QVariantMap TasksIslandModel::texts() const
+{
+    return {
+        {QStringLiteral("title"), QStringLiteral("Tasks")},
+        {QStringLiteral("hideDone"), QStringLiteral("Hide done")},
+        {QStringLiteral("showDone"), QStringLiteral("Show done")},
+        {QStringLiteral("enable"), QStringLiteral("Enable")},
+        {QStringLiteral("all"), QStringLiteral("All")},
+        {QStringLiteral("addPlaceholder"), QStringLiteral("Add a task…")},
+        {QStringLiteral("dueTip"), QStringLiteral("Optional due date — arms a reminder when set")},
+        {QStringLiteral("setDue"), QStringLiteral("Set due date")},
+        {QStringLiteral("clearDue"), QStringLiteral("Clear due date")},
+        {QStringLiteral("addTask"), QStringLiteral("Add task")},
+        {QStringLiteral("emptyTitle"), QStringLiteral("No open tasks")},
+        {QStringLiteral("emptyDetail"), QStringLiteral("Add one above — saved on this computer only.")},
+        {QStringLiteral("dragToReorder"), QStringLiteral("Drag to reorder")},
+        {QStringLiteral("markOpen"), QStringLiteral("Mark open")},
+        {QStringLiteral("markDone"), QStringLiteral("Mark done")},
+        {QStringLiteral("armed"), QStringLiteral("Armed")},
+        {QStringLiteral("armReminder"), QStringLiteral("Arm reminder")},
+        {QStringLiteral("disarmReminder"), QStringLiteral("Disarm reminder")},
+        {QStringLiteral("delete"), QStringLiteral("Delete")},
+    };
+}

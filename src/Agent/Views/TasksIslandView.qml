@@ -1,0 +1,299 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Basic
+import Brimlet.Notch.Chrome
+import Brimlet.Agent.Views
+
+// The tasks screen: the done switch, the notification banner, the project chips, the add row and
+// the tasks, open ones first (dragged into a new order while one project is shown), then the done
+// ones. Everything it shows and changes goes through the TasksIslandModel.
+Item {
+    id: screen
+
+    required property TasksIslandModel model
+    readonly property var texts: model.texts
+
+    implicitHeight: layout.implicitHeight
+
+    TasksListState {
+        id: list
+        model: screen.model
+    }
+
+    // the list starts at its top each time the screen shows
+    property int scrollToTopEpoch: 0
+
+    Component.onCompleted: {
+        model.reload()
+        list.syncOpenOrdered()
+        scrollToTopEpoch += 1
+    }
+    Component.onDestruction: model.flushDeferredDone()
+
+    ColumnLayout {
+        id: layout
+        anchors.fill: parent
+        spacing: 8
+
+        // header
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 24
+            spacing: 8
+
+            Text {
+                text: screen.texts.title
+                textFormat: Text.PlainText
+                font: IslandStyle.sectionTitle
+                color: IslandStyle.primary
+            }
+            Item { Layout.fillWidth: true }
+            IslandButton {
+                implicitWidth: doneSwitch.implicitWidth + 12
+                implicitHeight: 22
+                hoverRadius: 6
+                onClicked: screen.model.showDone = !screen.model.showDone
+                Text {
+                    id: doneSwitch
+                    anchors.centerIn: parent
+                    text: screen.model.showDone ? screen.texts.hideDone : screen.texts.showDone
+                    textFormat: Text.PlainText
+                    font: IslandStyle.rowMeta
+                    color: IslandStyle.secondary
+                }
+            }
+        }
+
+        // notification banner
+        Rectangle {
+            Layout.fillWidth: true
+            visible: screen.model.hasNotificationBanner
+            implicitHeight: bannerRow.implicitHeight + 16
+            radius: 10
+            color: Qt.rgba(1, 0.58, 0, 0.12)
+
+            RowLayout {
+                id: bannerRow
+                anchors.fill: parent
+                anchors.leftMargin: 10
+                anchors.rightMargin: 10
+                anchors.topMargin: 8
+                anchors.bottomMargin: 8
+                spacing: 8
+
+                IslandIcon {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: 12
+                    Layout.preferredHeight: 12
+                    name: "bell.slash"
+                    color: IslandStyle.secondary
+                }
+                Text {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    text: screen.model.notificationBanner
+                    textFormat: Text.PlainText
+                    font: IslandStyle.rowMeta
+                    color: IslandStyle.secondary
+                    wrapMode: Text.Wrap
+                }
+                IslandButton {
+                    Layout.alignment: Qt.AlignTop
+                    implicitWidth: enableLabel.implicitWidth + 8
+                    implicitHeight: enableLabel.implicitHeight + 2
+                    hoverRadius: 4
+                    onClicked: screen.model.enableNotifications()
+                    Text {
+                        id: enableLabel
+                        anchors.centerIn: parent
+                        text: screen.texts.enable
+                        textFormat: Text.PlainText
+                        font: IslandStyle.rowMeta
+                        color: IslandStyle.primary
+                    }
+                }
+            }
+        }
+
+        // project chips
+        Row {
+            Layout.fillWidth: true
+            spacing: 6
+            clip: true
+
+            TaskChip {
+                title: screen.texts.all
+                selected: screen.model.showsAllProjects
+                onClicked: screen.model.selectedProjectId = ""
+            }
+            Repeater {
+                model: screen.model.projects
+                delegate: TaskChip {
+                    required property var modelData
+                    title: modelData.name
+                    selected: screen.model.selectedProjectId === modelData.id
+                    onClicked: screen.model.selectedProjectId = modelData.id
+                }
+            }
+        }
+
+        // add row
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: Math.max(40, addRow.implicitHeight)
+            radius: 12
+            color: IslandStyle.fieldFill
+
+            RowLayout {
+                id: addRow
+                anchors.fill: parent
+                anchors.leftMargin: 10
+                anchors.rightMargin: 10
+                spacing: 8
+
+                TextField {
+                    id: addField
+                    Layout.fillWidth: true
+                    placeholderText: screen.texts.addPlaceholder
+                    placeholderTextColor: IslandStyle.tertiary
+                    text: screen.model.draftTitle
+                    onTextEdited: screen.model.draftTitle = text
+                    onAccepted: screen.model.addTask()
+                    font: IslandStyle.askField
+                    color: IslandStyle.primary
+                    selectionColor: IslandStyle.selection
+                    background: null
+                    leftPadding: 0
+                    rightPadding: 0
+                }
+                DueDateTimePicker {
+                    id: duePicker
+                    Layout.preferredWidth: 132
+                    Layout.preferredHeight: 26
+                    value: screen.model.pickerDate()
+                    opacity: screen.model.hasDraftDue ? 1 : 0.45
+                    tooltip: screen.texts.dueTip
+                    onPicked: moment => screen.model.draftDue = moment
+                    Connections {
+                        target: screen.model
+                        function onDraftDueChanged() { duePicker.value = screen.model.pickerDate() }
+                    }
+                }
+                IslandIconButton {
+                    icon: screen.model.hasDraftDue ? "calendar.badge.checkmark" : "calendar"
+                    iconSize: 16
+                    color: IslandStyle.secondary
+                    tooltip: screen.model.hasDraftDue ? screen.texts.clearDue : screen.texts.setDue
+                    onClicked: screen.model.toggleDraftDue()
+                }
+                IslandIconButton {
+                    icon: "plus.circle.fill"
+                    iconSize: 20
+                    enabled: screen.model.canAdd
+                    color: screen.model.canAdd ? Qt.rgba(1, 1, 1, 0.85) : IslandStyle.secondary
+                    tooltip: screen.texts.addTask
+                    onClicked: screen.model.addTask()
+                }
+            }
+        }
+
+        // a change the store could not save
+        Text {
+            Layout.fillWidth: true
+            visible: screen.model.storeError.length > 0
+            text: screen.model.storeError
+            textFormat: Text.PlainText
+            font: IslandStyle.rowMeta
+            color: IslandStyle.red
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+
+        // empty state
+        Column {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.topMargin: 12
+            Layout.bottomMargin: 12
+            visible: screen.model.isEmpty
+            spacing: 6
+
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: screen.texts.emptyTitle
+                textFormat: Text.PlainText
+                font: IslandStyle.rowTitle
+                color: IslandStyle.secondary
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: screen.texts.emptyDetail
+                textFormat: Text.PlainText
+                font: IslandStyle.rowMeta
+                color: IslandStyle.secondary
+                opacity: 0.85
+            }
+        }
+
+        // the tasks
+        ThinScrollChrome {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !screen.model.isEmpty
+            autoScrollTrigger: screen.scrollToTopEpoch
+            autoScrollEnabled: true
+            pinToTop: true
+            isScrollEnabled: !list.isReordering
+
+            Column {
+                width: parent.width
+                spacing: 6
+                bottomPadding: 4
+
+                // open rows: draggable while one project shows
+                GestureReorderList {
+                    width: parent.width
+                    visible: !screen.model.showsAllProjects
+                    model: screen.model.showsAllProjects ? [] : list.openOrdered
+                    spacing: 6
+                    handleHitWidth: 28
+                    row: Component {
+                        TaskRow {
+                            width: parent ? parent.width : 0
+                            task: parent ? parent.modelData : ({})
+                            showHandle: true
+                            model: screen.model
+                            listState: list
+                        }
+                    }
+                    onMoveRequested: (from, to) => list.move(from, to)
+                    onCommit: list.commitOpenOrder()
+                    onIsDraggingChanged: list.isReordering = isDragging
+                }
+                Repeater {
+                    model: screen.model.showsAllProjects ? list.openOrdered : []
+                    delegate: TaskRow {
+                        required property var modelData
+                        width: parent.width
+                        task: modelData
+                        showHandle: false
+                        model: screen.model
+                        listState: list
+                    }
+                }
+                Repeater {
+                    model: list.doneShown
+                    delegate: TaskRow {
+                        required property var modelData
+                        width: parent.width
+                        task: modelData
+                        showHandle: false
+                        model: screen.model
+                        listState: list
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/Clock.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class TasksIslandModel;
+
+// What the tasks screen keeps while it shows: its own copy of the open rows, which a drag
+// reorders in place and which does not follow the model during the drag; the rows being deleted,
+// hidden at once while their exit plays; and whether a row is being dragged. It starts afresh
+// each time the screen is shown.
+class TasksListState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(TasksIslandModel *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(QVariantList openOrdered READ openOrdered NOTIFY openOrderedChanged)
+    Q_PROPERTY(QVariantList doneShown READ doneShown NOTIFY doneShownChanged)
+    Q_PROPERTY(bool isReordering READ isReordering WRITE setReordering NOTIFY isReorderingChanged)
+
+public:
+    // How long a deleted row takes to leave before the store deletes its task.
+    static constexpr std::chrono::milliseconds ExitDuration{280};
+
+    explicit TasksListState(QObject *parent = nullptr);
+
+    TasksIslandModel *model() const { return m_model; }
+    void setModel(TasksIslandModel *model);
+    QVariantList openOrdered() const { return m_openOrdered; }
+    QVariantList doneShown() const;
+    bool isReordering() const { return m_isReordering; }
+    void setReordering(bool reordering);
+    bool isDeparting(const QString &taskId) const { return m_departingIds.contains(taskId); }
+
+    // The open rows become the model's, without the rows being deleted.
+    Q_INVOKABLE void syncOpenOrdered();
+    // A drag moved the row at `from` to `to`.
+    Q_INVOKABLE void move(int from, int to);
+    // The end of every drag: the rows' order goes to the store as it stands.
+    Q_INVOKABLE void commitOpenOrder();
+    // Hides the row at once and deletes its task once the exit has played.
+    Q_INVOKABLE void deleteAnimated(const QString &taskId);
+
+Q_SIGNALS:
+    void modelChanged();
+    void openOrderedChanged();
+    void doneShownChanged();
+    void isReorderingChanged();
+
+private:
+    void followModel();
+
+    QPointer<TasksIslandModel> m_model;
+    QVariantList m_openOrdered;
+    QSet<QString> m_departingIds;
+    bool m_isReordering = false;
+};

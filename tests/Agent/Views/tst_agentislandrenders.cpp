@@ -1,0 +1,164 @@
+// The tasks and calendar screens and the home's today list drawn for real over a task store
+// filled for each case (empty, typical, crowded). The renders go to BRIMLET_SCREENSHOT_DIR when it
+// is set; the checks look at what a user would notice: the screen loads without a QML error, its
+// rows are there, and the picture is not blank.
+
+#include "../AgentTestSupport.h"
+#include "Agent/Views/CalendarIslandModel.h"
+#include "Agent/Views/HomeUpcomingModel.h"
+#include "Agent/Views/TasksIslandModel.h"
+#include "Screenshot.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+void brimletImportQmlPlugins();
+
+using namespace AgentTest;
+
+namespace {
+
+enum class Fill { Empty, Typical, Crowded };
+
+void fillStore(Fixture &f, Fill fill)
+{
+    if (fill == Fill::Empty)
+        return;
+    const AgentTask call
+        = f.addTask(u"Call the plumber about the kitchen sink"_qs, local(u"2026-03-02T15:30:00"_qs));
+    f.addReminder(call, *call.dueAt);
+    f.addTask(u"Buy oat milk"_qs, std::nullopt, u"Shopping"_qs);
+    f.addTask(u"Quarterly report draft"_qs, local(u"2026-03-04T09:00:00"_qs), u"Work"_qs);
+    f.addTask(u"Pay the electricity bill"_qs, local(u"2026-02-27T12:00:00"_qs));
+    const AgentTask done = f.addTask(u"Book dentist appointment"_qs);
+    f.store->setTaskStatus(done.id, AgentTaskStatus::Done);
+    if (fill == Fill::Typical)
+        return;
+    f.addTask(u"A very long title that goes on and on about everything that has to happen before "
+              "the trip, from the passports to the plants and the neighbour's spare key"_qs,
+              local(u"2026-03-02T18:00:00"_qs));
+    for (int k = 0; k < 40; ++k) {
+        f.addTask(u"Errand %1"_qs.arg(k + 1),
+                  local(u"2026-03-02T08:00:00"_qs).addDays(k % 20).addSecs(k * 1800),
+                  k % 3 == 0 ? u"Work"_qs : u"Home"_qs);
+    }
+    f.addTask(u"Long ago"_qs, local(u"1999-01-01T09:00:00"_qs));
+    f.addTask(u"Far ahead"_qs, local(u"2199-12-31T09:00:00"_qs));
+}
+
+} // namespace
+
+class TestAgentIslandRenders : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Draws `source` (a QML item with a required `model`) at the island's size.
+    QImage render(const QByteArray &source, QObject *model, const QString &name,
+                  int height = 540)
+    {
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/"_qs);
+        QQmlComponent component(&engine);
+        component.setData(source, QUrl());
+        QQuickWindow window;
+        window.setColor(QColor(12, 12, 14));
+        window.resize(520, height);
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{u"model"_qs, QVariant::fromValue(model)}}));
+        if (!object) {
+            qWarning().noquote() << component.errorString();
+            return {};
+        }
+        auto *item = qobject_cast<QQuickItem *>(object.get());
+        item->setParentItem(window.contentItem());
+        item->setPosition({14, 14});
+        item->setSize({492, qreal(height - 28)});
+        window.show();
+        QTest::qWait(150);
+        const QImage image = window.grabWindow();
+        saveScreenshot(image, name + u".png"_qs);
+        return image;
+    }
+
+    static bool hasContent(const QImage &image)
+    {
+        // something lighter than the background in the upper part, where the header sits
+        for (int y = 10; y < 60; ++y) {
+            for (int x = 10; x < image.width() - 10; ++x) {
+                if (qGray(image.pixel(x, y)) > 120)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { brimletImportQmlPlugins(); }
+
+    void screens_data()
+    {
+        QTest::addColumn<Fill>("fill");
+        QTest::addColumn<int>("scope"); // -1: the tasks screen
+        for (const auto &[fill, name] : {std::pair {Fill::Empty, "empty"},
+                                         std::pair {Fill::Typical, "typical"},
+                                         std::pair {Fill::Crowded, "crowded"}}) {
+            QTest::addRow("tasks-%s", name) << fill << -1;
+            QTest::addRow("calendar-day-%s", name) << fill << int(CalendarIslandModel::Scope::Day);
+            QTest::addRow("calendar-week-%s", name) << fill << int(CalendarIslandModel::Scope::Week);
+            QTest::addRow("calendar-month-%s", name)
+                << fill << int(CalendarIslandModel::Scope::Month);
+            QTest::addRow("home-today-%s", name) << fill << 99;
+        }
+    }
+    void screens()
+    {
+        QFETCH(Fill, fill);
+        QFETCH(int, scope);
+        Fixture f;
+        f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
+        fillStore(f, fill);
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        const AgentCalendar cal = calendar(QLocale(QLocale::English, QLocale::UnitedStates));
+
+        QImage image;
+        if (scope == -1) {
+            TasksIslandModel model(f.store.get(), f.reminders.get());
+            model.setCalendar(cal);
+            model.reload();
+            image = render("import QtQuick\nimport Brimlet.Agent.Views\n"
+                           "TasksIslandView { }\n",
+                           &model, name);
+            QCOMPARE(model.isEmpty(), fill == Fill::Empty);
+        } else if (scope == 99) {
+            HomeUpcomingModel model(f.store.get(), cal);
+            image = render("import QtQuick\nimport Brimlet.Agent.Views\n"
+                           "HomeUpcomingStrip { }\n",
+                           &model, name, 260);
+            // typical: the late bill, the call this afternoon and the undated milk
+            QCOMPARE(model.count(), fill == Fill::Empty     ? 0
+                                        : fill == Fill::Typical ? 3
+                                                                : HomeUpcomingModel::Limit);
+            if (fill == Fill::Empty) {
+                QVERIFY(!image.isNull() && !hasContent(image)); // nothing at all
+                return;
+            }
+        } else {
+            CalendarIslandModel model(f.store.get(), cal);
+            model.setScope(CalendarIslandModel::Scope(scope));
+            QCoreApplication::processEvents();
+            image = render("import QtQuick\nimport Brimlet.Agent.Views\n"
+                           "CalendarIslandView { }\n",
+                           &model, name);
+            QCOMPARE(model.isEmpty(), fill == Fill::Empty);
+        }
+        QVERIFY(!image.isNull());
+        QVERIFY(hasContent(image));
+    }
+};
+
+QTEST_MAIN(TestAgentIslandRenders)
+#include "tst_agentislandrenders.moc"
