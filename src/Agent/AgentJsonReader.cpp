@@ -3,34 +3,113 @@
 #include "Platform/JsonCoding.h"
 
 #include <QJsonArray>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr qsizetype UuidTextLength = 36;
 } // namespace
 
+namespace {
+
+using Type = JsonRecords::Value::Type;
+
+JsonRecords::Value fromJsonValue(const QJsonValue &json)
+{
+    JsonRecords::Value value;
+    switch (json.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    case QJsonValue::Bool:
+        value.type = Type::Bool;
+        value.boolean = json.toBool();
+        break;
+    case QJsonValue::Double:
+        value.number = json.toDouble();
+        // a whole number that fits is kept exactly, as toInteger() gives it
+        value.integer = json.toInteger(0);
+        value.type = value.integer == json.toInteger(1) ? Type::Integer : Type::Double;
+        break;
+    case QJsonValue::String:
+        value.type = Type::String;
+        value.string = json.toString();
+        break;
+    case QJsonValue::Array: {
+        value.type = Type::Array;
+        const QJsonArray array = json.toArray();
+        for (const QJsonValue &element : array)
+            value.array.append(fromJsonValue(element));
+        break;
+    }
+    case QJsonValue::Object:
+        value.type = Type::Object;
+        break;
+    }
+    return value;
+}
+
+} // namespace
+
 AgentJsonReader::AgentJsonReader(const QJsonObject &object)
-    : m_object(object)
+{
+    m_fields.reserve(object.size());
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        m_fields.append({it.key(), fromJsonValue(it.value())});
+}
+
+AgentJsonReader::AgentJsonReader(const JsonRecords::Record &fields)
+    : m_fields(fields)
 {
 }
 
 std::optional<QUuid> AgentJsonReader::parseUuid(const QString &text)
 {
+    // "8-4-4-4-12" hexadecimal digits in either case, read here: the store holds thousands
     if (text.size() != UuidTextLength)
         return std::nullopt;
-    const QUuid uuid = QUuid::fromString(text);
-    // fromString answers the nil UUID for malformed text, so the nil UUID must be spelled out
-    if (uuid.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return uuid;
+    std::array<quint8, 16> bytes {};
+    int nibble = 0;
+    for (qsizetype i = 0; i < UuidTextLength; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-')
+                return std::nullopt;
+            continue;
+        }
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        bytes[size_t(nibble / 2)] = quint8(bytes[size_t(nibble / 2)] << 4 | digit);
+        ++nibble;
+    }
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-std::optional<QJsonValue> AgentJsonReader::present(const QString &key) const
+const JsonRecords::Value *AgentJsonReader::present(const QString &key) const
 {
-    const QJsonValue value = m_object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return value;
+    // Records read their keys in the order they are stored (sorted), so the search starts
+    // after the last key found.
+    const qsizetype count = m_fields.size();
+    for (qsizetype step = 0; step < count; ++step) {
+        const qsizetype index = (m_next + step) % count;
+        const JsonRecords::Field &field = m_fields.at(index);
+        if (field.key.size() != key.size()
+            || std::memcmp(field.key.constData(), key.constData(),
+                           size_t(key.size()) * sizeof(QChar))
+                != 0)
+            continue;
+        m_next = index + 1;
+        return field.value.type == Type::Null ? nullptr : &field.value;
+    }
+    return nullptr;
 }
 
 void AgentJsonReader::fail(const QString &key, const QString &what)
@@ -44,11 +123,11 @@ std::optional<QString> AgentJsonReader::optionalString(const QString &key)
     const auto value = present(key);
     if (!value)
         return std::nullopt;
-    if (!value->isString()) {
+    if (value->type != Type::String) {
         fail(key, QStringLiteral("is not text"));
         return std::nullopt;
     }
-    return value->toString();
+    return value->string;
 }
 
 QString AgentJsonReader::string(const QString &key)
@@ -100,11 +179,11 @@ std::optional<bool> AgentJsonReader::optionalBoolean(const QString &key)
     const auto value = present(key);
     if (!value)
         return std::nullopt;
-    if (!value->isBool()) {
+    if (value->type != Type::Bool) {
         fail(key, QStringLiteral("is not a Boolean"));
         return std::nullopt;
     }
-    return value->toBool();
+    return value->boolean;
 }
 
 bool AgentJsonReader::boolean(const QString &key)
@@ -117,16 +196,18 @@ bool AgentJsonReader::boolean(const QString &key)
 }
 
 namespace {
-std::optional<qint64> wholeNumber(const QJsonValue &value)
+std::optional<qint64> wholeNumber(const JsonRecords::Value &value)
 {
-    if (!value.isDouble())
+    if (value.type == Type::Integer)
+        return value.integer;
+    if (value.type != Type::Double)
         return std::nullopt;
-    // toInteger() answers its fallback for anything that is not a whole number within 64 bits;
-    // two different fallbacks tell that case apart from a stored 0 or 1.
-    const qint64 first = value.toInteger(0);
-    if (first != value.toInteger(1))
+    // a number with a fraction or an exponent counts when it is whole and fits in 64 bits
+    constexpr double Limit = 9223372036854775808.0; // 2^63
+    const double d = value.number;
+    if (!(d >= -Limit && d < Limit) || d != std::trunc(d))
         return std::nullopt;
-    return first;
+    return qint64(d);
 }
 } // namespace
 
@@ -157,11 +238,12 @@ double AgentJsonReader::number(const QString &key)
         fail(key, QStringLiteral("is missing"));
         return 0;
     }
-    if (!value->isDouble() || !std::isfinite(value->toDouble())) {
+    if ((value->type != Type::Integer && value->type != Type::Double)
+        || !std::isfinite(value->number)) {
         fail(key, QStringLiteral("is not a number"));
         return 0;
     }
-    return value->toDouble();
+    return value->number;
 }
 
 QList<qint64> AgentJsonReader::integerList(const QString &key)
@@ -171,14 +253,13 @@ QList<qint64> AgentJsonReader::integerList(const QString &key)
         fail(key, QStringLiteral("is missing"));
         return {};
     }
-    if (!value->isArray()) {
+    if (value->type != Type::Array) {
         fail(key, QStringLiteral("is not a list"));
         return {};
     }
     QList<qint64> out;
-    const QJsonArray array = value->toArray();
-    out.reserve(array.size());
-    for (const QJsonValue &element : array) {
+    out.reserve(value->array.size());
+    for (const JsonRecords::Value &element : value->array) {
         const std::optional<qint64> number = wholeNumber(element);
         if (!number) {
             fail(key, QStringLiteral("holds a value that is not a whole number"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Agent/Expected.h"
+#include "Platform/JsonRecords.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -22,6 +23,8 @@ class AgentJsonReader
 {
 public:
     explicit AgentJsonReader(const QJsonObject &object);
+    // A record as the fast store reader gives it.
+    explicit AgentJsonReader(const JsonRecords::Record &fields);
 
     QUuid uuid(const QString &key);
     QString string(const QString &key);
@@ -64,10 +67,11 @@ public:
 
 private:
     // The value at `key`, or nothing when it is missing or null.
-    std::optional<QJsonValue> present(const QString &key) const;
+    const JsonRecords::Value *present(const QString &key) const;
     void fail(const QString &key, const QString &what);
 
-    QJsonObject m_object;
+    JsonRecords::Record m_fields;
+    mutable qsizetype m_next = 0; // where present() starts looking
     QString m_error;
 };
 
@@ -84,16 +88,34 @@ Expected<QList<Record>, QString> readRecordList(const QJsonObject &object, const
     QList<Record> records;
     records.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
-        const QString where = QStringLiteral("%1[%2]").arg(key).arg(i);
+        const auto where = [&] { return QStringLiteral("%1[%2]").arg(key).arg(i); };
         if (!array.at(i).isObject())
-            return Unexpected(where + QStringLiteral(" is not an object"));
+            return Unexpected(where() + QStringLiteral(" is not an object"));
         auto record = Record::fromJson(array.at(i).toObject());
         if (!record)
-            return Unexpected(where + QLatin1Char('.') + record.error());
+            return Unexpected(where() + QLatin1Char('.') + record.error());
         records.append(std::move(record).value());
     }
     return records;
 }
+
+// Reads records the fast store reader hands over (see JsonRecords::parse) into lists of
+// `Record`, remembering the first that does not read ("tasks[3].status has …").
+template<typename Record> struct RecordListReader
+{
+    QList<Record> records;
+
+    bool read(qsizetype index, const JsonRecords::Record &fields, QString &error)
+    {
+        auto record = Record::read(AgentJsonReader(fields));
+        if (!record) {
+            error = QStringLiteral("[%1].").arg(index) + record.error();
+            return false;
+        }
+        records.append(std::move(record).value());
+        return true;
+    }
+};
 
 template<typename Record> QJsonArray writeRecordList(const QList<Record> &records)
 {

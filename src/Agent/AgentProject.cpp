@@ -15,15 +15,39 @@ QJsonObject AgentProject::toJson() const
     return object;
 }
 
+void AgentProject::write(JsonCoding::PrettyWriter &writer) const
+{
+    using namespace Qt::Literals::StringLiterals;
+    writer.beginObject();
+    writer.key("archived"_L1);
+    writer.value(archived);
+    if (icon) {
+        writer.key("icon"_L1);
+        writer.value(*icon);
+    }
+    writer.key("id"_L1);
+    writer.uuid(id);
+    writer.key("name"_L1);
+    writer.value(name);
+    writer.key("sortOrder"_L1);
+    writer.value(sortOrder);
+    writer.endObject();
+}
+
 Expected<AgentProject, QString> AgentProject::fromJson(const QJsonObject &object)
 {
-    AgentJsonReader reader(object);
+    return read(AgentJsonReader(object));
+}
+
+Expected<AgentProject, QString> AgentProject::read(AgentJsonReader reader)
+{
     AgentProject project;
+    // keys in stored (sorted) order, which is the order the reader finds them fastest
+    project.archived = reader.boolean(QStringLiteral("archived"));
+    project.icon = reader.optionalString(QStringLiteral("icon"));
     project.id = reader.uuid(QStringLiteral("id"));
     project.name = reader.string(QStringLiteral("name"));
-    project.icon = reader.optionalString(QStringLiteral("icon"));
     project.sortOrder = reader.integer(QStringLiteral("sortOrder"));
-    project.archived = reader.boolean(QStringLiteral("archived"));
     if (!reader.ok())
         return Unexpected(reader.error());
     return project;

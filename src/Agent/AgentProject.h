@@ -8,6 +8,11 @@
 #include <QUuid>
 #include <optional>
 
+class AgentJsonReader;
+namespace JsonCoding {
+class PrettyWriter;
+}
+
 // A life area that groups tasks ("Home", "Work", "Shopping", …). Identity in lists is `id`;
 // equality covers every field.
 struct AgentProject
@@ -22,6 +27,9 @@ struct AgentProject
     QJsonObject toJson() const;
     // Every key but `icon` is required.
     static Expected<AgentProject, QString> fromJson(const QJsonObject &object);
+    static Expected<AgentProject, QString> read(AgentJsonReader reader);
+    // The same form as JsonCoding::pretty(toJson()) gives, written straight into `writer`.
+    void write(JsonCoding::PrettyWriter &writer) const;
 
     friend bool operator==(const AgentProject &, const AgentProject &) = default;
 };

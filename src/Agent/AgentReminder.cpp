@@ -23,16 +23,45 @@ QJsonObject AgentReminder::toJson() const
     return object;
 }
 
+void AgentReminder::write(JsonCoding::PrettyWriter &writer) const
+{
+    using namespace Qt::Literals::StringLiterals;
+    writer.beginObject();
+    writer.key("advanceMinutes"_L1);
+    writer.beginArray();
+    for (const qint64 minutes : advanceMinutes)
+        writer.value(minutes);
+    writer.endArray();
+    writer.key("armed"_L1);
+    writer.value(armed);
+    writer.key("fireAt"_L1);
+    writer.date(fireAt);
+    writer.key("id"_L1);
+    writer.uuid(id);
+    if (lastFiredAt) {
+        writer.key("lastFiredAt"_L1);
+        writer.date(*lastFiredAt);
+    }
+    writer.key("taskId"_L1);
+    writer.uuid(taskId);
+    writer.endObject();
+}
+
 Expected<AgentReminder, QString> AgentReminder::fromJson(const QJsonObject &object)
 {
-    AgentJsonReader reader(object);
+    return read(AgentJsonReader(object));
+}
+
+Expected<AgentReminder, QString> AgentReminder::read(AgentJsonReader reader)
+{
     AgentReminder reminder;
-    reminder.id = reader.uuid(QStringLiteral("id"));
-    reminder.taskId = reader.uuid(QStringLiteral("taskId"));
-    reminder.fireAt = reader.date(QStringLiteral("fireAt"));
+    // keys in stored (sorted) order, which is the order the reader finds them fastest
     reminder.advanceMinutes = reader.integerList(QStringLiteral("advanceMinutes"));
     reminder.armed = reader.boolean(QStringLiteral("armed"));
+    reminder.fireAt = reader.date(QStringLiteral("fireAt"));
+    reminder.id = reader.uuid(QStringLiteral("id"));
     reminder.lastFiredAt = reader.optionalDate(QStringLiteral("lastFiredAt"));
+    reminder.taskId = reader.uuid(QStringLiteral("taskId"));
     if (!reader.ok())
         return Unexpected(reader.error());
     return reminder;

@@ -8,6 +8,11 @@
 #include <QUuid>
 #include <optional>
 
+class AgentJsonReader;
+namespace JsonCoding {
+class PrettyWriter;
+}
+
 // The reminder of one task: a notification at `fireAt` and one more at each advance offset
 // before it, while `armed`. A disarmed reminder stays in the store.
 struct AgentReminder
@@ -22,6 +27,9 @@ struct AgentReminder
     // `lastFiredAt` is left out when absent; every other key is required when reading.
     QJsonObject toJson() const;
     static Expected<AgentReminder, QString> fromJson(const QJsonObject &object);
+    static Expected<AgentReminder, QString> read(AgentJsonReader reader);
+    // The same form as JsonCoding::pretty(toJson()) gives, written straight into `writer`.
+    void write(JsonCoding::PrettyWriter &writer) const;
 
     friend bool operator==(const AgentReminder &, const AgentReminder &) = default;
 };

@@ -12,16 +12,18 @@ QJsonObject AgentStoreSnapshot::toJson() const
     };
 }
 
-Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::fromJson(const QJsonObject &object)
+namespace {
+
+Expected<AgentStoreSnapshot, QString> readLists(const QJsonObject &source)
 {
     AgentStoreSnapshot snapshot;
-    auto projects = readRecordList<AgentProject>(object, QStringLiteral("projects"));
+    auto projects = readRecordList<AgentProject>(source, QStringLiteral("projects"));
     if (!projects)
         return Unexpected(projects.error());
-    auto tasks = readRecordList<AgentTask>(object, QStringLiteral("tasks"));
+    auto tasks = readRecordList<AgentTask>(source, QStringLiteral("tasks"));
     if (!tasks)
         return Unexpected(tasks.error());
-    auto reminders = readRecordList<AgentReminder>(object, QStringLiteral("reminders"));
+    auto reminders = readRecordList<AgentReminder>(source, QStringLiteral("reminders"));
     if (!reminders)
         return Unexpected(reminders.error());
     snapshot.projects = std::move(projects).value();
@@ -30,13 +32,80 @@ Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::fromJson(const QJsonOb
     return snapshot;
 }
 
+} // namespace
+
+Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::fromJson(const QJsonObject &object)
+{
+    return readLists(object);
+}
+
+namespace {
+
+template<typename Record>
+void writeList(JsonCoding::PrettyWriter &writer, QLatin1StringView key,
+               const QList<Record> &records)
+{
+    writer.key(key);
+    writer.beginArray();
+    for (const Record &record : records)
+        record.write(writer);
+    writer.endArray();
+}
+
+} // namespace
+
 QByteArray AgentStoreSnapshot::encode() const
 {
-    return JsonCoding::pretty(toJson());
+    using namespace Qt::Literals::StringLiterals;
+    // about 480 bytes a task
+    JsonCoding::PrettyWriter writer;
+    writer.reserve(512 * (tasks.size() + projects.size() + reminders.size()) + 64);
+    writer.beginObject();
+    writeList(writer, "projects"_L1, projects);
+    writeList(writer, "reminders"_L1, reminders);
+    writeList(writer, "tasks"_L1, tasks);
+    writer.endObject();
+    return writer.take();
 }
 
 Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::decode(const QByteArray &bytes)
 {
+    using namespace Qt::Literals::StringLiterals;
+    // The store's own files read without a JSON tree; anything else goes through the general
+    // parser, which also names what is wrong.
+    RecordListReader<AgentProject> projects;
+    RecordListReader<AgentTask> tasks;
+    RecordListReader<AgentReminder> reminders;
+    QString problem;
+    auto read = [&](const QString &list, qsizetype index,
+                          const JsonRecords::Record &record) {
+        const auto readInto = [&](auto &reader) {
+            if (reader.read(index, record, problem))
+                return true;
+            problem.prepend(list);
+            return false;
+        };
+        if (list == u"projects")
+            return readInto(projects);
+        if (list == u"tasks")
+            return readInto(tasks);
+        if (list == u"reminders")
+            return readInto(reminders);
+        return true;
+    };
+    if (const std::optional<JsonRecords::Shape> shape = JsonRecords::parse(bytes, read)) {
+        for (const QString list : {u"projects"_s, u"tasks"_s, u"reminders"_s}) {
+            if (!shape->lists.contains(list))
+                return Unexpected(list + QStringLiteral(" is missing or not a list"));
+        }
+        if (!problem.isEmpty())
+            return Unexpected(problem);
+        AgentStoreSnapshot snapshot;
+        snapshot.projects = std::move(projects.records);
+        snapshot.tasks = std::move(tasks.records);
+        snapshot.reminders = std::move(reminders.records);
+        return snapshot;
+    }
     QString error;
     const std::optional<QJsonObject> object = JsonCoding::parseObject(bytes, &error);
     if (!object)

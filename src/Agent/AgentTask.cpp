@@ -50,28 +50,70 @@ QJsonObject AgentTask::toJson() const
     return object;
 }
 
+void AgentTask::write(JsonCoding::PrettyWriter &writer) const
+{
+    using namespace Qt::Literals::StringLiterals;
+    writer.beginObject();
+    writer.key("allDay"_L1);
+    writer.value(allDay);
+    writer.key("createdAt"_L1);
+    writer.date(createdAt);
+    if (dueAt) {
+        writer.key("dueAt"_L1);
+        writer.date(*dueAt);
+    }
+    writer.key("id"_L1);
+    writer.uuid(id);
+    if (notes) {
+        writer.key("notes"_L1);
+        writer.value(*notes);
+    }
+    writer.key("projectId"_L1);
+    writer.uuid(projectId);
+    if (rawUtterance) {
+        writer.key("rawUtterance"_L1);
+        writer.value(*rawUtterance);
+    }
+    writer.key("sortOrder"_L1);
+    writer.value(sortOrder);
+    writer.key("source"_L1);
+    writer.value(QStringView(TaskSourceRawValues.at(size_t(source))));
+    writer.key("status"_L1);
+    writer.value(QStringView(TaskStatusRawValues.at(size_t(status))));
+    writer.key("title"_L1);
+    writer.value(title);
+    writer.key("updatedAt"_L1);
+    writer.date(updatedAt);
+    writer.endObject();
+}
+
 Expected<AgentTask, QString> AgentTask::fromJson(const QJsonObject &object)
 {
-    AgentJsonReader reader(object);
+    return read(AgentJsonReader(object));
+}
+
+Expected<AgentTask, QString> AgentTask::read(AgentJsonReader reader)
+{
+    // keys in stored (sorted) order, which is the order the reader finds them fastest
     AgentTask task;
-    task.id = reader.uuid(QStringLiteral("id"));
-    task.projectId = reader.uuid(QStringLiteral("projectId"));
-    task.title = reader.string(QStringLiteral("title"));
-    task.notes = reader.optionalString(QStringLiteral("notes"));
-    task.status
-        = reader.rawValue(QStringLiteral("status"), taskStatusFromRawValue, AgentTaskStatus::Open);
-    task.createdAt = reader.date(QStringLiteral("createdAt"));
-    task.updatedAt = reader.date(QStringLiteral("updatedAt"));
-    task.dueAt = reader.optionalDate(QStringLiteral("dueAt"));
     task.allDay = reader.optionalBoolean(QStringLiteral("allDay")).value_or(false);
-    task.source
-        = reader.optionalRawValue<AgentTaskSource>(QStringLiteral("source"), taskSourceFromRawValue)
-              .value_or(AgentTaskSource::Manual);
+    task.createdAt = reader.date(QStringLiteral("createdAt"));
+    task.dueAt = reader.optionalDate(QStringLiteral("dueAt"));
+    task.id = reader.uuid(QStringLiteral("id"));
+    task.notes = reader.optionalString(QStringLiteral("notes"));
+    task.projectId = reader.uuid(QStringLiteral("projectId"));
     task.rawUtterance = reader.optionalString(QStringLiteral("rawUtterance"));
     // Tasks written before positions existed sort by creation time among themselves, after
     // tasks numbered from 0.
     task.sortOrder = reader.optionalInteger(QStringLiteral("sortOrder"))
                          .value_or(task.createdAt.toSecsSinceEpoch());
+    task.source
+        = reader.optionalRawValue<AgentTaskSource>(QStringLiteral("source"), taskSourceFromRawValue)
+              .value_or(AgentTaskSource::Manual);
+    task.status
+        = reader.rawValue(QStringLiteral("status"), taskStatusFromRawValue, AgentTaskStatus::Open);
+    task.title = reader.string(QStringLiteral("title"));
+    task.updatedAt = reader.date(QStringLiteral("updatedAt"));
     if (!reader.ok())
         return Unexpected(reader.error());
     return task;

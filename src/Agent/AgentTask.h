@@ -9,6 +9,11 @@
 #include <array>
 #include <optional>
 
+class AgentJsonReader;
+namespace JsonCoding {
+class PrettyWriter;
+}
+
 // The state of a task; stored and named in the agent's tools as "open", "done", "cancelled".
 enum class AgentTaskStatus { Open, Done, Cancelled };
 inline constexpr std::array AgentTaskStatusAllCases {AgentTaskStatus::Open, AgentTaskStatus::Done,
@@ -48,6 +53,9 @@ struct AgentTask
     // Required: id, projectId, title, status, createdAt, updatedAt. Missing `allDay` reads as
     // false, `source` as manual, `sortOrder` as the creation time in whole seconds since 1970.
     static Expected<AgentTask, QString> fromJson(const QJsonObject &object);
+    static Expected<AgentTask, QString> read(AgentJsonReader reader);
+    // The same form as JsonCoding::pretty(toJson()) gives, written straight into `writer`.
+    void write(JsonCoding::PrettyWriter &writer) const;
 
     friend bool operator==(const AgentTask &, const AgentTask &) = default;
 };

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <initializer_list>
 #include <array>
 #include <limits>
 #include <vector>
@@ -25,26 +27,31 @@ struct DayGroup
     int daysFromToday;
 };
 
-// Weekday words in testing order (Russian stem first) with their weekday, 1 = Sunday.
+// Weekday words in testing order (Russian first) with their weekday, 1 = Sunday. A Russian word
+// counts only at the start of a word; a stem (with `endings`) only when the rest of that word is
+// one of its endings, so "в среду" and "по средам" are Wednesday and "среди" is not.
 struct WeekdayWord
 {
     const char16_t *word;
     int weekday;
+    std::initializer_list<const char16_t *> endings = {};
 };
-constexpr std::array<WeekdayWord, 14> WeekdayWords {{
+const std::initializer_list<const char16_t *> FeminineEndings
+    = {u"а", u"у", u"ы", u"е", u"ой", u"ей", u"ам", u"ами", u"ах"};
+const std::array<WeekdayWord, 14> WeekdayWords {{
     {u"воскресенье", 1},
     {u"sunday", 1},
     {u"понедельник", 2},
     {u"monday", 2},
     {u"вторник", 3},
     {u"tuesday", 3},
-    {u"сред", 4},
+    {u"сред", 4, FeminineEndings},
     {u"wednesday", 4},
     {u"четверг", 5},
     {u"thursday", 5},
-    {u"пятниц", 6},
+    {u"пятниц", 6, FeminineEndings},
     {u"friday", 6},
-    {u"суббот", 7},
+    {u"суббот", 7, FeminineEndings},
     {u"saturday", 7},
 }};
 
@@ -174,11 +181,40 @@ std::optional<ClockTime> parseClock(const QString &lower)
     return std::nullopt;
 }
 
+bool isCyrillic(QStringView word)
+{
+    return word.front().script() == QChar::Script_Cyrillic;
+}
+
+// Whether `entry` names its weekday at `position` of `lower`: anywhere for an English word, at
+// the start of a word for a Russian one, followed by one of its endings for a Russian stem.
+bool weekdayAt(const WeekdayWord &entry, const QString &lower, qsizetype position)
+{
+    const QStringView word(entry.word);
+    if (!isCyrillic(word))
+        return true;
+    if (position > 0 && lower.at(position - 1).isLetterOrNumber())
+        return false;
+    if (entry.endings.size() == 0)
+        return true;
+    const qsizetype restStart = position + word.size();
+    qsizetype restEnd = restStart;
+    while (restEnd < lower.size() && lower.at(restEnd).isLetter())
+        ++restEnd;
+    const QStringView rest = QStringView(lower).sliced(restStart, restEnd - restStart);
+    return std::any_of(entry.endings.begin(), entry.endings.end(),
+                       [&](const char16_t *ending) { return rest == QStringView(ending); });
+}
+
 std::optional<int> parseWeekday(const QString &lower)
 {
     for (const WeekdayWord &entry : WeekdayWords) {
-        if (lower.contains(QStringView(entry.word)))
-            return entry.weekday;
+        const QStringView word(entry.word);
+        for (qsizetype position = lower.indexOf(word); position >= 0;
+             position = lower.indexOf(word, position + 1)) {
+            if (weekdayAt(entry, lower, position))
+                return entry.weekday;
+        }
     }
     return std::nullopt;
 }
@@ -238,9 +274,13 @@ public:
 
     bool contains(const QString &foldedNeedle) const { return m_folded.contains(foldedNeedle); }
 
-    // Every whole-character occurrence of the needle replaced by `replacement`.
+    // Every whole-character occurrence of the needle that is not part of a longer word
+    // replaced by `replacement` ("среда" goes from "в среда", not from "по средам").
     QString replaceAll(const QString &foldedNeedle, const QString &replacement) const
     {
+        const auto letterAt = [&](qsizetype index) {
+            return index >= 0 && index < m_text.size() && m_text.at(index).isLetter();
+        };
         QString out;
         qsizetype copiedUpTo = 0;
         qsizetype from = 0;
@@ -249,7 +289,10 @@ public:
             if (start < 0 || foldedNeedle.isEmpty())
                 break;
             const qsizetype end = start + foldedNeedle.size();
-            if (!m_unitStart[start] || !m_unitStart[end]) {
+            const bool partOfWord
+                = (foldedNeedle.front().isLetter() && letterAt(m_origin[start] - 1))
+                || (foldedNeedle.back().isLetter() && letterAt(m_origin[end]));
+            if (!m_unitStart[start] || !m_unitStart[end] || partOfWord) {
                 from = start + 1;
                 continue;
             }

@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace JsonCoding {
@@ -30,10 +32,128 @@ std::optional<QDateTime> referenceDate(const QJsonValue &value)
     return fromReferenceSeconds(seconds);
 }
 
+namespace {
+
+constexpr qint64 SecondsPerDay = 86400;
+
+// Days since 1970-01-01 of a date in the proleptic Gregorian calendar, and back (H. Hinnant's
+// civil calendar algorithms).
+constexpr qint64 daysFromCivil(qint64 year, unsigned month, unsigned day)
+{
+    year -= month <= 2;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = unsigned(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + qint64(dayOfEra) - 719468;
+}
+
+struct CivilDate
+{
+    qint64 year;
+    unsigned month;
+    unsigned day;
+};
+
+constexpr CivilDate civilFromDays(qint64 days)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto dayOfEra = unsigned(days - era * 146097);
+    const unsigned yearOfEra
+        = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned mp = (5 * dayOfYear + 2) / 153;
+    const unsigned day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    return {qint64(yearOfEra) + era * 400 + (month <= 2), month, day};
+}
+
+void putDigits(char *at, unsigned value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        at[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : Days[month - 1];
+}
+
+// The value of `count` ASCII digits at `at`, or -1.
+int readDigits(const QChar *at, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = at[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "2026-12-14T08:00:00Z" into `text`; false for dates outside the years 1 to 9999.
+bool formatIso8601(const QDateTime &date, char (&text)[20])
+{
+    if (!date.isValid())
+        return false;
+    const qint64 msecs = date.toMSecsSinceEpoch();
+    const qint64 seconds = msecs / 1000; // fractions dropped toward 1970, as Qt does
+    const qint64 days = seconds >= 0 ? seconds / SecondsPerDay : -((-seconds + SecondsPerDay - 1) / SecondsPerDay);
+    const qint64 secondOfDay = seconds - days * SecondsPerDay;
+    const CivilDate civil = civilFromDays(days);
+    if (civil.year < 1 || civil.year > 9999)
+        return false;
+    putDigits(text, unsigned(civil.year), 4);
+    text[4] = '-';
+    putDigits(text + 5, civil.month, 2);
+    text[7] = '-';
+    putDigits(text + 8, civil.day, 2);
+    text[10] = 'T';
+    putDigits(text + 11, unsigned(secondOfDay / 3600), 2);
+    text[13] = ':';
+    putDigits(text + 14, unsigned(secondOfDay / 60 % 60), 2);
+    text[16] = ':';
+    putDigits(text + 17, unsigned(secondOfDay % 60), 2);
+    text[19] = 'Z';
+    return true;
+}
+
+void formatUuid(const QUuid &uuid, char (&text)[36])
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const auto put = [](char *at, quint64 value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value >>= 4)
+            at[i] = Hex[value & 0xf];
+    };
+    put(text, uuid.data1, 8);
+    text[8] = '-';
+    put(text + 9, uuid.data2, 4);
+    text[13] = '-';
+    put(text + 14, uuid.data3, 4);
+    text[18] = '-';
+    put(text + 19, quint64(uuid.data4[0]) << 8 | uuid.data4[1], 4);
+    text[23] = '-';
+    quint64 node = 0;
+    for (int i = 2; i < 8; ++i)
+        node = node << 8 | uuid.data4[i];
+    put(text + 24, node, 12);
+}
+
+} // namespace
+
 QString iso8601(const QDateTime &date)
 {
-    const QDateTime utc = date.toUTC();
-    const QDateTime whole = QDateTime::fromSecsSinceEpoch(utc.toSecsSinceEpoch(), Qt::UTC);
+    char text[20];
+    if (formatIso8601(date, text))
+        return QString::fromLatin1(text, sizeof text);
+    const QDateTime whole
+        = QDateTime::fromSecsSinceEpoch(date.toUTC().toSecsSinceEpoch(), Qt::UTC);
     return whole.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
@@ -41,6 +161,25 @@ std::optional<QDateTime> parseIso8601(const QString &text)
 {
     if (text.size() < 20 || text.size() > 40)
         return std::nullopt;
+    // The form this program writes, "2026-12-14T08:00:00Z", read without the general parser.
+    if (text.size() == 20 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u'T'
+        && text.at(13) == u':' && text.at(16) == u':' && text.at(19) == u'Z') {
+        const QChar *at = text.constData();
+        const int year = readDigits(at, 4);
+        const int month = readDigits(at + 5, 2);
+        const int day = readDigits(at + 8, 2);
+        const int hour = readDigits(at + 11, 2);
+        const int minute = readDigits(at + 14, 2);
+        const int second = readDigits(at + 17, 2);
+        if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23
+            || minute < 0 || minute > 59 || second < 0 || second > 59
+            || day > daysInMonth(year, month))
+            return std::nullopt;
+        const qint64 days = daysFromCivil(year, unsigned(month), unsigned(day));
+        return QDateTime::fromSecsSinceEpoch(days * SecondsPerDay + hour * 3600 + minute * 60
+                                                 + second,
+                                             Qt::UTC);
+    }
     // Qt::ISODateWithMs takes "Z", "+hh:mm" and fractions; reject date-only and local forms.
     const QChar last = text.back();
     const bool hasZone = last == QLatin1Char('Z') || last == QLatin1Char('z')
@@ -55,7 +194,9 @@ std::optional<QDateTime> parseIso8601(const QString &text)
 
 QString uuidString(const QUuid &uuid)
 {
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
+    char text[36];
+    formatUuid(uuid, text);
+    return QString::fromLatin1(text, sizeof text);
 }
 
 QString newUuidString()
@@ -73,17 +214,31 @@ std::optional<QUuid> parseUuid(const QString &text)
 
 namespace {
 
-void writeString(QByteArray &out, const QString &text)
+void writeEscaped(ByteBuffer &out, const char *data, qsizetype size)
 {
     // The escaping QJsonDocument uses: quotes, backslashes and control characters; everything
     // else goes out as UTF-8.
     static constexpr char Hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    out.reserve(out.size() + utf8.size() + 2);
-    out.append('"');
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
+    // the bytes that need escaping: control characters, quote and backslash
+    static constexpr auto Special = [] {
+        std::array<bool, 256> table {};
+        for (int c = 0; c < 0x20; ++c)
+            table[size_t(c)] = true;
+        table['"'] = table['\\'] = true;
+        return table;
+    }();
+    qsizetype plainFrom = 0;
+    const auto flush = [&](qsizetype upTo) {
+        if (upTo > plainFrom)
+            out.append(data + plainFrom, upTo - plainFrom);
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (!Special[byte])
+            continue;
+        flush(i);
+        plainFrom = i + 1;
+        switch (byte) {
         case '"': out.append("\\\""); continue;
         case '\\': out.append("\\\\"); continue;
         case '\b': out.append("\\b"); continue;
@@ -93,37 +248,75 @@ void writeString(QByteArray &out, const QString &text)
         case '\t': out.append("\\t"); continue;
         default: break;
         }
-        if (byte < 0x20) {
-            out.append("\\u00");
-            out.append(Hex[byte >> 4]);
-            out.append(Hex[byte & 0xf]);
-            continue;
-        }
-        out.append(c);
+        out.append("\\u00");
+        out.append(Hex[byte >> 4]);
+        out.append(Hex[byte & 0xf]);
     }
+    flush(size);
+}
+
+void writeString(ByteBuffer &out, QStringView text)
+{
+    out.append('"');
+    // ASCII text (keys, identifiers, dates, most titles) needs no conversion buffer
+    char ascii[256];
+    if (text.size() <= qsizetype(sizeof ascii)) {
+        bool plain = true;
+        for (qsizetype i = 0; i < text.size() && plain; ++i) {
+            const char16_t u = text[i].unicode();
+            plain = u < 0x80;
+            ascii[i] = char(u);
+        }
+        if (plain) {
+            writeEscaped(out, ascii, text.size());
+            out.append('"');
+            return;
+        }
+    }
+    const QByteArray utf8 = text.toUtf8();
+    writeEscaped(out, utf8.constData(), utf8.size());
     out.append('"');
 }
 
-void writeNumber(QByteArray &out, double value)
+void writeString(ByteBuffer &out, QLatin1StringView text)
+{
+    out.append('"');
+    writeEscaped(out, text.data(), text.size());
+    out.append('"');
+}
+
+void writeInteger(ByteBuffer &out, qint64 value)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end - text);
+}
+
+void writeNumber(ByteBuffer &out, double value)
 {
     if (!std::isfinite(value)) {
         out.append("null");
         return;
     }
     if (value == std::trunc(value) && std::fabs(value) < 9.007199254740992e15) {
-        out.append(NumberFormat::fixed(value, 0).toLatin1());
+        writeInteger(out, qint64(value));
         return;
     }
-    out.append(NumberFormat::shortest(value).toLatin1());
+    const QByteArray text = NumberFormat::shortest(value).toLatin1();
+    out.append(text.constData(), text.size());
 }
 
-void writeValue(QByteArray &out, const QJsonValue &value, int depth, bool indented)
+void indent(ByteBuffer &out, qsizetype level)
+{
+    out.append('\n');
+    out.fill(' ', level * 2);
+}
+
+void writeValue(ByteBuffer &out, const QJsonValue &value, int depth, bool indented)
 {
     const auto newline = [&](int level) {
-        if (!indented)
-            return;
-        out.append('\n');
-        out.append(QByteArray(level * 2, ' '));
+        if (indented)
+            indent(out, level);
     };
     switch (value.type()) {
     case QJsonValue::Null:
@@ -131,7 +324,10 @@ void writeValue(QByteArray &out, const QJsonValue &value, int depth, bool indent
         out.append("null");
         break;
     case QJsonValue::Bool:
-        out.append(value.toBool() ? "true" : "false");
+        if (value.toBool())
+            out.append("true");
+        else
+            out.append("false");
         break;
     case QJsonValue::Double:
         writeNumber(out, value.toDouble());
@@ -165,13 +361,16 @@ void writeValue(QByteArray &out, const QJsonValue &value, int depth, bool indent
         out.append('{');
         bool first = true;
         // QJsonObject iterates its keys in sorted order
-        for (auto it = object.begin(); it != object.end(); ++it) {
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
             if (!first)
                 out.append(',');
             first = false;
             newline(depth + 1);
             writeString(out, it.key());
-            out.append(indented ? " : " : ":");
+            if (indented)
+                out.append(" : ");
+            else
+                out.append(':');
             writeValue(out, it.value(), depth + 1, indented);
         }
         newline(depth);
@@ -197,11 +396,143 @@ std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QString *err
 
 } // namespace
 
+void ByteBuffer::grow(qsizetype more)
+{
+    m_bytes.resize(std::max(m_size + more, m_bytes.size() * 2 + 64));
+    m_data = m_bytes.data();
+}
+
+void PrettyWriter::newline(qsizetype level)
+{
+    indent(m_out, level);
+}
+
+void PrettyWriter::beforeValue()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_empty.isEmpty())
+        return;
+    if (!m_empty.last())
+        m_out.append(',');
+    m_empty.last() = false;
+    newline(m_empty.size());
+}
+
+void PrettyWriter::key(QLatin1StringView key)
+{
+    if (!m_empty.last())
+        m_out.append(',');
+    m_empty.last() = false;
+    newline(m_empty.size());
+    writeString(m_out, key);
+    m_out.append(" : ");
+    m_afterKey = true;
+}
+
+void PrettyWriter::beginObject()
+{
+    beforeValue();
+    m_out.append('{');
+    m_empty.append(true);
+}
+
+void PrettyWriter::endObject()
+{
+    if (!m_empty.takeLast())
+        newline(m_empty.size());
+    m_out.append('}');
+}
+
+void PrettyWriter::beginArray()
+{
+    beforeValue();
+    m_out.append('[');
+    m_empty.append(true);
+}
+
+void PrettyWriter::endArray()
+{
+    if (!m_empty.takeLast())
+        newline(m_empty.size());
+    m_out.append(']');
+}
+
+void PrettyWriter::value(const QString &text)
+{
+    beforeValue();
+    writeString(m_out, QStringView(text));
+}
+
+void PrettyWriter::value(QStringView text)
+{
+    beforeValue();
+    writeString(m_out, text);
+}
+
+void PrettyWriter::date(const QDateTime &date)
+{
+    char text[20];
+    if (!formatIso8601(date, text)) {
+        value(iso8601(date));
+        return;
+    }
+    beforeValue();
+    m_out.append('"');
+    m_out.append(text, sizeof text);
+    m_out.append('"');
+}
+
+void PrettyWriter::uuid(const QUuid &uuid)
+{
+    char text[36];
+    formatUuid(uuid, text);
+    beforeValue();
+    m_out.append('"');
+    m_out.append(text, sizeof text);
+    m_out.append('"');
+}
+
+void PrettyWriter::value(QLatin1StringView text)
+{
+    beforeValue();
+    writeString(m_out, text);
+}
+
+void PrettyWriter::value(bool flag)
+{
+    beforeValue();
+    if (flag)
+        m_out.append("true");
+    else
+        m_out.append("false");
+}
+
+void PrettyWriter::value(qint64 number)
+{
+    beforeValue();
+    writeInteger(m_out, number);
+}
+
+void PrettyWriter::value(double number)
+{
+    beforeValue();
+    writeNumber(m_out, number);
+}
+
+void PrettyWriter::nullValue()
+{
+    beforeValue();
+    m_out.append("null");
+}
+
 QByteArray pretty(const QJsonValue &value)
 {
-    QByteArray out;
+    ByteBuffer out;
     writeValue(out, value, 0, true);
-    return out;
+    return out.take();
 }
 
 QByteArray pretty(const QJsonObject &object)
@@ -216,9 +547,9 @@ QByteArray pretty(const QJsonArray &array)
 
 QByteArray compact(const QJsonValue &value)
 {
-    QByteArray out;
+    ByteBuffer out;
     writeValue(out, value, 0, false);
-    return out;
+    return out.take();
 }
 
 std::optional<QJsonObject> parseObject(const QByteArray &bytes, QString *error)

@@ -7,7 +7,9 @@
 #include <QJsonValue>
 #include <QString>
 #include <QUuid>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 // The JSON forms the stored records share.
 //  - History and widget caches keep dates as seconds since 2001-01-01T00:00:00Z (a JSON number).
@@ -40,6 +42,88 @@ QByteArray pretty(const QJsonValue &value);
 QByteArray pretty(const QJsonObject &object);
 QByteArray pretty(const QJsonArray &array);
 QByteArray compact(const QJsonValue &value);
+
+// A growing byte buffer for the writers below: appends without the checks of QByteArray.
+class ByteBuffer
+{
+public:
+    void reserve(qsizetype size)
+    {
+        if (size > m_bytes.size())
+            grow(size - m_size);
+    }
+    void append(char c)
+    {
+        if (m_size == m_bytes.size())
+            grow(1);
+        m_data[m_size++] = c;
+    }
+    void append(const char *data, qsizetype size)
+    {
+        if (m_size + size > m_bytes.size())
+            grow(size);
+        std::memcpy(m_data + m_size, data, size_t(size));
+        m_size += size;
+    }
+    template<qsizetype N> void append(const char (&text)[N]) { append(text, N - 1); }
+    void fill(char c, qsizetype count)
+    {
+        if (m_size + count > m_bytes.size())
+            grow(count);
+        std::memset(m_data + m_size, c, size_t(count));
+        m_size += count;
+    }
+    QByteArray take()
+    {
+        m_bytes.truncate(m_size);
+        m_size = 0;
+        m_data = nullptr;
+        return std::exchange(m_bytes, {});
+    }
+
+private:
+    void grow(qsizetype more);
+
+    QByteArray m_bytes;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+};
+
+// Writes the pretty form of pretty() straight from typed fields, for records written by the
+// thousand: the caller gives each object's keys in sorted order (byte order of their UTF-8).
+class PrettyWriter
+{
+public:
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // The next member's key, inside an object.
+    void key(QLatin1StringView key);
+    void value(const QString &text);
+    void value(QLatin1StringView text);
+    void value(QStringView text);
+    // The forms of iso8601() and uuidString(), without making the text first.
+    void date(const QDateTime &date);
+    void uuid(const QUuid &uuid);
+    void value(bool flag);
+    // Whole numbers are written exactly, also beyond 2^53.
+    void value(qint64 number);
+    void value(double number);
+    void nullValue();
+
+    void reserve(qsizetype size) { m_out.reserve(size); }
+    QByteArray take() { return m_out.take(); }
+
+private:
+    void beforeValue();
+    void newline(qsizetype level);
+
+    ByteBuffer m_out;
+    // Per open container: nothing written in it yet.
+    QList<bool> m_empty;
+    bool m_afterKey = false;
+};
 
 // Strict parse: only a whole document that is an object (or array) counts.
 std::optional<QJsonObject> parseObject(const QByteArray &bytes, QString *error = nullptr);

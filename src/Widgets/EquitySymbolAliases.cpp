@@ -90,7 +90,8 @@ std::optional<QString> resolve(const QString &text)
             return entry.symbol;
         if (key.startsWith(entry.alias) && key.mid(entry.alias.size()).startsWith(u'?'))
             return entry.symbol;
-        if (keyLength <= entry.length + MaxExtraCharacters && key.contains(entry.alias))
+        if (keyLength <= entry.length + MaxExtraCharacters
+            && WidgetText::containsWholeWord(key, entry.alias))
             return entry.symbol;
     }
     return std::nullopt;

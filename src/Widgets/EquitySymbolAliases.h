@@ -9,7 +9,8 @@
 namespace EquitySymbolAliases {
 
 // The symbol of the first alias the text names: the whole text, the alias followed by "?", or
-// an alias inside a text at most 18 characters longer than it. Longer aliases are tried first,
+// an alias as a whole word inside a text at most 18 characters longer than it ("who is
+// Claudia" names no "dia"). Longer aliases are tried first,
 // so "nvidia" is NVDA rather than DIA. Nothing when no alias matches (never the input itself).
 std::optional<QString> resolve(const QString &text);
 

@@ -80,14 +80,8 @@ const QList<Alias> &orderedAliases()
 
 bool isLetterAt(const QString &text, qsizetype index)
 {
-    if (index < 0 || index >= text.size())
-        return false;
-    char32_t cp = text.at(index).unicode();
-    if (text.at(index).isLowSurrogate() && index > 0 && text.at(index - 1).isHighSurrogate())
-        cp = QChar::surrogateToUcs4(text.at(index - 1), text.at(index));
-    else if (text.at(index).isHighSurrogate() && index + 1 < text.size())
-        cp = QChar::surrogateToUcs4(text.at(index), text.at(index + 1));
-    return WidgetText::isLetter(cp);
+    const char32_t cp = WidgetText::codePointAt(text, index);
+    return cp != 0 && WidgetText::isLetter(cp);
 }
 
 struct Hit

@@ -124,6 +124,34 @@ bool isLetter(char32_t codePoint)
     return QChar::isLetter(codePoint) || QChar::isMark(codePoint);
 }
 
+char32_t codePointAt(QStringView text, qsizetype index)
+{
+    if (index < 0 || index >= text.size())
+        return 0;
+    const QChar unit = text.at(index);
+    if (unit.isLowSurrogate() && index > 0 && text.at(index - 1).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(index - 1), unit);
+    if (unit.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(unit, text.at(index + 1));
+    return unit.unicode();
+}
+
+bool containsWholeWord(QStringView text, QStringView word)
+{
+    if (word.isEmpty())
+        return false;
+    const auto isWordCharacter = [&](qsizetype index) {
+        const char32_t cp = codePointAt(text, index);
+        return cp != 0 && (isLetter(cp) || QChar::isNumber(cp));
+    };
+    for (qsizetype position = text.indexOf(word); position >= 0;
+         position = text.indexOf(word, position + 1)) {
+        if (!isWordCharacter(position - 1) && !isWordCharacter(position + word.size()))
+            return true;
+    }
+    return false;
+}
+
 bool beginsWithCapital(const QString &word)
 {
     if (word.isEmpty())

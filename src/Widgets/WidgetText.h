@@ -35,6 +35,12 @@ QString aliasKey(const QString &text);
 
 // Letters and combining marks of any script.
 bool isLetter(char32_t codePoint);
+// The code point whose code unit is at `index` (either half of a surrogate pair); 0 outside the
+// text.
+char32_t codePointAt(QStringView text, qsizetype index);
+// Whether `word` occurs in `text` with no letter, combining mark or digit touching it on either
+// side, so "dia" is found in "dia today" but not in "india" or "media".
+bool containsWholeWord(QStringView text, QStringView word);
 // True when every code point of `text` satisfies `accept`.
 template<typename Predicate> bool allCodePoints(QStringView text, Predicate accept)
 {

@@ -179,10 +179,97 @@ private Q_SLOTS:
         QJsonObject changed = *object;
         changed.insert(list, records);
 
-        // one bad record makes the whole snapshot unreadable, and is named
+        // one bad record makes the whole snapshot unreadable, and is named, whether read from
+        // a JSON object or from the file's bytes
         const Expected<AgentStoreSnapshot, QString> decoded = AgentStoreSnapshot::fromJson(changed);
         QVERIFY(!decoded);
         QVERIFY2(decoded.error().startsWith(list + u"[0]."_qs + key), qPrintable(decoded.error()));
+        const Expected<AgentStoreSnapshot, QString> read
+            = AgentStoreSnapshot::decode(JsonCoding::pretty(changed));
+        QVERIFY(!read);
+        QVERIFY2(read.error().startsWith(list + u"[0]."_qs + key), qPrintable(read.error()));
+    }
+
+    // The file is read by a fast reader of its own form, which hands anything else to the
+    // general JSON parser: both ways give the same records, or both find the file unreadable.
+    void fileReadingMatchesTheGeneralParser_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray golden = fixture("store.json");
+        const auto withTask = [](const QByteArray &fields) {
+            return "{\"projects\":[],\"reminders\":[],\"tasks\":[{"
+                   "\"id\":\"c0ffee00-1234-4abc-9def-0123456789ab\","
+                   "\"projectId\":\"0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D\","
+                   "\"status\":\"open\",\"createdAt\":\"2026-03-02T09:00:00Z\","
+                   "\"updatedAt\":\"2026-03-02T09:00:00Z\","
+                   + fields + "}]}";
+        };
+        QTest::newRow("the program's own file") << golden;
+        QTest::newRow("without blanks")
+            << JsonCoding::compact(*JsonCoding::parseObject(golden));
+        QTest::newRow("escapes and a surrogate pair")
+            << withTask("\"title\":\"a\\\"b\\\\c\\/d\\u00e9\\ud83d\\ude00\\t\"");
+        QTest::newRow("lone surrogate escape") << withTask("\"title\":\"\\ud83d x\"");
+        QTest::newRow("whole numbers written otherwise")
+            << withTask("\"title\":\"t\",\"sortOrder\":3.0");
+        QTest::newRow("exponent") << withTask("\"title\":\"t\",\"sortOrder\":1e2");
+        QTest::newRow("largest order") << withTask("\"title\":\"t\",\"sortOrder\":9223372036854775807");
+        QTest::newRow("order beyond 64 bits")
+            << withTask("\"title\":\"t\",\"sortOrder\":9223372036854775808");
+        QTest::newRow("negative zero") << withTask("\"title\":\"t\",\"sortOrder\":-0");
+        QTest::newRow("leading zero") << withTask("\"title\":\"t\",\"sortOrder\":01");
+        QTest::newRow("nulls for optionals")
+            << withTask("\"title\":\"t\",\"notes\":null,\"dueAt\":null,\"allDay\":null");
+        QTest::newRow("key given twice") << withTask("\"title\":\"a\",\"title\":\"b\"");
+        QTest::newRow("nested object") << withTask("\"title\":\"t\",\"extra\":{\"a\":1}");
+        QTest::newRow("nested list") << withTask("\"title\":\"t\",\"extra\":[[1]]");
+        QTest::newRow("offset and fraction")
+            << withTask("\"title\":\"t\",\"dueAt\":\"2026-03-02T12:00:00.250+03:00\"");
+        QTest::newRow("not UTF-8") << withTask("\"title\":\"a\xff\xfe\"");
+        QTest::newRow("raw line break in text") << withTask("\"title\":\"a\nb\"");
+        QTest::newRow("Cyrillic") << withTask("\"title\":\"купить молоко\"");
+        QTest::newRow("another list holds objects")
+            << QByteArray("{\"projects\":[],\"reminders\":[],\"tasks\":[],\"later\":{\"a\":1}}");
+        QTest::newRow("a list missing") << QByteArray("{\"projects\":[],\"tasks\":[]}");
+        QTest::newRow("cut off") << golden.left(golden.size() / 2);
+        QTest::newRow("text after the object") << golden + "x";
+        QTest::newRow("a list") << QByteArray("[]");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void fileReadingMatchesTheGeneralParser()
+    {
+        QFETCH(QByteArray, bytes);
+        const Expected<AgentStoreSnapshot, QString> read = AgentStoreSnapshot::decode(bytes);
+        const std::optional<QJsonObject> object = JsonCoding::parseObject(bytes);
+        const Expected<AgentStoreSnapshot, QString> general
+            = object ? AgentStoreSnapshot::fromJson(*object)
+                     : Expected<AgentStoreSnapshot, QString>(Unexpected(u"not JSON"_qs));
+        QCOMPARE(bool(read), bool(general));
+        if (!read)
+            return;
+        QCOMPARE(read->projects, general->projects);
+        QCOMPARE(read->tasks, general->tasks);
+        QCOMPARE(read->reminders, general->reminders);
+    }
+
+    // The file is written straight from the records: byte for byte what the general writer
+    // makes of the same records, for the values that need care.
+    void fileWritingMatchesTheGeneralWriter()
+    {
+        AgentStoreSnapshot snapshot = goldenSnapshot();
+        AgentTask task = snapshot.tasks.first();
+        task.title = QString(300, u'ж') + u"\u0001\u001f\"\\/\U0001F600"_qs;
+        task.notes = QString(); // present but empty
+        task.rawUtterance = QString(300, u'a'); // longer than the quick ASCII path
+        task.sortOrder = -9007199254740991;
+        task.createdAt = utc("1969-07-20T20:17:40Z");
+        task.updatedAt = QDateTime::fromMSecsSinceEpoch(1772442000999, Qt::UTC);
+        task.dueAt = QDateTime(QDate(2026, 3, 29), QTime(10, 30), QTimeZone("Europe/Moscow"));
+        snapshot.tasks.append(task);
+        snapshot.projects.append({QUuid(), QString(), QString(), 0, false});
+        QCOMPARE(snapshot.encode(), JsonCoding::pretty(snapshot.toJson()));
+        QCOMPARE(AgentStoreSnapshot().encode(), JsonCoding::pretty(AgentStoreSnapshot().toJson()));
     }
 
     void snapshotWithoutAListIsIncomplete()

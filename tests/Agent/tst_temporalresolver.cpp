@@ -65,6 +65,13 @@ private Q_SLOTS:
                 QStringLiteral("2026-03-06T00:00:00"), true, false, QStringLiteral("report"));
             row("a named weekday never rolls", QStringLiteral("в среду в 9"),
                 QStringLiteral("2026-03-04T09:00:00"), false, true, QStringLiteral("в среду в 9"));
+            // Russian weekday stems only as forms of the weekday
+            row("weekday stem in a plural form", QStringLiteral("по средам йога"),
+                QStringLiteral("2026-03-04T00:00:00"), true, true, QStringLiteral("по средам йога"));
+            row("stem inside another word", QStringLiteral("посреди дня позвонить"), QString(),
+                false, false, QStringLiteral("посреди дня позвонить"));
+            row("stem with an ending of another word", QStringLiteral("среди прочего суббота"),
+                QStringLiteral("2026-03-07T00:00:00"), true, true, QStringLiteral("среди прочего"));
             row("day after tomorrow, any case", QStringLiteral("Послезавтра в 9:15 Созвон"),
                 QStringLiteral("2026-03-05T09:15:00"), false, false, QStringLiteral("Созвон"));
             row("tomorrow wins over a weekday", QStringLiteral("tomorrow monday"),

@@ -24,6 +24,14 @@ private Q_SLOTS:
 
     void iso8601Text()
     {
+        // fractions are dropped toward 1970, also before it
+        QCOMPARE(iso8601(QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC)),
+                 QStringLiteral("1970-01-01T00:00:00Z"));
+        QCOMPARE(iso8601(QDateTime::fromMSecsSinceEpoch(-1500, Qt::UTC)),
+                 QStringLiteral("1969-12-31T23:59:59Z"));
+        QCOMPARE(iso8601(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)),
+                 QStringLiteral("0001-01-01T00:00:00Z"));
+
         // fractions dropped, any zone written as UTC
         const QDateTime local = QDateTime(QDate(2026, 3, 29), QTime(10, 30, 15, 900),
                                           QTimeZone(QByteArrayLiteral("Europe/Moscow")));
@@ -41,6 +49,16 @@ private Q_SLOTS:
         QTest::newRow("date only") << "2026-03-29" << "";
         QTest::newRow("garbage") << "yesterday at noon, roughly" << "";
         QTest::newRow("bad month") << "2026-13-01T00:00:00Z" << "";
+        // the program's own form is read without the general parser: the same calendar rules
+        QTest::newRow("leap day") << "2024-02-29T23:59:59Z" << "2024-02-29T23:59:59Z";
+        QTest::newRow("no leap day") << "2026-02-29T00:00:00Z" << "";
+        QTest::newRow("century without leap day") << "2100-02-29T00:00:00Z" << "";
+        QTest::newRow("31st of a short month") << "2026-04-31T00:00:00Z" << "";
+        QTest::newRow("hour 24") << "2026-03-29T24:00:00Z" << "";
+        QTest::newRow("second 60") << "2026-03-29T07:30:60Z" << "";
+        QTest::newRow("before 1970") << "1969-12-31T23:59:59Z" << "1969-12-31T23:59:59Z";
+        QTest::newRow("non-digit") << "2026-03-2xT07:30:15Z" << "";
+        QTest::newRow("lower-case zulu") << "2026-03-29T07:30:15z" << "2026-03-29T07:30:15Z";
     }
     void iso8601Parsing()
     {

@@ -39,8 +39,13 @@ private Q_SLOTS:
             << filler + u" apple "_qs + filler.left(13) << std::optional<QString>();
         QTest::newRow("followed by a question mark in a long text")
             << u"apple? "_qs + filler + filler.left(13) << symbol(u"AAPL"_qs);
-        QTest::newRow("contained in a word") << u"media"_qs << symbol(u"DIA"_qs);
-        QTest::newRow("meta inside a word") << u"metaphor"_qs << symbol(u"META"_qs);
+        QTest::newRow("whole word inside a text") << u"dia today"_qs << symbol(u"DIA"_qs);
+        QTest::newRow("after punctuation") << u"price:tesla!"_qs << symbol(u"TSLA"_qs);
+        QTest::newRow("ending a word") << u"who is Claudia"_qs << std::optional<QString>();
+        QTest::newRow("inside a word") << u"tell me about India"_qs << std::optional<QString>();
+        QTest::newRow("starting a word") << u"what is metadata"_qs << std::optional<QString>();
+        QTest::newRow("followed by a digit") << u"spy2 fund"_qs << std::optional<QString>();
+        QTest::newRow("inside a Cyrillic word") << u"дауншифтинг"_qs << std::optional<QString>();
         QTest::newRow("blanks around") << u" \n apple\t"_qs << symbol(u"AAPL"_qs);
         QTest::newRow("only blanks") << u" \n "_qs << std::optional<QString>();
         QTest::newRow("no alias") << u"bread"_qs << std::optional<QString>();

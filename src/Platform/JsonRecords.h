@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QtCore/qxpfunctional.h>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A fast reader for files that are lists of flat records, such as the agent's store:
+//   { "tasks" : [ { "id" : "…", "sortOrder" : 3, … }, … ], "projects" : [ … ] }
+// Records are objects whose values are text, numbers, Booleans, null, or lists of those. It
+// reads such a file several times faster than QJsonDocument because it builds no JSON tree.
+// Anything else — a syntax error, a nested object, a key given twice, text that is not UTF-8 —
+// gives nothing, and the caller reads the file with the general parser, which gives the same
+// content or the error to report.
+namespace JsonRecords {
+
+struct Value
+{
+    enum class Type : quint8 { Null, Bool, Integer, Double, String, Array, Object };
+    Type type = Type::Null;
+    bool boolean = false;
+    qint64 integer = 0; // Integer: a number written without fraction or exponent that fits
+    double number = 0; // Integer and Double
+    QString string;
+    QList<Value> array;
+};
+
+struct Field
+{
+    QString key;
+    Value value;
+};
+
+// The fields of one record in file order.
+using Record = QList<Field>;
+
+// Called for every record of every list, in file order, with the list's key and the record's
+// position in it; the record is reused for the next one, so a reader copies what it keeps
+// (QString copies share their text). Returning false stops the reading of records, but the file
+// is still read to its end.
+using RecordReader = qxp::function_ref<bool(const QString &list, qsizetype index,
+                                           const Record &record)>;
+
+struct Shape
+{
+    QStringList lists; // the keys of the lists, in file order
+};
+
+// The file read through `read`; nothing when the general parser has to read it.
+std::optional<Shape> parse(const QByteArray &bytes, RecordReader read);
+
+} // namespace JsonRecords
