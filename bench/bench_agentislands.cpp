@@ -40,20 +40,6 @@ std::unique_ptr<TaskStore> filledStore(const QTemporaryDir &dir)
     return store;
 }
 
-bool waitForFrame(QQuickWindow *window)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return swapped;
-}
-
 // Makes the model, the screen over it and the window, and waits for the first frame.
 template<typename MakeModel>
 void openScreen(benchmark::State &state, const QByteArray &source, MakeModel makeModel)
