@@ -21,6 +21,11 @@ AnswerActions::AnswerActions(IslandNavigation &navigation, AskPipeline &pipeline
     , m_history(std::make_unique<HistoryStore>())
 {
     m_entries = m_history->entries();
+    // a new question starts without the last answer's failed write
+    connect(&pipeline, &AskPipeline::isStreamingChanged, this, [this] {
+        if (m_pipeline.isStreaming())
+            setHistorySaveFailed(false);
+    });
     // Whoever clears the history file (the settings window, clearHistory()) tells every holder;
     // the list is re-read on a later turn, after the clearing code has finished.
     connect(
@@ -146,8 +151,17 @@ void AnswerActions::openEntry(HistoryEntry entry)
 
 void AnswerActions::appendToHistory(const HistoryEntry &entry)
 {
-    m_history->append(entry); // a failed write keeps the entry for this run
+    // a failed write keeps the entry for this run, and the answer screen says it was not saved
+    setHistorySaveFailed(!m_history->append(entry));
     setEntries(m_history->entries());
+}
+
+void AnswerActions::setHistorySaveFailed(bool failed)
+{
+    if (m_historySaveFailed == failed)
+        return;
+    m_historySaveFailed = failed;
+    Q_EMIT historySaveFailedChanged();
 }
 
 QVariantList AnswerActions::entriesForQml() const

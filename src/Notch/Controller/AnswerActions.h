@@ -34,6 +34,9 @@ class AnswerActions : public QObject
     // the entry the history list scrolls to when it is shown
     Q_PROPERTY(QString historyScrollAnchorId READ historyScrollAnchorId NOTIFY
                    historyScrollAnchorIdChanged)
+    // the last answer's history entry could not be written (read-only folder, full disk); the
+    // answer screen says so until the next question
+    Q_PROPERTY(bool historySaveFailed READ historySaveFailed NOTIFY historySaveFailedChanged)
 
 public:
     static constexpr std::chrono::milliseconds copiedFeedbackDuration {1600};
@@ -42,6 +45,7 @@ public:
     ~AnswerActions() override;
 
     bool showCopied() const { return m_showCopied; }
+    bool historySaveFailed() const { return m_historySaveFailed; }
     // After a change made through history(), setEntries(history().entries()) publishes it.
     HistoryStore &history() { return *m_history; }
     const QList<HistoryEntry> &entries() const { return m_entries; }
@@ -73,10 +77,13 @@ Q_SIGNALS:
     void showCopiedChanged();
     void entriesChanged();
     void historyScrollAnchorIdChanged();
+    void historySaveFailedChanged();
 
 private:
     void setShowCopied(bool shown);
+    void setHistorySaveFailed(bool failed);
 
+    bool m_historySaveFailed = false;
     IslandNavigation &m_navigation;
     AskPipeline &m_pipeline;
     std::unique_ptr<HistoryStore> m_history;

@@ -1,6 +1,7 @@
 #include "AnswerScreenModel.h"
 
 #include "AnswerLinks.h"
+#include "HistoryListModel.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "NotchViewModelFollower.h"
 
@@ -51,6 +52,8 @@ void AnswerScreenModel::setViewModel(NotchViewModel *vm)
                           {&NotchViewModel::askPipeline, &AskPipeline::widgetCardChanged},
                           {&NotchViewModel::answerLinkPreview, &AnswerLinkPreview::stateChanged},
                           {&NotchViewModel::answerActions, &AnswerActions::showCopiedChanged},
+                          {&NotchViewModel::answerActions,
+                           &AnswerActions::historySaveFailedChanged},
                           &NotchViewModel::chromeChanged},
                          &AnswerScreenModel::refresh))
         return;
@@ -91,12 +94,18 @@ bool AnswerScreenModel::streaming() const
 
 bool AnswerScreenModel::showsStatus() const
 {
-    return streaming() && m_vm->hasStatus();
+    if (!m_vm)
+        return false;
+    return (streaming() && m_vm->hasStatus()) || m_vm->answerActions()->historySaveFailed();
 }
 
 QString AnswerScreenModel::status() const
 {
-    return m_vm ? m_vm->statusText() : QString();
+    if (!m_vm)
+        return {};
+    if (!(streaming() && m_vm->hasStatus()) && m_vm->answerActions()->historySaveFailed())
+        return HistoryListModel::writeErrorText;
+    return m_vm->statusText();
 }
 
 QString AnswerScreenModel::answer() const

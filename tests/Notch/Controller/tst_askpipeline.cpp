@@ -1,14 +1,17 @@
 #include "FakeClock.h"
 #include "FakeMessagesServer.h"
 #include "IslandTestSupport.h"
+#include "UnwritableFolder.h"
 #include "LLM/ClaudeProvider.h"
 #include "Notch/Controller/AnswerLinkPreview.h"
 #include "Notch/Controller/AskAgentHandoff.h"
 #include "Notch/Controller/AskWidgetTools.h"
 #include "Notch/Controller/NotchViewModel.h"
+#include "Notch/Views/AnswerScreenModel.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/MotionPreference.h"
 #include "Platform/UrlOpener.h"
+#include "Storage/AppPaths.h"
 #include "Storage/HistoryStore.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 
@@ -204,6 +207,7 @@ private Q_SLOTS:
     void agentOutcomes_data();
     void agentOutcomes();
     void answerStreamsAndIsStored();
+    void historyWriteFailureIsShown();
     void noCardToolWithoutWidgetCore();
     void followUpKeepsSession();
     void secondQuestionSupersedesFirst();
@@ -405,6 +409,39 @@ void TestAskPipeline::agentOutcomes()
 }
 
 // --- the road of a question
+
+// An answer whose history entry cannot be written is still shown and kept for this run, and the
+// answer screen's status line says it was not saved, until the next question.
+void TestAskPipeline::historyWriteFailureIsShown()
+{
+    startVm();
+    openIsland();
+    AnswerScreenModel screen;
+    screen.setViewModel(m_vm.get());
+    const QString folder = QFileInfo(AppPaths::historyFile()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    {
+        UnwritableFolder unwritable(folder);
+        m_server->enqueue(FakeTurn().text(QStringLiteral("Kept in memory.")).finish());
+        m_vm->setInput(QStringLiteral("First?"));
+        m_vm->submit();
+        waitForRunEnd();
+        QCOMPARE(m_vm->answer(), QStringLiteral("Kept in memory."));
+        QCOMPARE(m_vm->entries().size(), 1);
+        QVERIFY(m_vm->answerActions()->historySaveFailed());
+        QVERIFY(screen.showsStatus());
+        QCOMPARE(screen.status(), QStringLiteral("The history could not be saved."));
+    }
+    QVERIFY(storedEntries().isEmpty());
+
+    m_server->enqueue(FakeTurn().text(QStringLiteral("Stored.")).finish());
+    m_vm->setInput(QStringLiteral("Second?"));
+    m_vm->submit();
+    waitForRunEnd();
+    QVERIFY(!m_vm->answerActions()->historySaveFailed());
+    QVERIFY(!screen.showsStatus());
+    QCOMPARE(storedEntries().size(), 2);
+}
 
 void TestAskPipeline::answerStreamsAndIsStored()
 {
