@@ -252,8 +252,8 @@ void AppDelegate::toggleIsland()
 {
     if (!m_controller)
         return;
-    const QDateTime now = Clock::shared().now();
-    if (m_lastHotkeyAt && m_lastHotkeyAt->msecsTo(now) <= ToggleDebounce.count())
+    const std::chrono::milliseconds now = Clock::shared().elapsed();
+    if (m_lastHotkeyAt && now - *m_lastHotkeyAt <= ToggleDebounce)
         return;
     m_lastHotkeyAt = now;
     m_controller->vm()->toggle();

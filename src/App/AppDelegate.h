@@ -89,7 +89,9 @@ private:
     std::unique_ptr<NotificationCenter> m_notificationCenter;
     bool m_miniAppServerStarted = false;
     OnboardingWindowController m_onboarding;
-    std::optional<QDateTime> m_lastHotkeyAt; // empty: the distant past
+    // on Clock::elapsed(), so setting the system clock back never blocks the hot key; empty:
+    // the distant past
+    std::optional<std::chrono::milliseconds> m_lastHotkeyAt;
     ScheduledCall m_onboardingCall;
     ScheduledCall m_settingsCall;
     QString m_gateReportPath = GateReportPath;

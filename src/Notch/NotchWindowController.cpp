@@ -408,8 +408,8 @@ void NotchWindowController::refreshOnActivation()
 
 bool NotchWindowController::isBeforeIgnoreOutside() const
 {
-    const QDateTime until = m_vm->ignoreOutsideUntil();
-    return until.isValid() && Clock::shared().now() < until;
+    const std::optional<std::chrono::milliseconds> until = m_vm->ignoreOutsideUntil();
+    return until && Clock::shared().elapsed() < *until;
 }
 
 void NotchWindowController::handleGlobalClick()

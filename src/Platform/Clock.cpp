@@ -91,6 +91,12 @@ QDateTime SystemClock::now() const
     return QDateTime::currentDateTime();
 }
 
+std::chrono::milliseconds SystemClock::elapsed() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
 void SystemClock::arm(std::chrono::milliseconds delay, std::function<void()> fn)
 {
     // Delayed calls belong to the thread that asks for them (the main thread for every rule).

@@ -45,6 +45,10 @@ public:
     virtual ~Clock() = default;
 
     virtual QDateTime now() const = 0;
+    // Time since a fixed start that only ever moves forward, whatever the wall clock does
+    // (the user or NTP setting it back): intervals such as debounces, grace periods and recall
+    // windows are measured on it.
+    virtual std::chrono::milliseconds elapsed() const = 0;
 
     // Runs `fn` once after `delay` unless the handle is dropped/cancelled or `context` is gone.
     [[nodiscard]] ScheduledCall schedule(std::chrono::milliseconds delay, QObject *context,
@@ -76,6 +80,7 @@ class SystemClock : public Clock
 {
 public:
     QDateTime now() const override;
+    std::chrono::milliseconds elapsed() const override; // steady_clock
 
 protected:
     void arm(std::chrono::milliseconds delay, std::function<void()> fn) override;

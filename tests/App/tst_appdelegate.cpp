@@ -157,6 +157,8 @@ private Q_SLOTS:
         QTest::newRow("0.351 s later toggles") << QList<int>{0, 351} << 2;
         QTest::newRow("counted from the last accepted") << QList<int>{0, 300, 600, 700} << 2;
         QTest::newRow("steady presses") << QList<int>{0, 360, 720, 1080} << 4;
+        // a negative press time: the system clock is set back an hour just before the press
+        QTest::newRow("clock set back between presses") << QList<int>{0, -400} << 2;
     }
 
     void toggleDebounce()
@@ -166,7 +168,11 @@ private Q_SLOTS:
         launch();
         QSignalSpy toggles(m_delegate->controller()->vm(), &NotchViewModel::stateChanged);
         int previous = 0;
-        for (const int at : pressesMs) {
+        for (int at : pressesMs) {
+            if (at < 0) {
+                m_clock->setNow(m_clock->now().addSecs(-3600));
+                at = -at;
+            }
             m_clock->advance(std::chrono::milliseconds(at - previous));
             previous = at;
             m_delegate->toggleIsland();

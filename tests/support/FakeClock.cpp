@@ -24,7 +24,11 @@ void FakeClock::setNow(const QDateTime &now)
 
 void FakeClock::advance(std::chrono::milliseconds delta)
 {
-    const QDateTime target = m_now.addMSecs(delta.count());
+    const std::chrono::milliseconds target = m_elapsed + std::max(delta, std::chrono::milliseconds(0));
+    const auto moveTo = [this](std::chrono::milliseconds to) {
+        m_now = m_now.addMSecs((to - m_elapsed).count());
+        m_elapsed = to;
+    };
     for (;;) {
         auto next = std::min_element(m_entries.begin(), m_entries.end(),
                                      [](const Entry &a, const Entry &b) {
@@ -34,11 +38,11 @@ void FakeClock::advance(std::chrono::milliseconds delta)
             break;
         Entry entry = std::move(*next);
         m_entries.erase(next);
-        if (entry.due > m_now)
-            m_now = entry.due;
+        if (entry.due > m_elapsed)
+            moveTo(entry.due);
         entry.fn();
     }
-    m_now = target;
+    moveTo(target);
 }
 
 int FakeClock::pendingCount() const
@@ -48,8 +52,8 @@ int FakeClock::pendingCount() const
 
 void FakeClock::arm(std::chrono::milliseconds delay, std::function<void()> fn)
 {
-    m_entries.push_back({m_now.addMSecs(std::max<qint64>(0, delay.count())), m_nextOrder++,
-                         std::move(fn)});
+    m_entries.push_back({m_elapsed + std::max(delay, std::chrono::milliseconds(0)),
+                         m_nextOrder++, std::move(fn)});
 }
 
 ScopedFakeClock::ScopedFakeClock(const QDateTime &start)

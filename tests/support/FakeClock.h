@@ -7,7 +7,9 @@
 #include <vector>
 
 // A clock that stands still until the test moves it. advance() runs every delayed call that
-// falls due, in order of due time (then of scheduling), with now() set to each call's time.
+// falls due, in order of due time (then of scheduling), with now() and elapsed() set to each
+// call's time. setNow() moves the wall clock only, as a user setting the system clock does:
+// elapsed() and the delayed calls do not follow it.
 class FakeClock : public Clock
 {
 public:
@@ -16,6 +18,7 @@ public:
     explicit FakeClock(const QDateTime &start = defaultStart());
 
     QDateTime now() const override;
+    std::chrono::milliseconds elapsed() const override { return m_elapsed; }
     void setNow(const QDateTime &now);
     void advance(std::chrono::milliseconds delta);
     // Runs the calls due at the current time (delay zero).
@@ -27,11 +30,12 @@ protected:
 
 private:
     struct Entry {
-        QDateTime due;
+        std::chrono::milliseconds due; // on elapsed()
         quint64 order;
         std::function<void()> fn;
     };
     QDateTime m_now;
+    std::chrono::milliseconds m_elapsed {0};
     std::vector<Entry> m_entries;
     quint64 m_nextOrder = 0;
 };

@@ -15,6 +15,16 @@ QList<ChatMessage> withQuestion(QList<ChatMessage> messages, const QString &ques
     return messages;
 }
 
+QList<ChatMessage> latestExchanges(const QList<ChatMessage> &messages, int exchanges)
+{
+    int questions = 0;
+    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+        if (messages.at(i).role == ChatMessage::Role::User && ++questions == exchanges)
+            return messages.mid(i);
+    }
+    return messages;
+}
+
 QList<ChatMessage> upTo(const HistoryEntry &entry, const QList<HistoryEntry> &history)
 {
     QList<HistoryEntry> session;

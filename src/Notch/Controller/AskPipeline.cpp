@@ -164,7 +164,7 @@ QCoro::Task<> AskPipeline::runStructuredWidgetOrAsk(QString question, QUuid id)
     if (m_runID != id)
         co_return;
     ChatRequest request;
-    request.messages = m_messages;
+    request.messages = AskConversation::latestExchanges(m_messages);
     if (m_widgetTools)
         request.tools = m_widgetTools->tools();
     request.allowWebSearch = true;

@@ -75,16 +75,17 @@ void IdleRainbowCue::showCue(IdleRainbowMode mode, bool reduceMotion, quint64 ru
         });
         return;
     }
-    sweepUntilTimeout(reduceMotion, Clock::shared().now().addMSecs(readyCueLength.count()), run);
+    sweepUntilTimeout(reduceMotion, Clock::shared().elapsed() + readyCueLength, run);
 }
 
-void IdleRainbowCue::sweepUntilTimeout(bool reduceMotion, QDateTime deadline, quint64 run)
+void IdleRainbowCue::sweepUntilTimeout(bool reduceMotion, std::chrono::milliseconds deadline,
+                                       quint64 run)
 {
     if (run != m_launchFlashRun)
         return;
     const bool closed = m_navigation.isClosed();
     // The deadline is checked between sweeps, so the last sweep always completes.
-    if (Clock::shared().now() < deadline && closed) {
+    if (Clock::shared().elapsed() < deadline && closed) {
         auto next = [this, reduceMotion, deadline, run] {
             sweepUntilTimeout(reduceMotion, deadline, run);
         };

@@ -63,7 +63,7 @@ private:
     void fadeIdleRainbowOut();
     void startCueWhenSettled(IdleRainbowMode mode, bool reduceMotion, quint64 run);
     void showCue(IdleRainbowMode mode, bool reduceMotion, quint64 run);
-    void sweepUntilTimeout(bool reduceMotion, QDateTime deadline, quint64 run);
+    void sweepUntilTimeout(bool reduceMotion, std::chrono::milliseconds deadline, quint64 run);
     void setLaunchFlashIntensity(double intensity, Transition transition);
     void setLaunchFlashPhase(double phase, Transition transition);
 

@@ -24,9 +24,10 @@ constexpr auto openSettleDelay = 40ms;
 constexpr double sizeTolerance = 0.5;
 constexpr double measuredFloor = 48;
 
-QDateTime now()
+// Intervals are measured on the clock that never goes back.
+std::chrono::milliseconds elapsed()
 {
-    return Clock::shared().now();
+    return Clock::shared().elapsed();
 }
 
 bool isAskScreen(IslandState state)
@@ -186,7 +187,7 @@ void NotchViewModel::open()
     setIsCollapsing(false);
     m_askPipeline->setErrorMessage(std::nullopt);
     m_askPipeline->setStatus(std::nullopt);
-    m_ignoreOutsideUntil = now().addMSecs(openGrace.count());
+    m_ignoreOutsideUntil = elapsed() + openGrace;
 
     const std::optional<IslandState> recalled = recalledScreen();
     m_collapsedAt.reset();
@@ -216,7 +217,7 @@ std::optional<IslandState> NotchViewModel::recalledScreen() const
 {
     if (!m_collapsedFromScreen || !m_collapsedAt)
         return std::nullopt;
-    if (m_collapsedAt->msecsTo(now()) >= recallWindow.count())
+    if (elapsed() - *m_collapsedAt >= recallWindow)
         return std::nullopt;
     const bool blank = answer().trimmed().isEmpty();
     switch (*m_collapsedFromScreen) {
@@ -259,7 +260,7 @@ void NotchViewModel::collapse()
     m_collapsedFromScreen = closed;
     if (closed == IslandState::Thinking)
         m_backgroundAskPending = true;
-    m_collapsedAt = now();
+    m_collapsedAt = elapsed();
 
     setIsHovering(false);
     setIsCollapsing(true);
@@ -367,7 +368,7 @@ void NotchViewModel::showApps()
     call(m_sources.reloadMiniApps);
     call(m_sources.clearActiveMiniApp);
     setMiniAppsStatus(std::nullopt);
-    m_ignoreOutsideUntil = now().addMSecs(screenGrace.count());
+    m_ignoreOutsideUntil = elapsed() + screenGrace;
     showScreen(IslandState::Apps, Transition::Resize, true);
 }
 
@@ -384,7 +385,7 @@ void NotchViewModel::showTasks()
 {
     stopCollapse();
     call(m_sources.reloadTasks);
-    m_ignoreOutsideUntil = now().addMSecs(screenGrace.count());
+    m_ignoreOutsideUntil = elapsed() + screenGrace;
     showScreen(IslandState::Tasks, Transition::Resize, true);
     relayout(true);
 }
@@ -393,7 +394,7 @@ void NotchViewModel::showCalendar()
 {
     stopCollapse();
     call(m_sources.reloadCalendar);
-    m_ignoreOutsideUntil = now().addMSecs(screenGrace.count());
+    m_ignoreOutsideUntil = elapsed() + screenGrace;
     showScreen(IslandState::Calendar, Transition::Resize, true);
     relayout(true);
 }
@@ -428,7 +429,7 @@ void NotchViewModel::focusTaskFromNotification(const QString &taskId)
     stopCollapse();
     if (m_sources.focusTask)
         m_sources.focusTask(taskId);
-    m_ignoreOutsideUntil = now().addMSecs(focusTaskGrace.count());
+    m_ignoreOutsideUntil = elapsed() + focusTaskGrace;
     showScreen(IslandState::Tasks, Transition::Resize, true);
     relayout(true);
 }
@@ -572,7 +573,7 @@ void NotchViewModel::setMeasuredAnswerHeight(double height)
 
 void NotchViewModel::markCollapsedNow(IslandState screen)
 {
-    m_collapsedAt = now();
+    m_collapsedAt = elapsed();
     m_collapsedFromScreen = screen;
 }
 

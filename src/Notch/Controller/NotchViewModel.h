@@ -172,8 +172,12 @@ public:
     Transition layoutTransition() const { return m_layoutTransition; }
     Transition contentTransition() const { return m_contentTransition; }
 
-    QDateTime ignoreOutsideUntil() const { return m_ignoreOutsideUntil; }
-    std::optional<QDateTime> collapsedAt() const { return m_collapsedAt; }
+    // On Clock::elapsed(): setting the system clock back changes neither.
+    std::optional<std::chrono::milliseconds> ignoreOutsideUntil() const
+    {
+        return m_ignoreOutsideUntil;
+    }
+    std::optional<std::chrono::milliseconds> collapsedAt() const { return m_collapsedAt; }
     std::optional<IslandState> collapsedFromScreen() const override
     {
         return m_collapsedFromScreen;
@@ -366,8 +370,8 @@ private:
     Transition m_layoutTransition = Transition::None;
     Transition m_contentTransition = Transition::None;
 
-    QDateTime m_ignoreOutsideUntil;
-    std::optional<QDateTime> m_collapsedAt;
+    std::optional<std::chrono::milliseconds> m_ignoreOutsideUntil;
+    std::optional<std::chrono::milliseconds> m_collapsedAt;
     std::optional<IslandState> m_collapsedFromScreen;
     bool m_backgroundAskPending = false;
     ScheduledCall m_collapseFadeTask;

@@ -231,6 +231,7 @@ private Q_SLOTS:
     void clearHistoryKeepsAnswer();
     void reopenRebuildsConversation();
     void reopenWithoutSessionOrWithCard();
+    void requestCarriesLatestExchanges();
     void historyClearedElsewhere();
 
     void previewOfFinishedAnswer();
@@ -808,14 +809,14 @@ void TestAskPipeline::runContinuesWhileClosed()
     m_clock->advance(1000ms); // the closing animation ends
     const QSizeF closed = m_vm->layoutSize();
     QSignalSpy screens(m_vm.get(), &NotchViewModel::stateChanged);
-    const QDateTime end = m_clock->now();
+    const std::chrono::milliseconds end = m_clock->elapsed();
     waitForRunEnd();
 
     QCOMPARE(screens.size(), 0);
     QCOMPARE(m_vm->layoutSize(), closed);
     QCOMPARE(m_vm->answer(), reply);
     QCOMPARE(m_vm->collapsedFromScreen(), std::optional<IslandState>(recall));
-    QCOMPARE(m_vm->collapsedAt(), std::optional<QDateTime>(end));
+    QCOMPARE(m_vm->collapsedAt(), std::optional(end));
     QVERIFY(!m_vm->backgroundAskPending());
     m_clock->advance(100ms);
     QCOMPARE(m_vm->launchFlashIntensity() > 0, cue);
@@ -1011,6 +1012,33 @@ void TestAskPipeline::reopenRebuildsConversation()
     QVERIFY(m_vm->answerCameFromHistory());
     QCOMPARE(m_server->request(0).messages().size(), 5);
     QCOMPARE(storedEntries().last().sessionId, session);
+}
+
+// A long conversation sends only its latest 20 exchanges (the new question is the 20th); the
+// conversation and the history keep all of it.
+void TestAskPipeline::requestCarriesLatestExchanges()
+{
+    startVm();
+    const QUuid session = QUuid::createUuid();
+    HistoryEntry last;
+    for (int i = 1; i <= 25; ++i) {
+        last = entryAt(QStringLiteral("q%1").arg(i), session, m_clock->now().addSecs(i));
+        m_vm->history().append(last);
+    }
+    m_vm->open();
+    m_vm->showHistory();
+    m_vm->openHistoryEntry(last.id.toString(QUuid::WithoutBraces));
+    QCOMPARE(m_vm->messages().size(), 50);
+
+    m_server->enqueue(FakeTurn::reply(QStringLiteral("Still here.")));
+    m_vm->ask(QStringLiteral("q26"));
+    waitForRunEnd();
+    const QJsonArray sent = m_server->request(0).messages();
+    QCOMPARE(sent.size(), 39);
+    QCOMPARE(sent.first().toObject().value(u"role"_qs).toString(), u"user"_qs);
+    QVERIFY(QJsonDocument(sent.first().toObject()).toJson().contains("q7"));
+    QVERIFY(QJsonDocument(sent.last().toObject()).toJson().contains("q26"));
+    QCOMPARE(m_vm->messages().size(), 52);
 }
 
 void TestAskPipeline::reopenWithoutSessionOrWithCard()

@@ -107,7 +107,7 @@ void TestNotchViewModel::opensOnAskHome()
     QCOMPARE(vm.layoutSize(), QSizeF(440, 94));
     QCOMPARE(layout.count(), 1);
     QVERIFY(!vm.hasError());
-    QCOMPARE(vm.ignoreOutsideUntil(), m_clock->now().addMSecs(450));
+    QCOMPARE(vm.ignoreOutsideUntil(), std::optional(m_clock->elapsed() + 450ms));
     QCOMPARE(vm.topRadius(), 19.0);
     QCOMPARE(vm.bottomRadius(), 34.0);
     QVERIFY(vm.showsIsland());
@@ -191,21 +191,27 @@ void TestNotchViewModel::recall_data()
     QTest::addColumn<bool>("streaming");
     QTest::addColumn<int>("afterMs");
     QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("wallClockShiftMs"); // the user sets the system clock meanwhile
 
     const int listening = int(IslandState::Listening);
     const int thinking = int(IslandState::Thinking);
     const int answering = int(IslandState::Answering);
-    QTest::newRow("answer within 14 s") << answering << "Paris." << false << 14000 << answering;
-    QTest::newRow("answer after 15 s") << answering << "Paris." << false << 15000 << listening;
-    QTest::newRow("blank answer") << answering << " \n" << false << 1000 << listening;
-    QTest::newRow("thinking, no run") << thinking << "" << false << 1000 << thinking;
-    QTest::newRow("thinking after 15 s") << thinking << "" << false << 15000 << listening;
+    QTest::newRow("answer within 14 s") << answering << "Paris." << false << 14000 << answering << 0;
+    QTest::newRow("answer after 15 s") << answering << "Paris." << false << 15000 << listening << 0;
+    QTest::newRow("blank answer") << answering << " \n" << false << 1000 << listening << 0;
+    QTest::newRow("thinking, no run") << thinking << "" << false << 1000 << thinking << 0;
+    QTest::newRow("thinking after 15 s") << thinking << "" << false << 15000 << listening << 0;
     QTest::newRow("history") << int(IslandState::History) << "" << false << 5000
-                             << int(IslandState::History);
+                             << int(IslandState::History) << 0;
     QTest::newRow("mini-app gone") << int(IslandState::MiniApp) << "" << false << 5000
-                                   << int(IslandState::Apps);
+                                   << int(IslandState::Apps) << 0;
     QTest::newRow("proposals emptied") << int(IslandState::Proposals) << "" << false << 5000
-                                       << listening;
+                                       << listening << 0;
+    // intervals are measured on a clock that never goes back
+    QTest::newRow("clock set back an hour") << answering << "Paris." << false << 16000
+                                            << listening << -3600000;
+    QTest::newRow("clock set forward an hour") << answering << "Paris." << false << 1000
+                                               << answering << 3600000;
 }
 
 void TestNotchViewModel::recall()
@@ -215,6 +221,7 @@ void TestNotchViewModel::recall()
     QFETCH(bool, streaming);
     QFETCH(int, afterMs);
     QFETCH(int, expected);
+    QFETCH(int, wallClockShiftMs);
 
     NotchViewModel vm(macBook());
     vm.open();
@@ -223,6 +230,7 @@ void TestNotchViewModel::recall()
     vm.setInput(QStringLiteral("draft"));
     vm.collapse();
     QCOMPARE(vm.collapsedFromScreen(), IslandState(closed));
+    m_clock->setNow(m_clock->now().addMSecs(wallClockShiftMs));
     m_clock->advance(std::chrono::milliseconds(afterMs));
     vm.open();
     QCOMPARE(int(vm.state()), expected);
@@ -345,7 +353,8 @@ void TestNotchViewModel::screenOperationsGraceAndDirectOpen()
     QCOMPARE(int(vm.state()), screen);
     QVERIFY(!vm.isCollapsing());
     QVERIFY(vm.expandedShape());
-    QCOMPARE(vm.ignoreOutsideUntil(), m_clock->now().addMSecs(graceMs));
+    QCOMPARE(vm.ignoreOutsideUntil(),
+             std::optional(m_clock->elapsed() + std::chrono::milliseconds(graceMs)));
     QCOMPARE(vm.layoutSize(), vm.size(IslandState(screen)));
     QCOMPARE(reloads, operation == 3 ? 0 : 1);
     // the recall bookkeeping is left alone
