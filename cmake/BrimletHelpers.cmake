@@ -11,12 +11,14 @@ set_property(GLOBAL PROPERTY BRIMLET_QML_PLUGINS "")
 
 # The C++ files of a folder, plus a generated source listing them: autogen reads that listing,
 # so a file added to the folder (re-globbed at build time) reruns moc. The listing also keeps a
-# folder whose first file has not landed yet a valid library.
+# folder whose first file has not landed yet a valid library. Its first line names the moc
+# options every library uses (each writes its classes' metadata for the QML modules), so a
+# build folder made before an option changed reruns moc too.
 function(brimlet_folder_sources out dir target)
     file(GLOB files CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
     list(JOIN files "\n// " listing)
     file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp"
-         CONTENT "// files of ${dir}:\n// ${listing}\n" @ONLY)
+         CONTENT "// moc --output-json\n// files of ${dir}:\n// ${listing}\n" @ONLY)
     list(APPEND files "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp")
     set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp"
         PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
@@ -62,6 +64,9 @@ function(brimlet_add_module target)
         set_property(GLOBAL APPEND PROPERTY BRIMLET_QML_PLUGINS "${target}plugin:${plugin_class}Plugin")
     else()
         add_library(${target} STATIC ${sources})
+        # the QML modules above can register this library's classes as foreign types
+        # (QML_FOREIGN) with their properties, which qmllint then checks
+        qt_extract_metatypes(${target})
     endif()
 
     target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")

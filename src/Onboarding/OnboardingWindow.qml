@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Brimlet.Onboarding
 
 // The first-run window: a short welcome and the way to the settings.
 Window {
     id: window
 
-    required property QtObject controller
+    required property OnboardingWindowController controller
 
     title: "Brimlet"
     width: 560

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 class QQuickWindow;
@@ -12,6 +13,9 @@ class QQuickWindow;
 class OnboardingWindowController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application delegate makes the onboarding window's controller.")
+
     Q_PROPERTY(QString hotkeyText READ hotkeyText CONSTANT)
 
 public:

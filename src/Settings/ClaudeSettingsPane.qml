@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Brimlet.Settings
 
 // Claude: the API key, the model and web search. The rules are ClaudeSettingsPaneModel's.
 ColumnLayout {
     id: pane
 
-    required property QtObject model
+    required property ClaudeSettingsPaneModel model
 
     spacing: 10
 

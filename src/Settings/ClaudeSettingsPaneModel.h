@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 // The Claude pane of the settings window: the API key (saved into the keyring by "Save key"), the
 // model and the web-search switch. The model client reads all three at each request, so a change
@@ -11,6 +12,9 @@
 class ClaudeSettingsPaneModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings window makes the pane's model.")
+
     Q_PROPERTY(QString apiKey READ apiKey WRITE setApiKey NOTIFY apiKeyChanged)
     Q_PROPERTY(bool saved READ saved NOTIFY savedChanged)
     Q_PROPERTY(QString savedText READ savedText NOTIFY savedChanged)

@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Brimlet.Settings
 
 // General: the personal agent's switch, the hot key that opens the island, and showing the
 // welcome window again.
 ColumnLayout {
     id: pane
 
-    required property QtObject controller
-    readonly property QtObject recorder: controller.hotkeyRecorder
+    required property SettingsWindowController controller
+    readonly property HotkeyRecorderModel recorder: controller.hotkeyRecorder
 
     spacing: 12
 

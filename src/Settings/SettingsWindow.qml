@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Brimlet.Settings
 
 // The settings window: one tab per pane; the controller keeps which pane is shown.
 Window {
     id: window
 
-    required property QtObject controller
+    required property SettingsWindowController controller
 
     title: "Settings"
     width: 520

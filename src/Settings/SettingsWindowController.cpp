@@ -69,17 +69,17 @@ QStringList SettingsWindowController::paneTitles() const
     return SettingsPanes::titles();
 }
 
-QObject *SettingsWindowController::updater() const
+Updater *SettingsWindowController::updater() const
 {
     return AppUpdater::shared().controller().updater();
 }
 
-QObject *SettingsWindowController::checkForUpdates() const
+CheckForUpdatesViewModel *SettingsWindowController::checkForUpdates() const
 {
     return m_checkForUpdates.get();
 }
 
-QObject *SettingsWindowController::hotkeyRecorder() const
+HotkeyRecorderModel *SettingsWindowController::hotkeyRecorder() const
 {
     return m_hotkeyRecorder.get();
 }

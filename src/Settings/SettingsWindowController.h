@@ -2,17 +2,19 @@
 
 #include "AgentSettingsSectionModel.h"
 #include "ClaudeSettingsPaneModel.h"
+#include "Platform/HotkeyRecorderModel.h"
+#include "Platform/Updater.h"
 #include "SettingsPane.h"
+#include "Updates/CheckForUpdatesViewModel.h"
 #include "VoiceSettingsPaneModel.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class QQuickWindow;
-class CheckForUpdatesViewModel;
-class HotkeyRecorderModel;
 
 // Owns the one settings window ("Settings", 520 × 580): builds it on first use, keeps it after it
 // is closed, and brings the same window back (restored and raised) on every later request. When
@@ -21,13 +23,16 @@ class HotkeyRecorderModel;
 class SettingsWindowController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The program has one settings window.")
+
     Q_PROPERTY(int paneIndex READ paneIndex WRITE setPaneIndex NOTIFY paneChanged)
     Q_PROPERTY(QStringList paneTitles READ paneTitles CONSTANT)
-    Q_PROPERTY(QObject *updater READ updater CONSTANT)
-    Q_PROPERTY(QObject *checkForUpdates READ checkForUpdates CONSTANT)
-    Q_PROPERTY(QObject *hotkeyRecorder READ hotkeyRecorder CONSTANT)
-    Q_PROPERTY(QObject *claudePane READ claudePane CONSTANT)
-    Q_PROPERTY(QObject *voicePane READ voicePane CONSTANT)
+    Q_PROPERTY(Updater *updater READ updater CONSTANT)
+    Q_PROPERTY(CheckForUpdatesViewModel *checkForUpdates READ checkForUpdates CONSTANT)
+    Q_PROPERTY(HotkeyRecorderModel *hotkeyRecorder READ hotkeyRecorder CONSTANT)
+    Q_PROPERTY(ClaudeSettingsPaneModel *claudePane READ claudePane CONSTANT)
+    Q_PROPERTY(VoiceSettingsPaneModel *voicePane READ voicePane CONSTANT)
     Q_PROPERTY(AgentSettingsSectionModel *agentSection READ agentSection CONSTANT)
 
 public:
@@ -43,9 +48,9 @@ public:
     int paneIndex() const { return int(m_pane); }
     void setPaneIndex(int index);
     QStringList paneTitles() const;
-    QObject *updater() const;
-    QObject *checkForUpdates() const;
-    QObject *hotkeyRecorder() const;
+    Updater *updater() const;
+    CheckForUpdatesViewModel *checkForUpdates() const;
+    HotkeyRecorderModel *hotkeyRecorder() const;
     ClaudeSettingsPaneModel *claudePane() const { return m_claudePane.get(); }
     VoiceSettingsPaneModel *voicePane() const { return m_voicePane.get(); }
     AgentSettingsSectionModel *agentSection() const { return m_agentSection.get(); }

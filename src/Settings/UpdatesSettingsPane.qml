@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Brimlet.Settings
 
 // Updates: the two automatic switches and a manual check.
 ColumnLayout {
     id: pane
 
-    required property QtObject controller
-    readonly property QtObject updater: controller.updater
+    required property SettingsWindowController controller
+    readonly property Updater updater: controller.updater
 
     spacing: 12
 

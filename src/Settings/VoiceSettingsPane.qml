@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Brimlet.Settings
 
 // Voice: the language voice input listens for. The rules are VoiceSettingsPaneModel's.
 ColumnLayout {
     id: pane
 
-    required property QtObject model
+    required property VoiceSettingsPaneModel model
 
     spacing: 10
 

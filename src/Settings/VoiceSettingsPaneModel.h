@@ -4,12 +4,16 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 // The Voice pane of the settings window: the language voice input listens for, or "auto". The
 // choice is written at once; voice input reads it each time it starts recording.
 class VoiceSettingsPaneModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings window makes the pane's model.")
+
     Q_PROPERTY(QStringList optionTitles READ optionTitles NOTIFY optionsChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectionChanged)
     Q_PROPERTY(QString help MEMBER m_help CONSTANT)

@@ -24,6 +24,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -271,6 +272,8 @@ private Q_SLOTS:
 
     void onboardingWindow()
     {
+        // the window binds to its typed controller, also while it is torn down
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/Brimlet/Onboarding/")));
         launch(/*onboardingCompleted=*/false);
         m_delegate->toggleIsland();
         QCOMPARE(state(), IslandState::Listening);

@@ -8,6 +8,7 @@
 #include "Screenshot.h"
 
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +36,10 @@ private Q_SLOTS:
         GlobalHotkey::setShared(m_hotkey.get());
         AppActivation::setShared(&m_activation);
     }
+
+    // The panes bind to typed models: a property the QML reads that the model does not have,
+    // or a model of the wrong type, shows as a warning from the window's QML.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/Brimlet/"))); }
 
     void cleanup()
     {
