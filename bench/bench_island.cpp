@@ -7,6 +7,7 @@
 //   animate over an unchanged outline) and a frame of the island growing (every blur redone).
 
 #include "BenchMain.h"
+#include "IslandTestSupport.h"
 #include "Notch/Chrome/IslandShadows.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchPanel.h"
@@ -42,7 +43,7 @@ void settle(int ms)
 
 void BM_ToggleToFirstFrame(benchmark::State &state)
 {
-    NotchViewModel vm(currentGeometry(), nullptr, nullptr);
+    NotchViewModel vm(currentGeometry(), IslandTest::agentServices(), nullptr, nullptr);
     NotchWindowController controller(&vm);
     NotchPanel *panel = controller.panelWindow();
     settle(500); // placed, shown, launch flash started
@@ -65,7 +66,7 @@ BENCHMARK(BM_ToggleToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 void BM_SyncPointerRealPanel(benchmark::State &state)
 {
-    NotchViewModel vm(currentGeometry(), nullptr, nullptr);
+    NotchViewModel vm(currentGeometry(), IslandTest::agentServices(), nullptr, nullptr);
     NotchWindowController controller(&vm);
     settle(300);
     vm.open();
@@ -114,7 +115,8 @@ void BM_SyncPointerRules(benchmark::State &state)
     screen.topSafeAreaInset = 32;
     screen.auxiliaryTopLeftWidth = 663.5;
     screen.auxiliaryTopRightWidth = 663.5;
-    NotchViewModel vm(NotchGeometry::resolve(screen), nullptr, nullptr);
+    NotchViewModel vm(NotchGeometry::resolve(screen), IslandTest::agentServices(), nullptr,
+                      nullptr);
     MemoryPanel panel;
     GlobalInputMonitor monitor;
     NotchWindowController::Environment env;

@@ -2,6 +2,7 @@
 
 #include "Agent/AgentGateSelfCheck.h"
 #include "Agent/ReminderScheduler.h"
+#include "App/PersonalAgentRuntime.h"
 #include "App/WidgetAskTools.h"
 #include "LLM/ClaudeProvider.h"
 #include "LLM/LinkPreviewImageCache.h"
@@ -113,7 +114,12 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     const NotchGeometry geometry = NotchGeometry::resolve(screen);
 
-    auto *vm = new NotchViewModel(geometry, createClaudeProvider(this), createSpeechEngine(this));
+    // The agent asks the model through a client of its own.
+    m_agent = std::make_unique<PersonalAgentRuntime>(
+        std::make_unique<ClaudeProvider>(&KeychainStore::shared()));
+    auto *vm = new NotchViewModel(geometry, m_agent->islandServices(), createClaudeProvider(this),
+                                  createSpeechEngine(this));
+    m_agent->attach(vm);
     m_widgetTools
         = std::make_unique<WidgetAskTools>(DefaultWidgetProviders::make(WidgetEndpoints::shared()));
     vm->setWidgetTools(m_widgetTools.get());

@@ -16,6 +16,7 @@ class LLMProvider;
 class MiniAppStore;
 class NotificationCenter;
 class NotchWindowController;
+class PersonalAgentRuntime;
 class SpeechEngine;
 class WidgetAskTools;
 
@@ -84,6 +85,7 @@ private:
 
     GlobalHotkey *m_hotkey;
     std::unique_ptr<WidgetAskTools> m_widgetTools; // declared first: outlives the island
+    std::unique_ptr<PersonalAgentRuntime> m_agent; // outlives the island too
     std::unique_ptr<NotchWindowController> m_controller;
     std::unique_ptr<MiniAppStore> m_miniAppStore;
     std::unique_ptr<NotificationCenter> m_notificationCenter;

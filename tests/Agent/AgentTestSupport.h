@@ -9,6 +9,7 @@
 #include "Agent/ProposalDraftStore.h"
 #include "Agent/ReminderArming.h"
 #include "Agent/TaskStore.h"
+#include "FakeAgentServices.h"
 #include "FakeClock.h"
 #include "LLM/LLMProvider.h"
 #include "Platform/AtomicFile.h"
@@ -51,67 +52,7 @@ inline QDateTime local(const QString &isoLocal)
     return moment;
 }
 
-// Records every call; arm and disarm change the store's reminder as the real scheduler does.
-class FakeReminders : public ReminderArming
-{
-public:
-    explicit FakeReminders(TaskStore *store)
-        : m_store(store)
-    {
-    }
-
-    struct Arming
-    {
-        QUuid taskId;
-        QDateTime fireAt;
-        QList<qint64> advanceMinutes;
-    };
-    QList<Arming> armed;
-    QList<QUuid> disarmed;
-    QList<QUuid> synced;
-    bool permissionDenied = false;
-    bool yieldBeforeArming = false; // lets other work run, as waiting for the system would
-
-    QCoro::Task<Expected<AgentReminder, ReminderSchedulerError>>
-    arm(QUuid taskId, QDateTime fireAt, QList<qint64> advanceMinutes) override
-    {
-        if (yieldBeforeArming)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (permissionDenied)
-            co_return Unexpected(ReminderSchedulerError::permissionDenied());
-        const QList<qint64> asked = advanceMinutes;
-        AgentReminder reminder = m_store->reminderForTask(taskId).value_or(
-            AgentReminder {QUuid::createUuid(), taskId, {}, {}, false, std::nullopt});
-        reminder.fireAt = fireAt;
-        std::sort(advanceMinutes.begin(), advanceMinutes.end());
-        reminder.advanceMinutes = advanceMinutes;
-        reminder.armed = true;
-        const Expected<AgentReminder, TaskStoreError> stored = m_store->upsertReminder(reminder);
-        if (!stored)
-            co_return Unexpected(ReminderSchedulerError::store(stored.error()));
-        armed.append({taskId, fireAt, asked});
-        co_return *stored;
-    }
-
-    QCoro::Task<Expected<void, ReminderSchedulerError>> disarm(QUuid taskId) override
-    {
-        disarmed.append(taskId);
-        if (std::optional<AgentReminder> reminder = m_store->reminderForTask(taskId)) {
-            reminder->armed = false;
-            m_store->upsertReminder(*reminder);
-        }
-        co_return Expected<void, ReminderSchedulerError>();
-    }
-
-    QCoro::Task<> syncAfterTaskMutation(QUuid taskId) override
-    {
-        synced.append(taskId);
-        co_return;
-    }
-
-private:
-    TaskStore *m_store;
-};
+using ::FakeReminders;
 
 // One scripted model turn: text, tool calls and the stop reason, or a failure.
 struct Turn

@@ -1,4 +1,5 @@
 #include "Agent/AgentSessionController.h"
+#include "Agent/Views/TasksIslandModel.h"
 #include "App/AgentAskHandoff.h"
 #include "App/WidgetAskTools.h"
 #include "LLM/ClaudeProvider.h"
@@ -7,9 +8,9 @@
 #include "Storage/HistoryStore.h"
 
 #include "../Agent/AgentTestSupport.h"
-#include "IslandTestSupport.h"
 #include "FakeClock.h"
 #include "FakeMessagesServer.h"
+#include "IslandTestSupport.h"
 
 #include <QtTest>
 
@@ -22,17 +23,16 @@ const QString WidgetTool = u"attach_structured_widget"_qs;
 FakeTurn toolCall(const QString &name, const QString &input)
 {
     static int counter = 0;
-    return FakeTurn()
-        .toolUse(u"toolu_%1"_qs.arg(++counter), name, {input})
-        .finish(u"tool_use"_qs);
+    return FakeTurn().toolUse(u"toolu_%1"_qs.arg(++counter), name, {input}).finish(u"tool_use"_qs);
 }
 
 // What the model would draft for "купить молоко завтра в 10" on Monday 2 March.
 FakeTurn milkProposal()
 {
-    return toolCall(u"propose_tasks"_qs, uR"({"utterance":"купить молоко завтра в 10","items":[)"
-                                         uR"({"title":"Купить молоко","project_name":"Shopping",)"
-                                         uR"("due_iso_local":"2026-03-03T10:00:00","remind":true}]})"_qs);
+    return toolCall(u"propose_tasks"_qs,
+                    uR"({"utterance":"купить молоко завтра в 10","items":[)"
+                    uR"({"title":"Купить молоко","project_name":"Shopping",)"
+                    uR"("due_iso_local":"2026-03-03T10:00:00","remind":true}]})"_qs);
 }
 
 // The content of the first tool result of a request's last message.
@@ -68,6 +68,7 @@ class TestAgentHandoff : public QObject
     std::unique_ptr<FactStore> m_facts;
     std::unique_ptr<AgentTest::FakeReminders> m_reminders;
     std::unique_ptr<ProposalDraftStore> m_draft;
+    FakeNotificationAccess m_notifications;
     std::unique_ptr<AgentSessionController> m_session;
     std::unique_ptr<AgentAskHandoff> m_handoff;
     std::unique_ptr<WidgetAskTools> m_widgetTools;
@@ -110,10 +111,14 @@ private Q_SLOTS:
         m_reminders = std::make_unique<AgentTest::FakeReminders>(m_store.get());
         m_draft = std::make_unique<ProposalDraftStore>();
         m_session = std::make_unique<AgentSessionController>(
-            m_provider.get(), AgentToolContext {m_draft.get(), m_store.get(), m_facts.get(),
-                                                m_reminders.get(), AgentTest::calendar()});
+            m_provider.get(),
+            AgentToolContext {m_draft.get(), m_store.get(), m_facts.get(), m_reminders.get(),
+                              AgentTest::calendar()});
         m_handoff = std::make_unique<AgentAskHandoff>(m_session.get());
-        m_vm = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_provider.get(), nullptr);
+        m_vm = std::make_unique<NotchViewModel>(
+            IslandTest::macBook(),
+            AgentIslandServices {*m_store, *m_draft, *m_reminders, m_notifications},
+            m_provider.get(), nullptr);
         m_widgetTools = std::make_unique<WidgetAskTools>(WidgetProviders {});
         m_vm->setWidgetTools(m_widgetTools.get());
         m_vm->setAgentHandoff(m_handoff.get());
@@ -200,14 +205,16 @@ private Q_SLOTS:
         QCOMPARE(saved.first().status, AgentTaskStatus::Open);
         QCOMPARE(m_reminders->armed.size(), 1);
         QCOMPARE(m_reminders->armed.first().fireAt, local(u"2026-03-03T10:00:00"_qs));
+        // the tasks island shows it at once
+        QCOMPARE(m_vm->agentIslands()->tasksModel()->tasks().size(), 1);
 
         askAndWait(u"готово"_qs);
         QCOMPARE(m_vm->state(), IslandState::Answering);
         QCOMPARE(m_vm->answer(), u"Marked done: Купить молоко"_qs);
         QCOMPARE(TaskStore(storePath()).listTasks().first().status, AgentTaskStatus::Done);
-        QCOMPARE(m_vm->messages(), (QList<ChatMessage> {ChatMessage::user(u"готово"_qs),
-                                                        ChatMessage::assistant(
-                                                            u"Marked done: Купить молоко"_qs)}));
+        QCOMPARE(m_vm->messages(),
+                 (QList<ChatMessage> {ChatMessage::user(u"готово"_qs),
+                                      ChatMessage::assistant(u"Marked done: Купить молоко"_qs)}));
         const QList<HistoryEntry> history = HistoryStore().entries();
         QCOMPARE(history.size(), 1);
         QCOMPARE(history.first().question, u"готово"_qs);
@@ -271,6 +278,85 @@ private Q_SLOTS:
         QCOMPARE(m_vm->input(), u"купить молоко завтра в 10"_qs);
         QVERIFY(m_vm->entries().isEmpty());
         QVERIFY(m_vm->messages().isEmpty());
+        QVERIFY(TaskStore(storePath()).listTasks().isEmpty());
+    }
+
+    // "Confirm all": "Saving…" while the agent saves the draft, then the tasks screen.
+    void confirmButtonSaves()
+    {
+        setAgentOn(true);
+        m_server->enqueue(milkProposal());
+        askAndWait(u"купить молоко завтра в 10"_qs);
+        QCOMPARE(m_vm->state(), IslandState::Proposals);
+        m_reminders->yieldBeforeArming = true;
+
+        m_vm->confirmProposals();
+        QCOMPARE(m_vm->statusText(), u"Saving…"_qs);
+        QVERIFY(m_vm->isStreaming());
+        QCOMPARE(m_vm->state(), IslandState::Proposals);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
+
+        QCOMPARE(m_vm->state(), IslandState::Tasks);
+        QVERIFY(!m_vm->hasStatus());
+        QVERIFY(m_draft->proposals().isEmpty());
+        const QList<AgentTask> saved = TaskStore(storePath()).listTasks();
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().dueAt, local(u"2026-03-03T10:00:00"_qs));
+        QCOMPARE(m_server->requestCount(), 1);
+    }
+
+    // A draft with nothing worth saving: the agent's word on the proposals screen.
+    void confirmingNothingStaysOnTheProposals()
+    {
+        setAgentOn(true);
+        m_server->enqueue(milkProposal());
+        askAndWait(u"купить молоко завтра в 10"_qs);
+        TaskProposal cleared = m_draft->proposals().first();
+        cleared.title.clear(); // the user emptied the card's title
+        m_draft->update(cleared);
+
+        m_vm->confirmProposals();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
+
+        QCOMPARE(m_vm->state(), IslandState::Proposals);
+        QCOMPARE(m_vm->errorText(), u"Nothing to confirm."_qs);
+        QVERIFY(!m_vm->hasStatus());
+        QVERIFY(TaskStore(storePath()).listTasks().isEmpty());
+    }
+
+    // Two quick clicks save the draft once; only the second confirmation's outcome counts, and
+    // by then there is nothing left to confirm.
+    void confirmingTwiceSavesOnce()
+    {
+        setAgentOn(true);
+        m_server->enqueue(milkProposal());
+        askAndWait(u"купить молоко завтра в 10"_qs);
+        m_reminders->yieldBeforeArming = true;
+
+        m_vm->confirmProposals();
+        m_vm->confirmProposals();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
+        QTest::qWait(50); // the first confirmation finishes its arming too
+
+        QCOMPARE(TaskStore(storePath()).listTasks().size(), 1);
+        QCOMPARE(m_reminders->armed.size(), 1);
+        QCOMPARE(m_vm->state(), IslandState::Proposals);
+        QVERIFY(!m_vm->hasStatus());
+    }
+
+    // Discarding empties the draft and its utterance and goes back to the ask.
+    void discardEmptiesTheDraft()
+    {
+        setAgentOn(true);
+        m_server->enqueue(milkProposal());
+        askAndWait(u"купить молоко завтра в 10"_qs);
+        QVERIFY(!m_draft->sourceUtterance().isEmpty());
+
+        m_vm->cancelProposals();
+
+        QCOMPARE(m_vm->state(), IslandState::Listening);
+        QVERIFY(m_draft->proposals().isEmpty());
+        QVERIFY(m_draft->sourceUtterance().isEmpty());
         QVERIFY(TaskStore(storePath()).listTasks().isEmpty());
     }
 

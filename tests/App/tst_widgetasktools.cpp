@@ -40,7 +40,7 @@ class TestWidgetAskTools : public QObject
     std::unique_ptr<NotchViewModel> makeViewModel()
     {
         auto vm
-            = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_provider.get(), nullptr);
+            = std::make_unique<NotchViewModel>(IslandTest::macBook(), IslandTest::agentServices(), m_provider.get(), nullptr);
         vm->setWidgetTools(m_tools.get());
         return vm;
     }

@@ -1,4 +1,5 @@
 #include "Notch/NotchPanel.h"
+#include "IslandTestSupport.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/MotionPreference.h"
@@ -218,7 +219,7 @@ void TestNotchPanelX11::initTestCase()
 void TestNotchPanelX11::init()
 {
     const NotchGeometry geometry = NotchGeometry::resolve(NotchGeometry::preferredScreen());
-    m_vm = std::make_unique<NotchViewModel>(geometry, nullptr, nullptr);
+    m_vm = std::make_unique<NotchViewModel>(geometry, IslandTest::agentServices(), nullptr, nullptr);
     m_controller = std::make_unique<NotchWindowController>(m_vm.get());
     QVERIFY(QTest::qWaitForWindowExposed(m_controller->panelWindow()));
 }

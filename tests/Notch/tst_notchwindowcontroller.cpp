@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "IslandTestSupport.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/AppWindows.h"
@@ -177,7 +178,7 @@ std::unique_ptr<NotchWindowController>
 TestNotchWindowController::makeController(const ScreenMetrics &screen)
 {
     m_screen = screen;
-    m_vm = std::make_unique<NotchViewModel>(NotchGeometry::resolve(screen), nullptr, nullptr);
+    m_vm = std::make_unique<NotchViewModel>(NotchGeometry::resolve(screen), IslandTest::agentServices(), nullptr, nullptr);
     NotchWindowController::Environment env;
     env.panel = &m_panel;
     env.monitor = &m_monitor;

@@ -4,6 +4,9 @@
 // the states the ask pipeline and voice input reach, a fixed API key for the scripted model
 // server, and stored files (user defaults, answer history) kept in a folder of the test's own.
 
+#include "Agent/ProposalDraftStore.h"
+#include "Agent/TaskStore.h"
+#include "FakeAgentServices.h"
 #include "FakeMessagesServer.h"
 #include "LLM/ApiKeySource.h"
 #include "Notch/Controller/NotchViewModel.h"
@@ -11,6 +14,7 @@
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryEntry.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,6 +32,55 @@ inline NotchGeometry macBook()
     g.width = 185;
     g.height = 32;
     return g;
+}
+
+// The agent's task store in a folder of its own, an empty draft and the stand-in reminder and
+// notification services: what the island's agent screens stand on in a test. It must outlive
+// the view-models made on it.
+class AgentIslandFixture
+{
+public:
+    AgentIslandFixture()
+        : tasks(dir.filePath(QStringLiteral("store.json")))
+        , reminders(&tasks)
+    {
+    }
+    AgentIslandServices services() { return {tasks, proposals, reminders, access}; }
+
+    QTemporaryDir dir;
+    TaskStore tasks;
+    ProposalDraftStore proposals;
+    FakeReminders reminders;
+    FakeNotificationAccess access;
+};
+
+// A drafted task without a date.
+inline TaskProposal proposal(const QString &title, const QUuid &projectId)
+{
+    TaskProposal proposal;
+    proposal.id = QUuid::createUuid();
+    proposal.title = title;
+    proposal.projectId = projectId;
+    return proposal;
+}
+
+// One fixture for the whole run, for tests that do not look at tasks or proposals.
+inline AgentIslandFixture *&sharedAgentIslandFixture()
+{
+    static AgentIslandFixture *fixture = nullptr;
+    return fixture;
+}
+inline AgentIslandServices agentServices()
+{
+    AgentIslandFixture *&fixture = sharedAgentIslandFixture();
+    if (!fixture) {
+        fixture = new AgentIslandFixture;
+        qAddPostRoutine([] {
+            delete sharedAgentIslandFixture();
+            sharedAgentIslandFixture() = nullptr;
+        });
+    }
+    return fixture->services();
 }
 
 // Put the view-model in the states the ask pipeline and voice input reach, so that their screens

@@ -2,11 +2,21 @@
 
 #include "Agent/LocalCalendar.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QDateTime inZone(const QDateTime &moment, const AgentCalendar &calendar)
 {
     return calendar.timeZone.isValid() ? moment.toTimeZone(calendar.timeZone) : moment;
+}
+
+// The locale's short time without seconds (the C locale's short form keeps them).
+QString shortTimePattern(const QLocale &locale)
+{
+    QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    pattern.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return pattern;
 }
 
 } // namespace
@@ -27,7 +37,8 @@ QString AgentDateText::dayMonth(const QDateTime &moment, const AgentCalendar &ca
 
 QString AgentDateText::time(const QDateTime &moment, const AgentCalendar &calendar)
 {
-    return calendar.locale.toString(inZone(moment, calendar).time(), QLocale::ShortFormat);
+    return calendar.locale.toString(inZone(moment, calendar).time(),
+                                    shortTimePattern(calendar.locale));
 }
 
 QString AgentDateText::dueText(const QDateTime &moment, const AgentCalendar &calendar)
@@ -35,7 +46,7 @@ QString AgentDateText::dueText(const QDateTime &moment, const AgentCalendar &cal
     const QLocale &locale = calendar.locale;
     return locale.toString(inZone(moment, calendar),
                            dayMonthPattern(locale) + QStringLiteral(", ")
-                               + locale.timeFormat(QLocale::ShortFormat));
+                               + shortTimePattern(locale));
 }
 
 bool AgentDateText::isDaysAfter(const QDateTime &moment, const QDateTime &now, int days,

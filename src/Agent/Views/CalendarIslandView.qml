@@ -103,6 +103,8 @@ Item {
         ThinScrollChrome {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // as tall as the day's rows when the island sizes itself to its content
+            Layout.preferredHeight: contentHeight
             visible: screen.model.scope === CalendarIslandModel.Day && !screen.model.isEmpty
             autoScrollTrigger: 0
             autoScrollEnabled: false

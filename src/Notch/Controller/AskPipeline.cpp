@@ -133,6 +133,53 @@ void AskPipeline::applyAgentOutcome(const QString &utterance, const AgentHandoff
     }
 }
 
+void AskPipeline::confirmProposals()
+{
+    m_task.cancel();
+    m_task = CancelToken();
+    m_runID = QUuid::createUuid();
+    setErrorMessage(std::nullopt);
+    setStreaming(true);
+    setStatus(savingStatus);
+    runConfirmation(m_runID);
+}
+
+QCoro::Task<> AskPipeline::runConfirmation(QUuid id)
+{
+    QPointer<AskPipeline> self(this);
+    AgentHandoffOutcome outcome = AgentHandoffOutcome::notHandled();
+    if (m_agentHandoff) {
+        // With proposals open, the agent takes "confirm" without a conversation as saving them.
+        outcome = co_await m_agentHandoff->handle(confirmUtterance, {});
+        if (!self || m_runID != id)
+            co_return;
+    }
+    applyConfirmationOutcome(outcome);
+}
+
+void AskPipeline::applyConfirmationOutcome(const AgentHandoffOutcome &outcome)
+{
+    setStreaming(false);
+    setStatus(std::nullopt);
+    switch (outcome.kind) {
+    case AgentHandoffOutcome::Kind::TasksSaved:
+        m_navigation.setInput(QString());
+        m_navigation.reloadTaskModels();
+        m_navigation.showTasks();
+        return;
+    case AgentHandoffOutcome::Kind::Message:
+        setErrorMessage(outcome.text);
+        m_navigation.showScreen(IslandState::Proposals, Transition::Resize, true);
+        m_navigation.relayout(true);
+        return;
+    case AgentHandoffOutcome::Kind::Answer: // an answer's text has no place on the proposals
+    case AgentHandoffOutcome::Kind::ProposalsDrafted:
+    case AgentHandoffOutcome::Kind::NotHandled:
+        m_navigation.showScreen(IslandState::Proposals, Transition::Resize, true);
+        return;
+    }
+}
+
 void AskPipeline::presentHostAgentAnswer(const QString &question, const QString &answer)
 {
     setQuestion(question);

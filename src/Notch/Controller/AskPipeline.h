@@ -59,6 +59,9 @@ public:
     static constexpr std::chrono::milliseconds previewSettleDelay {80};
     static inline const QString loadingCardStatus = QStringLiteral("Loading card…");
     static inline const QString noAnswerText = QStringLiteral("No answer received.");
+    // the status line while the proposals are saved, and what the agent is told to save them
+    static inline const QString savingStatus = QStringLiteral("Saving…");
+    static inline const QString confirmUtterance = QStringLiteral("confirm");
 
     // The provider may be null (asking then fails with an error) and must outlive the pipeline.
     AskPipeline(IslandNavigation &navigation, LLMProvider *provider, QObject *parent = nullptr);
@@ -102,6 +105,10 @@ public:
     // the personal agent, and starts its run.
     Q_INVOKABLE void ask(const QString &question);
     Q_INVOKABLE void cancel();
+    // The proposals screen's "Confirm all": a run that asks the agent to save the draft, with
+    // "Saving…" shown meanwhile. Saved tasks open the tasks island; anything else stays on the
+    // proposals, the agent's message as the error line.
+    Q_INVOKABLE void confirmProposals();
     // A new conversation on the ask home, with the field focused.
     Q_INVOKABLE void newTopic();
     // Ends the current answer's thumbnail.
@@ -142,6 +149,8 @@ private:
     QCoro::Task<> runAgentOrAsk(QString utterance, QUuid id);
     void applyAgentOutcome(const QString &utterance, const AgentHandoffOutcome &outcome);
     void presentHostAgentAnswer(const QString &question, const QString &answer);
+    QCoro::Task<> runConfirmation(QUuid id);
+    void applyConfirmationOutcome(const AgentHandoffOutcome &outcome);
     QCoro::Task<> runStructuredWidgetOrAsk(QString question, QUuid id);
     void ensureUserMessage(const QString &question);
     QCoro::Task<> run(ChatRequest request, QUuid id);

@@ -36,24 +36,13 @@ bool isAskScreen(IslandState state)
            || state == IslandState::Answering;
 }
 
-template<typename T>
-T read(const std::function<T()> &source, T fallback)
-{
-    return source ? source() : fallback;
-}
-
-void call(const std::function<void()> &fn)
-{
-    if (fn)
-        fn();
-}
-
 } // namespace
 
-NotchViewModel::NotchViewModel(const NotchGeometry &geometry, LLMProvider *provider,
-                               SpeechEngine *speechEngine, QObject *parent)
+NotchViewModel::NotchViewModel(const NotchGeometry &geometry, const AgentIslandServices &agent,
+                               LLMProvider *provider, SpeechEngine *speechEngine, QObject *parent)
     : QObject(parent)
     , m_geometry(geometry)
+    , m_agentIslands(std::make_unique<AgentIslands>(agent))
     , m_idleRainbowCue(std::make_unique<IdleRainbowCue>(*this))
     , m_askPipeline(std::make_unique<AskPipeline>(*this, provider))
     , m_answerActions(std::make_unique<AnswerActions>(*this, *m_askPipeline))
@@ -79,6 +68,20 @@ NotchViewModel::NotchViewModel(const NotchGeometry &geometry, LLMProvider *provi
                                              IdleRainbowCue::readyCueSettleDelay);
     });
 
+    // The agent's screens change the island's size with their content; the calendar opens the
+    // tasks island.
+    AgentIslands *agentIslands = m_agentIslands.get();
+    connect(agentIslands, &AgentIslands::contentChanged, this, [this] {
+        Q_EMIT chromeChanged();
+        if (!m_isCollapsing)
+            relayout(true);
+    });
+    connect(agentIslands, &AgentIslands::homeTodayCountChanged, this,
+            &NotchViewModel::refreshAskLayoutForActivities);
+    connect(agentIslands, &AgentIslands::openTasksRequested, this, &NotchViewModel::showTasks);
+    connect(agentIslands, &AgentIslands::focusTaskRequested, this,
+            &NotchViewModel::focusTaskFromNotification);
+
     // The closed pill without growth; the island starts closed.
     m_layoutSize = QSizeF(IslandSizing::closedWidth(geometry), IslandSizing::closedHeight(geometry));
 }
@@ -88,12 +91,6 @@ NotchViewModel::~NotchViewModel() = default;
 QList<QObject *> NotchViewModel::parts() const
 {
     return {idleRainbowCue(), askPipeline(), answerActions(), answerLinkPreview(), voiceInput()};
-}
-
-void NotchViewModel::setContentSources(IslandContentSources sources)
-{
-    m_sources = std::move(sources);
-    Q_EMIT chromeChanged();
 }
 
 // --- derived
@@ -155,9 +152,9 @@ IslandSizing::Input NotchViewModel::sizingInput() const
     in.measuredAnswerHeight = m_measuredAnswerHeight;
     in.miniAppMeasuredHeight = m_miniAppMeasuredHeight;
     in.miniAppBodyHeight = m_miniAppBodyHeight;
-    in.homeStripActivityCount = read(m_sources.homeStripActivityCount, 0);
-    in.pinnedHomeAppCount = read(m_sources.pinnedHomeAppCount, 0);
-    in.homeTodayCount = read(m_sources.homeTodayCount, 0);
+    // the home's activity and pinned-app strips and the apps area come with the mini-app host
+    const AgentIslands &agent = *m_agentIslands;
+    in.homeTodayCount = agent.homeTodayCount();
     const AskPipeline &ask = *m_askPipeline;
     in.hasStatus = ask.hasStatus();
     in.hasError = ask.hasError();
@@ -168,13 +165,11 @@ IslandSizing::Input NotchViewModel::sizingInput() const
     if (ask.widgetCard() && ask.widgetTools())
         in.widgetCardEstimatedHeight = ask.widgetTools()->estimatedHeight(*ask.widgetCard());
     in.historyEntryCount = int(m_answerActions->entries().size());
-    in.miniAppCount = read(m_sources.miniAppCount, 0);
     in.hasMiniAppsStatus = m_miniAppsStatus.has_value();
-    in.hasPendingMiniAppInstall = read(m_sources.hasPendingMiniAppInstall, false);
-    in.taskCount = read(m_sources.taskCount, 0);
-    in.calendarScope = read(m_sources.calendarScope, IslandSizing::CalendarScope::Day);
-    in.calendarDayItemCount = read(m_sources.calendarDayItemCount, 0);
-    in.proposalCount = read(m_sources.proposalCount, 0);
+    in.taskCount = agent.taskCount();
+    in.calendarScope = agent.calendarScope();
+    in.calendarDayItemCount = agent.calendarDayItemCount();
+    in.proposalCount = agent.proposalCount();
     return in;
 }
 
@@ -237,9 +232,9 @@ std::optional<IslandState> NotchViewModel::recalledScreen() const
     case IslandState::Calendar:
         return *m_collapsedFromScreen;
     case IslandState::MiniApp:
-        return read(m_sources.hasActiveMiniApp, false) ? IslandState::MiniApp : IslandState::Apps;
+        return IslandState::Apps; // no app stays open across a close yet
     case IslandState::Proposals:
-        return read(m_sources.proposalCount, 0) > 0 ? IslandState::Proposals
+        return m_agentIslands->proposalCount() > 0 ? IslandState::Proposals
                                                    : IslandState::Listening;
     }
     return std::nullopt;
@@ -365,8 +360,6 @@ void NotchViewModel::stopCollapse()
 void NotchViewModel::showApps()
 {
     stopCollapse();
-    call(m_sources.reloadMiniApps);
-    call(m_sources.clearActiveMiniApp);
     setMiniAppsStatus(std::nullopt);
     m_ignoreOutsideUntil = elapsed() + screenGrace;
     showScreen(IslandState::Apps, Transition::Resize, true);
@@ -375,7 +368,6 @@ void NotchViewModel::showApps()
 void NotchViewModel::closeApps()
 {
     stopCollapse();
-    call(m_sources.clearActiveMiniApp);
     setMiniAppsStatus(std::nullopt);
     showScreen(IslandState::Listening, Transition::Resize, true);
     bumpAskFocus();
@@ -384,7 +376,7 @@ void NotchViewModel::closeApps()
 void NotchViewModel::showTasks()
 {
     stopCollapse();
-    call(m_sources.reloadTasks);
+    m_agentIslands->reloadTasks();
     m_ignoreOutsideUntil = elapsed() + screenGrace;
     showScreen(IslandState::Tasks, Transition::Resize, true);
     relayout(true);
@@ -393,7 +385,7 @@ void NotchViewModel::showTasks()
 void NotchViewModel::showCalendar()
 {
     stopCollapse();
-    call(m_sources.reloadCalendar);
+    m_agentIslands->reloadCalendar();
     m_ignoreOutsideUntil = elapsed() + screenGrace;
     showScreen(IslandState::Calendar, Transition::Resize, true);
     relayout(true);
@@ -427,8 +419,7 @@ void NotchViewModel::closeHistory()
 void NotchViewModel::focusTaskFromNotification(const QString &taskId)
 {
     stopCollapse();
-    if (m_sources.focusTask)
-        m_sources.focusTask(taskId);
+    m_agentIslands->focusTask(taskId);
     m_ignoreOutsideUntil = elapsed() + focusTaskGrace;
     showScreen(IslandState::Tasks, Transition::Resize, true);
     relayout(true);
@@ -437,7 +428,7 @@ void NotchViewModel::focusTaskFromNotification(const QString &taskId)
 void NotchViewModel::cancelProposals()
 {
     stopCollapse();
-    call(m_sources.discardProposals);
+    m_agentIslands->discardProposals();
     showScreen(IslandState::Listening, Transition::Resize, true);
     bumpAskFocus();
 }
@@ -522,8 +513,7 @@ void NotchViewModel::submit()
 
 void NotchViewModel::reloadTaskModels()
 {
-    call(m_sources.reloadTasks);
-    call(m_sources.reloadCalendar);
+    m_agentIslands->reload();
 }
 
 void NotchViewModel::resizeClosedPill(Transition transition)

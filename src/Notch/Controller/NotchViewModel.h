@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AgentIslands.h"
 #include "AnswerActions.h"
 #include "AnswerLinkPreview.h"
 #include "AskPipeline.h"
@@ -17,7 +18,6 @@
 #include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,33 +25,6 @@ class AskAgentHandoff;
 class AskWidgetTools;
 class LLMProvider;
 class SpeechEngine;
-
-// What the island's screens show from stores that live elsewhere (mini-apps, tasks,
-// calendar, the agent's proposals, live activities, pins). The view-model reads them for its
-// sizing and calls them when it navigates; a source left empty counts as an empty store, so the
-// island works before those stores are wired in.
-struct IslandContentSources {
-    std::function<int()> miniAppCount;
-    std::function<void()> reloadMiniApps;
-    std::function<bool()> hasActiveMiniApp;
-    std::function<void()> clearActiveMiniApp;
-    std::function<bool()> hasPendingMiniAppInstall;
-
-    std::function<int()> taskCount;
-    std::function<void()> reloadTasks;
-    std::function<void(const QString &taskId)> focusTask;
-
-    std::function<IslandSizing::CalendarScope()> calendarScope;
-    std::function<int()> calendarDayItemCount; // day items plus overdue items
-    std::function<void()> reloadCalendar;
-
-    std::function<int()> proposalCount;
-    std::function<void()> discardProposals;
-
-    std::function<int()> homeStripActivityCount;
-    std::function<int()> pinnedHomeAppCount;
-    std::function<int()> homeTodayCount;
-};
 
 // The island's main-thread controller: which screen shows, how it opens, closes and is recalled,
 // and how large it is. Every timed rule runs on Clock::shared(). Changes of animated values are
@@ -106,6 +79,7 @@ class NotchViewModel : public QObject, public IslandNavigation
     Q_PROPERTY(AnswerActions *answerActions READ answerActions CONSTANT)
     Q_PROPERTY(AnswerLinkPreview *answerLinkPreview READ answerLinkPreview CONSTANT)
     Q_PROPERTY(VoiceInput *voiceInput READ voiceInput CONSTANT)
+    Q_PROPERTY(AgentIslands *agentIslands READ agentIslands CONSTANT)
 
 public:
     using IslandState = ::IslandState;
@@ -116,21 +90,20 @@ public:
     // How long a closed screen can be brought back by opening the island again.
     static constexpr std::chrono::milliseconds recallWindow{15000};
 
-    // The provider and the speech engine (either may be null: asking or listening then fails with
-    // an error) must outlive the view-model.
-    NotchViewModel(const NotchGeometry &geometry, LLMProvider *provider = nullptr,
-                   SpeechEngine *speechEngine = nullptr, QObject *parent = nullptr);
+    // The agent's stores and services, the provider and the speech engine (either may be null:
+    // asking or listening then fails with an error) must outlive the view-model.
+    NotchViewModel(const NotchGeometry &geometry, const AgentIslandServices &agent,
+                   LLMProvider *provider = nullptr, SpeechEngine *speechEngine = nullptr,
+                   QObject *parent = nullptr);
     ~NotchViewModel() override;
-
-    // the stores behind the screens (see IslandContentSources)
-    void setContentSources(IslandContentSources sources);
-    const IslandContentSources &contentSources() const { return m_sources; }
 
     IdleRainbowCue *idleRainbowCue() const { return m_idleRainbowCue.get(); }
     AskPipeline *askPipeline() const { return m_askPipeline.get(); }
     AnswerActions *answerActions() const { return m_answerActions.get(); }
     AnswerLinkPreview *answerLinkPreview() const { return m_askPipeline->linkPreview(); }
     VoiceInput *voiceInput() const { return m_voiceInput.get(); }
+    // the tasks and calendar islands, the home's list of today's tasks and the proposals
+    AgentIslands *agentIslands() const { return m_agentIslands.get(); }
     // the parts, for those who follow their changes
     QList<QObject *> parts() const;
 
@@ -249,6 +222,8 @@ public:
     Q_INVOKABLE void showHistory();
     Q_INVOKABLE void closeHistory();
     Q_INVOKABLE void focusTaskFromNotification(const QString &taskId);
+    // "Discard proposals", "Cancel" and Esc on the proposals: empties the draft, back to the ask.
+    // A confirmation that is running goes on.
     Q_INVOKABLE void cancelProposals();
 
     // --- sizing operations
@@ -265,6 +240,7 @@ public:
     // the trimmed input when something is left.
     Q_INVOKABLE void submit();
     void ask(const QString &question) { m_askPipeline->ask(question); }
+    void confirmProposals() { m_askPipeline->confirmProposals(); }
     void cancel() { m_askPipeline->cancel(); }
     void newTopic() { m_askPipeline->newTopic(); }
     void toggleVoiceInput() { m_voiceInput->toggleVoiceInput(); }
@@ -349,7 +325,6 @@ private:
     void setMeasuredAnswerHeight(double height);
 
     NotchGeometry m_geometry;
-    IslandContentSources m_sources;
 
     IslandState m_state = IslandState::Idle;
     std::optional<IslandState> m_presentedContent;
@@ -376,6 +351,7 @@ private:
     bool m_backgroundAskPending = false;
     ScheduledCall m_collapseFadeTask;
 
+    std::unique_ptr<AgentIslands> m_agentIslands;
     // The parts go first when the view-model goes, while the state they reach is still whole.
     std::unique_ptr<IdleRainbowCue> m_idleRainbowCue;
     std::unique_ptr<AskPipeline> m_askPipeline;

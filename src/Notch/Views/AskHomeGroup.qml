@@ -1,16 +1,24 @@
 import QtQuick
+import Brimlet.Agent.Views
 import Brimlet.Notch.Chrome
 import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
 
-// What the ask home shows under its field: the live activities, pinned apps and today's tasks
-// (their strips come with their stores), then the controller's status line and its error line.
+// What the ask home shows under its field: today's tasks (the live activities and pinned apps
+// come with the mini-app host), then the controller's status line and its error line.
 Column {
     id: group
 
     required property NotchViewModel vm
 
     spacing: 8
+
+    HomeUpcomingStrip {
+        width: parent.width
+        model: group.vm.agentIslands.homeUpcoming
+        onSelect: taskId => group.vm.focusTaskFromNotification(taskId)
+        onOpenTasks: group.vm.showTasks()
+    }
 
     Text {
         width: parent.width

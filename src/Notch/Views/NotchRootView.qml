@@ -1,4 +1,5 @@
 import QtQuick
+import Brimlet.Agent.Views
 import Brimlet.Notch.Chrome
 import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
@@ -164,6 +165,12 @@ Item {
             return answer
         case IslandState.History:
             return history
+        case IslandState.Tasks:
+            return tasks
+        case IslandState.Calendar:
+            return calendar
+        case IslandState.Proposals:
+            return proposals
         case IslandState.MiniApp:
             return noApp
         default:
@@ -191,6 +198,28 @@ Item {
         id: history
         HistoryScreen {
             vm: root.vm
+        }
+    }
+    Component {
+        id: tasks
+        TasksIslandView {
+            model: root.vm.agentIslands.tasksModel
+        }
+    }
+    Component {
+        id: calendar
+        CalendarIslandView {
+            model: root.vm.agentIslands.calendarModel
+        }
+    }
+    Component {
+        id: proposals
+        ProposalConfirmView {
+            draft: root.vm.agentIslands.proposalDraft
+            statusText: root.vm.askPipeline.status
+            errorText: root.vm.askPipeline.errorMessage
+            onConfirm: root.vm.askPipeline.confirmProposals()
+            onCancel: root.vm.cancelProposals()
         }
     }
     Component {

@@ -15,22 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class FakeAccess : public NotificationAccess
-{
-public:
-    Status status = Status::Allowed;
-    int requests = 0;
-    int settingsOpened = 0;
-
-    QCoro::Task<Status> accessStatus() override { co_return status; }
-    QCoro::Task<> requestAuthorization() override
-    {
-        ++requests;
-        status = Status::Allowed;
-        co_return;
-    }
-    void openSystemNotificationSettings() override { ++settingsOpened; }
-};
+using FakeAccess = FakeNotificationAccess;
 
 QStringList titles(const QList<AgentTask> &tasks)
 {

@@ -266,7 +266,7 @@ void TestIslandChrome::rendersIsland()
     AppPaths::setBaseDirectoriesForTesting(folders.filePath(QStringLiteral("data")),
                                            folders.filePath(QStringLiteral("cache")));
     auto restoreFolders = qScopeGuard([] { AppPaths::setBaseDirectoriesForTesting({}, {}); });
-    NotchViewModel vm(macBook(), nullptr, nullptr);
+    NotchViewModel vm(macBook(), IslandTest::agentServices(), nullptr, nullptr);
     for (int i = 0; i < 4; ++i)
         vm.history().append(HistoryEntry::make(QStringLiteral("q"), QStringLiteral("a"), {},
                                                std::nullopt, QUuid::createUuid()));

@@ -316,7 +316,7 @@ void TestIslandShadows::rootViewDrivesShadows()
     MotionPreference::setShared(&motion);
     auto restore = qScopeGuard([] { MotionPreference::setShared(nullptr); });
     IslandTest::StorageSandbox storage;
-    NotchViewModel vm(IslandTest::macBook(), nullptr, nullptr);
+    NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices(), nullptr, nullptr);
     QQuickWindow window;
     window.resize(756, 491);
     NotchHostingView host(&window, &vm);

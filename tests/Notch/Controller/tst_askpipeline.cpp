@@ -1,7 +1,8 @@
+#include "Agent/Views/CalendarIslandModel.h"
+#include "Agent/Views/TasksIslandModel.h"
 #include "FakeClock.h"
 #include "FakeMessagesServer.h"
 #include "IslandTestSupport.h"
-#include "UnwritableFolder.h"
 #include "LLM/ClaudeProvider.h"
 #include "Notch/Controller/AnswerLinkPreview.h"
 #include "Notch/Controller/AskAgentHandoff.h"
@@ -13,6 +14,7 @@
 #include "Platform/UrlOpener.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryStore.h"
+#include "UnwritableFolder.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QBuffer>
@@ -256,6 +258,7 @@ private:
     std::unique_ptr<ClaudeProvider> m_provider;
     FakeWidgetTools m_tools;
     FakeAgent m_agent;
+    std::unique_ptr<IslandTest::AgentIslandFixture> m_agentIslands;
     RecordingUrlOpener m_opener;
     std::unique_ptr<NotchViewModel> m_vm;
 };
@@ -272,6 +275,7 @@ void TestAskPipeline::init()
     m_tools.outcomes.clear();
     m_tools.hold = false;
     m_agent = FakeAgent();
+    m_agentIslands = std::make_unique<IslandTest::AgentIslandFixture>();
     m_server = std::make_unique<FakeMessagesServer>();
     m_web = std::make_unique<FixtureHttpServer>();
     QVERIFY(m_web->listen());
@@ -282,6 +286,7 @@ void TestAskPipeline::init()
 void TestAskPipeline::cleanup()
 {
     m_vm.reset();
+    m_agentIslands.reset();
     m_provider.reset();
     m_web.reset();
     m_server.reset();
@@ -293,7 +298,8 @@ void TestAskPipeline::cleanup()
 
 void TestAskPipeline::startVm(bool withTools)
 {
-    m_vm = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_provider.get(), nullptr);
+    m_vm = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_agentIslands->services(),
+                                            m_provider.get(), nullptr);
     if (withTools)
         m_vm->setWidgetTools(&m_tools);
     m_vm->setAgentHandoff(&m_agent);
@@ -383,11 +389,9 @@ void TestAskPipeline::agentOutcomes()
     QFETCH(int, historyCount);
     m_storage->defaults().setValue(QStringLiteral("brimlet.personalAgent.enabled"), true);
     startVm();
-    int taskReloads = 0;
-    IslandContentSources sources;
-    sources.reloadTasks = [&taskReloads] { ++taskReloads; };
-    sources.proposalCount = [] { return 2; };
-    m_vm->setContentSources(sources);
+    TaskStore &store = m_agentIslands->tasks;
+    store.createTask(store.listProjects().first().id, QStringLiteral("Call the bank"));
+    QVERIFY(m_vm->agentIslands()->tasksModel()->tasks().isEmpty()); // not read again yet
     openIsland();
     m_agent.outcome = {AgentHandoffOutcome::Kind(kind), text};
 
@@ -403,7 +407,8 @@ void TestAskPipeline::agentOutcomes()
         QCOMPARE(m_vm->messages().size(), 2);
         QCOMPARE(m_vm->entries().first().sessionId, m_vm->askSessionId());
         QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
-        QVERIFY(taskReloads > 0);
+        // the agent may have changed tasks: the tasks island reads the store again
+        QCOMPARE(m_vm->agentIslands()->tasksModel()->tasks().size(), 1);
     }
     if (kind == int(AgentHandoffOutcome::Kind::Message))
         QCOMPARE(m_vm->errorText(), text);
@@ -494,7 +499,7 @@ void TestAskPipeline::noCardToolWithoutWidgetCore()
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Sunny.")));
     m_vm->ask(QStringLiteral("weather in Paris"));
     waitForRunEnd();
-    QCOMPARE(m_server->request(0).toolNames(), QStringList{"web_search"});
+    QCOMPARE(m_server->request(0).toolNames(), QStringList {"web_search"});
     QVERIFY(!m_server->request(0).system().contains(WidgetTool));
     QCOMPARE(m_vm->answer(), QStringLiteral("Sunny."));
 }

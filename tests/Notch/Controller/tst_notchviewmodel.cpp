@@ -1,7 +1,9 @@
+#include "Agent/Views/CalendarIslandModel.h"
+#include "Agent/Views/TasksIslandModel.h"
+#include "FakeClock.h"
 #include "IslandTestSupport.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Platform/MotionPreference.h"
-#include "FakeClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -84,7 +86,7 @@ void TestNotchViewModel::startsClosedAtPillSize()
     NotchGeometry g = macBook();
     g.width = width;
     g.height = height;
-    NotchViewModel vm(g);
+    NotchViewModel vm(g, IslandTest::agentServices());
     QCOMPARE(vm.layoutSize(), size);
     QCOMPARE(vm.state(), IslandState::Idle);
     QCOMPARE(vm.contentOpacity(), 0.0);
@@ -94,7 +96,7 @@ void TestNotchViewModel::startsClosedAtPillSize()
 
 void TestNotchViewModel::opensOnAskHome()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     setError(vm, QStringLiteral("old"));
     QSignalSpy layout(&vm, &NotchViewModel::layoutSizeChanged);
     vm.open();
@@ -123,7 +125,7 @@ void TestNotchViewModel::collapseSequence_data()
 void TestNotchViewModel::collapseSequence()
 {
     QFETCH(bool, fromHistory);
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.open();
     if (fromHistory)
         vm.showHistory();
@@ -156,7 +158,7 @@ void TestNotchViewModel::collapseSequence()
 
 void TestNotchViewModel::toggleIgnoredWhileCollapsing()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.toggle();
     QCOMPARE(vm.state(), IslandState::Listening);
     vm.toggle();
@@ -171,7 +173,7 @@ void TestNotchViewModel::toggleIgnoredWhileCollapsing()
 
 void TestNotchViewModel::openDuringFadeCancelsIt()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.showApps();
     vm.collapse();
     m_clock->advance(100ms);
@@ -196,22 +198,23 @@ void TestNotchViewModel::recall_data()
     const int listening = int(IslandState::Listening);
     const int thinking = int(IslandState::Thinking);
     const int answering = int(IslandState::Answering);
-    QTest::newRow("answer within 14 s") << answering << "Paris." << false << 14000 << answering << 0;
+    QTest::newRow("answer within 14 s")
+        << answering << "Paris." << false << 14000 << answering << 0;
     QTest::newRow("answer after 15 s") << answering << "Paris." << false << 15000 << listening << 0;
     QTest::newRow("blank answer") << answering << " \n" << false << 1000 << listening << 0;
     QTest::newRow("thinking, no run") << thinking << "" << false << 1000 << thinking << 0;
     QTest::newRow("thinking after 15 s") << thinking << "" << false << 15000 << listening << 0;
     QTest::newRow("history") << int(IslandState::History) << "" << false << 5000
                              << int(IslandState::History) << 0;
-    QTest::newRow("mini-app gone") << int(IslandState::MiniApp) << "" << false << 5000
-                                   << int(IslandState::Apps) << 0;
-    QTest::newRow("proposals emptied") << int(IslandState::Proposals) << "" << false << 5000
-                                       << listening << 0;
+    QTest::newRow("mini-app gone")
+        << int(IslandState::MiniApp) << "" << false << 5000 << int(IslandState::Apps) << 0;
+    QTest::newRow("proposals emptied")
+        << int(IslandState::Proposals) << "" << false << 5000 << listening << 0;
     // intervals are measured on a clock that never goes back
-    QTest::newRow("clock set back an hour") << answering << "Paris." << false << 16000
-                                            << listening << -3600000;
-    QTest::newRow("clock set forward an hour") << answering << "Paris." << false << 1000
-                                               << answering << 3600000;
+    QTest::newRow("clock set back an hour")
+        << answering << "Paris." << false << 16000 << listening << -3600000;
+    QTest::newRow("clock set forward an hour")
+        << answering << "Paris." << false << 1000 << answering << 3600000;
 }
 
 void TestNotchViewModel::recall()
@@ -223,7 +226,7 @@ void TestNotchViewModel::recall()
     QFETCH(int, expected);
     QFETCH(int, wallClockShiftMs);
 
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.open();
     goTo(vm, IslandState(closed));
     setAnswer(vm, answer, streaming);
@@ -237,14 +240,14 @@ void TestNotchViewModel::recall()
     QVERIFY(!vm.collapsedAt());
     QVERIFY(!vm.collapsedFromScreen());
     QVERIFY(!vm.backgroundAskPending());
-    const bool clearsInput = expected == int(IslandState::Answering)
-                             || expected == int(IslandState::Thinking);
+    const bool clearsInput
+        = expected == int(IslandState::Answering) || expected == int(IslandState::Thinking);
     QCOMPARE(vm.input().isEmpty(), clearsInput);
 }
 
 void TestNotchViewModel::recallWindowRestartsWithBackgroundResult()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.open();
     goTo(vm, IslandState::Thinking);
     setAnswer(vm, QString(), true);
@@ -275,8 +278,8 @@ void TestNotchViewModel::escape_data()
     QTest::newRow("calendar") << int(IslandState::Calendar) << false << false << listening;
     QTest::newRow("proposals") << int(IslandState::Proposals) << false << false << listening;
     QTest::newRow("ask home") << listening << false << false << idle;
-    QTest::newRow("mini-app goes back to the list") << int(IslandState::MiniApp) << false << false
-                                                    << int(IslandState::Apps);
+    QTest::newRow("mini-app goes back to the list")
+        << int(IslandState::MiniApp) << false << false << int(IslandState::Apps);
     QTest::newRow("answer") << int(IslandState::Answering) << false << false << idle;
 }
 
@@ -286,11 +289,11 @@ void TestNotchViewModel::escape()
     QFETCH(bool, recording);
     QFETCH(bool, streaming);
     QFETCH(int, expected);
-    NotchViewModel vm(macBook());
-    bool discarded = false;
-    IslandContentSources sources;
-    sources.discardProposals = [&] { discarded = true; };
-    vm.setContentSources(sources);
+    IslandTest::AgentIslandFixture agent;
+    agent.proposals.setProposals(
+        {IslandTest::proposal(QStringLiteral("Buy milk"), agent.tasks.listProjects().first().id)});
+    agent.proposals.setSourceUtterance(QStringLiteral("buy milk"));
+    NotchViewModel vm(macBook(), agent.services());
     vm.open();
     goTo(vm, IslandState(screen));
     setRecording(vm, recording);
@@ -301,7 +304,10 @@ void TestNotchViewModel::escape()
     QVERIFY(!vm.isRecordingVoice());
     if (expected == int(IslandState::Listening) && screen != expected)
         QCOMPARE(vm.askFocusGeneration(), focus + 1);
-    QCOMPARE(discarded, screen == int(IslandState::Proposals));
+    // only Esc on the proposals discards them
+    const bool discarded = screen == int(IslandState::Proposals);
+    QCOMPARE(agent.proposals.proposals().isEmpty(), discarded);
+    QCOMPARE(agent.proposals.sourceUtterance().isEmpty(), discarded);
 }
 
 void TestNotchViewModel::screenOperationsGraceAndDirectOpen_data()
@@ -320,16 +326,16 @@ void TestNotchViewModel::screenOperationsGraceAndDirectOpen()
     QFETCH(int, operation);
     QFETCH(int, graceMs);
     QFETCH(int, screen);
-    NotchViewModel vm(macBook());
-    QString focused;
-    int reloads = 0;
-    IslandContentSources sources;
-    sources.focusTask = [&](const QString &id) { focused = id; };
-    sources.reloadTasks = [&] { ++reloads; };
-    sources.reloadCalendar = [&] { ++reloads; };
-    sources.reloadMiniApps = [&] { ++reloads; };
-    sources.taskCount = [] { return 3; };
-    vm.setContentSources(sources);
+    IslandTest::AgentIslandFixture agent;
+    const QUuid project = agent.tasks.listProjects().first().id;
+    const AgentTask task = *agent.tasks.createTask(project, QStringLiteral("Call the bank"));
+    NotchViewModel vm(macBook(), agent.services());
+    TasksIslandModel *tasks = vm.agentIslands()->tasksModel();
+    CalendarIslandModel *calendar = vm.agentIslands()->calendarModel();
+    // made after the view-model: the screens have not read it yet
+    agent.tasks.createTask(project, QStringLiteral("Water the plants"), std::nullopt,
+                           m_clock->now().addSecs(-60)); // overdue
+    QCOMPARE(tasks->tasks().size(), 1);
 
     // while closed (even mid-collapse) each opens its screen directly
     vm.open();
@@ -346,8 +352,8 @@ void TestNotchViewModel::screenOperationsGraceAndDirectOpen()
         vm.showCalendar();
         break;
     case 3:
-        vm.focusTaskFromNotification(QStringLiteral("T-1"));
-        QCOMPARE(focused, QStringLiteral("T-1"));
+        vm.focusTaskFromNotification(task.id.toString(QUuid::WithoutBraces));
+        QCOMPARE(tasks->focusedTaskId(), std::optional(task.id));
         break;
     }
     QCOMPARE(int(vm.state()), screen);
@@ -356,7 +362,11 @@ void TestNotchViewModel::screenOperationsGraceAndDirectOpen()
     QCOMPARE(vm.ignoreOutsideUntil(),
              std::optional(m_clock->elapsed() + std::chrono::milliseconds(graceMs)));
     QCOMPARE(vm.layoutSize(), vm.size(IslandState(screen)));
-    QCOMPARE(reloads, operation == 3 ? 0 : 1);
+    // the screen opened shows the store as it is now
+    if (operation == 1 || operation == 3)
+        QCOMPARE(tasks->tasks().size(), 2);
+    if (operation == 2)
+        QCOMPARE(calendar->overdueItems().size() + calendar->dayItems().size(), 1);
     // the recall bookkeeping is left alone
     QVERIFY(vm.collapsedAt());
     m_clock->advance(2000ms);
@@ -365,7 +375,7 @@ void TestNotchViewModel::screenOperationsGraceAndDirectOpen()
 
 void TestNotchViewModel::screenSwitchRespectsReduceMotion()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.open();
     vm.showHistory();
     QCOMPARE(vm.contentTransition(), Transition::ScreenSwap);
@@ -380,7 +390,7 @@ void TestNotchViewModel::screenSwitchRespectsReduceMotion()
 
 void TestNotchViewModel::hover()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     QSignalSpy hovering(&vm, &NotchViewModel::isHoveringChanged);
     vm.setHovering(true);
     QVERIFY(vm.isHovering());
@@ -407,7 +417,7 @@ void TestNotchViewModel::hoverWhileOpenKeepsIslandSize()
 {
     // A reminder opens the tasks screen under a pointer that hovered the pill; the pointer
     // leaving must not shrink the open island to the pill.
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.setHovering(true);
     vm.focusTaskFromNotification(QStringLiteral("T-1"));
     const QSizeF open = vm.layoutSize();
@@ -419,7 +429,7 @@ void TestNotchViewModel::hoverWhileOpenKeepsIslandSize()
 
 void TestNotchViewModel::measuredHeights()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.open();
     setAnswer(vm, QStringLiteral("x"));
     goTo(vm, IslandState::Answering);
@@ -456,7 +466,7 @@ void TestNotchViewModel::askFieldHeight()
 {
     QFETCH(double, report);
     QFETCH(double, height);
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.open();
     vm.updateAskFieldHeight(report);
     QCOMPARE(vm.askFieldHeight(), height);
@@ -465,7 +475,7 @@ void TestNotchViewModel::askFieldHeight()
 
 void TestNotchViewModel::relayoutTolerance()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.open();
     QSignalSpy layout(&vm, &NotchViewModel::layoutSizeChanged);
     vm.updateAskFieldHeight(40.4); // ignored anyway
@@ -478,7 +488,7 @@ void TestNotchViewModel::relayoutTolerance()
 
 void TestNotchViewModel::launchFlash()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.playLaunchFlashOnce();
     QVERIFY(vm.didPlayLaunchFlash());
     m_clock->advance(399ms);
@@ -506,7 +516,7 @@ void TestNotchViewModel::launchFlash()
 void TestNotchViewModel::launchFlashOffWithReduceMotion()
 {
     m_motion.setReduceMotion(true);
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.playLaunchFlashOnce();
     m_clock->advance(5000ms);
     QCOMPARE(vm.launchFlashIntensity(), 0.0);
@@ -515,7 +525,7 @@ void TestNotchViewModel::launchFlashOffWithReduceMotion()
 
 void TestNotchViewModel::readyCueSweepsUntilTimeout()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     QSignalSpy phase(vm.idleRainbowCue(), &IdleRainbowCue::launchFlashPhaseChanged);
     vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(80ms);
@@ -536,7 +546,7 @@ void TestNotchViewModel::readyCueSweepsUntilTimeout()
 void TestNotchViewModel::readyCueStillGlowWithReduceMotion()
 {
     m_motion.setReduceMotion(true);
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(80ms);
     QCOMPARE(vm.launchFlashIntensity(), 0.55);
@@ -550,13 +560,14 @@ void TestNotchViewModel::readyCueStillGlowWithReduceMotion()
 
 void TestNotchViewModel::openStopsCueAtOnce()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(1000ms);
     QSignalSpy layout(&vm, &NotchViewModel::layoutSizeChanged);
     QList<std::pair<QSizeF, Transition>> sizes;
-    connect(&vm, &NotchViewModel::layoutSizeChanged, this,
-            [&] { sizes.append({vm.layoutSize(), vm.layoutTransition()}); });
+    connect(&vm, &NotchViewModel::layoutSizeChanged, this, [&] {
+        sizes.append({vm.layoutSize(), vm.layoutTransition()});
+    });
     vm.open();
     QCOMPARE(vm.launchFlashIntensity(), 0.0);
     QCOMPARE(vm.launchFlashPhase(), 0.0);
@@ -571,7 +582,7 @@ void TestNotchViewModel::openStopsCueAtOnce()
 
 void TestNotchViewModel::cueWaitsForCollapse()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.open();
     vm.showHistory();
     vm.collapse(); // done after 520 ms
@@ -587,7 +598,7 @@ void TestNotchViewModel::cueWaitsForCollapse()
 
 void TestNotchViewModel::cueWhileOpenShowsNothing()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.open();
     vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(1000ms);
@@ -597,7 +608,7 @@ void TestNotchViewModel::cueWhileOpenShowsNothing()
 
 void TestNotchViewModel::newCueReplacesRunningOne()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(13000ms);
     QSignalSpy intensity(vm.idleRainbowCue(), &IdleRainbowCue::launchFlashIntensityChanged);

@@ -2,12 +2,15 @@
 // streamed from a scripted model server, pages and preview images from a local web server. The
 // renders go to BRIMLET_SCREENSHOT_DIR when it is set.
 
+#include "Agent/Views/CalendarIslandModel.h"
+#include "Agent/Views/HomeUpcomingModel.h"
+#include "Agent/Views/TasksIslandModel.h"
 #include "App/WidgetAskTools.h"
 #include "FakeMessagesServer.h"
 #include "IslandTestSupport.h"
 #include "LLM/ClaudeProvider.h"
-#include "Notch/Views/AnswerMarkdownText.h"
 #include "Notch/Controller/NotchViewModel.h"
+#include "Notch/Views/AnswerMarkdownText.h"
 #include "Platform/MotionPreference.h"
 #include "Platform/UrlOpener.h"
 #include "Screenshot.h"
@@ -101,6 +104,7 @@ private Q_SLOTS:
     void historyByThread();
     void askAndReopenThroughTheViews();
     void cardOnTheAnswerAndFromHistory();
+    void agentScreens();
 
 private:
     void startIsland();
@@ -117,6 +121,7 @@ private:
     std::unique_ptr<FixtureHttpServer> m_web;
     std::unique_ptr<CitedPagesProxy> m_proxy;
     std::unique_ptr<ClaudeProvider> m_provider;
+    std::unique_ptr<IslandTest::AgentIslandFixture> m_agent;
     std::unique_ptr<NotchViewModel> m_vm;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -134,6 +139,7 @@ void TestIslandRenders::init()
     MotionPreference::setShared(&m_motion);
     UrlOpener::setShared(&m_opener);
     m_server = std::make_unique<FakeMessagesServer>();
+    m_agent = std::make_unique<IslandTest::AgentIslandFixture>();
     m_web = std::make_unique<FixtureHttpServer>();
     QVERIFY(m_web->listen());
     m_proxy = std::make_unique<CitedPagesProxy>(quint16(m_web->baseUrl().port()));
@@ -147,6 +153,7 @@ void TestIslandRenders::cleanup()
     m_window.reset();
     m_engine.reset();
     m_vm.reset();
+    m_agent.reset();
     m_provider.reset();
     QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
     m_web.reset();
@@ -158,7 +165,8 @@ void TestIslandRenders::cleanup()
 
 void TestIslandRenders::startIsland()
 {
-    m_vm = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_provider.get(), nullptr);
+    m_vm = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_agent->services(),
+                                            m_provider.get(), nullptr);
 
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
@@ -425,4 +433,64 @@ void TestIslandRenders::cardOnTheAnswerAndFromHistory()
 }
 
 QTEST_MAIN(TestIslandRenders)
+// The personal agent's screens inside the island: today's tasks under the ask field, the tasks
+// and calendar islands over the store, and the proposals waiting for confirmation.
+void TestIslandRenders::agentScreens()
+{
+    TaskStore &store = m_agent->tasks;
+    const QList<AgentProject> projects = store.listProjects();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime today = QDateTime(now.date(), QTime(23, 0));
+    store.createTask(projects[0].id, QStringLiteral("Pay the electricity bill"), std::nullopt,
+                     now.addDays(-1));
+    store.createTask(projects[1].id, QStringLiteral("Send the quarterly report to Anna"),
+                     std::nullopt, today);
+    store.createTask(projects[2].id, QStringLiteral("Oat milk, lemons and coffee beans"));
+    store.createTask(projects[1].id, QStringLiteral("Book the dentist"), std::nullopt,
+                     now.addDays(3));
+    startIsland();
+    m_vm->open();
+    settle();
+    QCOMPARE(m_vm->agentIslands()->homeUpcoming()->count(), 3); // late, today and undated
+    QVERIFY(findItem(QStringLiteral("HomeUpcomingStrip")));
+    QVERIFY(save(QStringLiteral("ask-home-today.png")));
+
+    m_vm->showTasks();
+    settle();
+    QVERIFY(findItem(QStringLiteral("TasksIslandView")));
+    QCOMPARE(m_vm->layoutSize(), m_vm->size(IslandState::Tasks));
+    QVERIFY(save(QStringLiteral("tasks-island.png")));
+
+    m_vm->showCalendar();
+    settle();
+    QVERIFY(findItem(QStringLiteral("CalendarIslandView")));
+    QVERIFY(save(QStringLiteral("calendar-island.png")));
+
+    // a task added in the tasks island shows in the calendar and on the home at once
+    m_vm->showTasks();
+    TasksIslandModel *tasks = m_vm->agentIslands()->tasksModel();
+    tasks->setDraftTitle(QStringLiteral("Call the plumber"));
+    tasks->setDraftDue(today.addSecs(-60));
+    tasks->addTask();
+    QTRY_COMPARE(store.listTasks().size(), 5);
+    QTRY_COMPARE(m_vm->agentIslands()->homeUpcoming()->count(), 4);
+    QTRY_COMPARE(m_vm->agentIslands()->calendarModel()->dayItems().size()
+                     + m_vm->agentIslands()->calendarModel()->overdueItems().size(),
+                 qsizetype(3));
+
+    m_agent->proposals.setProposals(
+        {IslandTest::proposal(QStringLiteral("Buy a birthday present for Mia"), projects[2].id),
+         IslandTest::proposal(QStringLiteral("Wrap it and write the card"), projects[0].id)});
+    IslandTest::goTo(*m_vm, IslandState::Proposals);
+    m_vm->relayout(false);
+    settle();
+    QVERIFY(findItem(QStringLiteral("ProposalConfirmView")));
+    QVERIFY(save(QStringLiteral("proposals.png")));
+
+    // Esc on the proposals discards them and goes back to the ask
+    m_vm->escape();
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+    QVERIFY(m_agent->proposals.proposals().isEmpty());
+}
+
 #include "tst_islandrenders.moc"

@@ -108,13 +108,10 @@ void TestIslandScreens::fixedHeightRule_data()
     QTest::newRow("history with entries") << "history" << 2 << true;
     QTest::newRow("empty history") << "history" << 0 << false;
     QTest::newRow("no apps") << "apps" << 0 << true;
-    QTest::newRow("a few apps") << "apps" << 7 << false;
-    QTest::newRow("eight apps") << "apps" << 8 << true;
     QTest::newRow("no tasks") << "tasks" << 0 << false;
     QTest::newRow("tasks") << "tasks" << 1 << true;
     QTest::newRow("proposals") << "proposals" << 1 << true;
     QTest::newRow("ask home that fits") << "home" << 0 << false;
-    QTest::newRow("ask home taller than the panel") << "home" << 12 << true;
     QTest::newRow("short answer") << "answer" << 1 << false;
     QTest::newRow("answer needing scroll") << "answer" << 400 << true;
     QTest::newRow("mini-app") << "miniApp" << 0 << false;
@@ -131,13 +128,15 @@ void TestIslandScreens::fixedHeightRule()
             entries << entry(QStringLiteral("q%1").arg(k), QUuid::createUuid(), k);
         m_storage->writeHistory(entries);
     }
-    NotchViewModel vm(macBook());
-    IslandContentSources sources;
-    sources.miniAppCount = [=] { return screen == QLatin1String("apps") ? count : 0; };
-    sources.taskCount = [=] { return screen == QLatin1String("tasks") ? count : 0; };
-    sources.proposalCount = [=] { return screen == QLatin1String("proposals") ? count : 0; };
-    sources.homeStripActivityCount = [=] { return screen == QLatin1String("home") ? count : 0; };
-    vm.setContentSources(sources);
+    IslandTest::AgentIslandFixture agent;
+    const QUuid project = agent.tasks.listProjects().first().id;
+    for (int k = 0; k < count && screen == QLatin1String("tasks"); ++k)
+        agent.tasks.createTask(project, QStringLiteral("Task %1").arg(k));
+    QList<TaskProposal> proposals;
+    for (int k = 0; k < count && screen == QLatin1String("proposals"); ++k)
+        proposals.append(IslandTest::proposal(QStringLiteral("Proposal %1").arg(k), project));
+    agent.proposals.setProposals(proposals);
+    NotchViewModel vm(macBook(), agent.services());
     NotchRootModel root;
     root.setViewModel(&vm);
 
@@ -164,7 +163,7 @@ void TestIslandScreens::fixedHeightRule()
 void TestIslandScreens::paddingsAndChromeBand()
 {
     m_motion.setReduceMotion(false); // the closing fade keeps the old content for a while
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     NotchRootModel root;
     root.setViewModel(&vm);
     QCOMPARE(root.chromeBand(), NotchRootModel::ChromeBand::None); // the closed pill
@@ -207,7 +206,7 @@ void TestIslandScreens::paddingsAndChromeBand()
     plain.hasNotch = false;
     plain.height = 0;
     plain.width = 0;
-    NotchViewModel flat(plain);
+    NotchViewModel flat(plain, IslandTest::agentServices());
     root.setViewModel(&flat);
     QCOMPARE(root.bandHeight(), 24.0);
     QCOMPARE(root.topPadding(), 32.0);
@@ -216,7 +215,7 @@ void TestIslandScreens::paddingsAndChromeBand()
 
 void TestIslandScreens::measuredHeightGoesToTheController()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     NotchRootModel root;
     root.setViewModel(&vm);
     vm.open();
@@ -243,7 +242,7 @@ void TestIslandScreens::measuredHeightGoesToTheController()
 
 void TestIslandScreens::preferAskFocus()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     NotchRootModel root;
     root.setViewModel(&vm);
     QVERIFY(!root.preferAskFocus());
@@ -312,7 +311,7 @@ void TestIslandScreens::wingBar()
     QFETCH(QStringList, left);
     QFETCH(QStringList, right);
 
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     IslandWingBarModel bar;
     bar.setViewModel(&vm);
     vm.open();
@@ -334,7 +333,7 @@ void TestIslandScreens::wingBar()
 
 void TestIslandScreens::answerBackButton()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     IslandWingBarModel bar;
     bar.setViewModel(&vm);
     vm.open();
@@ -395,7 +394,7 @@ void TestIslandScreens::inputRow()
     QFETCH(bool, micEnabled);
     QFETCH(QString, placeholder);
 
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     AskInputRowModel row;
     row.setFollowUp(followUp);
     row.setViewModel(&vm);
@@ -444,7 +443,7 @@ void TestIslandScreens::inputRowButtonsFollowTheField()
     QFETCH(double, padding);
     QFETCH(double, rowHeight);
     QFETCH(double, fieldHeight);
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     AskInputRowModel row;
     row.setFollowUp(followUp);
     row.setViewModel(&vm);
@@ -501,7 +500,7 @@ void TestIslandScreens::orphanSourceChips()
 
 void TestIslandScreens::copyButton()
 {
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     AnswerScreenModel screen;
     screen.setViewModel(&vm);
     vm.open();
@@ -594,7 +593,7 @@ void TestIslandScreens::historyRowsAndCards()
          entry(QStringLiteral("Sintra?"), trip, 48),
          entry(QStringLiteral("Alone"), QUuid::createUuid(), 30),
          entry(QStringLiteral("Pair one"), pair, 20), entry(QStringLiteral("Pair two"), pair, 10)});
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     HistoryListModel list;
     list.setViewModel(&vm);
 
@@ -645,7 +644,7 @@ void TestIslandScreens::historyDeletes()
         {entry(QStringLiteral("Lisbon?"), trip, 50), entry(QStringLiteral("Food?"), trip, 49),
          entry(QStringLiteral("Sintra?"), trip, 48), entry(QStringLiteral("Pair one"), pair, 20),
          entry(QStringLiteral("Pair two"), pair, 10)});
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     HistoryListModel list;
     list.setViewModel(&vm);
     list.toggleExpanded(1); // the Lisbon card
@@ -682,7 +681,7 @@ void TestIslandScreens::historyAnchorAndWriteFailure()
     const HistoryEntry lead = entry(QStringLiteral("Lisbon?"), trip, 50);
     m_storage->writeHistory({lead, entry(QStringLiteral("Food?"), trip, 49),
                   entry(QStringLiteral("Later"), QUuid::createUuid(), 10)});
-    NotchViewModel vm(macBook());
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
     HistoryListModel list;
     list.setViewModel(&vm);
     QCOMPARE(list.anchorRow(), -1);

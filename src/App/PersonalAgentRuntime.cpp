@@ -1,0 +1,36 @@
+#include "PersonalAgentRuntime.h"
+
+#include "Agent/AgentSessionController.h"
+#include "Agent/AgentToolContext.h"
+#include "Agent/FactStore.h"
+#include "Agent/ProposalDraftStore.h"
+#include "Agent/ReminderScheduler.h"
+#include "Agent/TaskStore.h"
+#include "AgentAskHandoff.h"
+#include "LLM/LLMProvider.h"
+#include "Notch/Controller/NotchViewModel.h"
+
+PersonalAgentRuntime::PersonalAgentRuntime(std::unique_ptr<LLMProvider> provider, QObject *parent)
+    : QObject(parent)
+    , m_provider(std::move(provider))
+    , m_session(std::make_unique<AgentSessionController>(
+          m_provider.get(), AgentToolContext {&ProposalDraftStore::shared(), &TaskStore::shared(),
+                                      &FactStore::shared(), &ReminderScheduler::shared()}))
+    , m_handoff(std::make_unique<AgentAskHandoff>(m_session.get()))
+{
+}
+
+PersonalAgentRuntime::~PersonalAgentRuntime() = default;
+
+AgentIslandServices PersonalAgentRuntime::islandServices()
+{
+    return {TaskStore::shared(), ProposalDraftStore::shared(), ReminderScheduler::shared(),
+            m_notificationAccess};
+}
+
+void PersonalAgentRuntime::attach(NotchViewModel *island)
+{
+    island->setAgentHandoff(m_handoff.get());
+    connect(&ReminderScheduler::shared(), &ReminderScheduler::storeChangedByResponse,
+            island->agentIslands(), &AgentIslands::reload);
+}
