@@ -42,35 +42,43 @@ int writeAll(int fd, const QByteArray &bytes)
     return 0;
 }
 
+// A name for the new file beside `fileName` that the start-up clean-up knows as a write cut
+// short: ".<name>.partial-XXXXXX".
+QByteArray temporaryName(const QString &folder, const QString &fileName)
+{
+    static constexpr char Alphabet[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix;
+    for (int k = 0; k < 6; ++k)
+        suffix.append(QLatin1Char(Alphabet[QRandomGenerator::global()->bounded(62)]));
+    return QFile::encodeName(folder + QStringLiteral("/.") + fileName
+                             + QStringLiteral(".partial-") + suffix);
+}
+
 // Replaces the file at `path` with `bytes`: a new file beside it, written and closed, then
 // renamed over it in one step. Every failure (a full disk included) leaves the old file as it
-// was. The file keeps the permissions of the one it replaces.
+// was. The tasks and facts are the user's alone: the file is owner-only (0600), the folder too.
 Expected<void, QString> replaceFile(const QString &path, const QByteArray &bytes)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QDir(folder).exists() && !AtomicFile::ensurePrivateDirectory(folder))
         return Unexpected(QStringLiteral("cannot create the folder %1").arg(folder));
 
     const QByteArray target = QFile::encodeName(path);
-    struct stat existing
-    {
-    };
-    const bool replacing = ::stat(target.constData(), &existing) == 0;
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < TemporaryNameAttempts; ++attempt) {
-        temporary
-            = target + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary = temporaryName(folder, info.fileName());
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return Unexpected(systemError(errno));
     }
     if (fd < 0)
         return Unexpected(systemError(EEXIST));
 
-    int error = 0;
-    if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0)
-        error = errno;
+    // exactly 0600 whatever the umask; an older, looser file is tightened with it
+    int error = ::fchmod(fd, 0600) != 0 ? errno : 0;
     if (error == 0)
         error = writeAll(fd, bytes);
     if (::close(fd) != 0 && error == 0)

@@ -115,6 +115,28 @@ private Q_SLOTS:
         AppPaths::setBaseDirectoriesForTesting({}, {});
     }
 
+    // Tasks are the user's alone: the file is owner-only from its first write on, an older,
+    // looser one is tightened by the next write, and a folder the store makes is owner-only.
+    void fileIsOwnerOnly()
+    {
+        const QString path = freshPath();
+        const QString folder = QFileInfo(path).absolutePath();
+        TaskStore store(path);
+        QVERIFY(QFile::exists(path));
+        // group and others: the low six bits of the mode
+        const auto othersMay = [](const QString &file) {
+            return QFileInfo(file).permissions() & QFileDevice::Permissions(0x0077);
+        };
+        QCOMPARE(othersMay(path), QFileDevice::Permissions());
+        QCOMPARE(othersMay(folder), QFileDevice::Permissions());
+
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QVERIFY(store.createTask(store.listProjects().first().id, u"Call the bank"_qs));
+        QCOMPARE(othersMay(path), QFileDevice::Permissions());
+        QVERIFY(QFileInfo(path).isWritable());
+    }
+
     void seedingRenumbersOnlyTheThreeSeeds()
     {
         const QUuid home = QUuid::createUuid(), work = QUuid::createUuid(),
@@ -501,6 +523,12 @@ private Q_SLOTS:
             QVERIFY2(afterKill >= seen, "the killed writer left a half-written store");
             last = afterKill;
         }
+        // what a killed write left beside the file goes at the next start
+        AtomicFile::removeInterruptedWrites(QFileInfo(path).absolutePath());
+        QCOMPARE(QDir(QFileInfo(path).absolutePath())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .filter(QFileInfo(path).fileName()),
+                 QStringList {QFileInfo(path).fileName()});
         TaskStore store(path);
         QCOMPARE(store.loadReport().status, AgentStoreLoadReport::Status::Loaded);
         QCOMPARE(store.listTasks().size(), last);
