@@ -312,6 +312,12 @@ QCoro::Task<> AnswerLinkPreview::refreshTask(QUuid generation)
     fillImageIfNeeded(generation);
 }
 
+void AnswerLinkPreview::dropReservation()
+{
+    if (m_state.kind() == LinkPreviewState::Kind::Reserved)
+        setState(LinkPreviewState::none());
+}
+
 void AnswerLinkPreview::setState(const LinkPreviewState &state)
 {
     m_state = state;

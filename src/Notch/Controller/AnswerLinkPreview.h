@@ -61,6 +61,8 @@ public:
     void clear();
     // Holds the thumbnail's room before anything is known of the page.
     void reserve() { setState(LinkPreviewState::reserved()); }
+    // A run that ended without finding a page gives up the room it held: no empty plate.
+    void dropReservation();
 
     void warmProbe();
     // `generation` defaults to the current one.

@@ -11,6 +11,9 @@ Item {
     required property NotchViewModel vm
     signal opened(url page)
 
+    readonly property string tooltip: thumbModel.tooltip
+    readonly property bool tooltipShown: hover.hovered && tooltip.length > 0
+
     implicitWidth: 72
     implicitHeight: 72
 
@@ -77,16 +80,20 @@ Item {
     }
 
     MouseArea {
-        id: area
         anchors.fill: parent
         enabled: thumbModel.clickable
-        hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: thumb.opened(thumbModel.page)
     }
 
+    // The tooltip shows whether or not the thumbnail takes clicks ("No preview image" for one
+    // without an address); the cursor changes only over one that does.
+    HoverHandler {
+        id: hover
+    }
+
     IslandToolTip {
-        visible: area.containsMouse && thumbModel.tooltip.length > 0
+        visible: thumb.tooltipShown
         text: thumbModel.tooltip
     }
 }
