@@ -27,6 +27,13 @@ void AnswerMarkdownMetrics::fill(QTextDocument &document, const QString &markdow
                                  const Style &style)
 {
     const AnswerMarkdownParser::Result parsed = AnswerMarkdownParser::parse(markdown);
+    fill(document, parsed.text, parsed.links, style);
+}
+
+void AnswerMarkdownMetrics::fill(QTextDocument &document, const QString &text,
+                                 const QList<AnswerMarkdownParser::Link> &links,
+                                 const Style &style)
+{
 
     QFont font = QGuiApplication::font();
     font.setPixelSize(qRound(style.fontSize));
@@ -57,20 +64,25 @@ void AnswerMarkdownMetrics::fill(QTextDocument &document, const QString &markdow
 
     cursor.beginEditBlock();
     qsizetype at = 0;
-    for (const AnswerMarkdownParser::Link &l : parsed.links) {
+    for (const AnswerMarkdownParser::Link &l : links) {
         if (l.start > at)
-            cursor.insertText(parsed.text.mid(at, l.start - at), plain);
+            cursor.insertText(text.mid(at, l.start - at), plain);
         link.setAnchorHref(l.target);
-        cursor.insertText(parsed.text.mid(l.start, l.length), link);
+        cursor.insertText(text.mid(l.start, l.length), link);
         at = l.start + l.length;
     }
-    if (at < parsed.text.size())
-        cursor.insertText(parsed.text.mid(at), plain);
+    if (at < text.size())
+        cursor.insertText(text.mid(at), plain);
     cursor.endEditBlock();
 }
 
 double AnswerMarkdownMetrics::layOut(QTextDocument &document, double width)
 {
+    return std::ceil(layOutExact(document, width));
+}
+
+double AnswerMarkdownMetrics::layOutExact(QTextDocument &document, double width)
+{
     document.setTextWidth(std::max(width, 1.0));
-    return std::ceil(document.documentLayout()->documentSize().height());
+    return document.documentLayout()->documentSize().height();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "AnswerMarkdownParser.h"
+
 #include <QColor>
+#include <QList>
 #include <QString>
 
 class QTextDocument;
@@ -30,6 +33,11 @@ public:
 
     // Replaces the document's content with the markdown's text.
     static void fill(QTextDocument &document, const QString &markdown, const Style &style);
+    // ... with text already read from markdown, and its links.
+    static void fill(QTextDocument &document, const QString &text,
+                     const QList<AnswerMarkdownParser::Link> &links, const Style &style);
     // The height of the filled document at `width` (at least 1), rounded up to a whole point.
     static double layOut(QTextDocument &document, double width);
+    // ... not rounded: documents laid out one under the other add up to the whole.
+    static double layOutExact(QTextDocument &document, double width);
 };

@@ -67,12 +67,31 @@ struct Bracket
 class Parser
 {
 public:
-    explicit Parser(const QString &source)
+    // With `cut`, the places where the text may be cut are recorded as it is read.
+    explicit Parser(const QString &source, bool cut = false)
         : s(source)
+        , m_cut(cut)
     {
+        for (auto &byMod : m_floors)
+            for (auto &byOpen : byMod)
+                byOpen.fill(-1);
     }
 
-    Result run();
+    void read();
+    Result result(int fromNode, int toNode) const;
+    Result run()
+    {
+        read();
+        return result(0, int(nodes.size()));
+    }
+
+    struct Cut
+    {
+        qsizetype source; // the index the next piece starts at
+        int node; // the first node of the next piece
+    };
+    std::vector<Cut> cuts;
+    int nodeCount() const { return int(nodes.size()); }
 
 private:
     QChar at(qsizetype i) const { return i >= 0 && i < s.size() ? s.at(i) : QChar(); }
@@ -87,18 +106,31 @@ private:
     void entity();
     bool fencedBlock();
 
-    std::optional<std::pair<QString, qsizetype>> inlineLinkTail(qsizetype open) const;
+    std::optional<std::pair<QString, qsizetype>> inlineLinkTail(qsizetype open);
+    // Floors per character, closer length modulo 3 and whether the closer could open: no opener
+    // at or below one can match such a closer.
+    using Floors = std::array<std::array<std::array<int, 2>, 3>, 3>;
+    void matchEmphasis(int bottom, int firstCloser, Floors &floors);
     void processEmphasis(int bottom);
+    void considerCut();
 
     const QString &s;
     qsizetype i = 0;
     std::vector<Node> nodes;
     std::vector<Bracket> brackets;
+
+    const bool m_cut;
+    int m_mergeFloor = 0; // text never merges into a node below a cut
+    int m_matchedTo = 0; // closers below this node are matched already
+    int m_openScan = 0; // no node below this one can still open emphasis
+    // a run of backquotes found no closing run, or a link's tail ran into the end of the text
+    bool m_waiting = false;
+    Floors m_floors;
 };
 
 void Parser::appendText(const QString &text)
 {
-    if (!nodes.empty() && nodes.back().kind == Node::Kind::Text
+    if (int(nodes.size()) > m_mergeFloor && nodes.back().kind == Node::Kind::Text
         && (brackets.empty() || brackets.back().node != int(nodes.size()) - 1)) {
         nodes.back().text += text;
         return;
@@ -149,6 +181,7 @@ void Parser::codeSpan()
         return;
     }
     appendText(s.mid(start, ticks)); // no closing run: the backquotes are text
+    m_waiting = true; // ... until one is written
 }
 
 void Parser::delimiterRun()
@@ -189,8 +222,14 @@ void Parser::delimiterRun()
 
 // After "](": destination, optional title, ")". Returns the destination (escapes resolved) and
 // the index after ")".
-std::optional<std::pair<QString, qsizetype>> Parser::inlineLinkTail(qsizetype p) const
+std::optional<std::pair<QString, qsizetype>> Parser::inlineLinkTail(qsizetype p)
 {
+    // a tail cut off by the end of the text may still become a link
+    auto fail = [&]() -> std::optional<std::pair<QString, qsizetype>> {
+        if (p >= s.size())
+            m_waiting = true;
+        return std::nullopt;
+    };
     auto skipSpace = [this](qsizetype &q) {
         bool newline = false;
         while (q < s.size()) {
@@ -214,7 +253,7 @@ std::optional<std::pair<QString, qsizetype>> Parser::inlineLinkTail(qsizetype p)
         while (true) {
             const QChar c = at(p);
             if (c.isNull() || c == QLatin1Char('\n') || c == QLatin1Char('<'))
-                return std::nullopt;
+                return fail();
             if (c == QLatin1Char('>')) {
                 ++p;
                 break;
@@ -249,7 +288,7 @@ std::optional<std::pair<QString, qsizetype>> Parser::inlineLinkTail(qsizetype p)
             ++p;
         }
         if (depth != 0)
-            return std::nullopt;
+            return fail();
     }
 
     const qsizetype beforeSpace = p;
@@ -262,7 +301,7 @@ std::optional<std::pair<QString, qsizetype>> Parser::inlineLinkTail(qsizetype p)
         while (true) {
             const QChar c = at(p);
             if (c.isNull())
-                return std::nullopt;
+                return fail();
             if (c == QLatin1Char('\\') && isAsciiPunctuation(at(p + 1))) {
                 p += 2;
                 continue;
@@ -274,7 +313,7 @@ std::optional<std::pair<QString, qsizetype>> Parser::inlineLinkTail(qsizetype p)
         skipSpace(p);
     }
     if (at(p) != QLatin1Char(')'))
-        return std::nullopt;
+        return fail();
     return std::make_pair(destination, p + 1);
 }
 
@@ -446,20 +485,28 @@ bool Parser::fencedBlock()
 // emphasis and strikethrough. Matched characters disappear; the rest stays as text.
 void Parser::processEmphasis(int bottom)
 {
-    // Where the search for an opener may stop, per character, closer length modulo 3 and
-    // whether the closer could open: nothing below it can match such a closer.
-    std::array<std::array<std::array<int, 2>, 3>, 3> openersBottom;
-    for (auto &byMod : openersBottom)
+    Floors floors;
+    for (auto &byMod : floors)
         for (auto &byOpen : byMod)
             byOpen.fill(bottom);
+    matchEmphasis(bottom, bottom + 1, floors);
+    for (int k = bottom + 1; k < int(nodes.size()); ++k) {
+        if (nodes[k].kind == Node::Kind::Delimiter)
+            nodes[k].active = false;
+    }
+}
+
+// Matches the closers from `firstCloser` on with openers above `bottom`.
+void Parser::matchEmphasis(int bottom, int firstCloser, Floors &floors)
+{
     auto slot = [](QChar c) { return c == QLatin1Char('*') ? 0 : c == QLatin1Char('_') ? 1 : 2; };
 
-    for (int closer = bottom + 1; closer < int(nodes.size()); ++closer) {
+    for (int closer = firstCloser; closer < int(nodes.size()); ++closer) {
         Node &close = nodes[closer];
         if (close.kind != Node::Kind::Delimiter || !close.active || !close.canClose)
             continue;
         const bool tilde = close.character == QLatin1Char('~');
-        int &floor = openersBottom[slot(close.character)][close.originalCount % 3][close.canOpen];
+        int &floor = floors[slot(close.character)][close.originalCount % 3][close.canOpen];
         while (close.count > 0) {
             int opener = -1;
             for (int k = closer - 1; k > floor && k > bottom; --k) {
@@ -497,15 +544,33 @@ void Parser::processEmphasis(int bottom)
         if (close.count == 0)
             close.active = false;
     }
-    for (int k = bottom + 1; k < int(nodes.size()); ++k) {
-        if (nodes[k].kind == Node::Kind::Delimiter)
-            nodes[k].active = false;
-    }
 }
 
-Result Parser::run()
+// At a line start: when nothing read so far can change with what follows, the text may be cut
+// here. Emphasis is matched up to here (its closers only look back, and no bracket is open that
+// would later match the runs inside it on its own), and nothing may be left that could still open.
+void Parser::considerCut()
+{
+    if (!brackets.empty() || m_waiting)
+        return;
+    matchEmphasis(-1, m_matchedTo, m_floors);
+    m_matchedTo = int(nodes.size());
+    for (; m_openScan < int(nodes.size()); ++m_openScan) {
+        const Node &node = nodes[m_openScan];
+        if (node.kind == Node::Kind::Delimiter && node.active && node.canOpen && node.count > 0)
+            return;
+    }
+    if (!cuts.empty() && cuts.back().node == int(nodes.size()))
+        return;
+    cuts.push_back({i, int(nodes.size())});
+    m_mergeFloor = int(nodes.size());
+}
+
+void Parser::read()
 {
     while (i < s.size()) {
+        if (m_cut && i > 0 && s.at(i - 1) == QLatin1Char('\n'))
+            considerCut();
         const QChar c = s.at(i);
         if ((c == QLatin1Char('`') || c == QLatin1Char('~') || c == QLatin1Char(' '))
             && fencedBlock())
@@ -561,12 +626,21 @@ Result Parser::run()
         }
         }
     }
-    processEmphasis(-1);
+    // the closers matched at the cuts stay matched; the floors hold for the rest
+    matchEmphasis(-1, m_matchedTo, m_floors);
+    for (Node &node : nodes) {
+        if (node.kind == Node::Kind::Delimiter)
+            node.active = false;
+    }
+}
 
+Result Parser::result(int fromNode, int toNode) const
+{
     Result result;
     std::optional<qsizetype> linkStart;
     QString target;
-    for (const Node &node : nodes) {
+    for (int k = fromNode; k < toNode; ++k) {
+        const Node &node = nodes[k];
         switch (node.kind) {
         case Node::Kind::Text:
             result.text += node.text;
@@ -600,6 +674,46 @@ Result parse(const QString &markdown)
     source.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     source.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return Parser(source).run();
+}
+
+std::vector<Segment> segments(const QString &markdown)
+{
+    if (markdown.isEmpty())
+        return {};
+    // Line breaks as parse() reads them; where a CR LF pair became one break, the index in the
+    // markdown as given is kept for each character.
+    QString source;
+    std::vector<qsizetype> given;
+    if (markdown.contains(QLatin1Char('\r'))) {
+        source.reserve(markdown.size());
+        given.reserve(markdown.size() + 1);
+        for (qsizetype k = 0; k < markdown.size(); ++k) {
+            const QChar c = markdown.at(k);
+            if (c == QLatin1Char('\r') && k + 1 < markdown.size()
+                && markdown.at(k + 1) == QLatin1Char('\n'))
+                continue;
+            given.push_back(k);
+            source += c == QLatin1Char('\r') ? QChar(QLatin1Char('\n')) : c;
+        }
+        given.push_back(markdown.size());
+    } else {
+        source = markdown;
+    }
+    auto givenIndex = [&](qsizetype k) { return given.empty() ? k : given[std::size_t(k)]; };
+
+    Parser parser(source, true);
+    parser.read();
+    std::vector<Segment> pieces;
+    int node = 0;
+    qsizetype start = 0;
+    for (const Parser::Cut &cut : parser.cuts) {
+        const qsizetype end = givenIndex(cut.source);
+        pieces.push_back({parser.result(node, cut.node), end - start});
+        node = cut.node;
+        start = end;
+    }
+    pieces.push_back({parser.result(node, parser.nodeCount()), markdown.size() - start});
+    return pieces;
 }
 
 } // namespace AnswerMarkdownParser

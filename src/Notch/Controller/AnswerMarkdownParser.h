@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <vector>
 
 // Inline markdown of an answer, reduced to what the answer view shows: the text without its
 // marks, and the link ranges in it.
@@ -31,5 +32,18 @@ struct Result
 };
 
 Result parse(const QString &markdown);
+
+// A piece of the markdown that later text can no longer change: nothing in it waits for a
+// closing mark (an emphasis run that may still open, a bracket, a code span, a fence).
+struct Segment
+{
+    Result result; // the piece's own text and links, offsets from its start
+    qsizetype sourceLength = 0; // in UTF-16 units of the markdown as given
+};
+
+// The markdown cut at every line start where it can be cut: parsing each piece on its own gives
+// exactly what parse() gives for the whole, and text appended later changes only the last piece.
+// Every piece but the last ends with its line break. Empty markdown gives no pieces.
+std::vector<Segment> segments(const QString &markdown);
 
 } // namespace AnswerMarkdownParser

@@ -14,6 +14,7 @@
 
 #include <QCoroAsyncGenerator>
 #include <QPointer>
+#include <utility>
 
 using Transition = IslandTransitions::Transition;
 
@@ -23,6 +24,11 @@ AskPipeline::AskPipeline(IslandNavigation &navigation, LLMProvider *provider, QO
     , m_provider(provider)
     , m_linkPreview(std::make_unique<AnswerLinkPreview>(navigation, *this))
 {
+    // one frame of a 60 Hz display
+    m_answerFlush.setInterval(16);
+    m_answerFlush.setSingleShot(true);
+    m_answerFlush.setTimerType(Qt::PreciseTimer);
+    connect(&m_answerFlush, &QTimer::timeout, this, &AskPipeline::flushAnswer);
 }
 
 AskPipeline::~AskPipeline()
@@ -257,13 +263,7 @@ QCoro::Task<> AskPipeline::run(ChatRequest request, QUuid id)
                 turnText += event.text;
                 if (!pendingCalls.isEmpty())
                     break; // text after a tool call is only collected
-                setAnswer(baseText + turnText);
-                if (m_navigation.state() == IslandState::Thinking && !isBackgroundAsk())
-                    promoteToAnswering();
-                if (m_navigation.answerVisible() && !isBackgroundAsk())
-                    m_navigation.relayout(false);
-                if (m_linkPreview->state().kind() == LinkPreviewState::Kind::None)
-                    m_linkPreview->warmProbe();
+                appendAnswerText(event.text); // the answer is base text + turn text
                 break;
             case ChatEvent::Kind::Citation:
                 mergeSources({event.citation});
@@ -285,6 +285,7 @@ QCoro::Task<> AskPipeline::run(ChatRequest request, QUuid id)
                 if (pendingCalls.size() > 1)
                     break;
                 // The turn's text so far leaves the screen while the card loads.
+                flushAnswer();
                 setAnswer(baseText);
                 m_navigation.resetMeasuredAnswerHeight();
                 if (UnicodeText::isBlank(baseText) && !isBackgroundAsk()) {
@@ -354,6 +355,7 @@ QCoro::Task<> AskPipeline::run(ChatRequest request, QUuid id)
 
 void AskPipeline::failRun(const LLMError &error)
 {
+    flushAnswer();
     // The partial answer stays; nothing goes into the conversation or the history.
     setErrorMessage(error.description());
     setStreaming(false);
@@ -364,6 +366,7 @@ void AskPipeline::failRun(const LLMError &error)
     }
     if (m_navigation.state() == IslandState::Thinking)
         promoteToAnswering();
+    m_linkPreview->dropReservation();
 }
 
 void AskPipeline::promoteToAnswering()
@@ -387,6 +390,7 @@ void AskPipeline::finish(const QUuid &id)
 {
     if (m_runID != id)
         return;
+    flushAnswer();
     setStreaming(false);
     setStatus(std::nullopt);
     // Links written into the answer become its sources only when the model cited none.
@@ -403,6 +407,9 @@ void AskPipeline::finish(const QUuid &id)
             setErrorMessage(noAnswerText);
         promoteToAnswering();
     }
+    // An answer that ends without being shown resolves no preview: the room held for one goes.
+    if (empty || background || m_navigation.isAskChromeCollapsed())
+        m_linkPreview->dropReservation();
     if (empty) {
         // Nothing to keep: no conversation turn, no history entry, no preview.
         if (background || m_navigation.isAskChromeCollapsed())
@@ -453,12 +460,14 @@ void AskPipeline::signalBackgroundAskReady()
 
 void AskPipeline::cancel()
 {
+    flushAnswer();
     m_task.cancel();
     m_task = CancelToken();
     m_runID = QUuid::createUuid();
     setStreaming(false);
     setStatus(std::nullopt);
     m_navigation.setBackgroundAskPending(false);
+    m_linkPreview->dropReservation();
     if (m_navigation.state() == IslandState::Thinking)
         m_navigation.switchScreenQuietly(m_answer.isEmpty() ? IslandState::Listening
                                                             : IslandState::Answering);
@@ -528,10 +537,34 @@ void AskPipeline::setQuestion(const QString &question)
 
 void AskPipeline::setAnswer(const QString &answer)
 {
-    if (m_answer == answer)
+    const bool pending = std::exchange(m_answerPending, false);
+    m_answerFlush.stop();
+    if (!pending && m_answer == answer)
         return;
     m_answer = answer;
     Q_EMIT answerChanged();
+}
+
+void AskPipeline::appendAnswerText(const QString &text)
+{
+    m_answer += text;
+    m_answerPending = true;
+    if (!m_answerFlush.isActive())
+        m_answerFlush.start();
+}
+
+void AskPipeline::flushAnswer()
+{
+    if (!std::exchange(m_answerPending, false))
+        return;
+    m_answerFlush.stop();
+    Q_EMIT answerChanged();
+    if (m_navigation.state() == IslandState::Thinking && !isBackgroundAsk())
+        promoteToAnswering();
+    if (m_navigation.answerVisible() && !isBackgroundAsk())
+        m_navigation.relayout(false);
+    if (m_linkPreview->state().kind() == LinkPreviewState::Kind::None)
+        m_linkPreview->warmProbe();
 }
 
 void AskPipeline::setStreaming(bool streaming)

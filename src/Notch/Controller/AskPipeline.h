@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QUuid>
 #include <QVariantList>
@@ -161,6 +162,10 @@ private:
     QCoro::Task<> resolvePreviewAfterAnswer(QUuid id, QUuid generation);
     void signalBackgroundAskReady();
     void setStreaming(bool streaming);
+    // Streamed text joins the answer at once but is shown at most once a frame: flushAnswer()
+    // publishes it, and runs what a new piece of text does to the island.
+    void appendAnswerText(const QString &text);
+    void flushAnswer();
 
     IslandNavigation &m_navigation;
     LLMProvider *m_provider = nullptr;
@@ -169,6 +174,8 @@ private:
 
     QString m_question;
     QString m_answer;
+    bool m_answerPending = false; // text appended but not yet published
+    QTimer m_answerFlush;
     std::optional<QString> m_status;
     std::optional<QString> m_errorMessage;
     bool m_isStreaming = false;

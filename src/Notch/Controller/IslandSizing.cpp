@@ -21,6 +21,12 @@ constexpr double measuredFloor = 48;
 
 constexpr double thumbnailHeight = 72;
 
+// trimmed().isEmpty() without copying a long answer at every step of its stream
+bool blank(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
 bool contains(const QString &text, const char *needle)
 {
     return text.contains(QLatin1String(needle));
@@ -55,6 +61,17 @@ double IslandSizing::panelMaxHeight(const Input &in)
     return std::ceil(std::min(h0 + weekCalendarContent, std::max(H * 0.55, minimumCap)));
 }
 
+double IslandSizing::windowHeight(const NotchGeometry &geometry)
+{
+    return std::round(geometry.screenFrame.height() * 0.5);
+}
+
+double IslandSizing::answerMaxHeight(const Input &in)
+{
+    const double half = in.geometry.screenFrame.height() * 0.5;
+    return std::min(std::max({panelMaxHeight(in), half, minimumCap}), windowHeight(in.geometry));
+}
+
 double IslandSizing::askHomeIdealHeight(const Input &in)
 {
     double height = closedHeight(in.geometry) + 8;
@@ -83,7 +100,7 @@ double IslandSizing::answerContentWidth(const Input &in)
     double width = wideWidth(in.geometry) - 66;
     if (in.hasLinkPreview)
         width = std::max(width - 72 - 10, 120.0);
-    if (!in.isStreaming && !in.answer.trimmed().isEmpty())
+    if (!in.isStreaming && !blank(in.answer))
         width = std::max(width - 28 - 8, 80.0);
     return width;
 }
@@ -114,8 +131,9 @@ double IslandSizing::answerEstimatedHeight(const Input &in)
 
 bool IslandSizing::answerNeedsScroll(const Input &in)
 {
-    const double half = in.geometry.screenFrame.height() * 0.5;
-    return answerEstimatedHeight(in) > std::max(panelMaxHeight(in), std::max(half, minimumCap)) + 0.5;
+    // The screen as measured counts too: a header of two lines is taller than the estimate.
+    const double measured = in.measuredAnswerHeight > measuredFloor ? in.measuredAnswerHeight : 0;
+    return std::max(answerEstimatedHeight(in), measured) > answerMaxHeight(in) + 0.5;
 }
 
 bool IslandSizing::calendarNeedsScroll(const Input &in)
@@ -157,7 +175,7 @@ QSizeF IslandSizing::size(IslandState screen, const Input &in)
     case IslandState::Answering: {
         const double E = answerEstimatedHeight(in);
         const double M = in.measuredAnswerHeight > measuredFloor ? in.measuredAnswerHeight : 0;
-        return {W, std::ceil(std::min(std::max(M, E) + 2, std::max({PM, half, minimumCap})))};
+        return {W, std::ceil(std::min(std::max(M, E) + 2, answerMaxHeight(in)))};
     }
     case IslandState::History:
         return {W, in.historyEntryCount > 0 ? ceil8(PM) : ceil8(std::min(h0 + 100, PM))};

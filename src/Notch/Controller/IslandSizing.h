@@ -69,6 +69,11 @@ public:
     static double ceil8(double x);
 
     static double panelMaxHeight(const Input &in);
+    // The height of the window the island hangs in (half the screen): the island is never
+    // taller, or its bottom (the answer's follow-up field) would be cut off.
+    static double windowHeight(const NotchGeometry &geometry);
+    // The answer screen's largest height.
+    static double answerMaxHeight(const Input &in);
     static double askHomeIdealHeight(const Input &in);
     static double answerChrome(const Input &in);
     static double answerContentWidth(const Input &in);

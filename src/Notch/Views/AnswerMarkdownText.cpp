@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QQuickPaintedItem>
+#include <QQuickWindow>
 #include <QTextCursor>
 #include <algorithm>
 #include <cmath>
@@ -81,21 +82,84 @@ void AnswerMarkdownText::relayoutIfNeeded()
 void AnswerMarkdownText::relayout()
 {
     const double width = effectiveWidth();
-    AnswerMarkdownMetrics::fill(m_document, m_text, {});
-    m_textHeight = AnswerMarkdownMetrics::layOut(m_document, width);
+    const bool newWidth = std::abs(m_laidOutWidth - width) > widthTolerance;
+    std::size_t first = m_pieces.size(); // the blocks from here on are laid out anew
+    if (m_laidOutText != m_text || m_pieces.empty()) {
+        first = std::size_t(m_blocks.update(m_text));
+        const std::vector<AnswerMarkdownBlocks::Block> &blocks = m_blocks.blocks();
+        // an empty answer is one empty line, as one document of it is
+        const std::size_t count = std::max<std::size_t>(blocks.size(), 1);
+        first = std::min({first, count - 1, m_pieces.size()});
+        if (m_pieces.size() > count)
+            m_pieces.resize(count);
+        for (std::size_t k = first; k < count; ++k) {
+            if (k >= m_pieces.size())
+                m_pieces.push_back(Piece {std::make_unique<QTextDocument>()});
+            QTextDocument &document = *m_pieces[k].document;
+            if (blocks.empty())
+                AnswerMarkdownMetrics::fill(document, QString(), {}, {});
+            else
+                AnswerMarkdownMetrics::fill(document, blocks[k].text, blocks[k].links, {});
+            m_pieces[k].height = AnswerMarkdownMetrics::layOutExact(document, width);
+        }
+    }
+    if (newWidth) {
+        for (std::size_t k = 0; k < first; ++k)
+            m_pieces[k].height = AnswerMarkdownMetrics::layOutExact(*m_pieces[k].document, width);
+        first = 0;
+    }
+    first = std::min(first, m_pieces.size() - 1);
+    placePieces(first);
     m_laidOutText = m_text;
     m_laidOutWidth = width;
     ++m_layoutCount;
 
     // A selection outlives a streamed delta; it is kept inside the new text.
-    const int length = std::max(m_document.characterCount() - 1, 0);
+    const int length = textLength();
     m_selectionAnchor = std::min(m_selectionAnchor, length);
     m_selectionPosition = std::min(m_selectionPosition, length);
 
     setImplicitSize(width, std::max(m_textHeight, minimumHeight));
     syncTiles();
-    repaintTiles();
+    repaintTiles(m_pieces[first].top);
     Q_EMIT layoutChanged();
+}
+
+void AnswerMarkdownText::placePieces(std::size_t from)
+{
+    double top = from > 0 ? m_pieces[from - 1].top + m_pieces[from - 1].height : 0;
+    int start = from > 0 ? m_pieces[from - 1].start + m_pieces[from - 1].length + 1 : 0;
+    for (std::size_t k = from; k < m_pieces.size(); ++k) {
+        Piece &piece = m_pieces[k];
+        piece.top = top;
+        piece.start = start;
+        piece.length = std::max(piece.document->characterCount() - 1, 0);
+        top += piece.height;
+        start += piece.length + 1;
+    }
+    m_textHeight = std::ceil(top);
+}
+
+int AnswerMarkdownText::pieceAt(double y) const
+{
+    const auto after = std::upper_bound(m_pieces.begin(), m_pieces.end(), y,
+                                        [](double value, const Piece &piece) {
+                                            return value < piece.top;
+                                        });
+    return std::max(int(after - m_pieces.begin()) - 1, 0);
+}
+
+int AnswerMarkdownText::textLength() const
+{
+    return m_pieces.empty() ? 0 : m_pieces.back().start + m_pieces.back().length;
+}
+
+QString AnswerMarkdownText::plainText() const
+{
+    QStringList texts;
+    for (const Piece &piece : m_pieces)
+        texts.append(piece.document->toPlainText());
+    return texts.join(QLatin1Char('\n'));
 }
 
 void AnswerMarkdownText::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -105,52 +169,113 @@ void AnswerMarkdownText::geometryChange(const QRectF &newGeometry, const QRectF 
         syncTiles();
 }
 
+void AnswerMarkdownText::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change != ItemSceneChange)
+        return;
+    disconnect(m_frameConnection);
+    // Scrolling moves the answer without telling it: the tiles follow at every frame.
+    if (data.window)
+        m_frameConnection = connect(data.window, &QQuickWindow::afterAnimating, this,
+                                    &AnswerMarkdownText::syncTiles);
+    syncTiles();
+}
+
+// The part of the item that can be seen: inside every clipping item around it and the window.
+// Without a window, all of it.
+QRectF AnswerMarkdownText::visibleRect() const
+{
+    QRectF rect(0, 0, std::max(width(), effectiveWidth()),
+                std::max(height(), std::max(m_textHeight, minimumHeight)));
+    const QQuickWindow *shownIn = window();
+    if (!shownIn)
+        return rect;
+    for (const QQuickItem *item = parentItem(); item; item = item->parentItem()) {
+        if (item->clip())
+            rect &= mapRectFromItem(item, QRectF(0, 0, item->width(), item->height()));
+    }
+    return rect & mapRectFromScene(QRectF(0, 0, shownIn->width(), shownIn->height()));
+}
+
 void AnswerMarkdownText::syncTiles()
 {
     const double height = std::max(m_textHeight, minimumHeight);
-    const auto count = std::size_t(std::max(1.0, std::ceil(height / tileHeight)));
-    while (m_tiles.size() > count) {
-        delete m_tiles.back();
-        m_tiles.pop_back();
+    const int count = int(std::max(1.0, std::ceil(height / tileHeight)));
+    const QRectF visible = visibleRect();
+    // a tile's worth above and below what shows, so a scroll finds them painted
+    int first = 0;
+    int last = -1;
+    if (!visible.isEmpty()) {
+        first = std::max(int(std::floor(visible.top() / tileHeight)) - 1, 0);
+        last = std::min(int(std::floor(visible.bottom() / tileHeight)) + 1, count - 1);
     }
-    while (m_tiles.size() < count)
-        m_tiles.push_back(new AnswerMarkdownTile(this));
-    for (std::size_t k = 0; k < m_tiles.size(); ++k) {
+    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+        if (it->first < first || it->first > last) {
+            delete it->second;
+            it = m_tiles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int k = first; k <= last; ++k) {
+        AnswerMarkdownTile *&tile = m_tiles[k];
+        if (!tile)
+            tile = new AnswerMarkdownTile(this);
         const double top = double(k) * tileHeight;
-        m_tiles[k]->setPosition(QPointF(0, top));
-        m_tiles[k]->setSize(QSizeF(effectiveWidth(), std::min(tileHeight, height - top)));
+        const QPointF position(0, top);
+        const QSizeF size(effectiveWidth(), std::min(tileHeight, height - top));
+        if (tile->position() != position || tile->size() != size) {
+            tile->setPosition(position);
+            tile->setSize(size);
+        }
     }
 }
 
-void AnswerMarkdownText::repaintTiles()
+void AnswerMarkdownText::repaintTiles(double fromY)
 {
-    for (AnswerMarkdownTile *tile : m_tiles)
-        tile->update();
+    for (const auto &[index, tile] : m_tiles) {
+        if ((index + 1) * tileHeight > fromY)
+            tile->update();
+    }
 }
 
 void AnswerMarkdownText::paintSlice(QPainter *painter, const QRectF &slice) const
 {
-    painter->save();
-    painter->translate(-slice.topLeft());
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = slice;
-    context.palette.setColor(QPalette::Text, AnswerMarkdownMetrics::textColour());
-    if (m_selectionAnchor != m_selectionPosition) {
-        QTextCursor cursor(const_cast<QTextDocument *>(&m_document));
-        cursor.setPosition(m_selectionAnchor);
-        cursor.setPosition(m_selectionPosition, QTextCursor::KeepAnchor);
-        QAbstractTextDocumentLayout::Selection selection;
-        selection.cursor = cursor;
-        selection.format.setBackground(IslandStyle::selection());
-        context.selections.append(selection);
+    if (m_pieces.empty())
+        return;
+    const int lo = std::min(m_selectionAnchor, m_selectionPosition);
+    const int hi = std::max(m_selectionAnchor, m_selectionPosition);
+    for (std::size_t k = std::size_t(pieceAt(slice.top())); k < m_pieces.size(); ++k) {
+        const Piece &piece = m_pieces[k];
+        if (piece.top >= slice.bottom())
+            break;
+        painter->save();
+        painter->translate(-slice.left(), piece.top - slice.top());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = slice.translated(0, -piece.top);
+        context.palette.setColor(QPalette::Text, AnswerMarkdownMetrics::textColour());
+        if (lo != hi && hi > piece.start && lo <= piece.start + piece.length) {
+            QTextCursor cursor(piece.document.get());
+            cursor.setPosition(std::clamp(lo - piece.start, 0, piece.length));
+            cursor.setPosition(std::clamp(hi - piece.start, 0, piece.length),
+                               QTextCursor::KeepAnchor);
+            QAbstractTextDocumentLayout::Selection selection;
+            selection.cursor = cursor;
+            selection.format.setBackground(IslandStyle::selection());
+            context.selections.append(selection);
+        }
+        piece.document->documentLayout()->draw(painter, context);
+        painter->restore();
     }
-    m_document.documentLayout()->draw(painter, context);
-    painter->restore();
 }
 
 QString AnswerMarkdownText::linkAt(const QPointF &point) const
 {
-    return m_document.documentLayout()->anchorAt(point);
+    if (m_pieces.empty())
+        return {};
+    const Piece &piece = m_pieces[std::size_t(pieceAt(point.y()))];
+    return piece.document->documentLayout()->anchorAt(point - QPointF(0, piece.top));
 }
 
 bool AnswerMarkdownText::activateLink(const QString &href)
@@ -164,8 +289,12 @@ bool AnswerMarkdownText::activateLink(const QString &href)
 
 int AnswerMarkdownText::positionAt(const QPointF &point) const
 {
-    const int position = m_document.documentLayout()->hitTest(point, Qt::FuzzyHit);
-    return std::max(position, 0);
+    if (m_pieces.empty())
+        return 0;
+    const Piece &piece = m_pieces[std::size_t(pieceAt(point.y()))];
+    const int position = piece.document->documentLayout()->hitTest(point - QPointF(0, piece.top),
+                                                                   Qt::FuzzyHit);
+    return piece.start + std::max(position, 0);
 }
 
 void AnswerMarkdownText::setSelection(int anchor, int position)
@@ -180,12 +309,24 @@ void AnswerMarkdownText::setSelection(int anchor, int position)
 
 QString AnswerMarkdownText::selectedText() const
 {
-    if (m_selectionAnchor == m_selectionPosition)
+    const int lo = std::min(m_selectionAnchor, m_selectionPosition);
+    const int hi = std::max(m_selectionAnchor, m_selectionPosition);
+    if (lo == hi)
         return {};
-    QTextCursor cursor(const_cast<QTextDocument *>(&m_document));
-    cursor.setPosition(m_selectionAnchor);
-    cursor.setPosition(m_selectionPosition, QTextCursor::KeepAnchor);
-    QString text = cursor.selectedText();
+    QString text;
+    for (const Piece &piece : m_pieces) {
+        const int end = piece.start + piece.length;
+        if (hi <= piece.start && piece.start > 0)
+            break;
+        if (lo > end)
+            continue;
+        QTextCursor cursor(piece.document.get());
+        cursor.setPosition(std::clamp(lo - piece.start, 0, piece.length));
+        cursor.setPosition(std::clamp(hi - piece.start, 0, piece.length), QTextCursor::KeepAnchor);
+        text += cursor.selectedText();
+        if (hi > end && &piece != &m_pieces.back())
+            text += QLatin1Char('\n'); // the line break between two blocks
+    }
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
@@ -193,7 +334,7 @@ QString AnswerMarkdownText::selectedText() const
 
 void AnswerMarkdownText::selectAll()
 {
-    setSelection(0, std::max(m_document.characterCount() - 1, 0));
+    setSelection(0, textLength());
 }
 
 void AnswerMarkdownText::clearSelection()
@@ -252,10 +393,12 @@ void AnswerMarkdownText::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (!linkAt(event->position()).isEmpty())
         return;
-    QTextCursor cursor(&m_document);
-    cursor.setPosition(positionAt(event->position()));
+    const int position = positionAt(event->position());
+    const Piece &piece = m_pieces[std::size_t(pieceAt(event->position().y()))];
+    QTextCursor cursor(piece.document.get());
+    cursor.setPosition(std::clamp(position - piece.start, 0, piece.length));
     cursor.select(QTextCursor::WordUnderCursor);
-    setSelection(cursor.anchor(), cursor.position());
+    setSelection(piece.start + cursor.anchor(), piece.start + cursor.position());
     m_selecting = false;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Notch/Controller/AnswerMarkdownBlocks.h"
+
 #include <QPointer>
 #include <QQuickItem>
 #include <QTextDocument>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <map>
+#include <memory>
 #include <vector>
 
 class AnswerMarkdownTile;
@@ -15,9 +19,14 @@ class AnswerMarkdownTile;
 // always ours: only an http or https link (scheme written in lower case) is reported through
 // linkActivated(), any other link does nothing.
 //
-// The document is refilled only when the text changes or the width moves by more than half a
-// point, so updates from elsewhere on the screen leave layout and selection alone. Painting is
-// split into tiles of at most tileHeight, so a long answer never needs one oversized texture.
+// The text is laid out in blocks (AnswerMarkdownBlocks), one document each, stacked: a streamed
+// delta re-lays out only the last block, and the blocks add up to exactly the document of the
+// whole answer. Selection and positions run across blocks as through one document (a block ends
+// where a line ends). Layout happens only when the text changes or the width moves by more than
+// half a point, so updates from elsewhere on the screen leave layout and selection alone.
+// Painting is split into tiles of at most tileHeight, made only for the part of the answer that
+// can be seen (the scroll view around it clips the rest), so a long answer costs textures for
+// one screenful and a delta repaints only the tiles of the blocks it changed.
 class AnswerMarkdownText : public QQuickItem
 {
     Q_OBJECT
@@ -50,7 +59,14 @@ public:
     QString selectedText() const;
     QString hoveredLink() const { return m_hoveredLink; }
 
-    const QTextDocument &document() const { return m_document; }
+    // The text as laid out, blocks joined by their line breaks.
+    QString plainText() const;
+    int blockCount() const { return int(m_pieces.size()); }
+    // One block's document, its top in the item and its first position in the whole text.
+    const QTextDocument &document(int block = 0) const { return *m_pieces[block].document; }
+    double blockTop(int block) const { return m_pieces[block].top; }
+    int blockStart(int block) const { return m_pieces[block].start; }
+    int tileCount() const { return int(m_tiles.size()); }
     // The target of the link at a point of the item, or nothing.
     QString linkAt(const QPointF &point) const;
     // A click on a link: reports it when it is a web link; true when the click was a link's.
@@ -81,12 +97,27 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
+
 private:
+    struct Piece
+    {
+        std::unique_ptr<QTextDocument> document;
+        double top = 0;
+        double height = 0; // not rounded
+        int start = 0; // first position in the whole text
+        int length = 0; // positions, without the break after it
+    };
+
     double effectiveWidth() const;
     void relayoutIfNeeded();
     void relayout();
+    void placePieces(std::size_t from);
+    int pieceAt(double y) const;
+    int textLength() const;
+    QRectF visibleRect() const;
     void syncTiles();
-    void repaintTiles();
+    void repaintTiles(double fromY = 0);
     int positionAt(const QPointF &point) const;
     void setSelection(int anchor, int position);
     void setHoveredLink(const QString &link);
@@ -97,8 +128,10 @@ private:
     double m_laidOutWidth = -1;
     double m_textHeight = 0;
     int m_layoutCount = 0;
-    QTextDocument m_document;
-    std::vector<AnswerMarkdownTile *> m_tiles;
+    AnswerMarkdownBlocks m_blocks;
+    std::vector<Piece> m_pieces;
+    std::map<int, AnswerMarkdownTile *> m_tiles; // by index from the top
+    QMetaObject::Connection m_frameConnection;
 
     int m_selectionAnchor = 0;
     int m_selectionPosition = 0;

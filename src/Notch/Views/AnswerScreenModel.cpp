@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 QList<SourceLink> AnswerScreenModel::orphanSourceChips(const QString &answer,
                                                        const QList<SourceLink> &sources)
@@ -121,7 +122,10 @@ double AnswerScreenModel::textWidth() const
 bool AnswerScreenModel::copyVisible() const
 {
     // the same "answer is not empty" rule as the width kept free for the button
-    return m_vm && !m_vm->isStreaming() && !m_vm->answer().trimmed().isEmpty();
+    if (!m_vm || m_vm->isStreaming())
+        return false;
+    const QString answer = m_vm->answer();
+    return !std::all_of(answer.begin(), answer.end(), [](QChar c) { return c.isSpace(); });
 }
 
 QString AnswerScreenModel::copyIcon() const

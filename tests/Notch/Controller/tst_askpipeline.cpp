@@ -681,6 +681,7 @@ void TestAskPipeline::emptyReply()
     waitForRunEnd();
     QCOMPARE(m_vm->state(), IslandState::Answering);
     QCOMPARE(m_vm->errorText(), QStringLiteral("No answer received."));
+    QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
     QVERIFY(storedEntries().isEmpty());
     QCOMPARE(m_vm->messages(), QList<ChatMessage> {ChatMessage::user("hello?")});
 
@@ -733,6 +734,8 @@ void TestAskPipeline::errors()
     QCOMPARE(m_vm->errorText(), error);
     QCOMPARE(m_vm->answer(), partial);
     QCOMPARE(m_vm->state(), IslandState::Answering);
+    // no page was found: no thumbnail, not an empty plate above the error
+    QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
     QVERIFY(!m_vm->hasStatus());
     QVERIFY(storedEntries().isEmpty());
 
@@ -829,6 +832,8 @@ void TestAskPipeline::runContinuesWhileClosed()
 
     m_vm->open();
     QCOMPARE(m_vm->state(), recall);
+    // the answer was never shown: it holds no room for a thumbnail
+    QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
 }
 
 void TestAskPipeline::cancelGoesBack_data()

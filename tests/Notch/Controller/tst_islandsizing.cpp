@@ -200,10 +200,19 @@ void TestIslandSizing::answer()
     };
     QCOMPARE(IslandSizing::answerEstimatedHeight(in), 142.0 + 72 + 166);
     QCOMPARE(measuredWidth, 520.0 - 66 - 82);
-    // a huge answer stops at the largest of the cap, half the screen and 320
+    // a huge answer stops at the largest of the cap, half the screen and 320, but never below
+    // the window the island hangs in (half the screen, 491 here, where the cap is 541)
     in.answerTextHeight = [](const QString &, double) { return 5000.0; };
-    QCOMPARE(IslandSizing::size(IslandState::Answering, in).height(), 541.0);
+    QCOMPARE(IslandSizing::size(IslandState::Answering, in).height(), 491.0);
     QVERIFY(IslandSizing::answerNeedsScroll(in));
+    // an answer the estimate fits but the screen measured taller scrolls too
+    in.answerTextHeight = [](const QString &, double) { return 200.0; };
+    in.widgetCardEstimatedHeight.reset();
+    in.measuredAnswerHeight = 0;
+    QVERIFY(!IslandSizing::answerNeedsScroll(in));
+    in.measuredAnswerHeight = 500;
+    QVERIFY(IslandSizing::answerNeedsScroll(in));
+    QCOMPARE(IslandSizing::size(IslandState::Answering, in).height(), 491.0);
 }
 
 void TestIslandSizing::miniApp_data()

@@ -1,4 +1,5 @@
 #include "Notch/Controller/AnswerHeight.h"
+#include "Notch/Controller/AnswerMarkdownBlocks.h"
 #include "Notch/Controller/AnswerMarkdownMetrics.h"
 #include "Notch/Controller/AnswerMarkdownParser.h"
 #include "Notch/Views/AnswerMarkdownText.h"
@@ -6,6 +7,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,6 +20,36 @@ using Links = QList<AnswerMarkdownParser::Link>;
 Q_DECLARE_METATYPE(Links)
 
 namespace {
+
+// The blocks laid out one under the other, as one parse result.
+AnswerMarkdownParser::Result joined(const AnswerMarkdownBlocks &blocks)
+{
+    AnswerMarkdownParser::Result whole;
+    for (const AnswerMarkdownBlocks::Block &block : blocks.blocks()) {
+        if (&block != &blocks.blocks().front())
+            whole.text += QLatin1Char('\n');
+        for (AnswerMarkdownParser::Link link : block.links) {
+            link.start += int(whole.text.size());
+            whole.links.append(link);
+        }
+        whole.text += block.text;
+    }
+    return whole;
+}
+
+// A long answer: its marks and links, a list and a fence, repeated past several blocks.
+QString longAnswer(qsizetype length)
+{
+    const QString paragraph = QStringLiteral(
+        "Stockholm is the **capital** of Sweden, spread over *fourteen islands*; the old "
+        "town, `Gamla stan`, dates from the 13th century; see [the guide](https://visit.se/g) "
+        "for walks.\n\n- Vasa: a *17th-century* warship\n- Skansen\r\n\n```\nfare = zones * 39\n"
+        "```\n\n");
+    QString text;
+    while (text.size() < length)
+        text += paragraph;
+    return text;
+}
 
 // The centre of the character at `position` of the item's document, in item coordinates.
 QPointF pointOf(const AnswerMarkdownText &item, int position)
@@ -47,6 +80,9 @@ private Q_SLOTS:
     void onlyWebLinksAreOpened_data();
     void onlyWebLinksAreOpened();
     void clickingLinkAndSelectingText();
+    void streamedBlocksReadAsTheWhole_data();
+    void streamedBlocksReadAsTheWhole();
+    void longAnswerDrawsAsOneDocument();
 };
 
 void TestAnswerMarkdown::parsesInlineMarkdown_data()
@@ -276,6 +312,102 @@ void TestAnswerMarkdown::clickingLinkAndSelectingText()
     // a streamed delta keeps the selection
     view.setText(view.text() + QStringLiteral(" More."));
     QCOMPARE(view.selectedText(), QStringLiteral("copy"));
+}
+
+void TestAnswerMarkdown::streamedBlocksReadAsTheWhole_data()
+{
+    QTest::addColumn<QString>("markdown");
+    const QString filler = longAnswer(2500);
+    QTest::newRow("long answer") << longAnswer(7000);
+    // marks whose meaning is decided far below where they open: nothing may be cut in between
+    QTest::newRow("emphasis across blank lines") << "*a\n\n" + filler + "b*\nend";
+    QTest::newRow("intraword star left open") << "x*y\n" + filler + "z* tail\n" + filler;
+    QTest::newRow("code span closed far below") << "a `b\n" + filler + "` c\n" + filler;
+    QTest::newRow("code span never closed") << "a ``b\n" + filler;
+    QTest::newRow("link target on the next line") << filler + "[a](\nhttps://a.com) b\n" + filler;
+    QTest::newRow("link title over lines") << filler + "[a](https://a.com \"t\n\nu\") b\n" + filler;
+    QTest::newRow("link text over lines") << filler + "[a\n\nb](https://a.com)\n" + filler;
+    QTest::newRow("fence closed far below") << "```\n" + filler + "```\n" + filler;
+    QTest::newRow("fence whose closing line grows") << filler + "```\nx\n```y\n**b**\n";
+    QTest::newRow("carriage returns") << QString(filler).replace(QLatin1Char('\n'), "\r\n")
+                                             + "\r\rend\r";
+}
+
+// Streamed a few characters at a time, the blocks read at every step exactly as the whole text
+// reads at once, and blocks that were complete are never read again.
+void TestAnswerMarkdown::streamedBlocksReadAsTheWhole()
+{
+    QFETCH(QString, markdown);
+    AnswerMarkdownBlocks blocks;
+    std::vector<QString> complete; // the texts of the blocks once they were complete
+    for (qsizetype end = 1; end <= markdown.size(); end += end % 7 + 1) {
+        const QString text = markdown.left(end);
+        const int first = blocks.update(text);
+        QVERIFY(first >= int(complete.size()) || first == 0);
+        QCOMPARE(first, std::min(first, int(complete.size())));
+        for (int k = 0; k < first; ++k)
+            QCOMPARE(blocks.blocks()[std::size_t(k)].text, complete[std::size_t(k)]);
+        complete.clear();
+        for (std::size_t k = 0; k + 1 < blocks.blocks().size(); ++k)
+            complete.push_back(blocks.blocks()[k].text);
+        const AnswerMarkdownParser::Result whole = AnswerMarkdownParser::parse(text);
+        const AnswerMarkdownParser::Result read = joined(blocks);
+        if (read != whole)
+            QFAIL(qPrintable(QStringLiteral("differs after %1 characters").arg(end)));
+    }
+    blocks.update(markdown);
+    QCOMPARE(joined(blocks), AnswerMarkdownParser::parse(markdown));
+    // a text that does not continue the last starts over
+    QCOMPARE(blocks.update(QStringLiteral("Other")), 0);
+    QCOMPARE(joined(blocks).text, QStringLiteral("Other"));
+}
+
+// A long answer streamed into the view is measured, selected and drawn exactly as one document
+// of the whole text is, while each delta lays out only its last block.
+void TestAnswerMarkdown::longAnswerDrawsAsOneDocument()
+{
+    const QString markdown = longAnswer(12000);
+    const double width = 418;
+    AnswerMarkdownText view;
+    view.setLayoutWidth(width);
+    for (qsizetype end = 40; end < markdown.size(); end += 997)
+        view.setText(markdown.left(end));
+    view.setText(markdown);
+    QVERIFY(view.blockCount() > 4);
+
+    QTextDocument whole;
+    AnswerMarkdownMetrics::fill(whole, markdown, {});
+    QCOMPARE(view.textHeight(), AnswerMarkdownMetrics::layOut(whole, width));
+    QCOMPARE(AnswerHeight::markdown(markdown, width, 14, 2), view.textHeight());
+    QCOMPARE(view.plainText(), whole.toPlainText());
+    view.selectAll();
+    QCOMPARE(view.selectedText(), AnswerMarkdownParser::parse(markdown).text);
+
+    // a click in the fourth block finds the same position as in the whole document
+    const QPointF point(60, view.blockTop(3) + 5);
+    const int position = whole.documentLayout()->hitTest(point, Qt::FuzzyHit);
+    QCOMPARE(view.blockStart(3) + view.document(3).documentLayout()->hitTest(
+                 point - QPointF(0, view.blockTop(3)), Qt::FuzzyHit),
+             position);
+
+    // the same pixels
+    view.clearSelection();
+    const QSize size(int(width), int(view.textHeight()));
+    QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::black);
+    QImage expected = drawn;
+    {
+        QPainter painter(&drawn);
+        view.paintSlice(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    {
+        QPainter painter(&expected);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(QPointF(0, 0), QSizeF(size));
+        context.palette.setColor(QPalette::Text, AnswerMarkdownMetrics::textColour());
+        whole.documentLayout()->draw(&painter, context);
+    }
+    QVERIFY(drawn == expected);
 }
 
 QTEST_MAIN(TestAnswerMarkdown)

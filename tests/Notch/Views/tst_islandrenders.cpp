@@ -105,6 +105,8 @@ private Q_SLOTS:
     void askAndReopenThroughTheViews();
     void cardOnTheAnswerAndFromHistory();
     void agentScreens();
+    void longAnswerKeepsTheFollowUpField_data();
+    void longAnswerKeepsTheFollowUpField();
 
 private:
     void startIsland();
@@ -279,7 +281,7 @@ void TestIslandRenders::streamingAnswerWithChipsAndThumbnail()
 
     auto *text = qobject_cast<AnswerMarkdownText *>(findItem(QStringLiteral("AnswerMarkdownText")));
     QVERIFY(text);
-    QVERIFY(text->document().toPlainText().startsWith(QLatin1String("Three evening walks")));
+    QVERIFY(text->plainText().startsWith(QLatin1String("Three evening walks")));
     QVERIFY(save(QStringLiteral("answer-streaming.png")));
 }
 
@@ -343,9 +345,25 @@ void TestIslandRenders::askAndReopenThroughTheViews()
     settle();
     auto *text = qobject_cast<AnswerMarkdownText *>(findItem(QStringLiteral("AnswerMarkdownText")));
     QVERIFY(text);
-    QCOMPARE(text->document().toPlainText(),
+    QCOMPARE(text->plainText(),
              QStringLiteral("Sunlight scatters off air molecules; blue light scatters the most."));
     QVERIFY(save(QStringLiteral("answer-finished.png")));
+
+    // The answer links no page: the thumbnail shows the photo symbol, takes no click, and says so
+    // when the pointer rests on it.
+    QCOMPARE(m_vm->linkPreviewKind(), AnswerLinkPreview::LinkPreviewKind::Fallback);
+    QQuickItem *thumb = findItem(QStringLiteral("AnswerLinkThumb"));
+    QVERIFY(thumb);
+    QVERIFY(!thumb->property("tooltipShown").toBool());
+    QTest::mouseMove(m_window.get(), thumb->mapToScene(QPointF(36, 36)).toPoint());
+    QTRY_VERIFY(thumb->property("tooltipShown").toBool());
+    QCOMPARE(thumb->property("tooltip").toString(), QStringLiteral("No preview image"));
+    QTest::qWait(800); // the tooltip's delay
+    QVERIFY(save(QStringLiteral("answer-thumbnail-tooltip.png")));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      thumb->mapToScene(QPointF(36, 36)).toPoint());
+    QCOMPARE(m_vm->state(), IslandState::Answering); // nothing opened, nothing collapsed
+    QTest::mouseMove(m_window.get(), QPoint(5, 590));
 
     // back to the ask home, then the history's shortcut in the wing bar
     QQuickItem *back = findItem(QStringLiteral("WingBackButton"));
@@ -430,6 +448,77 @@ void TestIslandRenders::cardOnTheAnswerAndFromHistory()
     QVERIFY(findItem(QStringLiteral("UnitWidgetCard")));
     QVERIFY(save(QStringLiteral("history-entry-with-card.png")));
     m_vm->setWidgetTools(nullptr);
+}
+
+void TestIslandRenders::longAnswerKeepsTheFollowUpField_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("8 KB") << 8 * 1024;
+    QTest::newRow("300 KB") << 300 * 1024;
+}
+
+// However long the answer, the follow-up field lies inside the island below it, and the answer's
+// last line can be scrolled into view above the field.
+void TestIslandRenders::longAnswerKeepsTheFollowUpField()
+{
+    QFETCH(int, length);
+    const QString paragraph = QStringLiteral(
+        "The **ferry** to Vaxholm leaves Strömkajen every hour in summer; the trip takes about "
+        "an hour and passes the inner archipelago, with *cafés* on the pier at both ends.\n\n");
+    QString answer;
+    while (answer.size() < length)
+        answer += paragraph;
+    answer += QStringLiteral("The last line.");
+    QStringList pieces;
+    for (qsizetype at = 0; at < answer.size(); at += 4096)
+        pieces.append(answer.mid(at, 4096));
+
+    startIsland();
+    m_vm->open();
+    m_server->enqueue(FakeTurn().textPieces(pieces).finish());
+    // a question long enough to take the header's two lines
+    m_vm->ask(QStringLiteral("How do I get from the centre of Stockholm to Vaxholm by boat, how "
+                             "long does the trip take, and is there anything to eat on the way?"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && m_vm->answer() == answer, 60000);
+    settle();
+    QVERIFY(save(QStringLiteral("answer-long-%1k.png").arg(length / 1024)));
+
+    // the island hangs in a window half the screen high (the test's window is taller)
+    const double islandHeight = m_vm->layoutSize().height();
+    QVERIFY(islandHeight <= IslandSizing::windowHeight(m_vm->geometry()));
+    QQuickItem *field = findItem(QStringLiteral("AskInputRow"));
+    QVERIFY(field);
+    const QRectF fieldRect = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+    QVERIFY2(fieldRect.bottom() <= islandHeight - 8,
+             qPrintable(QStringLiteral("field ends at %1, island at %2")
+                            .arg(fieldRect.bottom())
+                            .arg(islandHeight)));
+    QVERIFY(fieldRect.height() >= 36);
+
+    // scrolled to the end, the answer's last line shows above the field
+    auto *text = qobject_cast<AnswerMarkdownText *>(findItem(QStringLiteral("AnswerMarkdownText")));
+    QVERIFY(text);
+    QVERIFY(m_vm->answerNeedsScroll());
+    QQuickItem *scroller = findItem(QStringLiteral("ThinScrollChrome"));
+    QVERIFY(scroller);
+    QMetaObject::invokeMethod(scroller, "scrollToBottom");
+    settle();
+    const QRectF viewport
+        = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+    const QRectF textRect = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+    QVERIFY(viewport.bottom() <= fieldRect.top());
+    QVERIFY2(textRect.bottom() <= viewport.bottom() + 0.5 && textRect.bottom() > viewport.top(),
+             qPrintable(QStringLiteral("text ends at %1, viewport %2..%3")
+                            .arg(textRect.bottom())
+                            .arg(viewport.top())
+                            .arg(viewport.bottom())));
+    QVERIFY(save(QStringLiteral("answer-long-%1k-end.png").arg(length / 1024)));
+
+    // the field takes a follow-up
+    QTRY_VERIFY(m_window->activeFocusItem()
+                && m_window->activeFocusItem()->inherits("QQuickTextEdit"));
+    QTest::keyClick(m_window.get(), 'a');
+    QCOMPARE(m_vm->input(), QStringLiteral("a"));
 }
 
 QTEST_MAIN(TestIslandRenders)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "AnswerMarkdownParser.h"
+
+#include <QString>
+#include <vector>
+
+// An answer's markdown kept as a list of blocks while it grows, so that each new text costs only
+// its end. Every block but the last is complete: later text can no longer change it, so it is
+// parsed once and kept. The last block holds the rest and is parsed anew at every update.
+//
+// Laid out one under the other, the blocks' texts make exactly the document of the whole answer:
+// a complete block ends where a line of the answer ends, and its text leaves out that line break.
+class AnswerMarkdownBlocks
+{
+public:
+    // complete blocks hold about this many characters of markdown (lines are not split)
+    static constexpr qsizetype blockLength = 2048;
+
+    struct Block
+    {
+        QString text; // shown text, without the line break that ends a complete block
+        QList<AnswerMarkdownParser::Link> links; // offsets in `text`
+        qsizetype sourceLength = 0; // markdown characters it was read from
+    };
+
+    // Brings the blocks up to `markdown`; returns the index of the first block that is new or
+    // changed (blocks before it are untouched). Text that does not continue the last one starts
+    // over from block 0. Empty markdown has no blocks.
+    int update(const QString &markdown);
+    void clear();
+
+    const std::vector<Block> &blocks() const { return m_blocks; }
+    const QString &markdown() const { return m_markdown; }
+
+private:
+    QString m_markdown;
+    std::vector<Block> m_blocks;
+    qsizetype m_completeLength = 0; // markdown characters in the complete blocks
+};
