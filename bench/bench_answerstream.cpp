@@ -1,5 +1,5 @@
 // A 1 MB answer streamed in 10-character deltas through the whole path: the stand-in Messages API
-// (on its own thread, as the network is), the model client, the island's view-model and the
+// (on its own thread, as the network is; 64 deltas a millisecond), the model client, the island's view-model and the
 // island's views in an offscreen window. Reported beside the display's frame time: the longest
 // time the main thread was kept from its event loop while the answer streamed (a frame cannot be
 // shown later than that); as counters the same for the step after the stream's end (the copy
@@ -108,7 +108,13 @@ public:
             &m_context,
             [&] {
                 m_server = std::make_unique<FakeMessagesServer>();
-                m_server->enqueue(FakeTurn().textPieces(pieces).finish());
+                // 64 deltas a millisecond at most, far faster than a model writes
+                FakeTurn turn;
+                for (qsizetype at = 0; at < pieces.size(); at += 64) {
+                    turn.textPieces(pieces.mid(at, 64));
+                    turn.raw(": next\n\n", 1);
+                }
+                m_server->enqueue(turn.finish());
             },
             Qt::BlockingQueuedConnection);
     }
