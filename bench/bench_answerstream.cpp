@@ -149,7 +149,8 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
     for (auto _ : state) {
         ServerThread server(pieces);
         ClaudeProvider provider(&keys, ClaudeProvider::Options {server.baseUrl()});
-        NotchViewModel vm(IslandTest::macBook(), &provider, nullptr);
+        IslandTest::AgentIslandFixture agent;
+        NotchViewModel vm(IslandTest::macBook(), agent.services(), &provider, nullptr);
 
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
