@@ -59,7 +59,10 @@ double AnswerHeight::markdown(const QString &text, double width, double fontSize
         measure->lineSpacing = lineSpacing;
     }
     measure->used = ++clock;
-    if (!measure->heights.empty() && measure->blocks.markdown() == text)
+    // The island asks several times for the answer it holds: the same string, shared.
+    const QString &known = measure->blocks.markdown();
+    if (!measure->heights.empty() && known.size() == text.size()
+        && (known.constData() == text.constData() || known == text))
         return measure->height;
 
     const int first = measure->blocks.update(text);
