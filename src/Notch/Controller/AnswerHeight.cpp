@@ -28,9 +28,36 @@ struct Measure
     {
         return width == w && fontSize == f && lineSpacing == l;
     }
+    bool holds(const QString &text) const
+    {
+        // the island asks several times for the answer it holds: the same string, shared
+        const QString &known = blocks.markdown();
+        return !heights.empty() && known.size() == text.size()
+            && (known.constData() == text.constData() || known == text);
+    }
 };
 
+// The island asks at the answer's width and, around the copy button and the thumbnail appearing,
+// at another: one measure for each.
+std::array<Measure, 2> &measures()
+{
+    static std::array<Measure, 2> kept;
+    return kept;
+}
+
 } // namespace
+
+std::optional<double> AnswerHeight::measuredAtWider(const QString &text, double width,
+                                                    double fontSize, double lineSpacing)
+{
+    std::optional<double> bound;
+    for (const Measure &m : measures()) {
+        if (m.width >= width && m.fontSize == fontSize && m.lineSpacing == lineSpacing
+            && m.holds(text))
+            bound = std::max(bound.value_or(0.0), m.height);
+    }
+    return bound;
+}
 
 double AnswerHeight::markdown(const QString &text, double width, double fontSize,
                               double lineSpacing)
@@ -38,18 +65,15 @@ double AnswerHeight::markdown(const QString &text, double width, double fontSize
     if (width <= 1 || text.isEmpty())
         return 0;
 
-    // The island asks at the answer's width and, around the copy button and the thumbnail
-    // appearing, at another: one measure for each.
-    static std::array<Measure, 2> measures;
     static std::uint64_t clock = 0;
     Measure *measure = nullptr;
-    for (Measure &m : measures) {
+    for (Measure &m : measures()) {
         if (m.fits(width, fontSize, lineSpacing))
             measure = &m;
     }
     if (!measure) {
-        measure = &measures[0];
-        for (Measure &m : measures) {
+        measure = &measures()[0];
+        for (Measure &m : measures()) {
             if (m.used < measure->used)
                 measure = &m;
         }
@@ -59,10 +83,7 @@ double AnswerHeight::markdown(const QString &text, double width, double fontSize
         measure->lineSpacing = lineSpacing;
     }
     measure->used = ++clock;
-    // The island asks several times for the answer it holds: the same string, shared.
-    const QString &known = measure->blocks.markdown();
-    if (!measure->heights.empty() && known.size() == text.size()
-        && (known.constData() == text.constData() || known == text))
+    if (measure->holds(text))
         return measure->height;
 
     const int first = measure->blocks.update(text);

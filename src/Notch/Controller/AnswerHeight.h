@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The height a markdown answer needs at a given width, laid out exactly as the answer view lays
 // it out (AnswerMarkdownMetrics), in whole points: 0 for an empty text or a width of 1 or less.
@@ -9,4 +10,9 @@
 // Main thread.
 namespace AnswerHeight {
 double markdown(const QString &text, double width, double fontSize, double lineSpacing);
+// The height of `text` as already measured at a width of at least `width`, without laying
+// anything out: a text never gets shorter in a narrower column, so this is a lower bound of
+// markdown() at `width`. Nothing when no such measure is kept.
+std::optional<double> measuredAtWider(const QString &text, double width, double fontSize,
+                                      double lineSpacing);
 }

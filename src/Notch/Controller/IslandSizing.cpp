@@ -107,6 +107,17 @@ double IslandSizing::answerContentWidth(const Input &in)
 
 double IslandSizing::answerEstimatedHeight(const Input &in)
 {
+    const double width = answerContentWidth(in);
+    const double text = in.answerTextHeight
+                            ? in.answerTextHeight(in.answer, width)
+                            : AnswerHeight::markdown(in.answer, width,
+                                                     IslandSizing::answerFontSize,
+                                                     IslandSizing::answerLineSpacing);
+    return answerEstimateWith(in, text);
+}
+
+double IslandSizing::answerEstimateWith(const Input &in, double textHeight)
+{
     const bool chipsShown = in.hasSources && !contains(in.answer, "](https://")
                             && !contains(in.answer, "](http://");
     double height = answerChrome(in);
@@ -116,24 +127,36 @@ double IslandSizing::answerEstimatedHeight(const Input &in)
         height += 18;
     if (chipsShown)
         height += 28;
-    const double width = answerContentWidth(in);
-    const double text = in.answerTextHeight
-                            ? in.answerTextHeight(in.answer, width)
-                            : AnswerHeight::markdown(in.answer, width,
-                                                     IslandSizing::answerFontSize,
-                                                     IslandSizing::answerLineSpacing);
     const double thumbnail = in.hasLinkPreview ? thumbnailHeight : 0;
-    height += std::max({text, thumbnail, 20.0});
+    height += std::max({textHeight, thumbnail, 20.0});
     if (in.widgetCardEstimatedHeight)
         height += *in.widgetCardEstimatedHeight + 10;
     return height;
+}
+
+// For the island's size only: past the answer screen's largest height the exact figure does not
+// matter. When the answer, measured in a wider column, already passes it, it does so in this one
+// too, and a long answer is not laid out again (at the end of a stream the copy button narrows
+// the column) only to learn that.
+double IslandSizing::answerSizingEstimate(const Input &in)
+{
+    if (!in.answerTextHeight) {
+        const std::optional<double> wider = AnswerHeight::measuredAtWider(
+            in.answer, answerContentWidth(in), answerFontSize, answerLineSpacing);
+        if (wider) {
+            const double atLeast = answerEstimateWith(in, *wider);
+            if (atLeast > answerMaxHeight(in) + 0.5)
+                return atLeast;
+        }
+    }
+    return answerEstimatedHeight(in);
 }
 
 bool IslandSizing::answerNeedsScroll(const Input &in)
 {
     // The screen as measured counts too: a header of two lines is taller than the estimate.
     const double measured = in.measuredAnswerHeight > measuredFloor ? in.measuredAnswerHeight : 0;
-    return std::max(answerEstimatedHeight(in), measured) > answerMaxHeight(in) + 0.5;
+    return std::max(answerSizingEstimate(in), measured) > answerMaxHeight(in) + 0.5;
 }
 
 bool IslandSizing::calendarNeedsScroll(const Input &in)
@@ -173,7 +196,7 @@ QSizeF IslandSizing::size(IslandState screen, const Input &in)
     case IslandState::Thinking:
         return {std::max(w0, askHomeMinimumWidth), std::min(askHomeIdealHeight(in), PM)};
     case IslandState::Answering: {
-        const double E = answerEstimatedHeight(in);
+        const double E = answerSizingEstimate(in);
         const double M = in.measuredAnswerHeight > measuredFloor ? in.measuredAnswerHeight : 0;
         return {W, std::ceil(std::min(std::max(M, E) + 2, answerMaxHeight(in)))};
     }

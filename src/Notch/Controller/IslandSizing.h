@@ -78,6 +78,11 @@ public:
     static double answerChrome(const Input &in);
     static double answerContentWidth(const Input &in);
     static double answerEstimatedHeight(const Input &in);
+    // The estimate with the answer's text taken as `textHeight` high.
+    static double answerEstimateWith(const Input &in, double textHeight);
+    // The estimate as far as the island's size needs it: exact up to the largest height, at
+    // least as large beyond it.
+    static double answerSizingEstimate(const Input &in);
     static bool answerNeedsScroll(const Input &in);
     static bool calendarNeedsScroll(const Input &in);
     static double idleGrow(const Input &in);

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
+#include <QElapsedTimer>
+#include <optional>
 #include <QTextCursor>
 #include <algorithm>
 #include <cmath>
@@ -40,6 +42,9 @@ private:
 AnswerMarkdownText::AnswerMarkdownText(QQuickItem *parent)
     : QQuickItem(parent)
 {
+    m_catchUp.setSingleShot(true);
+    m_catchUp.setInterval(0);
+    connect(&m_catchUp, &QTimer::timeout, this, &AnswerMarkdownText::catchUp);
     setFlag(ItemHasContents, false);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
@@ -100,18 +105,57 @@ void AnswerMarkdownText::relayout()
                 AnswerMarkdownMetrics::fill(document, QString(), {}, {});
             else
                 AnswerMarkdownMetrics::fill(document, blocks[k].text, blocks[k].links, {});
-            m_pieces[k].height = AnswerMarkdownMetrics::layOutExact(document, width);
+            layOutPiece(k, width);
         }
     }
     if (newWidth) {
-        for (std::size_t k = 0; k < first; ++k)
-            m_pieces[k].height = AnswerMarkdownMetrics::layOutExact(*m_pieces[k].document, width);
+        // The blocks in view (and a tile's worth around) now, the rest over the next frames;
+        // without a window, all of them.
+        QRectF near = visibleRect().adjusted(0, -tileHeight, 0, tileHeight);
+        for (std::size_t k = 0; k < first; ++k) {
+            const Piece &piece = m_pieces[k];
+            if (!window() || (piece.top < near.bottom() && piece.top + piece.height > near.top()))
+                layOutPiece(k, width);
+        }
         first = 0;
+        if (std::any_of(m_pieces.begin(), m_pieces.end(),
+                        [width](const Piece &piece) { return piece.width != width; }))
+            m_catchUp.start();
     }
-    first = std::min(first, m_pieces.size() - 1);
-    placePieces(first);
     m_laidOutText = m_text;
     m_laidOutWidth = width;
+    finishLayout(std::min(first, m_pieces.size() - 1));
+}
+
+void AnswerMarkdownText::layOutPiece(std::size_t k, double width)
+{
+    m_pieces[k].height = AnswerMarkdownMetrics::layOutExact(*m_pieces[k].document, width);
+    m_pieces[k].width = width;
+}
+
+void AnswerMarkdownText::catchUp()
+{
+    const double width = m_laidOutWidth;
+    QElapsedTimer budget;
+    budget.start();
+    std::optional<std::size_t> first;
+    for (std::size_t k = 0; k < m_pieces.size() && budget.elapsed() < catchUpBudgetMs; ++k) {
+        if (m_pieces[k].width == width)
+            continue;
+        layOutPiece(k, width);
+        first = first.value_or(k);
+    }
+    if (!first)
+        return;
+    if (std::any_of(m_pieces.begin(), m_pieces.end(),
+                    [width](const Piece &piece) { return piece.width != width; }))
+        m_catchUp.start();
+    finishLayout(*first);
+}
+
+void AnswerMarkdownText::finishLayout(std::size_t first)
+{
+    placePieces(first);
     ++m_layoutCount;
 
     // A selection outlives a streamed delta; it is kept inside the new text.
@@ -119,7 +163,7 @@ void AnswerMarkdownText::relayout()
     m_selectionAnchor = std::min(m_selectionAnchor, length);
     m_selectionPosition = std::min(m_selectionPosition, length);
 
-    setImplicitSize(width, std::max(m_textHeight, minimumHeight));
+    setImplicitSize(m_laidOutWidth, std::max(m_textHeight, minimumHeight));
     syncTiles();
     repaintTiles(m_pieces[first].top);
     Q_EMIT layoutChanged();

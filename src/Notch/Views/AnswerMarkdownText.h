@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <map>
@@ -26,7 +27,9 @@ class AnswerMarkdownTile;
 // half a point, so updates from elsewhere on the screen leave layout and selection alone.
 // Painting is split into tiles of at most tileHeight, made only for the part of the answer that
 // can be seen (the scroll view around it clips the rest), so a long answer costs textures for
-// one screenful and a delta repaints only the tiles of the blocks it changed.
+// one screenful and a delta repaints only the tiles of the blocks it changed. A new width lays out
+// at once only the blocks that can be seen; the others follow a few milliseconds' worth at a time,
+// so a long answer never holds up a frame (its height settles over the next frames).
 class AnswerMarkdownText : public QQuickItem
 {
     Q_OBJECT
@@ -46,6 +49,8 @@ public:
     static constexpr double minimumHeight = 20;
     static constexpr double widthTolerance = 0.5;
     static constexpr double tileHeight = 512;
+    // milliseconds of laying out at a new width per turn of the event loop
+    static constexpr int catchUpBudgetMs = 6;
 
     explicit AnswerMarkdownText(QQuickItem *parent = nullptr);
     ~AnswerMarkdownText() override;
@@ -107,11 +112,16 @@ private:
         double height = 0; // not rounded
         int start = 0; // first position in the whole text
         int length = 0; // positions, without the break after it
+        double width = 0; // laid out at
     };
 
     double effectiveWidth() const;
     void relayoutIfNeeded();
     void relayout();
+    void layOutPiece(std::size_t k, double width);
+    // Blocks still laid out at an earlier width, a few at a time (see relayout()).
+    void catchUp();
+    void finishLayout(std::size_t from);
     void placePieces(std::size_t from);
     int pieceAt(double y) const;
     int textLength() const;
@@ -132,6 +142,7 @@ private:
     std::vector<Piece> m_pieces;
     std::map<int, AnswerMarkdownTile *> m_tiles; // by index from the top
     QMetaObject::Connection m_frameConnection;
+    QTimer m_catchUp;
 
     int m_selectionAnchor = 0;
     int m_selectionPosition = 0;
