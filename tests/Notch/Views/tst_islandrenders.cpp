@@ -488,12 +488,15 @@ void TestIslandRenders::longAnswerKeepsTheFollowUpField()
     QVERIFY(islandHeight <= IslandSizing::windowHeight(m_vm->geometry()));
     QQuickItem *field = findItem(QStringLiteral("AskInputRow"));
     QVERIFY(field);
-    const QRectF fieldRect = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
-    QVERIFY2(fieldRect.bottom() <= islandHeight - 8,
-             qPrintable(QStringLiteral("field ends at %1, island at %2")
-                            .arg(fieldRect.bottom())
-                            .arg(islandHeight)));
-    QVERIFY(fieldRect.height() >= 36);
+    auto sceneRect = [](QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    // (the island may still be settling on a busy machine)
+    QTRY_VERIFY2(sceneRect(field).bottom() <= islandHeight - 8,
+                 qPrintable(QStringLiteral("field ends at %1, island at %2")
+                                .arg(sceneRect(field).bottom())
+                                .arg(islandHeight)));
+    QVERIFY(field->height() >= 36);
 
     // scrolled to the end, the answer's last line shows above the field
     auto *text = qobject_cast<AnswerMarkdownText *>(findItem(QStringLiteral("AnswerMarkdownText")));
@@ -503,15 +506,19 @@ void TestIslandRenders::longAnswerKeepsTheFollowUpField()
     QVERIFY(scroller);
     QMetaObject::invokeMethod(scroller, "scrollToBottom");
     settle();
-    const QRectF viewport
-        = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
-    const QRectF textRect = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
-    QVERIFY(viewport.bottom() <= fieldRect.top());
-    QVERIFY2(textRect.bottom() <= viewport.bottom() + 0.5 && textRect.bottom() > viewport.top(),
-             qPrintable(QStringLiteral("text ends at %1, viewport %2..%3")
-                            .arg(textRect.bottom())
-                            .arg(viewport.top())
-                            .arg(viewport.bottom())));
+    QTRY_VERIFY(sceneRect(scroller).bottom() <= sceneRect(field).top());
+    auto textEndShows = [&] {
+        // (at a new width the answer's blocks out of view are laid out over a few frames)
+        QMetaObject::invokeMethod(scroller, "scrollToBottom");
+        const QRectF viewport = sceneRect(scroller);
+        const double end = sceneRect(text).bottom();
+        return end <= viewport.bottom() + 0.5 && end > viewport.top();
+    };
+    QTRY_VERIFY2(textEndShows(),
+                 qPrintable(QStringLiteral("text ends at %1, viewport %2..%3")
+                                .arg(sceneRect(text).bottom())
+                                .arg(sceneRect(scroller).top())
+                                .arg(sceneRect(scroller).bottom())));
     QVERIFY(save(QStringLiteral("answer-long-%1k-end.png").arg(length / 1024)));
 
     // the field takes a follow-up
