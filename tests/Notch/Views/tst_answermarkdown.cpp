@@ -83,6 +83,7 @@ private Q_SLOTS:
     void streamedBlocksReadAsTheWhole_data();
     void streamedBlocksReadAsTheWhole();
     void longAnswerDrawsAsOneDocument();
+    void newWidthLaysOutWhatShowsFirst();
 };
 
 void TestAnswerMarkdown::parsesInlineMarkdown_data()
@@ -408,6 +409,37 @@ void TestAnswerMarkdown::longAnswerDrawsAsOneDocument()
         whole.documentLayout()->draw(&painter, context);
     }
     QVERIFY(drawn == expected);
+}
+
+// A long answer in a window: a new width lays out the blocks in view at once and the rest over
+// the next turns of the event loop, ending exactly as one document of the whole; the island's
+// size may take the height measured in a wider column as a lower bound, never a larger one.
+void TestAnswerMarkdown::newWidthLaysOutWhatShowsFirst()
+{
+    const QString markdown = longAnswer(200000);
+    QQuickWindow window;
+    window.resize(460, 300);
+    AnswerMarkdownText view(window.contentItem());
+    view.setLayoutWidth(454);
+    view.setText(markdown);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    view.setLayoutWidth(382);
+    QCOMPARE(view.document(0).textWidth(), 382.0);
+    QCOMPARE(view.document(view.blockCount() - 1).textWidth(), 454.0); // far out of view
+    QTextDocument whole;
+    AnswerMarkdownMetrics::fill(whole, markdown, {});
+    const double height = AnswerMarkdownMetrics::layOut(whole, 382);
+    QTRY_COMPARE(view.document(view.blockCount() - 1).textWidth(), 382.0);
+    QCOMPARE(view.textHeight(), height);
+
+    const QString text = markdown + QStringLiteral("(measured here only)");
+    QCOMPARE(AnswerHeight::measuredAtWider(text, 300, 14, 2), std::nullopt);
+    const double wide = AnswerHeight::markdown(text, 454, 14, 2);
+    QCOMPARE(AnswerHeight::measuredAtWider(text, 418, 14, 2), std::optional(wide));
+    QVERIFY(wide <= AnswerHeight::markdown(text, 418, 14, 2));
+    QCOMPARE(AnswerHeight::measuredAtWider(text, 500, 14, 2), std::nullopt);
 }
 
 QTEST_MAIN(TestAnswerMarkdown)
