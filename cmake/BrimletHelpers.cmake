@@ -25,6 +25,24 @@ function(brimlet_folder_sources out dir target)
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# A library shows the libraries that stand on it its own headers and nothing else of src/. Its
+# include folder in the build tree holds links to the folder's headers under the folder's name
+# (include/brimlet_llm/LLM/ApiKeySource.h), so `#include "LLM/ApiKeySource.h"` compiles only where
+# brimlet_llm is linked, directly or through another library. A header that includes its
+# neighbours by file name finds them beside the link. The folder is made afresh at each configure,
+# which the header glob triggers when a header is added or removed.
+function(brimlet_public_headers target folder dir)
+    set(root "${CMAKE_BINARY_DIR}/include/${target}")
+    file(REMOVE_RECURSE "${root}")
+    file(MAKE_DIRECTORY "${root}/${folder}")
+    file(GLOB headers CONFIGURE_DEPENDS "${dir}/*.h")
+    foreach(header IN LISTS headers)
+        get_filename_component(name "${header}" NAME)
+        file(CREATE_LINK "${header}" "${root}/${folder}/${name}" SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} PUBLIC "${root}")
+endfunction()
+
 function(brimlet_add_module target)
     cmake_parse_arguments(ARG "" "DIR;QML_URI" "DEPS;EXTRA_SOURCES" ${ARGN})
     set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
@@ -59,8 +77,13 @@ function(brimlet_add_module target)
             SOURCES ${sources}
             ${qml_args}
         )
-        # the generated type registrations include the headers by file name
+        # the generated type registrations include the headers by file name; Qt also puts the
+        # whole source tree on the module's include path for them, which is taken off again so
+        # the module's files see only the libraries it stands on
         target_include_directories(${target} PRIVATE "${dir}")
+        get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+        list(REMOVE_ITEM includes "${CMAKE_CURRENT_SOURCE_DIR}")
+        set_property(TARGET ${target} PROPERTY INCLUDE_DIRECTORIES ${includes})
         set_property(GLOBAL APPEND PROPERTY BRIMLET_QML_PLUGINS "${target}plugin:${plugin_class}Plugin")
     else()
         add_library(${target} STATIC ${sources})
@@ -69,7 +92,7 @@ function(brimlet_add_module target)
         qt_extract_metatypes(${target})
     endif()
 
-    target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    brimlet_public_headers(${target} "${ARG_DIR}" "${dir}")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     brimlet_precompile(${target})
     brimlet_warnings(${target})
