@@ -287,11 +287,12 @@ QString ClaudeProvider::errorMessage(const QByteArray &body)
 
 namespace {
 
-// Suspends the reader until the run has an event for it.
+// Suspends the reader until the run has an event for it (and now and then in between, see
+// eventReadyInARow()).
 struct NextEvent {
     ClaudeRequestRun *run;
 
-    bool await_ready() const { return run->hasEvent(); }
+    bool await_ready() const { return run->eventReadyInARow(); }
     void await_suspend(std::coroutine_handle<> reader) { run->setWaiter(reader); }
     void await_resume() const {}
     ~NextEvent() { run->clearWaiter(); }

@@ -76,8 +76,19 @@ ChatEvent ClaudeRequestRun::takeEvent()
     return event;
 }
 
+bool ClaudeRequestRun::eventReadyInARow()
+{
+    if (!hasEvent())
+        return false;
+    if (++m_eventsInARow <= MaxEventsInARow)
+        return true;
+    m_eventsInARow = 0;
+    return false;
+}
+
 void ClaudeRequestRun::setWaiter(std::coroutine_handle<> waiter)
 {
+    m_eventsInARow = 0;
     m_waiter = waiter;
     if (hasEvent())
         wake();

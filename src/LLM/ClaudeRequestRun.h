@@ -38,6 +38,12 @@ public:
     void dispose();
 
     bool hasEvent() const { return !m_events.empty(); }
+    // Whether the reader may take the next event without waiting. Events that are already
+    // queued are handed over directly, but not too many in a row: every so often the reader
+    // waits for the event loop, so a reply read in one piece neither nests the reader's resumes
+    // ever deeper nor keeps the loop from drawing.
+    bool eventReadyInARow();
+    static constexpr int MaxEventsInARow = 32;
     ChatEvent takeEvent();
 
     // The reader waits for the next event; it is resumed from the event loop, never from inside
@@ -87,4 +93,5 @@ private:
     bool m_finished = false;
     std::coroutine_handle<> m_waiter;
     bool m_wakeQueued = false;
+    int m_eventsInARow = 0;
 };

@@ -440,6 +440,18 @@ private Q_SLOTS:
                               "turn:tool_use", "done"}));
     }
 
+    // A long reply that arrives in one piece (as from a proxy that buffers it) is read to its
+    // end: the reader does not nest one resume inside the other for every event.
+    void longReplyInOnePieceIsReadToTheEnd()
+    {
+        constexpr int Pieces = 20000;
+        m_server->enqueue(FakeTurn().textPieces(QStringList(Pieces, QStringLiteral("ab"))).finish());
+        const QStringList events = runDescribed(ask(QStringLiteral("tell me everything"), false));
+        QCOMPARE(events.size(), Pieces + 2);
+        QCOMPARE(events.first(), QStringLiteral("text:ab"));
+        QCOMPARE(events.mid(Pieces), QStringList({"turn:end_turn", "done"}));
+    }
+
     void skipsWhatItCannotRead()
     {
         // Odd line ends, comments, non-JSON data, blocks without an id or a url, a missing
