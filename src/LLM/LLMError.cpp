@@ -1,5 +1,7 @@
 #include "LLMError.h"
 
+#include "Platform/TrayAvailability.h"
+
 LLMError LLMError::http(int status, const QString &message)
 {
     return {Kind::Http, status, message};
@@ -51,7 +53,7 @@ QString LLMError::description() const
     case Kind::Api:
         return message;
     case Kind::MissingKey:
-        return QStringLiteral("API key is missing. Open Settings… from the menu.");
+        return missingKeyText(TrayAvailability::shared().isAvailable());
     case Kind::Network:
         return message;
     case Kind::TimedOut:
@@ -66,4 +68,15 @@ QString LLMError::description() const
             + QStringLiteral(". Use https (plain http only for this computer).");
     }
     return message;
+}
+
+QString LLMError::missingKeyText(bool trayAvailable)
+{
+    // Without a tray there is no menu to send the user to; the launcher's action and the command
+    // line reach Settings on every desktop.
+    if (trayAvailable)
+        return QStringLiteral("API key is missing. Open Settings… from the menu.");
+    return QStringLiteral(
+        "API key is missing. Open Settings… with brimlet --settings or the launcher's Settings "
+        "action.");
 }

@@ -34,6 +34,9 @@ struct LLMError {
     // The line the island shows: "Invalid API key." for status 401, "Error <status>: <message>"
     // for any other status, the server's message for stream errors, and so on.
     QString description() const;
+    // The missing-key line names a way to Settings that exists on this desktop: the tray's menu
+    // when there is one.
+    static QString missingKeyText(bool trayAvailable);
 
     friend bool operator==(const LLMError &, const LLMError &) = default;
 };

@@ -1,8 +1,10 @@
 #include "LLM/ChatTypes.h"
 #include "LLM/ClaudeStreamDecoder.h"
+#include "Platform/TrayAvailability.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestChatTypes : public QObject
@@ -18,9 +20,8 @@ private Q_SLOTS:
                              << QStringLiteral("Invalid API key.");
         QTest::newRow("529 without message") << LLMError::http(529, QString()) << QStringLiteral("Error 529: ");
         QTest::newRow("500") << LLMError::http(500, QStringLiteral("boom")) << QStringLiteral("Error 500: boom");
-        QTest::newRow("api") << LLMError::api(QStringLiteral("Overloaded")) << QStringLiteral("Overloaded");
-        QTest::newRow("missing key") << LLMError::missingKey()
-                                     << QStringLiteral("API key is missing. Open Settings… from the menu.");
+        QTest::newRow("api") << LLMError::api(QStringLiteral("Overloaded"))
+                             << QStringLiteral("Overloaded");
     }
 
     void errorDescriptions()
@@ -28,6 +29,20 @@ private Q_SLOTS:
         QFETCH(LLMError, error);
         QFETCH(QString, description);
         QCOMPARE(error.description(), description);
+    }
+
+    // The missing-key line sends the user to the tray's menu only when the desktop shows a tray.
+    void missingKeyNamesAWayToSettingsThatExists()
+    {
+        TrayAvailability tray(true);
+        TrayAvailability::setShared(&tray);
+        auto restore = qScopeGuard([] { TrayAvailability::setShared(nullptr); });
+        QCOMPARE(LLMError::missingKey().description(),
+                 QStringLiteral("API key is missing. Open Settings… from the menu."));
+        tray.setAvailable(false);
+        QCOMPARE(LLMError::missingKey().description(),
+                 QStringLiteral("API key is missing. Open Settings… with brimlet --settings or "
+                                "the launcher's Settings action."));
     }
 
     void sourceLinksKeyOnTheirAddress()

@@ -547,7 +547,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, key);
         m_keys.key = key;
         QCOMPARE(runDescribed(ask(QStringLiteral("hello"))),
-                 QStringList({"failed:API key is missing. Open Settings… from the menu."}));
+                 QStringList({"failed:" + LLMError::missingKey().description()}));
         QCOMPARE(m_server->requestCount(), 0);
     }
 

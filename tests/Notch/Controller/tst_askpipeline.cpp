@@ -11,6 +11,7 @@
 #include "Notch/Views/AnswerScreenModel.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/MotionPreference.h"
+#include "Platform/TrayAvailability.h"
 #include "Platform/UrlOpener.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryStore.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -698,20 +700,27 @@ void TestAskPipeline::errors_data()
     QTest::addColumn<bool>("withKey");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("partial");
+    QTest::addColumn<bool>("tray");
 
     QTest::newRow("no key") << FakeTurn() << false
                             << "API key is missing. Open Settings… from the menu."
-                            << "";
+                            << "" << true;
+    // without a tray there is no menu to go to
+    QTest::newRow("no key, no tray")
+        << FakeTurn() << false
+        << "API key is missing. Open Settings… with brimlet --settings or the launcher's "
+           "Settings action."
+        << "" << false;
     QTest::newRow("refused key") << FakeTurn::apiError(401, "authentication_error",
                                                        "invalid x-api-key")
                                  << true << "Invalid API key."
-                                 << "";
+                                 << "" << true;
     QTest::newRow("overloaded") << FakeTurn::apiError(529, "overloaded_error", "Overloaded") << true
                                 << "Error 529: Overloaded"
-                                << "";
+                                << "" << true;
     QTest::newRow("error event after text")
         << FakeTurn().text("Half an ").errorEvent("Overloaded") << true << "Overloaded"
-        << "Half an ";
+        << "Half an " << true;
 }
 
 void TestAskPipeline::errors()
@@ -720,6 +729,10 @@ void TestAskPipeline::errors()
     QFETCH(bool, withKey);
     QFETCH(QString, error);
     QFETCH(QString, partial);
+    QFETCH(bool, tray);
+    TrayAvailability trayAvailability(tray);
+    TrayAvailability::setShared(&trayAvailability);
+    auto restoreTray = qScopeGuard([] { TrayAvailability::setShared(nullptr); });
     if (!withKey)
         m_keys.key.reset();
     startVm();
