@@ -3,12 +3,30 @@
 #include <QPointF>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace {
 
 // SpringAnimation advances its spring in fixed steps of this length.
 constexpr double quickStepSeconds = 0.016;
+
+// ωt at which a critically damped spring from rest is within 0.1 % of its target:
+// (1 + ωt)·e^(−ωt) = 0.001.
+constexpr double settledOmegaTime = 9.23;
+
+// The way a critically damped spring from rest has covered after ωt = k·u, scaled so that the
+// last 0.1 % is covered by the end (u = 1) rather than left as a jump.
+double criticallyDampedEase(double u)
+{
+    const auto remaining = [](double omegaTime) { return (1 + omegaTime) * std::exp(-omegaTime); };
+    if (u <= 0)
+        return 0;
+    if (u >= 1)
+        return 1;
+    const double atEnd = remaining(settledOmegaTime);
+    return (1 - remaining(settledOmegaTime * u)) / (1 - atEnd);
+}
 
 } // namespace
 
@@ -81,12 +99,26 @@ int IslandTransitions::durationMs(Transition transition)
 {
     if (transition == LaunchRainbow)
         return launchRainbowDurationMs;
-    // How long a critically damped spring takes to come within 0.1 % of its target from rest:
-    // (1 + ωt)·e^(−ωt) = 0.001 at ωt ≈ 9.23.
+    // How long a critically damped spring takes to come within 0.1 % of its target from rest.
     const Spring s = spring(transition);
     if (s.response <= 0)
         return 0;
-    return int(9.23 * s.response / (2 * std::numbers::pi) * 1000 + 0.5);
+    return int(settledOmegaTime * s.response / (2 * std::numbers::pi) * 1000 + 0.5);
+}
+
+QEasingCurve IslandTransitions::springCurve()
+{
+    QEasingCurve curve;
+    curve.setCustomType(criticallyDampedEase);
+    return curve;
+}
+
+IslandTransitions::ScreenPose IslandTransitions::screenPose(ScreenPhase phase, double progress)
+{
+    const double p = std::clamp(progress, 0.0, 1.0);
+    const double far
+        = phase == ScreenPhase::Insertion ? screenInsertOffset() : screenRemoveOffset();
+    return {p, (1 - p) * far, screenScale() + (1 - screenScale()) * p};
 }
 
 QVariantList IslandTransitions::launchRainbowBezier()

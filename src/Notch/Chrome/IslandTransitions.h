@@ -65,10 +65,30 @@ public:
     Q_INVOKABLE static double quickSpringDamping(Transition transition);
     Q_INVOKABLE static int durationMs(Transition transition);
 
+    // A critically damped spring leaving its start at rest, as an easing curve over
+    // durationMs() of the spring: the share of the way covered at each moment, exactly 1 at the
+    // end. (Every spring's duration is the same multiple of 1/ω, so one curve serves them all.)
+    static QEasingCurve springCurve();
+
     // The screen transition: content comes in from 8 points below and leaves 6 points upwards,
-    // fading and scaling vertically to 0.985 about its top edge.
+    // fading and scaling vertically to 0.985 about its top edge. The two halves are not mirror
+    // images.
     static double screenInsertOffset() { return 8; }
     static double screenRemoveOffset() { return -6; }
     static double screenScale() { return 0.985; }
+
+    enum class ScreenPhase { Insertion, Removal };
+    // How a screen's content is drawn on its way in or out: `progress` 1 is the content in place,
+    // 0 the far end of the transition (invisible, moved and scaled). Opacity, move and scale all
+    // follow the one animated progress, as they share the animation that drives the change.
+    struct ScreenPose
+    {
+        double opacity = 1;
+        double yOffset = 0; // points, downwards
+        double yScale = 1; // about the content's top edge; the width is never scaled
+
+        friend bool operator==(const ScreenPose &, const ScreenPose &) = default;
+    };
+    static ScreenPose screenPose(ScreenPhase phase, double progress);
     static QVariantList launchRainbowBezier();
 };

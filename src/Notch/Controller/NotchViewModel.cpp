@@ -337,7 +337,7 @@ void NotchViewModel::showScreen(IslandState screen, Transition animation, bool a
     const QSizeF target = size(screen);
     const bool expanded = screen != IslandState::Idle;
     if (animateContent && !MotionPreference::shared().reduceMotion()) {
-        setPresentedContent(screen);
+        setPresentedContent(screen, Transition::ScreenSwap);
         setState(screen);
         setContentOpacity(1, Transition::ScreenSwap);
         setExpandedShape(expanded, Transition::ScreenSwap);
@@ -582,11 +582,12 @@ void NotchViewModel::setState(IslandState state)
     Q_EMIT chromeChanged();
 }
 
-void NotchViewModel::setPresentedContent(std::optional<IslandState> content)
+void NotchViewModel::setPresentedContent(std::optional<IslandState> content, Transition transition)
 {
     if (m_presentedContent == content)
         return;
     m_presentedContent = content;
+    m_screenTransition = transition;
     Q_EMIT presentedContentChanged();
     Q_EMIT chromeChanged();
 }

@@ -63,6 +63,8 @@ class NotchViewModel : public QObject, public IslandNavigation
 
     Q_PROPERTY(IslandTransitions::Transition layoutTransition READ layoutTransition NOTIFY layoutTransitionChanged)
     Q_PROPERTY(IslandTransitions::Transition contentTransition READ contentTransition NOTIFY contentTransitionChanged)
+    Q_PROPERTY(IslandTransitions::Transition screenTransition READ screenTransition NOTIFY
+                   presentedContentChanged)
 
     // derived, for the views and the window controller
     Q_PROPERTY(bool showsIsland READ showsIsland NOTIFY chromeChanged)
@@ -144,6 +146,9 @@ public:
 
     Transition layoutTransition() const { return m_layoutTransition; }
     Transition contentTransition() const { return m_contentTransition; }
+    // What carried the last change of the presented screen: ScreenSwap for an animated switch,
+    // None when the content changed at once (opening, closing, a quiet switch, reduced motion).
+    Transition screenTransition() const { return m_screenTransition; }
 
     // On Clock::elapsed(): setting the system clock back changes neither.
     std::optional<std::chrono::milliseconds> ignoreOutsideUntil() const
@@ -313,7 +318,8 @@ private:
 
     // setters that announce each assignment
     void setState(IslandState state);
-    void setPresentedContent(std::optional<IslandState> content);
+    void setPresentedContent(std::optional<IslandState> content,
+                             Transition transition = Transition::None);
     void setIsCollapsing(bool collapsing);
     void setContentOpacity(double opacity, Transition transition);
     void setExpandedShape(bool expanded, Transition transition);
@@ -344,6 +350,7 @@ private:
 
     Transition m_layoutTransition = Transition::None;
     Transition m_contentTransition = Transition::None;
+    Transition m_screenTransition = Transition::None;
 
     std::optional<std::chrono::milliseconds> m_ignoreOutsideUntil;
     std::optional<std::chrono::milliseconds> m_collapsedAt;

@@ -22,6 +22,8 @@ void NotchRootModel::setViewModel(NotchViewModel *vm)
                          &NotchRootModel::refresh))
         return;
     Q_EMIT viewModelChanged();
+    // what is presented already is there at once
+    m_slots.present(m_vm ? m_vm->presentedScreen() : IslandState::Idle, IslandTransitions::None);
     refresh();
 }
 
@@ -32,6 +34,12 @@ void NotchRootModel::refresh()
         return;
     const bool screenChange = next.screen != m_state.screen;
     m_state = next;
+    // The content moves before the views hear of the new rules, so content on its way out keeps
+    // the rules it had.
+    if (screenChange)
+        m_slots.present(next.screen, m_vm ? m_vm->screenTransition() : IslandTransitions::None);
+    if (IslandScreenSlot *current = m_slots.current())
+        current->setFillsHeight(next.fixedHeight);
     if (screenChange)
         Q_EMIT screenChanged();
     Q_EMIT changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IslandScreenSlots.h"
 #include "Notch/Controller/IslandState.h"
 
 #include <QObject>
@@ -20,6 +21,8 @@ class NotchRootModel : public QObject
     Q_PROPERTY(NotchViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
 
     Q_PROPERTY(IslandStateType::IslandState screen READ screen NOTIFY screenChanged)
+    // the content drawn: the presented screen's, and during an animated switch the old one's
+    Q_PROPERTY(IslandScreenSlots *screenSlots READ screenSlots CONSTANT)
     Q_PROPERTY(bool showsContent READ showsContent NOTIFY changed)
     Q_PROPERTY(bool fixedHeight READ fixedHeight NOTIFY changed)
     Q_PROPERTY(double sidePadding READ sidePadding CONSTANT)
@@ -51,6 +54,7 @@ public:
     void setViewModel(NotchViewModel *vm);
 
     IslandState screen() const { return m_state.screen; }
+    IslandScreenSlots *screenSlots() { return &m_slots; }
     bool showsContent() const { return m_state.showsContent; }
     bool fixedHeight() const { return m_state.fixedHeight; }
     double sidePadding() const { return sidePaddingValue; }
@@ -98,6 +102,7 @@ private:
     void reportMeasuredHeight();
 
     QPointer<NotchViewModel> m_vm;
+    IslandScreenSlots m_slots;
     State m_state;
     double m_contentHeight = 0;
 };

@@ -15,7 +15,7 @@ Item {
     NotchRootModel {
         id: rootModel
         viewModel: root.vm
-        contentHeight: screenLoader.item ? screenLoader.item.implicitHeight : 0
+        contentHeight: rootModel.screenSlots.contentHeight
     }
 
     // the answer screen's hover state outlives the screen itself
@@ -93,38 +93,33 @@ Item {
             visible: rootModel.showsContent
             enabled: rootModel.contentInteractive
 
-            Loader {
-                id: screenLoader
-                x: rootModel.sidePadding
-                y: rootModel.topPadding
-                width: island.width - 2 * rootModel.sidePadding
-                height: rootModel.fixedHeight
-                        ? island.height - rootModel.topPadding - rootModel.bottomPadding
-                        : (item ? item.implicitHeight : 0)
-                sourceComponent: screenComponent(rootModel.screen)
-                onLoaded: swapIn.restart()
+            // each screen's content, the one on its way out (if any) beneath the current one
+            Repeater {
+                model: rootModel.screenSlots
 
-                // a new screen comes in from a little below, fading and unfolding from the top
-                transform: Scale {
-                    id: unfold
-                    origin.y: 0
-                    xScale: 1
-                }
-                ParallelAnimation {
-                    id: swapIn
-                    NumberAnimation {
-                        target: screenLoader; property: "opacity"
-                        from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic
+                Loader {
+                    id: slotView
+                    required property IslandScreenSlot slot
+
+                    x: rootModel.sidePadding
+                    y: rootModel.topPadding + slot.yOffset
+                    width: island.width - 2 * rootModel.sidePadding
+                    height: slot.fillsHeight
+                            ? island.height - rootModel.topPadding - rootModel.bottomPadding
+                            : (item ? item.implicitHeight : 0)
+                    opacity: slot.opacity
+                    enabled: slot.current
+                    sourceComponent: root.screenComponent(slot.screen)
+                    transform: Scale {
+                        origin.y: 0
+                        xScale: 1
+                        yScale: slotView.slot.yScale
                     }
-                    NumberAnimation {
-                        target: screenLoader; property: "y"
-                        from: rootModel.topPadding + IslandTransitions.screenInsertOffset
-                        to: rootModel.topPadding; duration: 260; easing.type: Easing.OutCubic
-                    }
-                    NumberAnimation {
-                        target: unfold; property: "yScale"
-                        from: IslandTransitions.screenScale; to: 1
-                        duration: 260; easing.type: Easing.OutCubic
+
+                    Binding {
+                        target: slotView.slot
+                        property: "contentHeight"
+                        value: slotView.item ? slotView.item.implicitHeight : 0
                     }
                 }
             }

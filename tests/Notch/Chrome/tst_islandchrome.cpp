@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <numbers>
+
 void brimletImportQmlPlugins();
 
 using namespace std::chrono_literals;
@@ -82,6 +85,9 @@ private Q_SLOTS:
     void springsSettleWithoutOvershoot_data();
     void springsSettleWithoutOvershoot();
     void quietChangeStopsRunningSpring();
+    void screenTransitionPose_data();
+    void screenTransitionPose();
+    void springCurveFollowsTheCriticallyDampedSpring();
     void rendersIsland_data();
     void rendersIsland();
     void scrollChromeFollowsTrigger();
@@ -245,6 +251,58 @@ void TestIslandChrome::quietChangeStopsRunningSpring()
         driver.step();
     QCOMPARE(item->property("value").toDouble(), 0.0);
     driver.uninstall();
+}
+
+void TestIslandChrome::screenTransitionPose_data()
+{
+    using Phase = IslandTransitions::ScreenPhase;
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<double>("yOffset");
+    QTest::addColumn<double>("yScale");
+    // content comes up from 8 points below and leaves 6 points upwards: not mirror images
+    QTest::newRow("insertion starts") << int(Phase::Insertion) << 0.0 << 0.0 << 8.0 << 0.985;
+    QTest::newRow("insertion halfway") << int(Phase::Insertion) << 0.5 << 0.5 << 4.0 << 0.9925;
+    QTest::newRow("in place") << int(Phase::Insertion) << 1.0 << 1.0 << 0.0 << 1.0;
+    QTest::newRow("removal starts") << int(Phase::Removal) << 1.0 << 1.0 << 0.0 << 1.0;
+    QTest::newRow("removal halfway") << int(Phase::Removal) << 0.5 << 0.5 << -3.0 << 0.9925;
+    QTest::newRow("removed") << int(Phase::Removal) << 0.0 << 0.0 << -6.0 << 0.985;
+}
+
+void TestIslandChrome::screenTransitionPose()
+{
+    QFETCH(int, phase);
+    QFETCH(double, progress);
+    QFETCH(double, opacity);
+    QFETCH(double, yOffset);
+    QFETCH(double, yScale);
+    const auto pose
+        = IslandTransitions::screenPose(IslandTransitions::ScreenPhase(phase), progress);
+    QCOMPARE(pose.opacity + 1, opacity + 1); // fuzzy compare near 0
+    QCOMPARE(pose.yOffset + 10, yOffset + 10);
+    QCOMPARE(pose.yScale, yScale);
+}
+
+void TestIslandChrome::springCurveFollowsTheCriticallyDampedSpring()
+{
+    // x(t) = 1 − (1 + ωt)·e^(−ωt) for ω = 2π / response, over the spring's duration
+    const QEasingCurve curve = IslandTransitions::springCurve();
+    const double response = IslandTransitions::spring(IslandTransitions::ScreenSwap).response;
+    const double duration = IslandTransitions::durationMs(IslandTransitions::ScreenSwap) / 1000.0;
+    QCOMPARE(IslandTransitions::durationMs(IslandTransitions::ScreenSwap), 382);
+    const double omega = 2 * std::numbers::pi / response;
+    double previous = 0;
+    for (int k = 1; k < 20; ++k) {
+        const double t = duration * k / 20;
+        const double spring = 1 - (1 + omega * t) * std::exp(-omega * t);
+        const double eased = curve.valueForProgress(t / duration);
+        QVERIFY2(std::abs(eased - spring) < 0.002, qPrintable(QString::number(k)));
+        QVERIFY(eased > previous);
+        previous = eased;
+    }
+    QCOMPARE(curve.valueForProgress(0), 0.0);
+    QCOMPARE(curve.valueForProgress(1), 1.0);
 }
 
 void TestIslandChrome::rendersIsland_data()

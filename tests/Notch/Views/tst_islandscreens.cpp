@@ -1,12 +1,13 @@
 #include "FakeClock.h"
 #include "IslandTestSupport.h"
+#include "Notch/Controller/NotchViewModel.h"
 #include "Notch/Views/AnswerLinkThumbModel.h"
 #include "Notch/Views/AnswerScreenModel.h"
 #include "Notch/Views/AskInputRowModel.h"
 #include "Notch/Views/HistoryListModel.h"
+#include "Notch/Views/IslandScreenSlots.h"
 #include "Notch/Views/IslandWingBarModel.h"
 #include "Notch/Views/NotchRootModel.h"
-#include "Notch/Controller/NotchViewModel.h"
 #include "Platform/MotionPreference.h"
 #include "Storage/AppPaths.h"
 
@@ -43,6 +44,28 @@ HistoryEntry entry(const QString &question, const QUuid &session, int minutesAgo
     return e;
 }
 
+// The content content at a glance: the screen's name, "+" while it comes in, "-" while it leaves.
+QStringList describe(const IslandScreenSlots &content)
+{
+    QStringList out;
+    for (IslandScreenSlot *slot : content.screenSlots()) {
+        QString name = QString::fromLatin1(
+            QMetaEnum::fromType<IslandState>().valueToKey(int(slot->screen())));
+        if (!slot->isCurrent())
+            name += QLatin1Char('-');
+        else if (slot->isMoving())
+            name += QLatin1Char('+');
+        out << name;
+    }
+    return out;
+}
+
+void finishMoves(const IslandScreenSlots &content)
+{
+    for (IslandScreenSlot *slot : content.screenSlots())
+        slot->animation().setCurrentTime(slot->animation().duration());
+}
+
 } // namespace
 
 class TestIslandScreens : public QObject
@@ -58,6 +81,9 @@ private Q_SLOTS:
     void paddingsAndChromeBand();
     void measuredHeightGoesToTheController();
     void preferAskFocus();
+    void screenTransitions_data();
+    void screenTransitions();
+    void screenSwapHalfway();
 
     void wingBar_data();
     void wingBar();
@@ -255,6 +281,106 @@ void TestIslandScreens::preferAskFocus()
     QVERIFY(root.preferAskFocus());
     vm.showHistory();
     QVERIFY(!root.preferAskFocus());
+}
+
+void TestIslandScreens::screenTransitions_data()
+{
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("during");
+    QTest::addColumn<QStringList>("after");
+    const QStringList home {QStringLiteral("Listening")};
+    const QStringList history {QStringLiteral("History")};
+    QTest::newRow("opening shows the ask home at once") << false << "open" << home << home;
+    QTest::newRow("a switch swaps old and new content")
+        << false << "open history" << QStringList {"Listening-", "History+"} << history;
+    QTest::newRow("and back") << false << "open history settle closeHistory"
+                              << QStringList {"History-", "Listening+"} << home;
+    QTest::newRow("a switch from the closed island only brings the new content")
+        << false << "tasks" << QStringList {"Tasks+"} << QStringList {"Tasks"};
+    QTest::newRow("a switch during a switch")
+        << false << "open history tasks" << QStringList {"Listening-", "History-", "Tasks+"}
+        << QStringList {"Tasks"};
+    QTest::newRow("reduced motion switches at once")
+        << true << "open history" << history << history;
+    QTest::newRow("a quiet switch changes at once")
+        << false << "open thinking" << QStringList {"Thinking"} << QStringList {"Thinking"};
+    QTest::newRow("a quiet switch drops content still leaving")
+        << false << "open history thinking" << QStringList {"Thinking"} << QStringList {"Thinking"};
+    QTest::newRow("closing keeps the content while it fades, then drops it")
+        << false << "open history settle collapse" << history << QStringList {};
+    QTest::newRow("closing the ask home drops it at once")
+        << false << "open collapse" << QStringList {} << QStringList {};
+}
+
+void TestIslandScreens::screenTransitions()
+{
+    QFETCH(bool, reduceMotion);
+    QFETCH(QString, steps);
+    QFETCH(QStringList, during);
+    QFETCH(QStringList, after);
+    m_motion.setReduceMotion(reduceMotion);
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    const IslandScreenSlots &content = *root.screenSlots();
+    for (const QString &step : steps.split(QLatin1Char(' '))) {
+        if (step == QLatin1String("open"))
+            vm.open();
+        else if (step == QLatin1String("history"))
+            vm.showHistory();
+        else if (step == QLatin1String("closeHistory"))
+            vm.closeHistory();
+        else if (step == QLatin1String("tasks"))
+            vm.showTasks();
+        else if (step == QLatin1String("thinking"))
+            goTo(vm, IslandState::Thinking); // the ask's quiet switch
+        else if (step == QLatin1String("collapse"))
+            vm.collapse();
+        else if (step == QLatin1String("settle"))
+            finishMoves(content);
+    }
+    QCOMPARE(describe(content), during);
+    m_clock->advance(1s);
+    finishMoves(content);
+    QCOMPARE(describe(content), after);
+    QCOMPARE(content.rowCount(), after.size());
+    QCOMPARE(content.current() ? content.current()->screen() : IslandState::Idle,
+             after.isEmpty() ? IslandState::Idle : vm.presentedScreen());
+}
+
+void TestIslandScreens::screenSwapHalfway()
+{
+    m_motion.setReduceMotion(false);
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    vm.open();
+    vm.showHistory();
+    QCOMPARE(vm.screenTransition(), IslandTransitions::ScreenSwap);
+    const QList<IslandScreenSlot *> content = root.screenSlots()->screenSlots();
+    QCOMPARE(content.size(), 2);
+    IslandScreenSlot *leaving = content[0];
+    IslandScreenSlot *coming = content[1];
+
+    // Both halves run on the screen swap's spring, from the same moment.
+    const int duration = IslandTransitions::durationMs(IslandTransitions::ScreenSwap);
+    QCOMPARE(leaving->animation().duration(), duration);
+    QCOMPARE(coming->animation().duration(), duration);
+    QCOMPARE(coming->pose(), (IslandTransitions::ScreenPose {0, 8, 0.985}));
+    QCOMPARE(leaving->pose(), (IslandTransitions::ScreenPose {1, 0, 1}));
+
+    leaving->animation().setCurrentTime(duration / 2);
+    coming->animation().setCurrentTime(duration / 2);
+    const double covered
+        = IslandTransitions::springCurve().valueForProgress(double(duration / 2) / duration);
+    QVERIFY(covered > 0.5 && covered < 1);
+    QCOMPARE(coming->opacity(), covered);
+    QCOMPARE(coming->yOffset(), 8 * (1 - covered));
+    QCOMPARE(leaving->opacity(), 1 - covered);
+    QCOMPARE(leaving->yOffset(), -6 * covered);
+    QCOMPARE(leaving->yScale(), coming->yScale() + 0.015 * (1 - 2 * covered));
+    QCOMPARE(root.screenSlots()->current(), coming);
 }
 
 void TestIslandScreens::wingBar_data()

@@ -1,0 +1,180 @@
+#include "IslandScreenSlots.h"
+
+#include <algorithm>
+
+IslandScreenSlot::IslandScreenSlot(IslandState screen, QObject *parent)
+    : QObject(parent)
+    , m_screen(screen)
+{
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    m_animation.setEasingCurve(IslandTransitions::springCurve());
+    connect(&m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setProgress(value.toDouble()); });
+    connect(&m_animation, &QAbstractAnimation::finished, this, [this] {
+        if (m_phase == ScreenPhase::Removal)
+            Q_EMIT left();
+    });
+}
+
+void IslandScreenSlot::setFillsHeight(bool fills)
+{
+    if (m_fillsHeight == fills)
+        return;
+    m_fillsHeight = fills;
+    Q_EMIT fillsHeightChanged();
+}
+
+void IslandScreenSlot::setContentHeight(double height)
+{
+    if (m_contentHeight == height)
+        return;
+    m_contentHeight = height;
+    Q_EMIT contentHeightChanged();
+}
+
+void IslandScreenSlot::enter(Transition transition)
+{
+    m_animation.stop();
+    setProgress(0);
+    animateTo(1, transition);
+}
+
+void IslandScreenSlot::leave(Transition transition)
+{
+    if (m_phase == ScreenPhase::Removal)
+        return; // already on its way out, with the animation that started it
+    m_animation.stop();
+    m_phase = ScreenPhase::Removal;
+    Q_EMIT currentChanged();
+    Q_EMIT poseChanged();
+    animateTo(0, transition);
+}
+
+void IslandScreenSlot::animateTo(double target, Transition transition)
+{
+    const int duration = IslandTransitions::durationMs(transition);
+    if (duration <= 0) {
+        setProgress(target);
+        if (m_phase == ScreenPhase::Removal)
+            Q_EMIT left();
+        return;
+    }
+    m_animation.setStartValue(m_progress);
+    m_animation.setEndValue(target);
+    m_animation.setDuration(duration);
+    m_animation.start();
+}
+
+void IslandScreenSlot::setProgress(double progress)
+{
+    if (m_progress == progress)
+        return;
+    m_progress = progress;
+    Q_EMIT poseChanged();
+}
+
+IslandScreenSlots::IslandScreenSlots(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+IslandScreenSlots::~IslandScreenSlots() = default;
+
+void IslandScreenSlots::present(IslandState screen, Transition transition)
+{
+    const IslandScreenSlot *shown = current();
+    if ((shown ? shown->screen() : IslandState::Idle) == screen)
+        return;
+
+    if (!IslandTransitions::isAnimated(transition)) {
+        clear();
+    } else {
+        // Everything drawn now leaves together; content already leaving keeps its own way out.
+        for (const auto &slot : m_slots)
+            slot->leave(transition);
+    }
+    if (screen != IslandState::Idle)
+        append(screen, transition);
+    Q_EMIT currentChanged();
+    Q_EMIT contentHeightChanged();
+}
+
+IslandScreenSlot *IslandScreenSlots::current() const
+{
+    if (m_slots.empty() || !m_slots.back()->isCurrent())
+        return nullptr;
+    return m_slots.back().get();
+}
+
+double IslandScreenSlots::contentHeight() const
+{
+    const IslandScreenSlot *slot = current();
+    return slot ? slot->contentHeight() : 0;
+}
+
+QList<IslandScreenSlot *> IslandScreenSlots::screenSlots() const
+{
+    QList<IslandScreenSlot *> list;
+    for (const auto &slot : m_slots)
+        list.append(slot.get());
+    return list;
+}
+
+int IslandScreenSlots::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_slots.size());
+}
+
+QVariant IslandScreenSlots::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_slots.size()) || role != SlotRole)
+        return {};
+    return QVariant::fromValue(m_slots[size_t(index.row())].get());
+}
+
+QHash<int, QByteArray> IslandScreenSlots::roleNames() const
+{
+    return {{SlotRole, QByteArrayLiteral("slot")}};
+}
+
+void IslandScreenSlots::append(IslandState screen, Transition transition)
+{
+    auto slot = std::make_unique<IslandScreenSlot>(screen, this);
+    IslandScreenSlot *raw = slot.get();
+    if (IslandTransitions::isAnimated(transition))
+        raw->enter(transition); // drawn from the start of its way in
+    const int row = int(m_slots.size());
+    beginInsertRows({}, row, row);
+    connect(raw, &IslandScreenSlot::left, this, [this, raw] { removeSlot(raw); });
+    connect(raw, &IslandScreenSlot::contentHeightChanged, this, [this, raw] {
+        if (raw == current())
+            Q_EMIT contentHeightChanged();
+    });
+    m_slots.push_back(std::move(slot));
+    endInsertRows();
+}
+
+void IslandScreenSlots::removeSlot(IslandScreenSlot *slot)
+{
+    const auto it = std::find_if(m_slots.begin(), m_slots.end(),
+                                 [slot](const auto &held) { return held.get() == slot; });
+    if (it == m_slots.end())
+        return;
+    const int row = int(it - m_slots.begin());
+    beginRemoveRows({}, row, row);
+    IslandScreenSlot *gone = it->release();
+    m_slots.erase(it);
+    endRemoveRows();
+    // The view lets go of its delegate later; the slot goes with it, not under it. It may also
+    // be inside its own animation's signal right now.
+    gone->disconnect(this);
+    gone->animation().stop();
+    gone->deleteLater();
+}
+
+void IslandScreenSlots::clear()
+{
+    while (!m_slots.empty())
+        removeSlot(m_slots.front().get());
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Notch/Chrome/IslandTransitions.h"
+#include "Notch/Controller/IslandState.h"
+
+#include <QAbstractListModel>
+#include <QVariantAnimation>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <vector>
+
+// One screen's content in the island: coming in, in place, or on its way out.
+class IslandScreenSlot : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Slots are made by IslandScreenSlots.")
+
+    Q_PROPERTY(IslandStateType::IslandState screen READ screen CONSTANT)
+    // the screen the island presents (false while the content leaves)
+    Q_PROPERTY(bool current READ isCurrent NOTIFY currentChanged)
+    Q_PROPERTY(double opacity READ opacity NOTIFY poseChanged)
+    Q_PROPERTY(double yOffset READ yOffset NOTIFY poseChanged)
+    Q_PROPERTY(double yScale READ yScale NOTIFY poseChanged)
+    // whether the content fills the island's height (and scrolls itself) or keeps its own;
+    // content on its way out keeps the rule it had
+    Q_PROPERTY(bool fillsHeight READ fillsHeight NOTIFY fillsHeightChanged)
+    // the content's own height as laid out, reported by the view
+    Q_PROPERTY(
+        double contentHeight READ contentHeight WRITE setContentHeight NOTIFY contentHeightChanged)
+
+public:
+    using Transition = IslandTransitions::Transition;
+    using ScreenPhase = IslandTransitions::ScreenPhase;
+
+    IslandScreenSlot(IslandState screen, QObject *parent);
+
+    IslandState screen() const { return m_screen; }
+    bool isCurrent() const { return m_phase == ScreenPhase::Insertion; }
+    double progress() const { return m_progress; }
+    IslandTransitions::ScreenPose pose() const
+    {
+        return IslandTransitions::screenPose(m_phase, m_progress);
+    }
+    double opacity() const { return pose().opacity; }
+    double yOffset() const { return pose().yOffset; }
+    double yScale() const { return pose().yScale; }
+    bool fillsHeight() const { return m_fillsHeight; }
+    void setFillsHeight(bool fills);
+    double contentHeight() const { return m_contentHeight; }
+    void setContentHeight(double height);
+
+    // Starts the content's way in from the far end, carried by `transition`.
+    void enter(Transition transition);
+    // Starts its way out from wherever it is; `left` follows once it is gone.
+    void leave(Transition transition);
+    bool isMoving() const { return m_animation.state() == QAbstractAnimation::Running; }
+    // The running move, for tests that step through it.
+    QVariantAnimation &animation() { return m_animation; }
+
+Q_SIGNALS:
+    void currentChanged();
+    void poseChanged();
+    void fillsHeightChanged();
+    void contentHeightChanged();
+    void left();
+
+private:
+    void animateTo(double target, Transition transition);
+    void setProgress(double progress);
+
+    IslandState m_screen;
+    ScreenPhase m_phase = ScreenPhase::Insertion;
+    double m_progress = 1;
+    bool m_fillsHeight = false;
+    double m_contentHeight = 0;
+    QVariantAnimation m_animation;
+};
+
+// The screens' content the island's root view draws. A change of the presented screen carried by
+// an animation (the view-model's animated screen switch) lets the old content leave and the new
+// one come in together, each with its half of the screen transition, timed by that animation; a
+// change without one (opening, closing, a quiet switch, reduced motion) replaces the content at
+// once. The list holds the slots in drawing order, the current one last.
+class IslandScreenSlots : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The root view's model keeps the island's screen slots.")
+
+    Q_PROPERTY(IslandScreenSlot *current READ current NOTIFY currentChanged)
+    // the current slot's content height (0 when nothing is presented)
+    Q_PROPERTY(double contentHeight READ contentHeight NOTIFY contentHeightChanged)
+
+public:
+    using Transition = IslandTransitions::Transition;
+    enum Role { SlotRole = Qt::UserRole + 1 };
+
+    explicit IslandScreenSlots(QObject *parent = nullptr);
+    ~IslandScreenSlots() override;
+
+    // Presents `screen` (Idle: nothing) after a change carried by `transition`.
+    void present(IslandState screen, Transition transition);
+
+    IslandScreenSlot *current() const;
+    double contentHeight() const;
+    QList<IslandScreenSlot *> screenSlots() const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void currentChanged();
+    void contentHeightChanged();
+
+private:
+    void append(IslandState screen, Transition transition);
+    void removeSlot(IslandScreenSlot *slot);
+    void clear();
+
+    std::vector<std::unique_ptr<IslandScreenSlot>> m_slots;
+};
