@@ -20,6 +20,10 @@ Flickable {
     readonly property real anchorHeight: 2
     // the trigger's first value arrives with the chrome itself and scrolls nothing
     property bool appeared: false
+    // After a scroll to the bottom, content that keeps growing (laid out over the next frames)
+    // stays followed until the user scrolls away from the end.
+    property bool followsBottom: false
+    property bool scrollingItself: false
 
     clip: true
     interactive: isScrollEnabled
@@ -48,11 +52,23 @@ Flickable {
         contentY = 0
     }
     function scrollToBottom() {
+        scrollingItself = true
         contentY = Math.max(contentHeight - height, 0)
+        scrollingItself = false
+        followsBottom = true
     }
     function scrollToItem(item) {
         const y = item.mapToItem(body, 0, 0).y + anchorHeight
         contentY = Math.max(Math.min(y, contentHeight - height), 0)
+    }
+
+    onContentYChanged: {
+        if (!scrollingItself)
+            followsBottom = followsBottom && contentY >= contentHeight - height - 2
+    }
+    onContentHeightChanged: {
+        if (followsBottom && autoScrollEnabled && !pinToTop)
+            Qt.callLater(scrollToBottom)
     }
 
     onAutoScrollTriggerChanged: {

@@ -388,8 +388,9 @@ void TestIslandChrome::scrollChromeFollowsTrigger()
         ThinScrollChrome {
             width: 200; height: 100
             property int trigger: 0
+            property int rows: 20
             autoScrollTrigger: trigger
-            Repeater { model: 20; Rectangle { width: 200; height: 30; color: "gray" } }
+            Repeater { model: rows; Rectangle { width: 200; height: 30; color: "gray" } }
         })");
     QVERIFY(chrome);
     QCoreApplication::processEvents();
@@ -399,6 +400,25 @@ void TestIslandChrome::scrollChromeFollowsTrigger()
     chrome->setProperty("trigger", 1);
     QCoreApplication::processEvents();
     QCOMPARE(chrome->property("contentY").toDouble(), 504.0); // the bottom anchor in view
+
+    // content that keeps growing after the trigger (laid out over later frames) stays followed;
+    // the content is laid out as a window draws it
+    QQuickWindow window;
+    window.resize(200, 100);
+    qobject_cast<QQuickItem *>(chrome.get())->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    chrome->setProperty("rows", 30);
+    QTRY_COMPARE(chrome->property("contentY").toDouble(), 804.0);
+    // until the user scrolls away from the end
+    chrome->setProperty("contentY", 300.0);
+    chrome->setProperty("rows", 32);
+    QTRY_COMPARE(chrome->property("contentHeight").toDouble(), 964.0);
+    QTest::qWait(50);
+    QCOMPARE(chrome->property("contentY").toDouble(), 300.0);
+    chrome->setProperty("rows", 20);
+    QTRY_COMPARE(chrome->property("contentHeight").toDouble(), 604.0);
+    qobject_cast<QQuickItem *>(chrome.get())->setParentItem(nullptr);
 
     // a trigger change while disabled does nothing and is not remembered
     chrome->setProperty("contentY", 100.0);
