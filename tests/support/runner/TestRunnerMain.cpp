@@ -17,24 +17,48 @@ using namespace BrimletTests;
 
 namespace {
 
-int runOne(const RegisteredTest &test, int argc, char **argv)
+std::unique_ptr<QCoreApplication> makeApplication(AppKind kind, int &argc, char **argv)
 {
-    std::unique_ptr<QCoreApplication> app;
-    switch (test.kind) {
+    switch (kind) {
     case AppKind::Gui: {
         auto *gui = new QApplication(argc, argv);
         gui->setAttribute(Qt::AA_Use96Dpi, true);
-        app.reset(gui);
-        break;
+        return std::unique_ptr<QCoreApplication>(gui);
     }
     case AppKind::Core:
-        app = std::make_unique<QCoreApplication>(argc, argv);
-        break;
+        return std::make_unique<QCoreApplication>(argc, argv);
     case AppKind::None:
         break;
     }
+    return nullptr;
+}
+
+int runOne(const RegisteredTest &test, int argc, char **argv)
+{
+    const std::unique_ptr<QCoreApplication> app = makeApplication(test.kind, argc, argv);
     std::unique_ptr<QObject> object(test.factory());
     return QTest::qExec(object.get(), argc, argv);
+}
+
+// Every class in one process shares one application object, the richest any of them needs:
+// Qt Quick keeps per-thread animation timers and render-loop state that outlive an application
+// object, so a second one would leave later classes driving timers that are gone.
+int runAll(int argc, char **argv)
+{
+    AppKind kind = AppKind::None;
+    for (int i = 0; i < registeredTestCount(); ++i) {
+        if (registeredTest(i).kind == AppKind::Gui)
+            kind = AppKind::Gui;
+        else if (registeredTest(i).kind == AppKind::Core && kind == AppKind::None)
+            kind = AppKind::Core;
+    }
+    const std::unique_ptr<QCoreApplication> app = makeApplication(kind, argc, argv);
+    int failures = 0;
+    for (int i = 0; i < registeredTestCount(); ++i) {
+        std::unique_ptr<QObject> object(registeredTest(i).factory());
+        failures += QTest::qExec(object.get(), argc, argv) != 0;
+    }
+    return failures;
 }
 
 } // namespace
@@ -59,8 +83,5 @@ int main(int argc, char **argv)
         rest.push_back(nullptr);
         return runOne(*test, restCount, rest.data());
     }
-    int failures = 0;
-    for (int i = 0; i < registeredTestCount(); ++i)
-        failures += runOne(registeredTest(i), argc, argv) != 0;
-    return failures;
+    return runAll(argc, argv);
 }
