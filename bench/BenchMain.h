@@ -131,3 +131,16 @@ template<typename Application> int runBenchmarks(int &argc, char **argv)
         std::fclose(summary);
     return 0;
 }
+
+void brimletImportQmlPlugins();
+
+// main() of a benchmark that draws the island's QML: the program's QML modules imported and, unless
+// the caller chose a platform, a real X display (the frame times of offscreen rendering say
+// nothing about the screen).
+template<typename Application> int runScreenBenchmarks(int &argc, char **argv)
+{
+    brimletImportQmlPlugins();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    return runBenchmarks<Application>(argc, argv);
+}

@@ -17,8 +17,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-void brimletImportQmlPlugins();
-
 namespace {
 
 constexpr int OpenTaskCount = 1000;
@@ -100,8 +98,5 @@ BENCHMARK(BM_OpenCalendarMonth)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char **argv)
 {
-    brimletImportQmlPlugins();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    return runBenchmarks<QGuiApplication>(argc, argv);
+    return runScreenBenchmarks<QGuiApplication>(argc, argv);
 }

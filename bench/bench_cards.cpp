@@ -21,8 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-void brimletImportQmlPlugins();
-
 namespace {
 
 QJsonObject fixtureCard(const QString &name)
@@ -89,8 +87,5 @@ BENCHMARK(BM_PayloadToFirstFrame)
 
 int main(int argc, char **argv)
 {
-    brimletImportQmlPlugins();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    return runBenchmarks<QApplication>(argc, argv);
+    return runScreenBenchmarks<QApplication>(argc, argv);
 }

@@ -25,8 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-void brimletImportQmlPlugins();
-
 namespace {
 
 NotchGeometry currentGeometry()
@@ -180,8 +178,5 @@ BENCHMARK(BM_ShadowPaintGrowingFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    brimletImportQmlPlugins();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    return runBenchmarks<QApplication>(argc, argv);
+    return runScreenBenchmarks<QApplication>(argc, argv);
 }
