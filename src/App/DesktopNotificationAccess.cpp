@@ -8,17 +8,7 @@ QCoro::Task<NotificationAccess::Status> DesktopNotificationAccess::accessStatus(
     NotificationCenter *center = NotificationCenter::current();
     if (!center)
         co_return Status::Denied; // nothing shows notifications in this run
-    switch (co_await center->accessStatus()) {
-    case NotificationAccessStatus::Allowed:
-        co_return Status::Allowed;
-    case NotificationAccessStatus::NotDetermined:
-        co_return Status::NotDetermined;
-    case NotificationAccessStatus::Denied:
-        co_return Status::Denied;
-    case NotificationAccessStatus::AlertsOff:
-        co_return Status::AlertsOff;
-    }
-    co_return Status::Denied;
+    co_return co_await center->accessStatus();
 }
 
 QCoro::Task<> DesktopNotificationAccess::requestAuthorization()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/NotificationRequest.h"
+
 #include <QCoroTask>
 
 // Whether the desktop lets Brimlet show reminders, as the tasks screen's banner needs it, and the
@@ -8,7 +10,7 @@
 class NotificationAccess
 {
 public:
-    enum class Status { Allowed, NotDetermined, Denied, AlertsOff };
+    using Status = NotificationAccessStatus;
 
     virtual ~NotificationAccess() = default;
 
