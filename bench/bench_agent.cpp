@@ -125,16 +125,25 @@ void saveStoreOf10000Tasks(benchmark::State &state)
 }
 BENCHMARK(saveStoreOf10000Tasks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Start-up with the same store: read, decode, seed and the start-up write, beside reading and
-// parsing the same file as plain JSON.
+// Start-up with the same store: read, decode, seed, and the start-up write where the file is
+// not in the program's own form — with 0 it is (the usual start: checked, not written again),
+// with 1 it is written compactly by someone else (read and written anew at every start) —
+// beside reading and parsing the same file as plain JSON.
 void openStoreOf10000Tasks(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = writeLargeStore(dir);
+    const bool foreign = state.range(0) == 1;
+    const QByteArray compact = JsonCoding::compact(*JsonCoding::parseObject(AtomicFile::read(path).bytes));
     const double parseOnlyMs = averageMs(FloorRuns, [&] {
         benchmark::DoNotOptimize(QJsonDocument::fromJson(AtomicFile::read(path).bytes));
     });
     for (auto _ : state) {
+        if (foreign) {
+            state.PauseTiming();
+            AtomicFile::write(path, compact);
+            state.ResumeTiming();
+        }
         auto store = std::make_unique<TaskStore>(path);
         benchmark::DoNotOptimize(store->listTasks().size());
         state.PauseTiming(); // closing the store is not part of opening it
@@ -143,7 +152,7 @@ void openStoreOf10000Tasks(benchmark::State &state)
     }
     compareWith(state, "parsing the same file", parseOnlyMs);
 }
-BENCHMARK(openStoreOf10000Tasks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(openStoreOf10000Tasks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A model that answers every request at once with one list_calendar call, as a streamed reply
 // would arrive: text, the tool call, the turn's end.

@@ -5,6 +5,8 @@
 
 #include <QHashFunctions>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 constexpr std::array FactSourceRawValues {u"explicit", u"inferred", u"import"};
 } // namespace
@@ -41,17 +43,17 @@ Expected<AgentFact, QString> AgentFact::fromJson(const QJsonObject &object)
 {
     AgentJsonReader reader(object);
     AgentFact fact;
-    fact.id = reader.uuid(QStringLiteral("id"));
-    fact.subject = reader.string(QStringLiteral("subject"));
-    fact.predicate = reader.string(QStringLiteral("predicate"));
-    fact.value = reader.string(QStringLiteral("value"));
-    fact.confidence = reader.number(QStringLiteral("confidence"));
-    fact.validFrom = reader.date(QStringLiteral("validFrom"));
-    fact.validTo = reader.optionalDate(QStringLiteral("validTo"));
-    fact.source = reader.rawValue(QStringLiteral("source"), factSourceFromRawValue,
+    fact.id = reader.uuid("id"_L1);
+    fact.subject = reader.string("subject"_L1);
+    fact.predicate = reader.string("predicate"_L1);
+    fact.value = reader.string("value"_L1);
+    fact.confidence = reader.number("confidence"_L1);
+    fact.validFrom = reader.date("validFrom"_L1);
+    fact.validTo = reader.optionalDate("validTo"_L1);
+    fact.source = reader.rawValue("source"_L1, factSourceFromRawValue,
                                   AgentFactSource::Explicit);
-    fact.rawUtterance = reader.optionalString(QStringLiteral("rawUtterance"));
-    fact.updatedAt = reader.date(QStringLiteral("updatedAt"));
+    fact.rawUtterance = reader.optionalString("rawUtterance"_L1);
+    fact.updatedAt = reader.date("updatedAt"_L1);
     if (!reader.ok())
         return Unexpected(reader.error());
     return fact;

@@ -3,6 +3,7 @@
 #include "Platform/JsonCoding.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace {
 
 using Type = JsonRecords::Value::Type;
 
-JsonRecords::Value fromJsonValue(const QJsonValue &json)
+JsonRecords::Value fromJsonValue(const QJsonValue &json, QList<QByteArray> &owned)
 {
     JsonRecords::Value value;
     switch (json.type()) {
@@ -34,13 +35,13 @@ JsonRecords::Value fromJsonValue(const QJsonValue &json)
         break;
     case QJsonValue::String:
         value.type = Type::String;
-        value.string = json.toString();
+        value.raw = owned.emplace_back(json.toString().toUtf8());
         break;
     case QJsonValue::Array: {
         value.type = Type::Array;
         const QJsonArray array = json.toArray();
         for (const QJsonValue &element : array)
-            value.array.append(fromJsonValue(element));
+            value.array.append(fromJsonValue(element, owned));
         break;
     }
     case QJsonValue::Object:
@@ -50,13 +51,63 @@ JsonRecords::Value fromJsonValue(const QJsonValue &json)
     return value;
 }
 
+// The value of each hexadecimal digit, 0xFF for anything else.
+constexpr auto HexValue = [] {
+    std::array<quint8, 256> table {};
+    table.fill(0xFF);
+    for (int c = 0; c < 10; ++c)
+        table[size_t('0' + c)] = quint8(c);
+    for (int c = 0; c < 6; ++c)
+        table[size_t('a' + c)] = table[size_t('A' + c)] = quint8(10 + c);
+    return table;
+}();
+
+template<typename Char> std::optional<QUuid> uuidFromText(const Char *text, qsizetype size)
+{
+    // "8-4-4-4-12" hexadecimal digits in either case, read here: the store holds thousands
+    if (size != UuidTextLength || text[8] != Char('-') || text[13] != Char('-')
+        || text[18] != Char('-') || text[23] != Char('-'))
+        return std::nullopt;
+    static constexpr std::array<quint8, 16> Starts {0,  2,  4,  6,  9,  11, 14, 16,
+                                                    19, 21, 24, 26, 28, 30, 32, 34};
+    std::array<char, 16> bytes {};
+    quint8 invalid = 0;
+    for (size_t i = 0; i < Starts.size(); ++i) {
+        const auto high = char16_t(text[Starts[i]]);
+        const auto low = char16_t(text[Starts[i] + 1]);
+        const quint8 h = high < 256 ? HexValue[high] : 0xFF;
+        const quint8 l = low < 256 ? HexValue[low] : 0xFF;
+        invalid |= h | l;
+        bytes[i] = char(h << 4 | l);
+    }
+    if (invalid & 0xF0)
+        return std::nullopt;
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+// Keys are a few bytes long: compared inline.
+bool sameKey(QByteArrayView a, QLatin1StringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b.data()[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 AgentJsonReader::AgentJsonReader(const QJsonObject &object)
+    : m_fields(m_ownFields)
 {
-    m_fields.reserve(object.size());
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        m_fields.append({it.key(), fromJsonValue(it.value())});
+    // the views of the fields point into byte arrays that never move (QList holds their handles)
+    m_ownFields.reserve(object.size());
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QByteArray &key = m_owned.emplace_back(it.key().toUtf8());
+        m_ownFields.append({key, fromJsonValue(it.value(), m_owned)});
+    }
 }
 
 AgentJsonReader::AgentJsonReader(const JsonRecords::Record &fields)
@@ -66,34 +117,15 @@ AgentJsonReader::AgentJsonReader(const JsonRecords::Record &fields)
 
 std::optional<QUuid> AgentJsonReader::parseUuid(const QString &text)
 {
-    // "8-4-4-4-12" hexadecimal digits in either case, read here: the store holds thousands
-    if (text.size() != UuidTextLength)
-        return std::nullopt;
-    std::array<quint8, 16> bytes {};
-    int nibble = 0;
-    for (qsizetype i = 0; i < UuidTextLength; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-')
-                return std::nullopt;
-            continue;
-        }
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        if (digit < 0)
-            return std::nullopt;
-        bytes[size_t(nibble / 2)] = quint8(bytes[size_t(nibble / 2)] << 4 | digit);
-        ++nibble;
-    }
-    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return uuidFromText(reinterpret_cast<const char16_t *>(text.constData()), text.size());
 }
 
-const JsonRecords::Value *AgentJsonReader::present(const QString &key) const
+std::optional<QUuid> AgentJsonReader::parseUuid(QByteArrayView text)
+{
+    return uuidFromText(text.data(), text.size());
+}
+
+const JsonRecords::Value *AgentJsonReader::present(QLatin1StringView key) const
 {
     // Records read their keys in the order they are stored (sorted), so the search starts
     // after the last key found.
@@ -101,10 +133,7 @@ const JsonRecords::Value *AgentJsonReader::present(const QString &key) const
     for (qsizetype step = 0; step < count; ++step) {
         const qsizetype index = (m_next + step) % count;
         const JsonRecords::Field &field = m_fields.at(index);
-        if (field.key.size() != key.size()
-            || std::memcmp(field.key.constData(), key.constData(),
-                           size_t(key.size()) * sizeof(QChar))
-                != 0)
+        if (!sameKey(field.key, key))
             continue;
         m_next = index + 1;
         return field.value.type == Type::Null ? nullptr : &field.value;
@@ -112,13 +141,13 @@ const JsonRecords::Value *AgentJsonReader::present(const QString &key) const
     return nullptr;
 }
 
-void AgentJsonReader::fail(const QString &key, const QString &what)
+void AgentJsonReader::fail(QLatin1StringView key, const QString &what)
 {
     if (m_error.isEmpty())
         m_error = key + QLatin1Char(' ') + what;
 }
 
-std::optional<QString> AgentJsonReader::optionalString(const QString &key)
+std::optional<QString> AgentJsonReader::optionalString(QLatin1StringView key)
 {
     const auto value = present(key);
     if (!value)
@@ -127,10 +156,10 @@ std::optional<QString> AgentJsonReader::optionalString(const QString &key)
         fail(key, QStringLiteral("is not text"));
         return std::nullopt;
     }
-    return value->string;
+    return value->text();
 }
 
-QString AgentJsonReader::string(const QString &key)
+QString AgentJsonReader::string(QLatin1StringView key)
 {
     if (!present(key)) {
         fail(key, QStringLiteral("is missing"));
@@ -139,18 +168,39 @@ QString AgentJsonReader::string(const QString &key)
     return optionalString(key).value_or(QString());
 }
 
-std::optional<QDateTime> AgentJsonReader::optionalDate(const QString &key)
+std::optional<QString> AgentJsonReader::optionalString(QLatin1StringView key, ShortText &scratch)
 {
-    const std::optional<QString> text = optionalString(key);
-    if (!text)
+    const auto value = present(key);
+    const std::optional<QByteArrayView> bytes = value ? value->plainBytes() : std::nullopt;
+    if (!bytes || bytes->size() > qsizetype(scratch.size()))
+        return optionalString(key);
+    for (qsizetype i = 0; i < bytes->size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes->at(i));
+        if (byte >= 0x80)
+            return optionalString(key);
+        scratch[size_t(i)] = byte;
+    }
+    return QString::fromRawData(reinterpret_cast<const QChar *>(scratch.data()), bytes->size());
+}
+
+std::optional<QDateTime> AgentJsonReader::optionalDate(QLatin1StringView key)
+{
+    const auto value = present(key);
+    if (!value)
         return std::nullopt;
-    const std::optional<QDateTime> date = JsonCoding::parseIso8601(*text);
+    if (value->type != Type::String) {
+        fail(key, QStringLiteral("is not text"));
+        return std::nullopt;
+    }
+    const std::optional<QByteArrayView> bytes = value->plainBytes();
+    const std::optional<QDateTime> date
+        = bytes ? JsonCoding::parseIso8601(*bytes) : JsonCoding::parseIso8601(value->text());
     if (!date)
-        fail(key, QStringLiteral("is not an ISO-8601 date: \"%1\"").arg(*text));
+        fail(key, QStringLiteral("is not an ISO-8601 date: \"%1\"").arg(value->text()));
     return date;
 }
 
-QDateTime AgentJsonReader::date(const QString &key)
+QDateTime AgentJsonReader::date(QLatin1StringView key)
 {
     if (!present(key)) {
         fail(key, QStringLiteral("is missing"));
@@ -159,22 +209,25 @@ QDateTime AgentJsonReader::date(const QString &key)
     return optionalDate(key).value_or(QDateTime());
 }
 
-QUuid AgentJsonReader::uuid(const QString &key)
+QUuid AgentJsonReader::uuid(QLatin1StringView key)
 {
-    if (!present(key)) {
+    const auto value = present(key);
+    if (!value) {
         fail(key, QStringLiteral("is missing"));
         return {};
     }
-    const std::optional<QString> text = optionalString(key);
-    if (!text)
+    if (value->type != Type::String) {
+        fail(key, QStringLiteral("is not text"));
         return {};
-    const std::optional<QUuid> uuid = parseUuid(*text);
+    }
+    const std::optional<QByteArrayView> bytes = value->plainBytes();
+    const std::optional<QUuid> uuid = bytes ? parseUuid(*bytes) : parseUuid(value->text());
     if (!uuid)
-        fail(key, QStringLiteral("is not a UUID: \"%1\"").arg(*text));
+        fail(key, QStringLiteral("is not a UUID: \"%1\"").arg(value->text()));
     return uuid.value_or(QUuid());
 }
 
-std::optional<bool> AgentJsonReader::optionalBoolean(const QString &key)
+std::optional<bool> AgentJsonReader::optionalBoolean(QLatin1StringView key)
 {
     const auto value = present(key);
     if (!value)
@@ -186,7 +239,7 @@ std::optional<bool> AgentJsonReader::optionalBoolean(const QString &key)
     return value->boolean;
 }
 
-bool AgentJsonReader::boolean(const QString &key)
+bool AgentJsonReader::boolean(QLatin1StringView key)
 {
     if (!present(key)) {
         fail(key, QStringLiteral("is missing"));
@@ -211,7 +264,7 @@ std::optional<qint64> wholeNumber(const JsonRecords::Value &value)
 }
 } // namespace
 
-std::optional<qint64> AgentJsonReader::optionalInteger(const QString &key)
+std::optional<qint64> AgentJsonReader::optionalInteger(QLatin1StringView key)
 {
     const auto value = present(key);
     if (!value)
@@ -222,7 +275,7 @@ std::optional<qint64> AgentJsonReader::optionalInteger(const QString &key)
     return number;
 }
 
-qint64 AgentJsonReader::integer(const QString &key)
+qint64 AgentJsonReader::integer(QLatin1StringView key)
 {
     if (!present(key)) {
         fail(key, QStringLiteral("is missing"));
@@ -231,7 +284,7 @@ qint64 AgentJsonReader::integer(const QString &key)
     return optionalInteger(key).value_or(0);
 }
 
-double AgentJsonReader::number(const QString &key)
+double AgentJsonReader::number(QLatin1StringView key)
 {
     const auto value = present(key);
     if (!value) {
@@ -246,7 +299,7 @@ double AgentJsonReader::number(const QString &key)
     return value->number;
 }
 
-QList<qint64> AgentJsonReader::integerList(const QString &key)
+QList<qint64> AgentJsonReader::integerList(QLatin1StringView key)
 {
     const auto value = present(key);
     if (!value) {

@@ -23,23 +23,25 @@ class AgentJsonReader
 {
 public:
     explicit AgentJsonReader(const QJsonObject &object);
-    // A record as the fast store reader gives it.
+    // A record as the fast store reader gives it; it has to outlive the reader.
     explicit AgentJsonReader(const JsonRecords::Record &fields);
+    AgentJsonReader(const AgentJsonReader &) = delete;
+    AgentJsonReader &operator=(const AgentJsonReader &) = delete;
 
-    QUuid uuid(const QString &key);
-    QString string(const QString &key);
-    std::optional<QString> optionalString(const QString &key);
-    QDateTime date(const QString &key);
-    std::optional<QDateTime> optionalDate(const QString &key);
-    bool boolean(const QString &key);
-    std::optional<bool> optionalBoolean(const QString &key);
-    qint64 integer(const QString &key);
-    std::optional<qint64> optionalInteger(const QString &key);
-    double number(const QString &key);
-    QList<qint64> integerList(const QString &key);
+    QUuid uuid(QLatin1StringView key);
+    QString string(QLatin1StringView key);
+    std::optional<QString> optionalString(QLatin1StringView key);
+    QDateTime date(QLatin1StringView key);
+    std::optional<QDateTime> optionalDate(QLatin1StringView key);
+    bool boolean(QLatin1StringView key);
+    std::optional<bool> optionalBoolean(QLatin1StringView key);
+    qint64 integer(QLatin1StringView key);
+    std::optional<qint64> optionalInteger(QLatin1StringView key);
+    double number(QLatin1StringView key);
+    QList<qint64> integerList(QLatin1StringView key);
     // A text-valued enumeration read through `parse` (raw text to value).
     template<typename Enum, typename Parse>
-    Enum rawValue(const QString &key, Parse parse, Enum fallback)
+    Enum rawValue(QLatin1StringView key, Parse parse, Enum fallback)
     {
         const std::optional<Enum> value = optionalRawValue<Enum>(key, parse);
         if (!value && ok())
@@ -47,9 +49,10 @@ public:
         return value.value_or(fallback);
     }
     template<typename Enum, typename Parse>
-    std::optional<Enum> optionalRawValue(const QString &key, Parse parse)
+    std::optional<Enum> optionalRawValue(QLatin1StringView key, Parse parse)
     {
-        const std::optional<QString> raw = optionalString(key);
+        ShortText scratch;
+        const std::optional<QString> raw = optionalString(key, scratch);
         if (!raw)
             return std::nullopt;
         const std::optional<Enum> value = parse(*raw);
@@ -64,13 +67,20 @@ public:
 
     // Strict identifier text: 36 characters, hyphenated, either case.
     static std::optional<QUuid> parseUuid(const QString &text);
+    static std::optional<QUuid> parseUuid(QByteArrayView text);
 
 private:
+    using ShortText = std::array<char16_t, 24>;
+    // optionalString(key), held in `scratch` when it is short ASCII text (the value of an
+    // enumeration) and valid only as long as `scratch` is.
+    std::optional<QString> optionalString(QLatin1StringView key, ShortText &scratch);
     // The value at `key`, or nothing when it is missing or null.
-    const JsonRecords::Value *present(const QString &key) const;
-    void fail(const QString &key, const QString &what);
+    const JsonRecords::Value *present(QLatin1StringView key) const;
+    void fail(QLatin1StringView key, const QString &what);
 
-    JsonRecords::Record m_fields;
+    QList<QByteArray> m_owned; // the bytes the fields of an object show
+    JsonRecords::Record m_ownFields;
+    const JsonRecords::Record &m_fields;
     mutable qsizetype m_next = 0; // where present() starts looking
     QString m_error;
 };

@@ -3,6 +3,8 @@
 #include "Agent/AgentJsonReader.h"
 #include "Platform/JsonCoding.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 QJsonObject AgentProject::toJson() const
 {
     QJsonObject object {
@@ -17,8 +19,7 @@ QJsonObject AgentProject::toJson() const
 
 void AgentProject::write(JsonCoding::PrettyWriter &writer) const
 {
-    using namespace Qt::Literals::StringLiterals;
-    writer.beginObject();
+        writer.beginObject();
     writer.key("archived"_L1);
     writer.value(archived);
     if (icon) {
@@ -43,11 +44,11 @@ Expected<AgentProject, QString> AgentProject::read(AgentJsonReader reader)
 {
     AgentProject project;
     // keys in stored (sorted) order, which is the order the reader finds them fastest
-    project.archived = reader.boolean(QStringLiteral("archived"));
-    project.icon = reader.optionalString(QStringLiteral("icon"));
-    project.id = reader.uuid(QStringLiteral("id"));
-    project.name = reader.string(QStringLiteral("name"));
-    project.sortOrder = reader.integer(QStringLiteral("sortOrder"));
+    project.archived = reader.boolean("archived"_L1);
+    project.icon = reader.optionalString("icon"_L1);
+    project.id = reader.uuid("id"_L1);
+    project.name = reader.string("name"_L1);
+    project.sortOrder = reader.integer("sortOrder"_L1);
     if (!reader.ok())
         return Unexpected(reader.error());
     return project;

@@ -6,6 +6,8 @@
 #include <QHashFunctions>
 #include <QJsonArray>
 
+using namespace Qt::Literals::StringLiterals;
+
 QJsonObject AgentReminder::toJson() const
 {
     QJsonArray minutes;
@@ -25,8 +27,7 @@ QJsonObject AgentReminder::toJson() const
 
 void AgentReminder::write(JsonCoding::PrettyWriter &writer) const
 {
-    using namespace Qt::Literals::StringLiterals;
-    writer.beginObject();
+        writer.beginObject();
     writer.key("advanceMinutes"_L1);
     writer.beginArray();
     for (const qint64 minutes : advanceMinutes)
@@ -56,12 +57,12 @@ Expected<AgentReminder, QString> AgentReminder::read(AgentJsonReader reader)
 {
     AgentReminder reminder;
     // keys in stored (sorted) order, which is the order the reader finds them fastest
-    reminder.advanceMinutes = reader.integerList(QStringLiteral("advanceMinutes"));
-    reminder.armed = reader.boolean(QStringLiteral("armed"));
-    reminder.fireAt = reader.date(QStringLiteral("fireAt"));
-    reminder.id = reader.uuid(QStringLiteral("id"));
-    reminder.lastFiredAt = reader.optionalDate(QStringLiteral("lastFiredAt"));
-    reminder.taskId = reader.uuid(QStringLiteral("taskId"));
+    reminder.advanceMinutes = reader.integerList("advanceMinutes"_L1);
+    reminder.armed = reader.boolean("armed"_L1);
+    reminder.fireAt = reader.date("fireAt"_L1);
+    reminder.id = reader.uuid("id"_L1);
+    reminder.lastFiredAt = reader.optionalDate("lastFiredAt"_L1);
+    reminder.taskId = reader.uuid("taskId"_L1);
     if (!reader.ok())
         return Unexpected(reader.error());
     return reminder;

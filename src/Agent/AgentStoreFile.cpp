@@ -1,6 +1,7 @@
 #include "AgentStoreFile.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/JsonCoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ QString systemError(int error)
 }
 
 // Writes all of `bytes` to `fd`; the error number of the first failed write, or 0.
-int writeAll(int fd, const QByteArray &bytes)
+int writeAll(int fd, QByteArrayView bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -55,10 +56,12 @@ QByteArray temporaryName(const QString &folder, const QString &fileName)
                              + QStringLiteral(".partial-") + suffix);
 }
 
-// Replaces the file at `path` with `bytes`: a new file beside it, written and closed, then
-// renamed over it in one step. Every failure (a full disk included) leaves the old file as it
-// was. The tasks and facts are the user's alone: the file is owner-only (0600), the folder too.
-Expected<void, QString> replaceFile(const QString &path, const QByteArray &bytes)
+// Replaces the file at `path` with what `writeContent` writes to the descriptor it is given
+// (returning the error number of a failed write, or 0): a new file beside it, written and
+// closed, then renamed over it in one step. Every failure (a full disk included) leaves the old
+// file as it was. The tasks and facts are the user's alone: the file is owner-only (0600), the
+// folder too.
+Expected<void, QString> replaceFile(const QString &path, qxp::function_ref<int(int)> writeContent)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
@@ -80,7 +83,7 @@ Expected<void, QString> replaceFile(const QString &path, const QByteArray &bytes
     // exactly 0600 whatever the umask; an older, looser file is tightened with it
     int error = ::fchmod(fd, 0600) != 0 ? errno : 0;
     if (error == 0)
-        error = writeAll(fd, bytes);
+        error = writeContent(fd);
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
@@ -128,6 +131,38 @@ void AgentStoreFile::markUnreadable(const QString &problem)
 
 Expected<void, QString> AgentStoreFile::write(const QByteArray &bytes)
 {
+    return replace([&](int fd) { return writeAll(fd, bytes); });
+}
+
+Expected<void, QString> AgentStoreFile::write(Encoder encode)
+{
+    // written as it is made, so a large store needs no copy of its whole file in memory
+    return replace([&](int fd) {
+        int error = 0;
+        JsonCoding::PrettyWriter writer;
+        writer.setSink([&](QByteArrayView chunk) {
+            if (error == 0)
+                error = writeAll(fd, chunk);
+        });
+        encode(writer);
+        writer.flush();
+        return error;
+    });
+}
+
+void AgentStoreFile::makePrivate()
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0 || (status.st_mode & 0077) == 0)
+        return;
+    if (::chmod(path.constData(), 0600) != 0)
+        qCWarning(lcAgentStore).noquote()
+            << "could not make" << m_path << "owner-only:" << systemError(errno);
+}
+
+Expected<void, QString> AgentStoreFile::replace(qxp::function_ref<int(int)> writeContent)
+{
     if (m_keepAsideBeforeWrite && QFileInfo::exists(m_path)) {
         const std::optional<QString> aside = AtomicFile::moveAside(m_path);
         if (!aside)
@@ -136,7 +171,7 @@ Expected<void, QString> AgentStoreFile::write(const QByteArray &bytes)
         m_report.movedAsidePath = *aside;
     }
     m_keepAsideBeforeWrite = false;
-    const Expected<void, QString> written = replaceFile(m_path, bytes);
+    const Expected<void, QString> written = replaceFile(m_path, writeContent);
     if (!written)
         qCWarning(lcAgentStore).noquote() << "could not write" << m_path << ":" << written.error();
     return written;

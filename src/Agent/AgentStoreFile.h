@@ -2,7 +2,12 @@
 
 #include "Agent/Expected.h"
 
+namespace JsonCoding {
+class PrettyWriter;
+}
+
 #include <QByteArray>
+#include <QtCore/qxpfunctional.h>
 #include <QString>
 #include <optional>
 
@@ -44,8 +49,16 @@ public:
     // Replaces the file with `bytes`; on failure the file is as it was and the reason is
     // returned.
     Expected<void, QString> write(const QByteArray &bytes);
+    // The same with the bytes `encode` writes, streamed to the file as they are made.
+    using Encoder = qxp::function_ref<void(JsonCoding::PrettyWriter &)>;
+    Expected<void, QString> write(Encoder encode);
+
+    // Makes a file that is not written again owner-only, as a write would.
+    void makePrivate();
 
 private:
+    Expected<void, QString> replace(qxp::function_ref<int(int)> writeContent);
+
     const QString m_path;
     AgentStoreLoadReport m_report;
     bool m_keepAsideBeforeWrite = false;

@@ -47,25 +47,46 @@ void writeList(JsonCoding::PrettyWriter &writer, QLatin1StringView key,
 {
     writer.key(key);
     writer.beginArray();
-    for (const Record &record : records)
+    for (const Record &record : records) {
         record.write(writer);
+        writer.flushIfFull();
+    }
     writer.endArray();
 }
 
 } // namespace
 
-QByteArray AgentStoreSnapshot::encode() const
+void AgentStoreSnapshot::encode(JsonCoding::PrettyWriter &writer) const
 {
     using namespace Qt::Literals::StringLiterals;
-    // about 480 bytes a task
-    JsonCoding::PrettyWriter writer;
-    writer.reserve(512 * (tasks.size() + projects.size() + reminders.size()) + 64);
     writer.beginObject();
     writeList(writer, "projects"_L1, projects);
     writeList(writer, "reminders"_L1, reminders);
     writeList(writer, "tasks"_L1, tasks);
     writer.endObject();
+}
+
+QByteArray AgentStoreSnapshot::encode() const
+{
+    // about 480 bytes a task
+    JsonCoding::PrettyWriter writer;
+    writer.reserve(512 * (tasks.size() + projects.size() + reminders.size()) + 64);
+    encode(writer);
     return writer.take();
+}
+
+bool AgentStoreSnapshot::isEncodedIn(QByteArrayView bytes) const
+{
+    qsizetype at = 0;
+    bool same = true;
+    JsonCoding::PrettyWriter writer;
+    writer.setSink([&](QByteArrayView chunk) {
+        same = same && chunk.size() <= bytes.size() - at && bytes.sliced(at, chunk.size()) == chunk;
+        at += chunk.size();
+    });
+    encode(writer);
+    writer.flush();
+    return same && at == bytes.size();
 }
 
 Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::decode(const QByteArray &bytes)

@@ -4,6 +4,7 @@
 #include "Agent/AgentReminder.h"
 #include "Agent/AgentTask.h"
 #include "Agent/Expected.h"
+#include "Platform/JsonCoding.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -25,6 +26,10 @@ struct AgentStoreSnapshot
     // The file's bytes: pretty-printed with sorted keys, byte for byte JsonCoding::pretty of
     // toJson(), written straight from the records (a store of 10,000 tasks in milliseconds).
     QByteArray encode() const;
+    // The same bytes through `writer`, handed to its sink record by record.
+    void encode(JsonCoding::PrettyWriter &writer) const;
+    // Whether `bytes` are what encode() gives, found without making them.
+    bool isEncodedIn(QByteArrayView bytes) const;
     // The file's bytes read back; not JSON, not an object, or fromJson() failing is unreadable.
     static Expected<AgentStoreSnapshot, QString> decode(const QByteArray &bytes);
 };

@@ -5,6 +5,8 @@
 
 #include <QHashFunctions>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 constexpr std::array TaskStatusRawValues {u"open", u"done", u"cancelled"};
 constexpr std::array TaskSourceRawValues {u"voice", u"text", u"manual", u"import"};
@@ -52,8 +54,7 @@ QJsonObject AgentTask::toJson() const
 
 void AgentTask::write(JsonCoding::PrettyWriter &writer) const
 {
-    using namespace Qt::Literals::StringLiterals;
-    writer.beginObject();
+        writer.beginObject();
     writer.key("allDay"_L1);
     writer.value(allDay);
     writer.key("createdAt"_L1);
@@ -96,24 +97,24 @@ Expected<AgentTask, QString> AgentTask::read(AgentJsonReader reader)
 {
     // keys in stored (sorted) order, which is the order the reader finds them fastest
     AgentTask task;
-    task.allDay = reader.optionalBoolean(QStringLiteral("allDay")).value_or(false);
-    task.createdAt = reader.date(QStringLiteral("createdAt"));
-    task.dueAt = reader.optionalDate(QStringLiteral("dueAt"));
-    task.id = reader.uuid(QStringLiteral("id"));
-    task.notes = reader.optionalString(QStringLiteral("notes"));
-    task.projectId = reader.uuid(QStringLiteral("projectId"));
-    task.rawUtterance = reader.optionalString(QStringLiteral("rawUtterance"));
+    task.allDay = reader.optionalBoolean("allDay"_L1).value_or(false);
+    task.createdAt = reader.date("createdAt"_L1);
+    task.dueAt = reader.optionalDate("dueAt"_L1);
+    task.id = reader.uuid("id"_L1);
+    task.notes = reader.optionalString("notes"_L1);
+    task.projectId = reader.uuid("projectId"_L1);
+    task.rawUtterance = reader.optionalString("rawUtterance"_L1);
     // Tasks written before positions existed sort by creation time among themselves, after
     // tasks numbered from 0.
-    task.sortOrder = reader.optionalInteger(QStringLiteral("sortOrder"))
+    task.sortOrder = reader.optionalInteger("sortOrder"_L1)
                          .value_or(task.createdAt.toSecsSinceEpoch());
     task.source
-        = reader.optionalRawValue<AgentTaskSource>(QStringLiteral("source"), taskSourceFromRawValue)
+        = reader.optionalRawValue<AgentTaskSource>("source"_L1, taskSourceFromRawValue)
               .value_or(AgentTaskSource::Manual);
     task.status
-        = reader.rawValue(QStringLiteral("status"), taskStatusFromRawValue, AgentTaskStatus::Open);
-    task.title = reader.string(QStringLiteral("title"));
-    task.updatedAt = reader.date(QStringLiteral("updatedAt"));
+        = reader.rawValue("status"_L1, taskStatusFromRawValue, AgentTaskStatus::Open);
+    task.title = reader.string("title"_L1);
+    task.updatedAt = reader.date("updatedAt"_L1);
     if (!reader.ok())
         return Unexpected(reader.error());
     return task;

@@ -46,11 +46,17 @@ TaskStore::TaskStore(const QString &filePath, QObject *parent)
     , m_file(m_filePath)
     , m_queue(QStringLiteral("app.brimlet.task-store"))
 {
-    load();
+    const std::optional<QByteArray> bytes = load();
     seedProjects();
-    // A store that was read is rewritten at every start, changed or not. Nobody asked for this
-    // write, so a failure only leaves the file as it was; the seeds stay in memory.
-    if (const Expected<void, QString> written = m_file.write(m_snapshot.encode()); !written)
+    // The file is brought to the program's own form at every start: the seeds, the keys in
+    // order. A file already in that form, byte for byte, is not written again, only made
+    // private. Nobody asked for this write, so a failure only leaves the file as it was; the
+    // seeds stay in memory.
+    if (bytes && m_snapshot.isEncodedIn(*bytes)) {
+        m_file.makePrivate();
+        return;
+    }
+    if (const Expected<void, QString> written = writeFile(m_snapshot); !written)
         qCWarning(lcTaskStore).noquote() << "start-up write failed:" << written.error();
 }
 
@@ -79,17 +85,18 @@ AgentStoreLoadReport TaskStore::loadReport() const
     return m_queue.sync([&] { return m_file.report(); });
 }
 
-void TaskStore::load()
+std::optional<QByteArray> TaskStore::load()
 {
-    const std::optional<QByteArray> bytes = m_file.read();
+    std::optional<QByteArray> bytes = m_file.read();
     if (!bytes)
-        return;
+        return std::nullopt;
     Expected<AgentStoreSnapshot, QString> decoded = AgentStoreSnapshot::decode(*bytes);
     if (!decoded) {
         m_file.markUnreadable(decoded.error());
-        return;
+        return std::nullopt;
     }
     m_snapshot = std::move(decoded).value();
+    return bytes;
 }
 
 void TaskStore::seedProjects()
@@ -123,10 +130,15 @@ void TaskStore::seedProjects()
 
 Expected<void, TaskStoreError> TaskStore::commit(AgentStoreSnapshot next)
 {
-    if (const Expected<void, QString> written = m_file.write(next.encode()); !written)
+    if (const Expected<void, QString> written = writeFile(next); !written)
         return Unexpected(TaskStoreError::saveFailed(written.error()));
     m_snapshot = std::move(next);
     return {};
+}
+
+Expected<void, QString> TaskStore::writeFile(const AgentStoreSnapshot &snapshot)
+{
+    return m_file.write([&](JsonCoding::PrettyWriter &writer) { snapshot.encode(writer); });
 }
 
 qsizetype TaskStore::indexOfTask(const QUuid &id) const

@@ -126,10 +126,13 @@ public:
 
 private:
     // Everything below runs on m_queue, or in the constructor before the store is shared.
-    void load();
+    // The file's content; the bytes when they were read and decoded.
+    std::optional<QByteArray> load();
     void seedProjects();
     // Writes `next` and makes it the store's content; on failure the content stays as it was.
     Expected<void, TaskStoreError> commit(AgentStoreSnapshot next);
+    // Replaces the file with `snapshot`, written as it is encoded.
+    Expected<void, QString> writeFile(const AgentStoreSnapshot &snapshot);
     qsizetype indexOfTask(const QUuid &id) const;
     bool hasProject(const QUuid &id) const;
 

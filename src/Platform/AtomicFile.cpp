@@ -172,13 +172,33 @@ ReadResult read(const QString &path, qint64 maxBytes)
     if (info.size() > maxBytes)
         return {ReadStatus::Unreadable, {}, QStringLiteral("file too large")};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {ReadStatus::Unreadable, {}, file.errorString()};
-    QByteArray bytes = file.read(maxBytes + 1);
+    // A buffer of the file's size, not of the limit: memory that is asked for is memory the
+    // system has to map in, and a store of several megabytes is read at every start.
+    const qint64 expected = qMin(file.size(), maxBytes);
+    QByteArray bytes(expected, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < expected) {
+        const qint64 read = file.read(bytes.data() + got, expected - got);
+        if (read < 0)
+            return {ReadStatus::Unreadable, {}, file.errorString()};
+        if (read == 0)
+            break; // it shrank meanwhile
+        got += read;
+    }
+    bytes.truncate(got);
+    // what was added while it was read, and files whose size the system does not know
+    char next = 0;
+    const qint64 more = file.read(&next, 1);
+    if (more == 1) {
+        bytes += next;
+        bytes += file.read(maxBytes - bytes.size() + 1);
+    }
+    if (more < 0 || file.error() != QFileDevice::NoError)
+        return {ReadStatus::Unreadable, {}, file.errorString()};
     if (bytes.size() > maxBytes)
         return {ReadStatus::Unreadable, {}, QStringLiteral("file too large")};
-    if (file.error() != QFileDevice::NoError)
-        return {ReadStatus::Unreadable, {}, file.errorString()};
     return {ReadStatus::Ok, bytes, {}};
 }
 

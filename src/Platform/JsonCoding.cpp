@@ -85,16 +85,41 @@ int daysInMonth(int year, int month)
 }
 
 // The value of `count` ASCII digits at `at`, or -1.
-int readDigits(const QChar *at, int count)
+template<typename Char> int readDigits(const Char *at, int count)
 {
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = at[i].unicode();
+        const auto c = char16_t(at[i]);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
     }
     return value;
+}
+
+// Whether the text has the form this program writes, "2026-12-14T08:00:00Z", which is read
+// without the general parser.
+template<typename Char> bool isOwnIso8601(const Char *at, qsizetype size)
+{
+    return size == 20 && at[4] == Char('-') && at[7] == Char('-') && at[10] == Char('T')
+        && at[13] == Char(':') && at[16] == Char(':') && at[19] == Char('Z');
+}
+
+// A text of that form: the date, or nothing for digits that name no time.
+template<typename Char> std::optional<QDateTime> parseOwnIso8601(const Char *at)
+{
+    const int year = readDigits(at, 4);
+    const int month = readDigits(at + 5, 2);
+    const int day = readDigits(at + 8, 2);
+    const int hour = readDigits(at + 11, 2);
+    const int minute = readDigits(at + 14, 2);
+    const int second = readDigits(at + 17, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0
+        || minute > 59 || second < 0 || second > 59 || day > daysInMonth(year, month))
+        return std::nullopt;
+    const qint64 days = daysFromCivil(year, unsigned(month), unsigned(day));
+    return QDateTime::fromSecsSinceEpoch(days * SecondsPerDay + hour * 3600 + minute * 60 + second,
+                                         Qt::UTC);
 }
 
 // "2026-12-14T08:00:00Z" into `text`; false for dates outside the years 1 to 9999.
@@ -161,25 +186,9 @@ std::optional<QDateTime> parseIso8601(const QString &text)
 {
     if (text.size() < 20 || text.size() > 40)
         return std::nullopt;
-    // The form this program writes, "2026-12-14T08:00:00Z", read without the general parser.
-    if (text.size() == 20 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u'T'
-        && text.at(13) == u':' && text.at(16) == u':' && text.at(19) == u'Z') {
-        const QChar *at = text.constData();
-        const int year = readDigits(at, 4);
-        const int month = readDigits(at + 5, 2);
-        const int day = readDigits(at + 8, 2);
-        const int hour = readDigits(at + 11, 2);
-        const int minute = readDigits(at + 14, 2);
-        const int second = readDigits(at + 17, 2);
-        if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23
-            || minute < 0 || minute > 59 || second < 0 || second > 59
-            || day > daysInMonth(year, month))
-            return std::nullopt;
-        const qint64 days = daysFromCivil(year, unsigned(month), unsigned(day));
-        return QDateTime::fromSecsSinceEpoch(days * SecondsPerDay + hour * 3600 + minute * 60
-                                                 + second,
-                                             Qt::UTC);
-    }
+    const auto *at = reinterpret_cast<const char16_t *>(text.constData());
+    if (isOwnIso8601(at, text.size()))
+        return parseOwnIso8601(at);
     // Qt::ISODateWithMs takes "Z", "+hh:mm" and fractions; reject date-only and local forms.
     const QChar last = text.back();
     const bool hasZone = last == QLatin1Char('Z') || last == QLatin1Char('z')
@@ -190,6 +199,13 @@ std::optional<QDateTime> parseIso8601(const QString &text)
     if (!parsed.isValid())
         return std::nullopt;
     return parsed.toUTC();
+}
+
+std::optional<QDateTime> parseIso8601(QByteArrayView utf8)
+{
+    if (isOwnIso8601(utf8.data(), utf8.size()))
+        return parseOwnIso8601(utf8.data());
+    return parseIso8601(QString::fromUtf8(utf8));
 }
 
 QString uuidString(const QUuid &uuid)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUuid>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -30,6 +31,7 @@ std::optional<QDateTime> referenceDate(const QJsonValue &value);
 QString iso8601(const QDateTime &date);
 // Accepts "Z" or a numeric offset, with or without fractional seconds.
 std::optional<QDateTime> parseIso8601(const QString &text);
+std::optional<QDateTime> parseIso8601(QByteArrayView utf8);
 
 QString uuidString(const QUuid &uuid);
 QString newUuidString();
@@ -73,6 +75,10 @@ public:
         std::memset(m_data + m_size, c, size_t(count));
         m_size += count;
     }
+    qsizetype size() const { return m_size; }
+    QByteArrayView view() const { return QByteArrayView(m_data, m_size); }
+    // Empties the buffer and keeps its room.
+    void clear() { m_size = 0; }
     QByteArray take()
     {
         m_bytes.truncate(m_size);
@@ -115,11 +121,34 @@ public:
     void reserve(qsizetype size) { m_out.reserve(size); }
     QByteArray take() { return m_out.take(); }
 
+    // Hands what was written so far to `sink` whenever flushIfFull() finds `chunk` bytes or more
+    // and at flush(), so that a large document goes out without being held whole.
+    void setSink(std::function<void(QByteArrayView)> sink, qsizetype chunk = 64 * 1024)
+    {
+        m_sink = std::move(sink);
+        m_chunk = chunk;
+        m_out.reserve(chunk + chunk / 4);
+    }
+    // Called between values, where a cut is as good as any.
+    void flushIfFull()
+    {
+        if (m_sink && m_out.size() >= m_chunk)
+            flush();
+    }
+    void flush()
+    {
+        if (m_out.size() > 0)
+            m_sink(m_out.view());
+        m_out.clear();
+    }
+
 private:
     void beforeValue();
     void newline(qsizetype level);
 
     ByteBuffer m_out;
+    std::function<void(QByteArrayView)> m_sink;
+    qsizetype m_chunk = 0;
     // Per open container: nothing written in it yet.
     QList<bool> m_empty;
     bool m_afterKey = false;

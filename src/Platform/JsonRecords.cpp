@@ -1,6 +1,6 @@
 #include "JsonRecords.h"
 
-#include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -23,6 +23,71 @@ constexpr auto Special = [] {
     table['"'] = table['\\'] = true;
     return table;
 }();
+
+// Whether `bytes` is well-formed UTF-8 as the general parser takes it: shortest forms only, no
+// surrogates, nothing beyond U+10FFFF.
+bool isUtf8(const unsigned char *at, const unsigned char *end)
+{
+    while (at < end) {
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80; // the range of the second byte
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0; // shorter forms
+            else if (lead == 0xED)
+                high = 0x9F; // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F; // beyond U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - at < length || at[1] < low || at[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i) {
+            if (at[i] < 0x80 || at[i] > 0xBF)
+                return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The four hexadecimal digits at `at` (which has at least four bytes) as one UTF-16 unit.
+std::optional<char16_t> hexUnit(const char *at)
+{
+    char16_t unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexDigit(at[i]);
+        if (digit < 0)
+            return std::nullopt;
+        unit = char16_t(unit * 16 + digit);
+    }
+    return unit;
+}
 
 // A recursive-descent reader over the bytes; every method returns false where the general
 // parser has to take over.
@@ -47,8 +112,11 @@ public:
         Record record;
         do {
             skipBlanks();
-            QString key;
-            if (!string(key) || !colon() || shape.lists.contains(key))
+            QByteArrayView keyBytes;
+            if (!key(keyBytes) || !colon())
+                return false;
+            const QString key = QString::fromUtf8(keyBytes);
+            if (shape.lists.contains(key))
                 return false;
             shape.lists.append(key);
             if (!take('['))
@@ -115,10 +183,8 @@ private:
             Field &field = record.emplace_back();
             if (!key(field.key) || !colon())
                 return false;
-            for (qsizetype i = 0; i + 1 < record.size(); ++i) {
-                if (record.at(i).key == field.key)
-                    return false;
-            }
+            if (!keyFollows(record))
+                return false;
             if (m_at < m_end && *m_at == '[') {
                 if (!scalarList(field.value))
                     return false;
@@ -128,6 +194,32 @@ private:
             skipBlanks();
         } while (take(','));
         return take('}');
+    }
+
+    // Byte order, inline: keys are a few bytes long.
+    static bool isBefore(QByteArrayView a, QByteArrayView b)
+    {
+        const qsizetype common = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            if (a[i] != b[i])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        }
+        return a.size() < b.size();
+    }
+
+    // Whether the last key of `record` is not given before it. Keys written in sorted order,
+    // as the program writes them, are told apart from the one before alone.
+    static bool keyFollows(const Record &record)
+    {
+        const qsizetype last = record.size() - 1;
+        const QByteArrayView key = record.at(last).key;
+        if (last == 0 || isBefore(record.at(last - 1).key, key))
+            return true;
+        for (qsizetype i = 0; i < last; ++i) {
+            if (record.at(i).key == key)
+                return false;
+        }
+        return true;
     }
 
     bool scalarList(Value &value)
@@ -153,7 +245,7 @@ private:
         switch (*m_at) {
         case '"':
             value.type = Value::Type::String;
-            return string(value.string);
+            return string(value.raw, value.escaped);
         case 't':
             value.type = Value::Type::Bool;
             value.boolean = true;
@@ -231,150 +323,154 @@ private:
         return true;
     }
 
-    static int hexDigit(char c)
+    // A key: text without escapes (a key with one goes to the general parser).
+    bool key(QByteArrayView &out)
     {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
+        bool escaped = false;
+        return string(out, escaped) && !escaped;
     }
 
-    bool hexUnit(char16_t &unit)
+    // Text between quotes: checked (escapes well-formed, the rest UTF-8) but not decoded.
+    bool string(QByteArrayView &out, bool &escaped)
     {
-        if (m_end - m_at < 4)
+        if (!take('"'))
             return false;
-        unit = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int digit = hexDigit(m_at[i]);
-            if (digit < 0)
-                return false;
-            unit = char16_t(unit * 16 + digit);
-        }
-        m_at += 4;
-        return true;
-    }
-
-    // A record's key: the keys of a list's records repeat, so each is made once.
-    bool key(QString &out)
-    {
         const char *start = m_at;
-        if (!take('"'))
-            return false;
-        const char *end = m_at;
-        while (end < m_end && *end != '"' && *end != '\\')
-            ++end;
-        if (end >= m_end || *end != '"')
-            return (m_at = start, string(out));
-        const QByteArrayView raw(m_at, end - m_at);
-        // records of a list have their keys in the same order: try the one after the last first
-        for (qsizetype step = 0; step < m_keys.size(); ++step) {
-            const qsizetype index = (m_nextKey + step) % m_keys.size();
-            const QByteArray &bytes = m_keys.at(index).first;
-            if (bytes.size() == raw.size()
-                && std::memcmp(bytes.constData(), raw.data(), size_t(raw.size())) == 0) {
-                out = m_keys.at(index).second;
-                m_nextKey = index + 1;
-                m_at = end + 1;
-                return true;
-            }
-        }
-        m_at = start;
-        if (!string(out))
-            return false;
-        m_keys.append({raw.toByteArray(), out});
-        return true;
-    }
-
-    // Bytes between quotes as UTF-8; ASCII without a conversion.
-    bool appendUtf8(QString &out, const char *from, const char *to, bool ascii)
-    {
-        if (from == to)
-            return true;
-        const QByteArrayView bytes(from, to - from);
-        if (ascii) {
-            if (out.isEmpty())
-                out = QString::fromLatin1(bytes);
-            else
-                out.append(QLatin1StringView(bytes));
-            return true;
-        }
-        out.append(m_utf8.decode(bytes));
-        return !m_utf8.hasError();
-    }
-
-    bool string(QString &out)
-    {
-        if (!take('"'))
-            return false;
         const char *plain = m_at;
         unsigned char seen = 0; // high bit set: not ASCII
+        const auto plainIsUtf8 = [&] {
+            return seen < 0x80
+                || isUtf8(reinterpret_cast<const unsigned char *>(plain),
+                          reinterpret_cast<const unsigned char *>(m_at));
+        };
+        escaped = false;
         while (m_at < m_end) {
+            seen |= skipPlain();
             while (m_at < m_end && !Special[static_cast<unsigned char>(*m_at)])
                 seen |= static_cast<unsigned char>(*m_at++);
             if (m_at >= m_end)
                 return false;
             const auto byte = static_cast<unsigned char>(*m_at);
             if (byte == '"') {
-                if (!appendUtf8(out, plain, m_at, seen < 0x80))
+                if (!plainIsUtf8())
                     return false;
+                out = QByteArrayView(start, m_at - start);
                 ++m_at;
                 return true;
             }
-            if (byte != '\\')
-                return false; // a control character
-            if (!appendUtf8(out, plain, m_at, seen < 0x80))
-                return false;
+            if (byte != '\\' || !plainIsUtf8())
+                return false; // a control character, or not UTF-8
+            escaped = true;
             seen = 0;
             ++m_at;
-            if (m_at >= m_end)
+            if (!escape())
                 return false;
-            const char escape = *m_at++;
-            switch (escape) {
-            case '"': out.append(u'"'); break;
-            case '\\': out.append(u'\\'); break;
-            case '/': out.append(u'/'); break;
-            case 'b': out.append(u'\b'); break;
-            case 'f': out.append(u'\f'); break;
-            case 'n': out.append(u'\n'); break;
-            case 'r': out.append(u'\r'); break;
-            case 't': out.append(u'\t'); break;
-            case 'u': {
-                char16_t unit = 0;
-                if (!hexUnit(unit))
-                    return false;
-                // a surrogate pair comes whole or the general parser decides
-                if (QChar::isHighSurrogate(unit)) {
-                    char16_t low = 0;
-                    if (!take('\\') || !take('u') || !hexUnit(low) || !QChar::isLowSurrogate(low))
-                        return false;
-                    out.append(QChar(unit));
-                    out.append(QChar(low));
-                } else if (QChar::isSurrogate(unit)) {
-                    return false;
-                } else {
-                    out.append(QChar(unit));
-                }
-                break;
-            }
-            default:
-                return false;
-            }
             plain = m_at;
         }
         return false;
     }
 
+    // Steps over plain text eight bytes at a time, up to the eight that hold a quote, a
+    // backslash or a control character; 0x80 when a byte stepped over was not ASCII.
+    unsigned char skipPlain()
+    {
+        constexpr quint64 Ones = 0x0101010101010101;
+        constexpr quint64 Highs = 0x8080808080808080;
+        const auto hasZero = [](quint64 v) { return (v - Ones) & ~v & Highs; };
+        quint64 seen = 0;
+        while (m_end - m_at >= 8) {
+            quint64 v;
+            std::memcpy(&v, m_at, 8);
+            // bytes below 0x20 (counting only those without the high bit), '"' and '\\'
+            const quint64 special = ((v - 0x20 * Ones) & ~v & Highs) | hasZero(v ^ ('"' * Ones))
+                | hasZero(v ^ ('\\' * Ones));
+            if (special)
+                break;
+            seen |= v;
+            m_at += 8;
+        }
+        return (seen & Highs) ? 0x80 : 0;
+    }
+
+    // The escape after a backslash: one of JSON's, a \u escape with a whole surrogate pair.
+    bool escape()
+    {
+        if (m_at >= m_end)
+            return false;
+        switch (*m_at++) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+            return true;
+        case 'u': {
+            if (m_end - m_at < 4)
+                return false;
+            const std::optional<char16_t> unit = hexUnit(m_at);
+            if (!unit)
+                return false;
+            m_at += 4;
+            // a surrogate pair comes whole or the general parser decides
+            if (QChar::isHighSurrogate(*unit)) {
+                if (m_end - m_at < 6 || m_at[0] != '\\' || m_at[1] != 'u')
+                    return false;
+                const std::optional<char16_t> low = hexUnit(m_at + 2);
+                if (!low || !QChar::isLowSurrogate(*low))
+                    return false;
+                m_at += 6;
+                return true;
+            }
+            return !QChar::isSurrogate(*unit);
+        }
+        default:
+            return false;
+        }
+    }
+
     const char *m_at;
     const char *m_end;
-    QList<std::pair<QByteArray, QString>> m_keys;
-    qsizetype m_nextKey = 0;
-    QStringDecoder m_utf8 {QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
+// The text of checked bytes with escapes (see Reader::string).
+QString unescape(QByteArrayView raw)
+{
+    QString out;
+    out.reserve(raw.size());
+    const char *at = raw.data();
+    const char *end = at + raw.size();
+    const char *plain = at;
+    while (at < end) {
+        if (*at != '\\') {
+            ++at;
+            continue;
+        }
+        out.append(QString::fromUtf8(plain, at - plain));
+        ++at;
+        switch (*at++) {
+        case '"': out.append(u'"'); break;
+        case '\\': out.append(u'\\'); break;
+        case '/': out.append(u'/'); break;
+        case 'b': out.append(u'\b'); break;
+        case 'f': out.append(u'\f'); break;
+        case 'n': out.append(u'\n'); break;
+        case 'r': out.append(u'\r'); break;
+        case 't': out.append(u'\t'); break;
+        case 'u':
+            out.append(QChar(hexUnit(at).value_or(u'\uFFFD')));
+            at += 4;
+            break;
+        }
+        plain = at;
+    }
+    out.append(QString::fromUtf8(plain, end - plain));
+    return out;
+}
+
 } // namespace
+
+QString Value::text() const
+{
+    if (type != Type::String)
+        return {};
+    return escaped ? unescape(raw) : QString::fromUtf8(raw);
+}
 
 std::optional<Shape> parse(const QByteArray &bytes, RecordReader read)
 {

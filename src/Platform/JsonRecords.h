@@ -16,30 +16,41 @@
 // content or the error to report.
 namespace JsonRecords {
 
+// A value as it stands in the file: text is kept as the bytes between its quotes and decoded
+// only when a reader asks for it, so reading a record allocates nothing but its lists.
 struct Value
 {
     enum class Type : quint8 { Null, Bool, Integer, Double, String, Array, Object };
     Type type = Type::Null;
     bool boolean = false;
+    bool escaped = false; // String: `raw` holds backslash escapes
     qint64 integer = 0; // Integer: a number written without fraction or exponent that fits
     double number = 0; // Integer and Double
-    QString string;
+    QByteArrayView raw; // String: valid UTF-8, escapes as written
     QList<Value> array;
+
+    // The text of a String.
+    QString text() const;
+    // The raw bytes when they are the text itself (no escapes); ASCII-only checks read them.
+    std::optional<QByteArrayView> plainBytes() const
+    {
+        return type == Type::String && !escaped ? std::optional(raw) : std::nullopt;
+    }
 };
 
 struct Field
 {
-    QString key;
+    QByteArrayView key; // UTF-8, without escapes
     Value value;
 };
 
-// The fields of one record in file order.
+// The fields of one record in file order. The views point into the bytes being read.
 using Record = QList<Field>;
 
 // Called for every record of every list, in file order, with the list's key and the record's
-// position in it; the record is reused for the next one, so a reader copies what it keeps
-// (QString copies share their text). Returning false stops the reading of records, but the file
-// is still read to its end.
+// position in it; the record and the bytes its views show are only valid during the call, so a
+// reader copies what it keeps. Returning false stops the reading of records, but the file is
+// still read to its end.
 using RecordReader = qxp::function_ref<bool(const QString &list, qsizetype index,
                                            const Record &record)>;
 
@@ -48,7 +59,8 @@ struct Shape
     QStringList lists; // the keys of the lists, in file order
 };
 
-// The file read through `read`; nothing when the general parser has to read it.
+// The file read through `read`; nothing when the general parser has to read it (keys with
+// escapes are among those).
 std::optional<Shape> parse(const QByteArray &bytes, RecordReader read);
 
 } // namespace JsonRecords

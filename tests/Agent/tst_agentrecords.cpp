@@ -228,6 +228,25 @@ private Q_SLOTS:
         QTest::newRow("not UTF-8") << withTask("\"title\":\"a\xff\xfe\"");
         QTest::newRow("raw line break in text") << withTask("\"title\":\"a\nb\"");
         QTest::newRow("Cyrillic") << withTask("\"title\":\"купить молоко\"");
+        QTest::newRow("four-byte UTF-8") << withTask("\"title\":\"a\xf0\x9f\x98\x80 b\"");
+        QTest::newRow("overlong UTF-8") << withTask("\"title\":\"a\xc0\xaf\"");
+        QTest::newRow("surrogate in UTF-8") << withTask("\"title\":\"a\xed\xa0\x80\"");
+        QTest::newRow("beyond U+10FFFF") << withTask("\"title\":\"a\xf4\x90\x80\x80\"");
+        QTest::newRow("cut-off UTF-8 before an escape")
+            << withTask("\"title\":\"a\xd0\\n\"");
+        QTest::newRow("not UTF-8 where no record looks")
+            << withTask("\"title\":\"t\",\"extra\":\"\xff\"");
+        QTest::newRow("escaped key") << withTask("\"ti\\u0074le\":\"t\"");
+        QTest::newRow("escapes in an identifier, a date and a status")
+            << QByteArray("{\"projects\":[],\"reminders\":[],\"tasks\":[{"
+                          "\"id\":\"\\u00630ffee00-1234-4abc-9def-0123456789ab\","
+                          "\"projectId\":\"0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D\","
+                          "\"status\":\"\\u006fpen\",\"title\":\"t\","
+                          "\"createdAt\":\"2026-03-02T09:00:00\\u005a\","
+                          "\"updatedAt\":\"2026-03-02T09:00:00Z\"}]}");
+        QTest::newRow("keys out of order, one given twice")
+            << withTask("\"title\":\"t\",\"allDay\":false,\"title\":\"u\"");
+        QTest::newRow("a long status") << withTask("\"title\":\"t\",\"source\":\"" + QByteArray(40, 'v') + "\"");
         QTest::newRow("another list holds objects")
             << QByteArray("{\"projects\":[],\"reminders\":[],\"tasks\":[],\"later\":{\"a\":1}}");
         QTest::newRow("a list missing") << QByteArray("{\"projects\":[],\"tasks\":[]}");

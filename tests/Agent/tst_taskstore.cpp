@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr char HammerFlag[] = "--hammer";
@@ -353,6 +355,40 @@ private Q_SLOTS:
         wholeSeconds.createdAt = back.createdAt;
         wholeSeconds.updatedAt = back.updatedAt;
         QCOMPARE(back, wholeSeconds);
+    }
+
+    // At start the file is brought to the program's own form (seeds added, keys in order,
+    // pretty); a file already in it is left alone, only made owner-only.
+    void startUpWritesOnlyWhatDiffers()
+    {
+        const auto inode = [](const QString &file) {
+            struct stat status {};
+            return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino
+                                                                              : ino_t(0);
+        };
+        const QString path = freshPath();
+        { TaskStore store(path); }
+        const QByteArray own = readAll(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        const ino_t before = inode(path);
+        {
+            TaskStore store(path);
+            QCOMPARE(store.listProjects().size(), 3);
+        }
+        QCOMPARE(inode(path), before);
+        QCOMPARE(readAll(path), own);
+        QCOMPARE(QFileInfo(path).permissions() & QFileDevice::Permissions(0x0077),
+                 QFileDevice::Permissions());
+
+        // the same content written compactly is rewritten in the program's form
+        QVERIFY(AtomicFile::write(path, JsonCoding::compact(*JsonCoding::parseObject(own))));
+        { TaskStore store(path); }
+        QCOMPARE(readAll(path), own);
+        // a seed missing is added to the file
+        writeStore(path, AgentStoreSnapshot::decode(own)->projects.mid(1));
+        { TaskStore store(path); }
+        QCOMPARE(AgentStoreSnapshot::decode(readAll(path))->projects.size(), 3);
     }
 
     // A file that does not read as a whole is unreadable: one bad record is enough. The store

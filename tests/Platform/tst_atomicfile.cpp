@@ -143,7 +143,11 @@ private Q_SLOTS:
         const QString big = dir.filePath(QStringLiteral("big"));
         QVERIFY(AtomicFile::write(big, QByteArray(100, 'x')));
         QCOMPARE(AtomicFile::read(big, 99).status, AtomicFile::ReadStatus::Unreadable);
-        QCOMPARE(AtomicFile::read(big, 100).status, AtomicFile::ReadStatus::Ok);
+        QCOMPARE(AtomicFile::read(big, 100).bytes, QByteArray(100, 'x'));
+        // a file whose size the system reports as 0 is read to its end all the same
+        const auto status = AtomicFile::read(QStringLiteral("/proc/self/status"));
+        QCOMPARE(status.status, AtomicFile::ReadStatus::Ok);
+        QVERIFY(status.bytes.contains("VmRSS"));
     }
 
     void moveAsideKeepsEveryCopy()

@@ -66,6 +66,7 @@ private Q_SLOTS:
         QFETCH(QString, utc);
         const auto parsed = parseIso8601(text);
         QCOMPARE(parsed.has_value(), !utc.isEmpty());
+        QCOMPARE(parseIso8601(QByteArrayView(text.toUtf8())), parsed); // as a file holds it
         if (parsed)
             QCOMPARE(iso8601(*parsed), utc);
     }
