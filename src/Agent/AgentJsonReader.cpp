@@ -1,5 +1,6 @@
 #include "AgentJsonReader.h"
 
+#include "Platform/HexDigits.h"
 #include "Platform/JsonCoding.h"
 
 #include <QJsonArray>
@@ -51,17 +52,6 @@ JsonRecords::Value fromJsonValue(const QJsonValue &json, QList<QByteArray> &owne
     return value;
 }
 
-// The value of each hexadecimal digit, 0xFF for anything else.
-constexpr auto HexValue = [] {
-    std::array<quint8, 256> table {};
-    table.fill(0xFF);
-    for (int c = 0; c < 10; ++c)
-        table[size_t('0' + c)] = quint8(c);
-    for (int c = 0; c < 6; ++c)
-        table[size_t('a' + c)] = table[size_t('A' + c)] = quint8(10 + c);
-    return table;
-}();
-
 template<typename Char> std::optional<QUuid> uuidFromText(const Char *text, qsizetype size)
 {
     // "8-4-4-4-12" hexadecimal digits in either case, read here: the store holds thousands
@@ -75,8 +65,8 @@ template<typename Char> std::optional<QUuid> uuidFromText(const Char *text, qsiz
     for (size_t i = 0; i < Starts.size(); ++i) {
         const auto high = char16_t(text[Starts[i]]);
         const auto low = char16_t(text[Starts[i] + 1]);
-        const quint8 h = high < 256 ? HexValue[high] : 0xFF;
-        const quint8 l = low < 256 ? HexValue[low] : 0xFF;
+        const quint8 h = high < 256 ? HexDigitTable[high] : 0xFF;
+        const quint8 l = low < 256 ? HexDigitTable[low] : 0xFF;
         invalid |= h | l;
         bytes[i] = char(h << 4 | l);
     }

@@ -1,5 +1,7 @@
 #include "MiniAppStaticRequest.h"
 
+#include "Platform/HexDigits.h"
+
 #include <QStringDecoder>
 
 namespace {
@@ -21,17 +23,6 @@ std::optional<QString> strictUtf8(QByteArrayView bytes)
     if (decoder.hasError())
         return std::nullopt;
     return text;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isForbiddenPiece(const QString &piece)
@@ -60,8 +51,8 @@ std::optional<QString> MiniAppStaticRequest::percentDecoded(const QString &text)
         }
         if (i + 2 >= bytes.size())
             return std::nullopt;
-        const int high = hexValue(bytes.at(i + 1));
-        const int low = hexValue(bytes.at(i + 2));
+        const int high = hexDigitValue(bytes.at(i + 1));
+        const int low = hexDigitValue(bytes.at(i + 2));
         if (high < 0 || low < 0)
             return std::nullopt;
         decoded.append(char(high * 16 + low));

@@ -1,5 +1,7 @@
 #include "JsonRecords.h"
 
+#include "Platform/HexDigits.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -65,23 +67,12 @@ bool isUtf8(const unsigned char *at, const unsigned char *end)
     return true;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The four hexadecimal digits at `at` (which has at least four bytes) as one UTF-16 unit.
 std::optional<char16_t> hexUnit(const char *at)
 {
     char16_t unit = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = hexDigit(at[i]);
+        const int digit = hexDigitValue(at[i]);
         if (digit < 0)
             return std::nullopt;
         unit = char16_t(unit * 16 + digit);
