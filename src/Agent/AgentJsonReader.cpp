@@ -120,13 +120,18 @@ const JsonRecords::Value *AgentJsonReader::present(QLatin1StringView key) const
     // Records read their keys in the order they are stored (sorted), so the search starts
     // after the last key found.
     const qsizetype count = m_fields.size();
-    for (qsizetype step = 0; step < count; ++step) {
-        const qsizetype index = (m_next + step) % count;
-        const JsonRecords::Field &field = m_fields.at(index);
-        if (!sameKey(field.key, key))
-            continue;
+    const JsonRecords::Field *fields = m_fields.constData();
+    const auto found = [&](qsizetype index) {
         m_next = index + 1;
-        return field.value.type == Type::Null ? nullptr : &field.value;
+        return fields[index].value.type == Type::Null ? nullptr : &fields[index].value;
+    };
+    for (qsizetype index = std::min(m_next, count); index < count; ++index) {
+        if (sameKey(fields[index].key, key))
+            return found(index);
+    }
+    for (qsizetype index = 0; index < std::min(m_next, count); ++index) {
+        if (sameKey(fields[index].key, key))
+            return found(index);
     }
     return nullptr;
 }
@@ -137,9 +142,17 @@ void AgentJsonReader::fail(QLatin1StringView key, const QString &what)
         m_error = key + QLatin1Char(' ') + what;
 }
 
-std::optional<QString> AgentJsonReader::optionalString(QLatin1StringView key)
+const JsonRecords::Value *AgentJsonReader::required(QLatin1StringView key)
 {
-    const auto value = present(key);
+    const JsonRecords::Value *value = present(key);
+    if (!value)
+        fail(key, QStringLiteral("is missing"));
+    return value;
+}
+
+std::optional<QString> AgentJsonReader::stringOf(QLatin1StringView key,
+                                                 const JsonRecords::Value *value)
+{
     if (!value)
         return std::nullopt;
     if (value->type != Type::String) {
@@ -149,33 +162,34 @@ std::optional<QString> AgentJsonReader::optionalString(QLatin1StringView key)
     return value->text();
 }
 
+std::optional<QString> AgentJsonReader::optionalString(QLatin1StringView key)
+{
+    return stringOf(key, present(key));
+}
+
 QString AgentJsonReader::string(QLatin1StringView key)
 {
-    if (!present(key)) {
-        fail(key, QStringLiteral("is missing"));
-        return {};
-    }
-    return optionalString(key).value_or(QString());
+    return stringOf(key, required(key)).value_or(QString());
 }
 
 std::optional<QString> AgentJsonReader::optionalString(QLatin1StringView key, ShortText &scratch)
 {
-    const auto value = present(key);
+    const JsonRecords::Value *value = present(key);
     const std::optional<QByteArrayView> bytes = value ? value->plainBytes() : std::nullopt;
     if (!bytes || bytes->size() > qsizetype(scratch.size()))
-        return optionalString(key);
+        return stringOf(key, value);
     for (qsizetype i = 0; i < bytes->size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes->at(i));
         if (byte >= 0x80)
-            return optionalString(key);
+            return stringOf(key, value);
         scratch[size_t(i)] = byte;
     }
     return QString::fromRawData(reinterpret_cast<const QChar *>(scratch.data()), bytes->size());
 }
 
-std::optional<QDateTime> AgentJsonReader::optionalDate(QLatin1StringView key)
+std::optional<QDateTime> AgentJsonReader::dateOf(QLatin1StringView key,
+                                                 const JsonRecords::Value *value)
 {
-    const auto value = present(key);
     if (!value)
         return std::nullopt;
     if (value->type != Type::String) {
@@ -190,22 +204,21 @@ std::optional<QDateTime> AgentJsonReader::optionalDate(QLatin1StringView key)
     return date;
 }
 
+std::optional<QDateTime> AgentJsonReader::optionalDate(QLatin1StringView key)
+{
+    return dateOf(key, present(key));
+}
+
 QDateTime AgentJsonReader::date(QLatin1StringView key)
 {
-    if (!present(key)) {
-        fail(key, QStringLiteral("is missing"));
-        return {};
-    }
-    return optionalDate(key).value_or(QDateTime());
+    return dateOf(key, required(key)).value_or(QDateTime());
 }
 
 QUuid AgentJsonReader::uuid(QLatin1StringView key)
 {
-    const auto value = present(key);
-    if (!value) {
-        fail(key, QStringLiteral("is missing"));
+    const JsonRecords::Value *value = required(key);
+    if (!value)
         return {};
-    }
     if (value->type != Type::String) {
         fail(key, QStringLiteral("is not text"));
         return {};
@@ -217,9 +230,9 @@ QUuid AgentJsonReader::uuid(QLatin1StringView key)
     return uuid.value_or(QUuid());
 }
 
-std::optional<bool> AgentJsonReader::optionalBoolean(QLatin1StringView key)
+std::optional<bool> AgentJsonReader::booleanOf(QLatin1StringView key,
+                                               const JsonRecords::Value *value)
 {
-    const auto value = present(key);
     if (!value)
         return std::nullopt;
     if (value->type != Type::Bool) {
@@ -229,13 +242,14 @@ std::optional<bool> AgentJsonReader::optionalBoolean(QLatin1StringView key)
     return value->boolean;
 }
 
+std::optional<bool> AgentJsonReader::optionalBoolean(QLatin1StringView key)
+{
+    return booleanOf(key, present(key));
+}
+
 bool AgentJsonReader::boolean(QLatin1StringView key)
 {
-    if (!present(key)) {
-        fail(key, QStringLiteral("is missing"));
-        return false;
-    }
-    return optionalBoolean(key).value_or(false);
+    return booleanOf(key, required(key)).value_or(false);
 }
 
 namespace {
@@ -254,9 +268,9 @@ std::optional<qint64> wholeNumber(const JsonRecords::Value &value)
 }
 } // namespace
 
-std::optional<qint64> AgentJsonReader::optionalInteger(QLatin1StringView key)
+std::optional<qint64> AgentJsonReader::integerOf(QLatin1StringView key,
+                                                 const JsonRecords::Value *value)
 {
-    const auto value = present(key);
     if (!value)
         return std::nullopt;
     const std::optional<qint64> number = wholeNumber(*value);
@@ -265,22 +279,21 @@ std::optional<qint64> AgentJsonReader::optionalInteger(QLatin1StringView key)
     return number;
 }
 
+std::optional<qint64> AgentJsonReader::optionalInteger(QLatin1StringView key)
+{
+    return integerOf(key, present(key));
+}
+
 qint64 AgentJsonReader::integer(QLatin1StringView key)
 {
-    if (!present(key)) {
-        fail(key, QStringLiteral("is missing"));
-        return 0;
-    }
-    return optionalInteger(key).value_or(0);
+    return integerOf(key, required(key)).value_or(0);
 }
 
 double AgentJsonReader::number(QLatin1StringView key)
 {
-    const auto value = present(key);
-    if (!value) {
-        fail(key, QStringLiteral("is missing"));
+    const JsonRecords::Value *value = required(key);
+    if (!value)
         return 0;
-    }
     if ((value->type != Type::Integer && value->type != Type::Double)
         || !std::isfinite(value->number)) {
         fail(key, QStringLiteral("is not a number"));
@@ -291,11 +304,9 @@ double AgentJsonReader::number(QLatin1StringView key)
 
 QList<qint64> AgentJsonReader::integerList(QLatin1StringView key)
 {
-    const auto value = present(key);
-    if (!value) {
-        fail(key, QStringLiteral("is missing"));
+    const JsonRecords::Value *value = required(key);
+    if (!value)
         return {};
-    }
     if (value->type != Type::Array) {
         fail(key, QStringLiteral("is not a list"));
         return {};

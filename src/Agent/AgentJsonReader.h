@@ -76,6 +76,13 @@ private:
     std::optional<QString> optionalString(QLatin1StringView key, ShortText &scratch);
     // The value at `key`, or nothing when it is missing or null.
     const JsonRecords::Value *present(QLatin1StringView key) const;
+    // The same, failing with "is missing" when there is none.
+    const JsonRecords::Value *required(QLatin1StringView key);
+    // A value found for `key` (nothing: none) read as the type, failing when it is another.
+    std::optional<QString> stringOf(QLatin1StringView key, const JsonRecords::Value *value);
+    std::optional<QDateTime> dateOf(QLatin1StringView key, const JsonRecords::Value *value);
+    std::optional<bool> booleanOf(QLatin1StringView key, const JsonRecords::Value *value);
+    std::optional<qint64> integerOf(QLatin1StringView key, const JsonRecords::Value *value);
     void fail(QLatin1StringView key, const QString &what);
 
     QList<QByteArray> m_owned; // the bytes the fields of an object show

@@ -3,6 +3,7 @@
 #include "NumberFormat.h"
 
 #include <QJsonDocument>
+#include <QStringEncoder>
 #include <QTimeZone>
 #include <array>
 #include <charconv>
@@ -289,8 +290,16 @@ void writeString(ByteBuffer &out, QStringView text)
             return;
         }
     }
-    const QByteArray utf8 = text.toUtf8();
-    writeEscaped(out, utf8.constData(), utf8.size());
+    if (text.size() <= qsizetype(sizeof ascii)) {
+        // at most three bytes of UTF-8 for each UTF-16 unit
+        char utf8[3 * sizeof ascii];
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const char *end = encoder.appendToBuffer(utf8, text);
+        writeEscaped(out, utf8, end - utf8);
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        writeEscaped(out, utf8.constData(), utf8.size());
+    }
     out.append('"');
 }
 

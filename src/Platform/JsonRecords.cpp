@@ -169,12 +169,13 @@ private:
         skipBlanks();
         if (take('}'))
             return true;
+        bool sorted = true; // every key so far after the one before it: all differ
         do {
             skipBlanks();
             Field &field = record.emplace_back();
             if (!key(field.key) || !colon())
                 return false;
-            if (!keyFollows(record))
+            if (!isNewKey(record, sorted))
                 return false;
             if (m_at < m_end && *m_at == '[') {
                 if (!scalarList(field.value))
@@ -198,14 +199,17 @@ private:
         return a.size() < b.size();
     }
 
-    // Whether the last key of `record` is not given before it. Keys written in sorted order,
-    // as the program writes them, are told apart from the one before alone.
-    static bool keyFollows(const Record &record)
+    // Whether the last key of `record` is not given before it. While the keys come in sorted
+    // order, as the program writes them, the one before is all there is to compare with.
+    static bool isNewKey(const Record &record, bool &sorted)
     {
         const qsizetype last = record.size() - 1;
         const QByteArrayView key = record.at(last).key;
-        if (last == 0 || isBefore(record.at(last - 1).key, key))
+        if (last == 0)
             return true;
+        if (sorted && isBefore(record.at(last - 1).key, key))
+            return true;
+        sorted = false;
         for (qsizetype i = 0; i < last; ++i) {
             if (record.at(i).key == key)
                 return false;
