@@ -321,6 +321,19 @@ private:
     // A key: text without escapes (a key with one goes to the general parser).
     bool key(QByteArrayView &out)
     {
+        // the usual key, a short ASCII word, without the general text reader
+        const char *start = m_at + 1;
+        const char *at = start;
+        if (m_at < m_end && *m_at == '"') {
+            while (at < m_end && static_cast<unsigned char>(*at) > 0x20
+                   && static_cast<unsigned char>(*at) < 0x80 && *at != '"' && *at != '\\')
+                ++at;
+            if (at < m_end && *at == '"') {
+                out = QByteArrayView(start, at - start);
+                m_at = at + 1;
+                return true;
+            }
+        }
         bool escaped = false;
         return string(out, escaped) && !escaped;
     }

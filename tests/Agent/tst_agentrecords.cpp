@@ -237,6 +237,8 @@ private Q_SLOTS:
         QTest::newRow("not UTF-8 where no record looks")
             << withTask("\"title\":\"t\",\"extra\":\"\xff\"");
         QTest::newRow("escaped key") << withTask("\"ti\\u0074le\":\"t\"");
+        QTest::newRow("a key that is not ASCII") << withTask("\"title\":\"t\",\"заметка\":1");
+        QTest::newRow("a key with a tab") << withTask("\"title\":\"t\",\"a\tb\":1");
         QTest::newRow("escapes in an identifier, a date and a status")
             << QByteArray("{\"projects\":[],\"reminders\":[],\"tasks\":[{"
                           "\"id\":\"\\u00630ffee00-1234-4abc-9def-0123456789ab\","
