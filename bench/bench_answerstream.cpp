@@ -2,9 +2,10 @@
 // (on its own thread, as the network is; 64 deltas a millisecond), the model client, the island's view-model and the
 // island's views in an offscreen window. Reported beside the display's frame time: the longest
 // time the main thread was kept from its event loop while the answer streamed (a frame cannot be
-// shown later than that); as counters the same for the step after the stream's end (the copy
-// button takes its room and the answer is laid out again at the new width), the number of frames
-// shown, the time the stream took, and the peak resident memory of the process.
+// shown later than that); as counters the same for the stream's end and the second after it (the
+// answer stored in the history, the copy button taking its room and the answer laid out again at
+// the new width), how many times the main thread was kept longer than a frame, the number of
+// frames shown, the time the stream took, and the peak resident memory of the process.
 
 #include "BenchMain.h"
 #include "FakeMessagesServer.h"
@@ -12,9 +13,11 @@
 #include "LLM/ClaudeProvider.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Platform/MotionPreference.h"
+#include "Storage/HistoryStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -27,6 +30,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 void brimletImportQmlPlugins();
 
@@ -65,8 +69,9 @@ double peakResidentMb()
     return 0;
 }
 
-// The longest gap between two turns of the main thread's event loop, measured by a timer that
-// asks to run every millisecond.
+// The longest gaps between two turns of the main thread's event loop, measured by a timer that
+// asks to run every millisecond: those that ended before a moment marked with markEnd(), and
+// those that ended after it (the one that holds the moment among them).
 class StallProbe : public QObject
 {
 public:
@@ -75,8 +80,12 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            const double ms = double(m_clock.nsecsElapsed()) / 1e6;
-            m_longest = std::max(m_longest, ms - m_last);
+            const double ms = now();
+            const double gap = ms - m_last;
+            double &longest = m_endAt ? m_longestAfter : m_longestBefore;
+            longest = std::max(longest, gap);
+            if (gap > frameTimeMs())
+                ++m_overFrame;
             m_last = ms;
         });
     }
@@ -84,16 +93,23 @@ public:
     {
         m_clock.start();
         m_last = 0;
-        m_longest = 0;
         m_timer.start();
     }
-    double longestMs() const { return m_longest; }
+    void markEnd() { m_endAt = now(); }
+    double longestBeforeEndMs() const { return m_longestBefore; }
+    double longestAfterEndMs() const { return m_longestAfter; }
+    int stallsOverFrame() const { return m_overFrame; }
 
 private:
+    double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     double m_last = 0;
-    double m_longest = 0;
+    std::optional<double> m_endAt;
+    double m_longestBefore = 0;
+    double m_longestAfter = 0;
+    int m_overFrame = 0;
 };
 
 // The stand-in API on a thread of its own, as the network would be.
@@ -179,6 +195,15 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++frames; });
         StallProbe probe;
         QElapsedTimer streaming;
+        double streamSeconds = 0;
+        // the stream's end: the step that ends it, the history write, the copy button taking its
+        // room and the answer laid out again at the new width
+        QObject::connect(&vm, &NotchViewModel::chromeChanged, &probe, [&] {
+            if (!vm.isStreaming() && vm.answer().size() == answer.size() && streamSeconds == 0) {
+                streamSeconds = double(streaming.nsecsElapsed()) / 1e9;
+                probe.markEnd();
+            }
+        });
         QEventLoop loop;
         QObject::connect(&vm, &NotchViewModel::chromeChanged, &loop, [&] {
             if (!vm.isStreaming() && vm.answer().size() == answer.size())
@@ -189,22 +214,25 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         probe.start();
         vm.ask(QStringLiteral("Tell me everything about Stockholm."));
         loop.exec();
-        const double streamStall = probe.longestMs();
-        const double streamSeconds = double(streaming.nsecsElapsed()) / 1e9;
         if (vm.answer() != answer) {
             state.SkipWithError("the answer did not arrive whole");
             break;
         }
-        // the end of the stream: the copy button takes its room, the answer is laid out anew
-        probe.start();
         waitForFrame(&window);
         QEventLoop settle;
-        QTimer::singleShot(500, &settle, &QEventLoop::quit);
+        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
         settle.exec();
+        HistoryStore::waitForWrites();
+        if (QFileInfo(HistoryStore::defaultFilePath()).size() < answerLength) {
+            state.SkipWithError("the answer was not written to the history");
+            break;
+        }
 
+        const double streamStall = probe.longestBeforeEndMs();
         state.SetIterationTime(streamStall / 1000);
         state.counters["longest_stall_ms"] = streamStall;
-        state.counters["end_stall_ms"] = probe.longestMs();
+        state.counters["end_stall_ms"] = probe.longestAfterEndMs();
+        state.counters["stalls_over_frame"] = probe.stallsOverFrame();
         state.counters["frames"] = frames;
         state.counters["stream_s"] = streamSeconds;
         state.counters["peak_rss_mb"] = peakResidentMb();

@@ -8,13 +8,57 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcHistory, "app.brimlet.History")
+
+namespace {
+
+// One thread: the writes run in the order they were asked for.
+QThreadPool &writer()
+{
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(1);
+        pool.setObjectName(QStringLiteral("HistoryWriter"));
+        return true;
+    }();
+    Q_UNUSED(once);
+    return pool;
+}
+
+const QString unwritableText = QStringLiteral("the unreadable history file could not be moved aside");
+
+// Any thread.
+AtomicFile::WriteResult writeEntries(const QString &filePath, const QList<HistoryEntry> &entries)
+{
+    QJsonArray array;
+    for (const HistoryEntry &entry : entries)
+        array.append(entry.toJson());
+    const AtomicFile::WriteResult result =
+        AtomicFile::write(filePath, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    if (!result)
+        qCWarning(lcHistory) << "could not write history:" << result.error;
+    return result;
+}
+
+} // namespace
 
 HistoryStore::HistoryStore(const QString &filePath)
     : m_filePath(filePath)
 {
     reload();
+}
+
+HistoryStore::~HistoryStore()
+{
+    // a result posted to this store is dropped with it; the write itself is done by now
+    waitForWrites();
+}
+
+void HistoryStore::waitForWrites()
+{
+    writer().waitForDone();
 }
 
 QString HistoryStore::defaultFilePath()
@@ -24,6 +68,7 @@ QString HistoryStore::defaultFilePath()
 
 void HistoryStore::reload()
 {
+    waitForWrites();
     m_entries.clear();
     m_writable = true;
 
@@ -67,12 +112,41 @@ void HistoryStore::reload()
         write();
 }
 
-bool HistoryStore::append(const HistoryEntry &entry)
+void HistoryStore::add(const HistoryEntry &entry)
 {
     m_entries.append(entry);
     if (m_entries.size() > Limit)
         m_entries.remove(0, m_entries.size() - Limit);
+}
+
+bool HistoryStore::append(const HistoryEntry &entry)
+{
+    add(entry);
     return write();
+}
+
+void HistoryStore::appendInBackground(const HistoryEntry &entry)
+{
+    add(entry);
+    if (!m_writable) {
+        qCWarning(lcHistory) << "not writing history: the unreadable file could not be moved aside";
+        m_lastWriteError = unwritableText;
+        Q_EMIT backgroundWriteFinished(false);
+        return;
+    }
+    // the list is shared with the writer, not copied; a later change here detaches it
+    const quint64 serial = ++m_writes;
+    writer().start([this, serial, filePath = m_filePath, entries = m_entries] {
+        const AtomicFile::WriteResult result = writeEntries(filePath, entries);
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, result] {
+                if (serial == m_writes) // no later write has said how it went
+                    m_lastWriteError = result.error;
+                Q_EMIT backgroundWriteFinished(result.ok);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool HistoryStore::deleteEntry(const QUuid &id)
@@ -108,16 +182,13 @@ bool HistoryStore::write()
 {
     if (!m_writable) {
         qCWarning(lcHistory) << "not writing history: the unreadable file could not be moved aside";
-        m_lastWriteError = QStringLiteral("the unreadable history file could not be moved aside");
+        m_lastWriteError = unwritableText;
         return false;
     }
-    QJsonArray array;
-    for (const HistoryEntry &entry : std::as_const(m_entries))
-        array.append(entry.toJson());
-    const AtomicFile::WriteResult result =
-        AtomicFile::write(m_filePath, QJsonDocument(array).toJson(QJsonDocument::Compact));
-    if (!result)
-        qCWarning(lcHistory) << "could not write history:" << result.error;
+    // after the writes asked for before this one, so the file ends as this list
+    waitForWrites();
+    ++m_writes;
+    const AtomicFile::WriteResult result = writeEntries(m_filePath, m_entries);
     m_lastWriteError = result.error;
     return result.ok;
 }

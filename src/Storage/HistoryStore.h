@@ -3,6 +3,7 @@
 #include "Storage/HistoryEntry.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUuid>
 
@@ -18,12 +19,20 @@
 // lastWriteError() says why the last write failed, for the island to show. The file is
 // owner-only (0600). The store posts nothing itself; clearAll() tells every other holder through
 // AppEvents::historyDidClear. Main thread.
-class HistoryStore
+//
+// Every write of any store goes through one writer thread, in the order the writes were asked
+// for: appendInBackground() encodes and writes there while the caller goes on (a long answer's
+// file costs the island no frame), and a write that waits, a reload and a store going away first
+// wait for the writes asked for before them.
+class HistoryStore : public QObject
 {
+    Q_OBJECT
+
 public:
     static constexpr int Limit = 500;
 
     explicit HistoryStore(const QString &filePath = defaultFilePath());
+    ~HistoryStore() override;
 
     static QString defaultFilePath();
 
@@ -35,6 +44,9 @@ public:
 
     void reload();
     bool append(const HistoryEntry &entry);
+    // As append(), with the file written on the writer thread; backgroundWriteFinished() tells
+    // how it went (lastWriteError() is set by then).
+    void appendInBackground(const HistoryEntry &entry);
     // Removes every entry with the id; the file is written even when none matched.
     bool deleteEntry(const QUuid &id);
     // Removes a session's first question with all its follow-ups.
@@ -45,11 +57,19 @@ public:
     // Clears the file through a store of its own, then emits AppEvents::historyDidClear.
     static bool clearAll(const QString &filePath = defaultFilePath());
 
+    // Returns once every write asked for so far, by any store, has ended.
+    static void waitForWrites();
+
+Q_SIGNALS:
+    void backgroundWriteFinished(bool written);
+
 private:
+    void add(const HistoryEntry &entry);
     bool write();
 
     QString m_filePath;
     QList<HistoryEntry> m_entries;
     bool m_writable = true; // false while an unreadable file could not be moved aside
     QString m_lastWriteError;
+    quint64 m_writes = 0; // writes asked for, the last one's outcome is lastWriteError()
 };

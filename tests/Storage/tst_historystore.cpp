@@ -303,6 +303,40 @@ private Q_SLOTS:
         QCOMPARE(fileArray().size(), 3);
     }
 
+    // The file is written on the writer thread, in the order the writes were asked for, and a
+    // reader of the file sees every write asked for before it.
+    void backgroundAppendsAreWrittenInOrder()
+    {
+        HistoryStore store(path());
+        QSignalSpy finished(&store, &HistoryStore::backgroundWriteFinished);
+        store.appendInBackground(entry(QStringLiteral("first")));
+        QCOMPARE(store.entries().size(), 1); // at once
+        QCOMPARE(HistoryStore(path()).entries(), store.entries());
+
+        store.appendInBackground(entry(QStringLiteral("second")));
+        QVERIFY(HistoryStore::clearAll(path()));
+        QCOMPARE(fileBytes(), QByteArray("[]")); // the clear came after the append
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(finished.at(1).at(0).toBool(), true);
+        QCOMPARE(store.lastWriteError(), QString());
+    }
+
+    void failedBackgroundWriteIsReported()
+    {
+        HistoryStore store(path());
+        QSignalSpy finished(&store, &HistoryStore::backgroundWriteFinished);
+        {
+            const UnwritableFolder readOnly(m_dir->path());
+            store.appendInBackground(entry(QStringLiteral("kept in memory")));
+            QVERIFY(finished.wait());
+        }
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(!store.lastWriteError().isEmpty());
+        QCOMPARE(store.entries().size(), 1);
+        QVERIFY(!QFile::exists(path()));
+    }
+
     // --- sessions --------------------------------------------------------------------------
 
     void groupsSessions()

@@ -21,6 +21,8 @@ AnswerActions::AnswerActions(IslandNavigation &navigation, AskPipeline &pipeline
     , m_history(std::make_unique<HistoryStore>())
 {
     m_entries = m_history->entries();
+    connect(m_history.get(), &HistoryStore::backgroundWriteFinished, this,
+            [this](bool written) { setHistorySaveFailed(!written); });
     // a new question starts without the last answer's failed write
     connect(&pipeline, &AskPipeline::isStreamingChanged, this, [this] {
         if (m_pipeline.isStreaming())
@@ -151,8 +153,9 @@ void AnswerActions::openEntry(HistoryEntry entry)
 
 void AnswerActions::appendToHistory(const HistoryEntry &entry)
 {
-    // a failed write keeps the entry for this run, and the answer screen says it was not saved
-    setHistorySaveFailed(!m_history->append(entry));
+    // The file is written off the main thread, so a long answer's entry costs no frame. A
+    // failed write keeps the entry for this run, and the answer screen says it was not saved.
+    m_history->appendInBackground(entry);
     setEntries(m_history->entries());
 }
 

@@ -436,7 +436,8 @@ void TestAskPipeline::historyWriteFailureIsShown()
         waitForRunEnd();
         QCOMPARE(m_vm->answer(), QStringLiteral("Kept in memory."));
         QCOMPARE(m_vm->entries().size(), 1);
-        QVERIFY(m_vm->answerActions()->historySaveFailed());
+        // the file is written off the main thread
+        QTRY_VERIFY(m_vm->answerActions()->historySaveFailed());
         QVERIFY(screen.showsStatus());
         QCOMPARE(screen.status(), QStringLiteral("The history could not be saved."));
     }
