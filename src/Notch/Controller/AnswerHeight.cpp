@@ -7,21 +7,20 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
+#include <limits>
 #include <vector>
 
 namespace {
 
 // One answer measured block by block at one width: a streamed answer costs only its last block
-// at each step.
+// at each step, and the blocks past a limit only once they are asked for.
 struct Measure
 {
     double width = 0;
     double fontSize = 0;
     double lineSpacing = 0;
     AnswerMarkdownBlocks blocks;
-    std::vector<double> heights; // of each block, not rounded
-    double height = 0;
+    std::vector<double> bottoms; // of the first blocks, each the sum of the heights up to it
     std::uint64_t used = 0;
 
     bool fits(double w, double f, double l) const
@@ -32,9 +31,11 @@ struct Measure
     {
         // the island asks several times for the answer it holds: the same string, shared
         const QString &known = blocks.markdown();
-        return !heights.empty() && known.size() == text.size()
+        return !blocks.blocks().empty() && known.size() == text.size()
             && (known.constData() == text.constData() || known == text);
     }
+    bool complete() const { return bottoms.size() == blocks.blocks().size(); }
+    double measured() const { return bottoms.empty() ? 0 : bottoms.back(); }
 };
 
 // The island asks at the answer's width and, around the copy button and the thumbnail appearing,
@@ -53,14 +54,21 @@ std::optional<double> AnswerHeight::measuredAtWider(const QString &text, double 
     std::optional<double> bound;
     for (const Measure &m : measures()) {
         if (m.width >= width && m.fontSize == fontSize && m.lineSpacing == lineSpacing
-            && m.holds(text))
-            bound = std::max(bound.value_or(0.0), m.height);
+            && m.holds(text) && !m.bottoms.empty())
+            bound = std::max(bound.value_or(0.0), std::ceil(m.measured()));
     }
     return bound;
 }
 
 double AnswerHeight::markdown(const QString &text, double width, double fontSize,
                               double lineSpacing)
+{
+    return markdownUpTo(text, width, fontSize, lineSpacing,
+                        std::numeric_limits<double>::infinity());
+}
+
+double AnswerHeight::markdownUpTo(const QString &text, double width, double fontSize,
+                                  double lineSpacing, double limit)
 {
     if (width <= 1 || text.isEmpty())
         return 0;
@@ -83,19 +91,23 @@ double AnswerHeight::markdown(const QString &text, double width, double fontSize
         measure->lineSpacing = lineSpacing;
     }
     measure->used = ++clock;
-    if (measure->holds(text))
-        return measure->height;
-
-    const int first = measure->blocks.update(text);
-    const std::vector<AnswerMarkdownBlocks::Block> &blocks = measure->blocks.blocks();
-    measure->heights.resize(std::size_t(first));
-    QTextDocument document;
-    for (std::size_t k = std::size_t(first); k < blocks.size(); ++k) {
-        AnswerMarkdownMetrics::fill(document, blocks[k].text, blocks[k].links,
-                                    {fontSize, lineSpacing, false});
-        measure->heights.push_back(AnswerMarkdownMetrics::layOutExact(document, width));
+    if (!measure->holds(text)) {
+        const std::size_t first = std::size_t(measure->blocks.update(text));
+        measure->bottoms.resize(std::min(first, measure->bottoms.size()));
     }
-    measure->height
-        = std::ceil(std::accumulate(measure->heights.begin(), measure->heights.end(), 0.0));
-    return measure->height;
+
+    const std::vector<AnswerMarkdownBlocks::Block> &blocks = measure->blocks.blocks();
+    std::vector<double> &bottoms = measure->bottoms;
+    if (bottoms.size() < blocks.size() && measure->measured() <= limit) {
+        QTextDocument document;
+        while (bottoms.size() < blocks.size() && measure->measured() <= limit) {
+            const AnswerMarkdownBlocks::Block &block = blocks[bottoms.size()];
+            AnswerMarkdownMetrics::fill(document, block.text, block.links,
+                                        {fontSize, lineSpacing, false});
+            // summed in order, as the answer view places its blocks
+            bottoms.push_back(measure->measured()
+                              + AnswerMarkdownMetrics::layOutExact(document, width));
+        }
+    }
+    return std::ceil(measure->measured());
 }

@@ -10,9 +10,14 @@
 // Main thread.
 namespace AnswerHeight {
 double markdown(const QString &text, double width, double fontSize, double lineSpacing);
-// The height of `text` as already measured at a width of at least `width`, without laying
-// anything out: a text never gets shorter in a narrower column, so this is a lower bound of
-// markdown() at `width`. Nothing when no such measure is kept.
+// markdown() as long as it is at most `limit`; past it, a height above `limit` and at most
+// markdown(): the blocks after the one that passes the limit are not laid out, so a streamed
+// answer taller than its screen costs no layout at all.
+double markdownUpTo(const QString &text, double width, double fontSize, double lineSpacing,
+                    double limit);
+// The height of `text` as already measured (maybe only in part) at a width of at least `width`,
+// without laying anything out: a text never gets shorter in a narrower column, so this is a lower
+// bound of markdown() at `width`. Nothing when no such measure is kept.
 std::optional<double> measuredAtWider(const QString &text, double width, double fontSize,
                                       double lineSpacing);
 }

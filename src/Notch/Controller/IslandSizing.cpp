@@ -135,21 +135,28 @@ double IslandSizing::answerEstimateWith(const Input &in, double textHeight)
 }
 
 // For the island's size only: past the answer screen's largest height the exact figure does not
-// matter. When the answer, measured in a wider column, already passes it, it does so in this one
-// too, and a long answer is not laid out again (at the end of a stream the copy button narrows
-// the column) only to learn that.
+// matter. The answer's text is laid out only until it passes that height, so a long answer costs
+// nothing more as it streams on; and when the answer, measured in a wider column, already passes
+// it, it does so in this one too, and it is not laid out again (at the end of a stream the copy
+// button narrows the column) only to learn that.
 double IslandSizing::answerSizingEstimate(const Input &in)
 {
-    if (!in.answerTextHeight) {
-        const std::optional<double> wider = AnswerHeight::measuredAtWider(
-            in.answer, answerContentWidth(in), answerFontSize, answerLineSpacing);
-        if (wider) {
-            const double atLeast = answerEstimateWith(in, *wider);
-            if (atLeast > answerMaxHeight(in) + 0.5)
-                return atLeast;
-        }
+    if (in.answerTextHeight)
+        return answerEstimatedHeight(in);
+    const double width = answerContentWidth(in);
+    const double limit = answerMaxHeight(in) + 0.5;
+    if (const std::optional<double> wider
+        = AnswerHeight::measuredAtWider(in.answer, width, answerFontSize, answerLineSpacing)) {
+        const double atLeast = answerEstimateWith(in, *wider);
+        if (atLeast > limit)
+            return atLeast;
     }
-    return answerEstimatedHeight(in);
+    // the text's height from which on the estimate passes the limit
+    const double empty = answerEstimateWith(in, 0);
+    const double floor = std::max(in.hasLinkPreview ? thumbnailHeight : 0.0, 20.0);
+    const double textLimit = limit - (empty - floor);
+    return answerEstimateWith(in, AnswerHeight::markdownUpTo(in.answer, width, answerFontSize,
+                                                             answerLineSpacing, textLimit));
 }
 
 bool IslandSizing::answerNeedsScroll(const Input &in)

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void streamedBlocksReadAsTheWhole_data();
     void streamedBlocksReadAsTheWhole();
     void longAnswerDrawsAsOneDocument();
+    void heightUpToLimitMeasuresOnlyWhatItNeeds();
     void newWidthLaysOutWhatShowsFirst();
 };
 
@@ -409,6 +410,27 @@ void TestAnswerMarkdown::longAnswerDrawsAsOneDocument()
         whole.documentLayout()->draw(&painter, context);
     }
     QVERIFY(drawn == expected);
+}
+
+// Measured up to a limit, a long answer is laid out only until it passes it; the figure is then
+// above the limit and no more than the whole height, and a later measure of the whole (or up to
+// a higher limit) carries on to the exact figure, also after the text grew meanwhile.
+void TestAnswerMarkdown::heightUpToLimitMeasuresOnlyWhatItNeeds()
+{
+    const QString markdown = longAnswer(12000);
+    const double width = 377; // a width no other test measures at
+    QTextDocument whole;
+    AnswerMarkdownMetrics::fill(whole, markdown, {});
+    const double exact = std::ceil(AnswerMarkdownMetrics::layOut(whole, width));
+
+    const QString start = markdown.left(9000);
+    const double partial = AnswerHeight::markdownUpTo(start, width, 14, 2, 150);
+    QVERIFY(partial > 150);
+    QVERIFY(partial < exact / 2);
+    QCOMPARE(AnswerHeight::measuredAtWider(start, width, 14, 2), std::optional(partial));
+    QCOMPARE(AnswerHeight::markdownUpTo(markdown, width, 14, 2, exact + 1), exact);
+    QCOMPARE(AnswerHeight::markdownUpTo(markdown, width, 14, 2, 150), exact); // already known
+    QCOMPARE(AnswerHeight::markdown(markdown, width, 14, 2), exact);
 }
 
 // A long answer in a window: a new width lays out the blocks in view at once and the rest over
