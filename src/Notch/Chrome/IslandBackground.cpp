@@ -123,24 +123,27 @@ void IslandBackground::paint(QPainter *painter)
     if (bounds.isEmpty())
         return;
     // The layers are drawn unclipped into an image that then fills the outline, so the outline's
-    // edge is antialiased (a clip path is not).
+    // edge is antialiased (a clip path is not). They change only from top to bottom: the image is
+    // one pixel wide and the fill repeats it across, so a growing island costs a column per frame.
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    QImage layer((bounds.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage layer(QSize(1, (bounds.size() * dpr).toSize().height()),
+                 QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
     {
+        const QRectF column(0, 0, 1 / dpr, bounds.height());
         QPainter p(&layer);
         if (m_forceOpaque)
-            p.fillRect(bounds, Qt::black);
+            p.fillRect(column, Qt::black);
         else
-            paintGlass(&p, bounds);
+            paintGlass(&p, column);
         if (const auto opacity = washOpacity(m_hoverAccent)) {
             p.setOpacity(*opacity);
             QLinearGradient wash(0, 0, 0, bounds.height());
             wash.setColorAt(0, accentBlue(0.28));
             wash.setColorAt(0.5, accentBlue(0.12));
             wash.setColorAt(1, accentBlue(0));
-            p.fillRect(bounds, wash);
+            p.fillRect(column, wash);
         }
     }
     painter->setRenderHint(QPainter::Antialiasing);

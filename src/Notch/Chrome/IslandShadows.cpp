@@ -152,6 +152,70 @@ void IslandShadows::setPhase(double v)
     set(m_phase, v);
 }
 
+namespace {
+
+// How far, in pixels, the blur of `sigma` pixels carries a sample: the sum of its boxes' radii.
+int blurReach(double sigma)
+{
+    int reach = 0;
+    for (const int width : IslandShadows::boxWidths(sigma))
+        reach += width / 2;
+    return reach;
+}
+
+// The blurred outline is the same in every column of its straight bottom edge and in every row of
+// its straight sides. So only a core is blurred, as wide and tall as the corners and the blur's
+// reach need; the island's own size is then made of it by repeating its middle column `columns`
+// times more and its middle row `rows` times more. Both cores are whole pixels narrower than the
+// island, so every pixel of the result is the one the whole outline's blur gives (the edges fall
+// on the same fractions of a pixel): a growing island blurs a core, not its whole area.
+struct Core
+{
+    int column = 0; // the middle column and row of the core, in pixels
+    int row = 0;
+    int columns = 0; // how many times more they are repeated
+    int rows = 0;
+};
+
+// `pixels` is the size of the whole outline's mask.
+Core coreOf(const QSize &pixels, NotchShape::Radii radii, double pad, double pixelsPerPoint,
+            int reach)
+{
+    // Columns from `sides` on and rows from `top` on are straight (a pixel of antialiasing past
+    // the corners), and so are the columns up to as many from the right end and the rows up to
+    // `bottom` from the bottom end (a pixel more: the mask's size is rounded up).
+    const int sides = int(std::ceil((pad + radii.top + radii.bottom) * pixelsPerPoint)) + 1;
+    const int top = int(std::ceil((pad + radii.top) * pixelsPerPoint)) + 1;
+    const int bottom = int(std::ceil((pad + radii.bottom) * pixelsPerPoint)) + 2;
+    // the middle column and row need the blur's reach of straight ones on both sides
+    Core core;
+    core.column = sides + reach;
+    core.row = top + reach;
+    core.columns = std::max(pixels.width() - (core.column + reach + sides + 2), 0);
+    core.rows = std::max(pixels.height() - (core.row + reach + bottom + 1), 0);
+    return core;
+}
+
+// The core image widened and heightened to the island's mask (see Core).
+QImage widened(const QImage &core, const Core &c)
+{
+    if (c.columns == 0 && c.rows == 0)
+        return core;
+    QImage image(core.width() + c.columns, core.height() + c.rows, core.format());
+    const int right = core.width() - c.column - 1; // pixels after the middle column
+    for (int y = 0; y < image.height(); ++y) {
+        const int from = y <= c.row ? y : std::max(y - c.rows, c.row);
+        const auto *in = reinterpret_cast<const QRgb *>(core.constScanLine(from));
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::copy(in, in + c.column + 1, out);
+        std::fill(out + c.column + 1, out + c.column + 1 + c.columns, in[c.column]);
+        std::copy(in + c.column + 1, in + c.column + 1 + right, out + c.column + 1 + c.columns);
+    }
+    return image;
+}
+
+} // namespace
+
 const IslandShadows::Mask &IslandShadows::mask(int radius)
 {
     if (auto it = m_masks.constFind(radius); it != m_masks.cend())
@@ -167,29 +231,41 @@ const IslandShadows::Mask &IslandShadows::mask(int radius)
     const QSize pixels(int(std::ceil((m_outline.size.width() + 2 * pad) * pixelsPerPoint)),
                        int(std::ceil((m_outline.size.height() + 2 * pad) * pixelsPerPoint)));
 
-    QImage alpha(pixels, QImage::Format_Alpha8);
+    const NotchShape::Radii radii
+        = NotchShape::effectiveRadii(m_outline.size, m_outline.topRadius, m_outline.bottomRadius);
+    Core core = coreOf(pixels, radii, pad, pixelsPerPoint, blurReach(sigma * pixelsPerPoint));
+    QSizeF coreOutline(m_outline.size.width() - core.columns / pixelsPerPoint,
+                       m_outline.size.height() - core.rows / pixelsPerPoint);
+    if (!(NotchShape::effectiveRadii(coreOutline, radii.top, radii.bottom) == radii)) {
+        core = Core(); // a core too small for the corners: the whole outline is blurred
+        coreOutline = m_outline.size;
+    }
+    const QSize corePixels(pixels.width() - core.columns, pixels.height() - core.rows);
+
+    QImage alpha(corePixels, QImage::Format_Alpha8);
     alpha.fill(0);
     {
         QPainter p(&alpha);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(pixelsPerPoint, pixelsPerPoint);
-        p.fillPath(NotchShape::path(QRectF(QPointF(pad, pad), m_outline.size), m_outline.topRadius,
-                                    m_outline.bottomRadius),
+        // the island's own corners, which its smaller core would otherwise shrink
+        p.fillPath(NotchShape::path(QRectF(QPointF(pad, pad), coreOutline), radii.top,
+                                    radii.bottom),
                    Qt::black);
     }
     blurAlpha(alpha, sigma * pixelsPerPoint);
 
     // black, the blurred coverage as its alpha (premultiplied: colour channels stay 0)
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < pixels.height(); ++y) {
+    QImage image(corePixels, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < corePixels.height(); ++y) {
         const uchar *from = alpha.constScanLine(y);
         auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < pixels.width(); ++x)
+        for (int x = 0; x < corePixels.width(); ++x)
             to[x] = QRgb(from[x]) << 24;
     }
     const QRectF rect(-pad, -pad, pixels.width() / pixelsPerPoint,
                       pixels.height() / pixelsPerPoint);
-    return *m_masks.insert(radius, Mask {std::move(image), rect});
+    return *m_masks.insert(radius, Mask {widened(image, core), rect});
 }
 
 void IslandShadows::paint(QPainter *painter)

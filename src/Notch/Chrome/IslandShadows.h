@@ -13,7 +13,9 @@
 //
 // A shadow is the outline's silhouette blurred with a gaussian (three box passes), tinted and
 // offset. The blurred silhouettes are kept per whole-point radius until the outline changes, so
-// the glows that animate their radius and colour only tint and draw cached masks.
+// the glows that animate their radius and colour only tint and draw cached masks; a new outline
+// blurs only a core as large as its corners need and repeats its straight middle, so an island
+// that grows frame by frame costs little more than copying its masks.
 class IslandShadows : public QQuickPaintedItem
 {
     Q_OBJECT
