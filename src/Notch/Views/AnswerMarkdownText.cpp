@@ -35,6 +35,10 @@ public:
         m_owner->paintSlice(painter, QRectF(x(), y(), width(), height()));
     }
 
+    // All of the tile, also when a part of it is asked for later in the same frame (update()
+    // without a rectangle would be narrowed to that part).
+    void repaintAll() { update(QRectF(QPointF(), size()).toAlignedRect()); }
+
 private:
     AnswerMarkdownText *m_owner;
 };
@@ -272,15 +276,23 @@ void AnswerMarkdownText::syncTiles()
         if (tile->position() != position || tile->size() != size) {
             tile->setPosition(position);
             tile->setSize(size);
+            tile->repaintAll(); // a resized tile keeps none of its pixels
         }
     }
 }
 
 void AnswerMarkdownText::repaintTiles(double fromY)
 {
+    // the text above fromY keeps its pixels: a streamed delta repaints its block's part of a tile
     for (const auto &[index, tile] : m_tiles) {
-        if ((index + 1) * tileHeight > fromY)
-            tile->update();
+        const double top = index * tileHeight;
+        if (top + tileHeight <= fromY)
+            continue;
+        if (fromY <= top)
+            tile->repaintAll();
+        else
+            tile->update(QRectF(0, fromY - top, tile->width(), tile->height() - (fromY - top))
+                             .toAlignedRect());
     }
 }
 
@@ -290,14 +302,22 @@ void AnswerMarkdownText::paintSlice(QPainter *painter, const QRectF &slice) cons
         return;
     const int lo = std::min(m_selectionAnchor, m_selectionPosition);
     const int hi = std::max(m_selectionAnchor, m_selectionPosition);
-    for (std::size_t k = std::size_t(pieceAt(slice.top())); k < m_pieces.size(); ++k) {
+    // only what the painter is to repaint (a tile's changed part)
+    QRectF area = slice;
+    if (painter->hasClipping())
+        area &= painter->clipBoundingRect().translated(slice.topLeft());
+    if (area.isEmpty())
+        return;
+    // from the block before, which may reach into the area's first row of pixels
+    for (std::size_t k = std::size_t(std::max(pieceAt(area.top()) - 1, 0)); k < m_pieces.size();
+         ++k) {
         const Piece &piece = m_pieces[k];
-        if (piece.top >= slice.bottom())
+        if (piece.top >= area.bottom())
             break;
         painter->save();
         painter->translate(-slice.left(), piece.top - slice.top());
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = slice.translated(0, -piece.top);
+        context.clip = area.translated(0, -piece.top);
         context.palette.setColor(QPalette::Text, AnswerMarkdownMetrics::textColour());
         if (lo != hi && hi > piece.start && lo <= piece.start + piece.length) {
             QTextCursor cursor(piece.document.get());

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void streamedBlocksReadAsTheWhole();
     void longAnswerDrawsAsOneDocument();
     void heightUpToLimitMeasuresOnlyWhatItNeeds();
+    void streamedDeltasRepaintAsOneText();
     void newWidthLaysOutWhatShowsFirst();
 };
 
@@ -431,6 +432,35 @@ void TestAnswerMarkdown::heightUpToLimitMeasuresOnlyWhatItNeeds()
     QCOMPARE(AnswerHeight::markdownUpTo(markdown, width, 14, 2, exact + 1), exact);
     QCOMPARE(AnswerHeight::markdownUpTo(markdown, width, 14, 2, 150), exact); // already known
     QCOMPARE(AnswerHeight::markdown(markdown, width, 14, 2), exact);
+}
+
+// Shown in a window while it streams, the answer repaints only from the block a delta changed
+// on; the frames end as the frame of the whole text set at once.
+void TestAnswerMarkdown::streamedDeltasRepaintAsOneText()
+{
+    const QString markdown = longAnswer(5000);
+    auto show = [&](QQuickWindow &window, AnswerMarkdownText &view) {
+        window.setColor(Qt::black);
+        view.setParentItem(window.contentItem()); // as a view places it
+        view.setLayoutWidth(418);
+        view.setText(markdown);
+        window.resize(430, int(view.textHeight()) + 10);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    };
+    QQuickWindow streamed;
+    AnswerMarkdownText view;
+    QVERIFY(show(streamed, view));
+    for (qsizetype end = 40; end < markdown.size(); end += 331) {
+        view.setText(markdown.left(end));
+        QVERIFY(!streamed.grabWindow().isNull()); // a frame of this text
+    }
+    view.setText(markdown);
+
+    QQuickWindow whole;
+    AnswerMarkdownText once;
+    QVERIFY(show(whole, once));
+    QTRY_COMPARE(streamed.grabWindow(), whole.grabWindow());
 }
 
 // A long answer in a window: a new width lays out the blocks in view at once and the rest over
