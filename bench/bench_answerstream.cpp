@@ -23,6 +23,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSslSocket>
 #include <QThread>
 #include <QTimer>
 
@@ -162,6 +163,9 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
     MotionPreference::setShared(&motion);
     IslandTest::FixedKey keys;
 
+    // The program has spoken TLS to the model's API before an answer ends; the stand-in speaks
+    // plain http, so the link preview's first https request would load the TLS library then.
+    QSslSocket::supportsSsl();
     for (auto _ : state) {
         ServerThread server(pieces);
         ClaudeProvider provider(&keys, ClaudeProvider::Options {server.baseUrl()});

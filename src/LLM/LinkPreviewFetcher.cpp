@@ -151,9 +151,9 @@ QStringList previewImageKeys()
 std::optional<QUrl> primaryPageURL(const QString &answer, const QList<SourceLink> &sources)
 {
     QUrl page;
-    const QList<SourceLink> harvested = MarkdownLinkHarvest::links(answer);
     // Only the first harvested link is tried; after it come the sources.
-    if (!harvested.isEmpty() && isWebAddress(harvested.first().url, &page))
+    const std::optional<SourceLink> harvested = MarkdownLinkHarvest::first(answer);
+    if (harvested && isWebAddress(harvested->url, &page))
         return page;
     for (const SourceLink &source : sources) {
         if (isWebAddress(source.url, &page))

@@ -62,4 +62,19 @@ QList<SourceLink> links(const QString &markdown)
     return result;
 }
 
+std::optional<SourceLink> first(const QString &markdown)
+{
+    if (const QRegularExpressionMatch match = markdownLink().match(markdown); match.hasMatch())
+        return SourceLink {match.captured(1), match.captured(2)};
+    for (auto it = bareUrl().globalMatch(markdown); it.hasNext();) {
+        const QString url = withoutTrailingPunctuation(it.next().captured(1));
+        if (url.isEmpty())
+            continue;
+        const QUrl parsed(url);
+        const QString host = parsed.isValid() ? parsed.host() : QString();
+        return SourceLink {host.isEmpty() ? url : host, url};
+    }
+    return std::nullopt;
+}
+
 } // namespace MarkdownLinkHarvest

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // Collects the links an answer's markdown contains: first every "[label](http…)" link in text
 // order, then every bare http(s) address, each address once (the first label wins). An answer
@@ -12,5 +13,7 @@
 namespace MarkdownLinkHarvest {
 
 QList<SourceLink> links(const QString &markdown);
+// links(markdown).value(0), read only as far as needed.
+std::optional<SourceLink> first(const QString &markdown);
 
 } // namespace MarkdownLinkHarvest

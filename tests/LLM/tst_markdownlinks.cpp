@@ -45,6 +45,9 @@ private Q_SLOTS:
         QFETCH(QString, markdown);
         QFETCH(QList<SourceLink>, links);
         QCOMPARE(MarkdownLinkHarvest::links(markdown), links);
+        // the link preview's page: the same first link, read only so far
+        QVERIFY(MarkdownLinkHarvest::first(markdown)
+                == (links.isEmpty() ? std::nullopt : std::optional(links.first())));
     }
 
     void preview_data()
