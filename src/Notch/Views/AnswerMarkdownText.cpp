@@ -115,7 +115,7 @@ void AnswerMarkdownText::relayout()
     if (newWidth) {
         // The blocks in view (and a tile's worth around) now, the rest over the next frames;
         // without a window, all of them.
-        QRectF near = visibleRect().adjusted(0, -tileHeight, 0, tileHeight);
+        QRectF near = visibleRect().adjusted(0, -tileMargin, 0, tileMargin);
         for (std::size_t k = 0; k < first; ++k) {
             const Piece &piece = m_pieces[k];
             if (!window() || (piece.top < near.bottom() && piece.top + piece.height > near.top()))
@@ -251,12 +251,12 @@ void AnswerMarkdownText::syncTiles()
     const double height = std::max(m_textHeight, minimumHeight);
     const int count = int(std::max(1.0, std::ceil(height / tileHeight)));
     const QRectF visible = visibleRect();
-    // a tile's worth above and below what shows, so a scroll finds them painted
+    // tileMargin above and below what shows, so a scroll finds them painted
     int first = 0;
     int last = -1;
     if (!visible.isEmpty()) {
-        first = std::max(int(std::floor(visible.top() / tileHeight)) - 1, 0);
-        last = std::min(int(std::floor(visible.bottom() / tileHeight)) + 1, count - 1);
+        first = std::max(int(std::floor((visible.top() - tileMargin) / tileHeight)), 0);
+        last = std::min(int(std::floor((visible.bottom() + tileMargin) / tileHeight)), count - 1);
     }
     for (auto it = m_tiles.begin(); it != m_tiles.end();) {
         if (it->first < first || it->first > last) {

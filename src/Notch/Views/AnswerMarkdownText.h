@@ -48,7 +48,11 @@ public:
     static constexpr double minimumWidth = 80;
     static constexpr double minimumHeight = 20;
     static constexpr double widthTolerance = 0.5;
-    static constexpr double tileHeight = 512;
+    // Each repaint of a tile costs a copy of its pixels besides the painting (the scene graph
+    // keeps the last ones), so tiles are low: a delta copies little more than what it changed.
+    static constexpr double tileHeight = 128;
+    // painted above and below what shows, so a scroll finds the text there
+    static constexpr double tileMargin = 512;
     // milliseconds of laying out at a new width per turn of the event loop
     static constexpr int catchUpBudgetMs = 6;
 
