@@ -92,6 +92,10 @@ public:
     QJsonObject widgetCardForQml() const { return m_widgetCard.value_or(QJsonObject()); }
     bool hasWidgetCard() const { return m_widgetCard.has_value(); }
     bool answerCameFromHistory() const { return m_answerCameFromHistory; }
+    // Whether the answer links a web page itself ("](http://…" or "](https://…"), kept up as
+    // text streams in so that asking costs nothing however long the answer is.
+    bool answerLinksWebPage() const { return m_answerLinksWebPage; }
+    static bool linksWebPage(QStringView markdown);
 
     // the conversation of the current topic (questions and final answers, oldest first)
     const QList<ChatMessage> &messages() const { return m_messages; }
@@ -175,6 +179,7 @@ private:
     QString m_question;
     QString m_answer;
     bool m_answerPending = false; // text appended but not yet published
+    bool m_answerLinksWebPage = false;
     QTimer m_answerFlush;
     std::optional<QString> m_status;
     std::optional<QString> m_errorMessage;

@@ -118,8 +118,10 @@ double IslandSizing::answerEstimatedHeight(const Input &in)
 
 double IslandSizing::answerEstimateWith(const Input &in, double textHeight)
 {
-    const bool chipsShown = in.hasSources && !contains(in.answer, "](https://")
-                            && !contains(in.answer, "](http://");
+    const bool linksWebPage = in.answerLinksWebPage
+        ? *in.answerLinksWebPage
+        : contains(in.answer, "](https://") || contains(in.answer, "](http://");
+    const bool chipsShown = in.hasSources && !linksWebPage;
     double height = answerChrome(in);
     if (chipsShown || in.hasError)
         height += 10;

@@ -43,6 +43,8 @@ public:
 
         // the answer screen
         QString answer;
+        // whether `answer` links a web page itself; read from it when not set
+        std::optional<bool> answerLinksWebPage;
         bool hasSources = false;
         bool hasLinkPreview = false;
         bool isStreaming = false;

@@ -159,6 +159,7 @@ IslandSizing::Input NotchViewModel::sizingInput() const
     in.hasStatus = ask.hasStatus();
     in.hasError = ask.hasError();
     in.answer = ask.answer();
+    in.answerLinksWebPage = ask.answerLinksWebPage();
     in.hasSources = !ask.sources().isEmpty();
     in.hasLinkPreview = linkPreview().kind() != LinkPreviewState::Kind::None;
     in.isStreaming = ask.isStreaming();

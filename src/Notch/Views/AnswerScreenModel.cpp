@@ -12,7 +12,13 @@
 QList<SourceLink> AnswerScreenModel::orphanSourceChips(const QString &answer,
                                                        const QList<SourceLink> &sources)
 {
-    if (answer.contains(QLatin1String("](https://")) || answer.contains(QLatin1String("](http://")))
+    return orphanSourceChips(AskPipeline::linksWebPage(answer), sources);
+}
+
+QList<SourceLink> AnswerScreenModel::orphanSourceChips(bool answerLinksWebPage,
+                                                       const QList<SourceLink> &sources)
+{
+    if (answerLinksWebPage)
         return {};
     QList<SourceLink> kept;
     QSet<QString> seen;
@@ -180,7 +186,8 @@ QList<AnswerScreenModel::Chip> AnswerScreenModel::chipList() const
 {
     if (!m_vm)
         return {};
-    return chipsFor(orphanSourceChips(m_vm->answer(), m_vm->sources()));
+    return chipsFor(
+        orphanSourceChips(m_vm->askPipeline()->answerLinksWebPage(), m_vm->sources()));
 }
 
 QVariantList AnswerScreenModel::chips() const

@@ -62,6 +62,8 @@ public:
     // sources whose URL begins with "http", each URL once (the first source wins), in order.
     static QList<SourceLink> orphanSourceChips(const QString &answer,
                                                const QList<SourceLink> &sources);
+    static QList<SourceLink> orphanSourceChips(bool answerLinksWebPage,
+                                               const QList<SourceLink> &sources);
     // The chips of those sources: only URLs of a web scheme that parse.
     static QList<Chip> chipsFor(const QList<SourceLink> &sources);
 

@@ -211,6 +211,7 @@ private Q_SLOTS:
     void agentOutcomes_data();
     void agentOutcomes();
     void answerStreamsAndIsStored();
+    void streamedAnswerKnowsItsWebLinks();
     void historyWriteFailureIsShown();
     void noCardToolWithoutWidgetCore();
     void followUpKeepsSession();
@@ -450,6 +451,32 @@ void TestAskPipeline::historyWriteFailureIsShown()
     QVERIFY(!m_vm->answerActions()->historySaveFailed());
     QVERIFY(!screen.showsStatus());
     QCOMPARE(storedEntries().size(), 2);
+}
+
+// Whether the answer links a web page itself is kept up as it streams, also when the link's
+// mark is split between two deltas; a new answer starts over.
+void TestAskPipeline::streamedAnswerKnowsItsWebLinks()
+{
+    startVm();
+    openIsland();
+    m_server->enqueue(FakeTurn()
+                          .textPieces({QStringLiteral("See [the guide]"), QStringLiteral("(ht"),
+                                       QStringLiteral("tps://visit.se/g) for walks.")},
+                                      40)
+                          .finish());
+    QList<bool> links;
+    connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this,
+            [&] { links << m_vm->askPipeline()->answerLinksWebPage(); });
+    m_vm->setInput(QStringLiteral("Walks in Stockholm?"));
+    m_vm->submit();
+    waitForRunEnd();
+    QVERIFY(links.size() >= 3);
+    QCOMPARE(links.first(), false);
+    QCOMPARE(links.last(), true);
+    QVERIFY(m_vm->askPipeline()->answerLinksWebPage());
+
+    m_vm->askPipeline()->setAnswer(QStringLiteral("No link (https://visit.se) here."));
+    QVERIFY(!m_vm->askPipeline()->answerLinksWebPage());
 }
 
 void TestAskPipeline::answerStreamsAndIsStored()
