@@ -246,6 +246,8 @@ QCoro::Task<> AskPipeline::run(ChatRequest request, QUuid id)
 
     for (int turn = 1;; ++turn) {
         const QString baseText = m_answer;
+        // The turn's text is the answer's end until a tool call comes; from then on the turn's
+        // text is kept here (a long answer is not held twice while it streams).
         QString turnText;
         QList<LLMToolCall> pendingCalls;
         std::optional<LLMError> failure;
@@ -260,9 +262,10 @@ QCoro::Task<> AskPipeline::run(ChatRequest request, QUuid id)
                 co_return;
             switch (event.kind) {
             case ChatEvent::Kind::TextDelta:
-                turnText += event.text;
-                if (!pendingCalls.isEmpty())
-                    break; // text after a tool call is only collected
+                if (!pendingCalls.isEmpty()) {
+                    turnText += event.text; // text after a tool call is only collected
+                    break;
+                }
                 appendAnswerText(event.text); // the answer is base text + turn text
                 break;
             case ChatEvent::Kind::Citation:
@@ -286,6 +289,7 @@ QCoro::Task<> AskPipeline::run(ChatRequest request, QUuid id)
                     break;
                 // The turn's text so far leaves the screen while the card loads.
                 flushAnswer();
+                turnText = m_answer.sliced(baseText.size());
                 setAnswer(baseText);
                 m_navigation.resetMeasuredAnswerHeight();
                 if (UnicodeText::isBlank(baseText) && !isBackgroundAsk()) {
@@ -313,8 +317,7 @@ QCoro::Task<> AskPipeline::run(ChatRequest request, QUuid id)
             co_return;
         }
         if (pendingCalls.isEmpty()) {
-            setAnswer(baseText + turnText);
-            finish(id);
+            finish(id); // the answer holds the turn's text already
             co_return;
         }
 
@@ -426,7 +429,14 @@ void AskPipeline::finish(const QUuid &id)
     }
     m_navigation.setBackgroundAskPending(false);
     m_navigation.setInput(QString());
-    resolvePreviewAfterAnswer(id, m_linkPreview->generation());
+    // on the next turn: the frame that shows the finished answer does not wait for the page's
+    // request to be set up
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, generation = m_linkPreview->generation()] {
+            resolvePreviewAfterAnswer(id, generation);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> AskPipeline::resolvePreviewAfterAnswer(QUuid id, QUuid generation)
