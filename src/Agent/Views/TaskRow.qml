@@ -106,57 +106,65 @@ Rectangle {
             icon: "ellipsis"
             iconSize: 14
             color: IslandStyle.secondary
-            onClicked: menu.popup(menuButton, 0, menuButton.height)
+            // the menu is made when it is asked for: a list of a thousand rows makes none
+            onClicked: {
+                const menu = menuComponent.createObject(row)
+                menu.closed.connect(menu.destroy)
+                menu.popup(menuButton, 0, menuButton.height)
+            }
         }
     }
 
-    Menu {
-        id: menu
-        padding: 4
-        background: Rectangle {
-            implicitWidth: 180
-            color: "#2c2c30"
-            radius: 8
-            border.color: Qt.rgba(1, 1, 1, 0.12)
-        }
-        delegate: MenuItem {
-            id: item
-            implicitHeight: 26
-            contentItem: Text {
-                leftPadding: 8
-                text: item.text
-                textFormat: Text.PlainText
-                font: IslandStyle.rowPreview
-                color: item.text === row.texts.delete ? IslandStyle.red
-                       : item.enabled ? IslandStyle.primary : IslandStyle.tertiary
-                verticalAlignment: Text.AlignVCenter
-            }
+    Component {
+        id: menuComponent
+        Menu {
+            id: menu
+            padding: 4
             background: Rectangle {
-                radius: 5
-                color: item.highlighted ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+                implicitWidth: 180
+                color: "#2c2c30"
+                radius: 8
+                border.color: Qt.rgba(1, 1, 1, 0.12)
             }
-        }
+            delegate: MenuItem {
+                id: item
+                implicitHeight: 26
+                contentItem: Text {
+                    leftPadding: 8
+                    text: item.text
+                    textFormat: Text.PlainText
+                    font: IslandStyle.rowPreview
+                    color: item.text === row.texts.delete ? IslandStyle.red
+                           : item.enabled ? IslandStyle.primary : IslandStyle.tertiary
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 5
+                    color: item.highlighted ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+                }
+            }
 
-        Action {
-            text: row.task.armed ? row.texts.disarmReminder : row.texts.armReminder
-            onTriggered: row.model.toggleReminder(row.task.id)
-        }
-        MenuSeparator {}
-        Instantiator {
-            model: row.model ? row.model.projects : []
-            delegate: Action {
-                required property var modelData
-                text: modelData.name
-                enabled: modelData.id !== row.task.projectId
-                onTriggered: row.model.moveTask(row.task.id, modelData.id)
+            Action {
+                text: row.task.armed ? row.texts.disarmReminder : row.texts.armReminder
+                onTriggered: row.model.toggleReminder(row.task.id)
             }
-            onObjectAdded: (index, object) => menu.insertAction(2 + index, object)
-            onObjectRemoved: (index, object) => menu.removeAction(object)
-        }
-        MenuSeparator {}
-        Action {
-            text: row.texts.delete || ""
-            onTriggered: row.listState.deleteAnimated(row.task.id)
+            MenuSeparator {}
+            Instantiator {
+                model: row.model ? row.model.projects : []
+                delegate: Action {
+                    required property var modelData
+                    text: modelData.name
+                    enabled: modelData.id !== row.task.projectId
+                    onTriggered: row.model.moveTask(row.task.id, modelData.id)
+                }
+                onObjectAdded: (index, object) => menu.insertAction(2 + index, object)
+                onObjectRemoved: (index, object) => menu.removeAction(object)
+            }
+            MenuSeparator {}
+            Action {
+                text: row.texts.delete || ""
+                onTriggered: row.listState.deleteAnimated(row.task.id)
+            }
         }
     }
 }

@@ -38,8 +38,12 @@ Item {
         onClicked: button.clicked()
     }
 
-    IslandToolTip {
-        visible: button.tooltip.length > 0 && area.containsMouse
-        text: button.tooltip
+    // made while the pointer is over the button: a screen of many buttons keeps no tooltips
+    Loader {
+        active: button.tooltip.length > 0 && area.containsMouse
+        sourceComponent: IslandToolTip {
+            visible: true
+            text: button.tooltip
+        }
     }
 }

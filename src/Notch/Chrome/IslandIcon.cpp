@@ -3,6 +3,7 @@
 #include "IslandIcons.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSvgRenderer>
@@ -39,6 +40,26 @@ QString IslandIcon::source() const
 }
 
 QImage IslandIcon::render(const QString &path, QSize size, const QColor &color)
+{
+    // A list of many rows draws the same few icons again and again: each is drawn once. Items
+    // paint on the render thread of their window, and each window has its own.
+    static QMutex mutex;
+    static QHash<QString, QImage> drawn;
+    constexpr qsizetype MostDrawn = 256;
+    const QString key = QStringLiteral("%1|%2x%3|%4")
+                            .arg(path)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(color.rgba(), 0, 16);
+    const QMutexLocker locker(&mutex);
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd())
+        return *it;
+    if (drawn.size() >= MostDrawn)
+        drawn.clear();
+    return drawn[key] = draw(path, size, color);
+}
+
+QImage IslandIcon::draw(const QString &path, QSize size, const QColor &color)
 {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
     std::shared_ptr<QSvgRenderer> &renderer = renderers[path];

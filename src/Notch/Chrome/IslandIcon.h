@@ -36,6 +36,8 @@ Q_SIGNALS:
     void colorChanged();
 
 private:
+    static QImage draw(const QString &path, QSize size, const QColor &color);
+
     QString m_name;
     QColor m_color = Qt::white;
 };

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void rendersIsland();
     void scrollChromeFollowsTrigger();
     void reorderListLoads();
+    void buttonTooltipOnlyWhilePointedAt();
 };
 
 void TestIslandChrome::initTestCase()
@@ -451,6 +452,45 @@ void TestIslandChrome::reorderListLoads()
     QCoreApplication::processEvents();
     QCOMPARE(list->property("implicitHeight").toDouble(), 3 * 40 + 2 * 6.0);
     QCOMPARE(list->property("isDragging").toBool(), false);
+}
+
+// A button's tooltip exists only while the pointer is over it (a screen of a thousand rows keeps
+// none), and shows after its delay.
+void TestIslandChrome::buttonTooltipOnlyWhilePointedAt()
+{
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root = createFromQml(engine, R"(
+        import QtQuick
+        import Brimlet.Notch.Chrome
+        Item {
+            width: 200; height: 100
+            IslandIconButton { objectName: "button"; x: 20; y: 20; icon: "ellipsis"; tooltip: "More" }
+        })");
+    QVERIFY(root);
+    QQuickWindow window;
+    window.resize(200, 100);
+    qobject_cast<QQuickItem *>(root.get())->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto tooltips = [&] {
+        QList<QObject *> shown;
+        for (QObject *tip : root->findChildren<QObject *>()) {
+            if (tip->inherits("QQuickToolTip"))
+                shown.append(tip);
+        }
+        return shown;
+    };
+    QVERIFY(tooltips().isEmpty());
+
+    QTest::mouseMove(&window, QPoint(34, 34));
+    QTRY_COMPARE(tooltips().size(), 1);
+    QObject *tip = tooltips().first();
+    QCOMPARE(tip->property("text").toString(), QStringLiteral("More"));
+    QTRY_VERIFY(tip->property("opened").toBool()); // after the delay
+
+    QTest::mouseMove(&window, QPoint(180, 90));
+    QTRY_VERIFY(tooltips().isEmpty());
+    qobject_cast<QQuickItem *>(root.get())->setParentItem(nullptr);
 }
 
 QTEST_MAIN(TestIslandChrome)
