@@ -110,7 +110,9 @@ Rectangle {
             onClicked: {
                 const menu = menuComponent.createObject(row)
                 menu.closed.connect(menu.destroy)
-                menu.popup(menuButton, 0, menuButton.height)
+                // opening leftwards from the button: the window shows and takes clicks only
+                // inside the island's outline
+                menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
             }
         }
     }

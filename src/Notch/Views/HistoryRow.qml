@@ -37,8 +37,11 @@ Item {
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             onClicked: (mouse) => {
+                // at the pointer, but inside the row: the window shows and takes clicks only
+                // inside the island's outline
                 if (mouse.button === Qt.RightButton)
-                    contextMenu.popup()
+                    contextMenu.popup(area, Math.max(0, Math.min(mouse.x, area.width - contextMenu.width)),
+                                      mouse.y)
                 else
                     row.list.open(row.index)
             }
