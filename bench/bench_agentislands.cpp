@@ -1,6 +1,6 @@
 // Opening the tasks screen and the calendar's month with 1,000 open tasks in the store: from
 // making the screen's model (which reads the store) to the first frame on screen, beside the
-// display's frame time. Runs on a real X server (Xvfb under scripts/bench.sh).
+// display's frame time; and a change to one task while the tasks screen is open. Runs on a real X server (Xvfb under scripts/bench.sh).
 
 #include "Agent/TaskStore.h"
 #include "Agent/Views/CalendarIslandModel.h"
@@ -82,6 +82,49 @@ void BM_OpenTasksIsland(benchmark::State &state)
     });
 }
 BENCHMARK(BM_OpenTasksIsland)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// With the tasks screen open over the same store, a task moved to another project from its
+// menu: from the change to the next frame that shows it.
+void BM_MoveTaskInTasksIsland(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const std::unique_ptr<TaskStore> store = filledStore(dir);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import Brimlet.Agent.Views\nTasksIslandView { }\n", QUrl());
+    TasksIslandModel model(store.get(), nullptr);
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(520, 540);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{QStringLiteral("model"), QVariant::fromValue(&model)}}));
+    auto *item = qobject_cast<QQuickItem *>(object.get());
+    if (!item) {
+        state.SkipWithError("the screen did not load");
+        return;
+    }
+    item->setParentItem(window.contentItem());
+    item->setSize({492, 512});
+    window.show();
+    waitForFrame(&window);
+    const QList<AgentProject> projects = store->listProjects();
+    const QString task = store->listTasks().first().id.toString(QUuid::WithoutBraces);
+    int next = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        next = (next + 1) % int(projects.size());
+        model.moveTask(task, projects.at(next).id.toString(QUuid::WithoutBraces));
+        if (!waitForFrame(&window)) {
+            state.SkipWithError("no frame within 2 s");
+            break;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    compareWithFrame(state);
+}
+BENCHMARK(BM_MoveTaskInTasksIsland)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_OpenCalendarMonth(benchmark::State &state)
 {
