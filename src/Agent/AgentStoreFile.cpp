@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcAgentStore, "app.brimlet.AgentStore")
@@ -95,6 +96,28 @@ Expected<void, QString> replaceFile(const QString &path, qxp::function_ref<int(i
     return {};
 }
 
+// Names the file as this store left it: its size and time of last change, kept with the file
+// itself, so that a start can tell the file has not changed since without reading it twice.
+constexpr char WrittenAttribute[] = "user.app.brimlet.written";
+
+QByteArray writtenStamp(const struct stat &status)
+{
+    return QByteArray::number(qint64(status.st_size)) + ' '
+        + QByteArray::number(qint64(status.st_mtim.tv_sec)) + ' '
+        + QByteArray::number(qint64(status.st_mtim.tv_nsec));
+}
+
+// Stamps the file being written through `fd`, once all of it is written. A file system without
+// extended attributes keeps no stamp: the start then compares the file instead.
+void stampAsWritten(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return;
+    const QByteArray stamp = writtenStamp(status);
+    ::fsetxattr(fd, WrittenAttribute, stamp.constData(), size_t(stamp.size()), 0);
+}
+
 } // namespace
 
 AgentStoreFile::AgentStoreFile(const QString &path)
@@ -146,19 +169,35 @@ Expected<void, QString> AgentStoreFile::write(Encoder encode)
         });
         encode(writer);
         writer.flush();
+        if (error == 0)
+            stampAsWritten(fd);
         return error;
     });
 }
 
-void AgentStoreFile::makePrivate()
+bool AgentStoreFile::isAsWritten() const
 {
     const QByteArray path = QFile::encodeName(m_path);
     struct stat status {};
-    if (::stat(path.constData(), &status) != 0 || (status.st_mode & 0077) == 0)
+    if (::stat(path.constData(), &status) != 0)
+        return false;
+    char stamp[64];
+    const ssize_t size = ::getxattr(path.constData(), WrittenAttribute, stamp, sizeof stamp);
+    return size > 0 && QByteArrayView(stamp, size) == writtenStamp(status);
+}
+
+void AgentStoreFile::keepAsWritten()
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
         return;
-    if (::chmod(path.constData(), 0600) != 0)
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && (status.st_mode & 0077) != 0 && ::fchmod(fd, 0600) != 0)
         qCWarning(lcAgentStore).noquote()
             << "could not make" << m_path << "owner-only:" << systemError(errno);
+    stampAsWritten(fd);
+    ::close(fd);
 }
 
 Expected<void, QString> AgentStoreFile::replace(qxp::function_ref<int(int)> writeContent)

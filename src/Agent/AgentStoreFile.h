@@ -53,8 +53,13 @@ public:
     using Encoder = qxp::function_ref<void(JsonCoding::PrettyWriter &)>;
     Expected<void, QString> write(Encoder encode);
 
-    // Makes a file that is not written again owner-only, as a write would.
-    void makePrivate();
+    // Whether the file is, to the byte, what the last write(Encoder) through any store file
+    // left there: it carries that write's stamp of its size and time of change, and both are
+    // still so. False when unknown (written otherwise, changed since, or no stamp kept).
+    bool isAsWritten() const;
+    // Keeps a file that is already as a write would leave it: owner-only and stamped as
+    // written (see isAsWritten()).
+    void keepAsWritten();
 
 private:
     Expected<void, QString> replace(qxp::function_ref<int(int)> writeContent);

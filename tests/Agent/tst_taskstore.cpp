@@ -381,6 +381,22 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).permissions() & QFileDevice::Permissions(0x0077),
                  QFileDevice::Permissions());
 
+        // the file carries the stamp of a file left as written, so the next start need not
+        // compare it; a file written by anyone else, or changed since, does not
+        QVERIFY(AgentStoreFile(path).isAsWritten());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(file.size() - 1));
+            QVERIFY(file.write("}") == 1); // the same byte again
+        }
+        QVERIFY(!AgentStoreFile(path).isAsWritten());
+        { TaskStore store(path); }
+        QCOMPARE(inode(path), before);
+        QVERIFY(AgentStoreFile(path).isAsWritten());
+        QVERIFY(AtomicFile::write(path, own));
+        QVERIFY(!AgentStoreFile(path).isAsWritten());
+
         // the same content written compactly is rewritten in the program's form
         QVERIFY(AtomicFile::write(path, JsonCoding::compact(*JsonCoding::parseObject(own))));
         { TaskStore store(path); }
