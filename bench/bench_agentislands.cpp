@@ -38,6 +38,23 @@ std::unique_ptr<TaskStore> filledStore(const QTemporaryDir &dir)
     return store;
 }
 
+// A screen made from `component` over `model`, in a window of the island's size that is shown;
+// nothing when the screen did not load.
+std::unique_ptr<QObject> showScreen(QQmlComponent &component, QObject *model, QQuickWindow &window)
+{
+    window.setColor(Qt::black);
+    window.resize(520, 540);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{QStringLiteral("model"), QVariant::fromValue(model)}}));
+    auto *item = qobject_cast<QQuickItem *>(object.get());
+    if (!item)
+        return nullptr;
+    item->setParentItem(window.contentItem());
+    item->setSize({492, 512});
+    window.show();
+    return object;
+}
+
 // Makes the model, the screen over it and the window, and waits for the first frame.
 template<typename MakeModel>
 void openScreen(benchmark::State &state, const QByteArray &source, MakeModel makeModel)
@@ -53,24 +70,16 @@ void openScreen(benchmark::State &state, const QByteArray &source, MakeModel mak
         timer.start();
         std::unique_ptr<QObject> model = makeModel(store.get());
         QQuickWindow window;
-        window.setColor(Qt::black);
-        window.resize(520, 540);
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(
-            {{QStringLiteral("model"), QVariant::fromValue(model.get())}}));
-        auto *item = qobject_cast<QQuickItem *>(object.get());
-        if (!item) {
+        std::unique_ptr<QObject> screen = showScreen(component, model.get(), window);
+        if (!screen) {
             state.SkipWithError("the screen did not load");
             break;
         }
-        item->setParentItem(window.contentItem());
-        item->setSize({492, 512});
-        window.show();
         if (!waitForFrame(&window)) {
             state.SkipWithError("no frame within 5 s");
             break;
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        object.reset();
     }
     compareWithFrame(state);
 }
@@ -95,18 +104,11 @@ void BM_MoveTaskInTasksIsland(benchmark::State &state)
     component.setData("import Brimlet.Agent.Views\nTasksIslandView { }\n", QUrl());
     TasksIslandModel model(store.get(), nullptr);
     QQuickWindow window;
-    window.setColor(Qt::black);
-    window.resize(520, 540);
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        {{QStringLiteral("model"), QVariant::fromValue(&model)}}));
-    auto *item = qobject_cast<QQuickItem *>(object.get());
-    if (!item) {
+    const std::unique_ptr<QObject> screen = showScreen(component, &model, window);
+    if (!screen) {
         state.SkipWithError("the screen did not load");
         return;
     }
-    item->setParentItem(window.contentItem());
-    item->setSize({492, 512});
-    window.show();
     waitForFrame(&window);
     const QList<AgentProject> projects = store->listProjects();
     const QString task = store->listTasks().first().id.toString(QUuid::WithoutBraces);
