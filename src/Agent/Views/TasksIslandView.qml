@@ -271,23 +271,22 @@ Item {
                     onCommit: list.commitOpenOrder()
                     onIsDraggingChanged: list.isReordering = isDragging
                 }
+                // list models: a change to one task remakes its row alone
                 Repeater {
-                    model: screen.model.showsAllProjects ? list.openOrdered : []
+                    model: screen.model.showsAllProjects ? list.openRows : null
                     delegate: TaskRow {
-                        required property var modelData
+                        required task
                         width: parent.width
-                        task: modelData
                         showHandle: false
                         model: screen.model
                         listState: list
                     }
                 }
                 Repeater {
-                    model: list.doneShown
+                    model: list.doneRows
                     delegate: TaskRow {
-                        required property var modelData
+                        required task
                         width: parent.width
-                        task: modelData
                         showHandle: false
                         model: screen.model
                         listState: list

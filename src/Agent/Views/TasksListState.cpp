@@ -13,7 +13,13 @@ QString idOf(const QVariant &row)
 
 TasksListState::TasksListState(QObject *parent)
     : QObject(parent)
+    , m_openRows(new TaskRowsModel(this))
+    , m_doneRows(new TaskRowsModel(this))
 {
+    connect(this, &TasksListState::openOrderedChanged, this,
+            [this] { m_openRows->setRows(m_openOrdered); });
+    connect(this, &TasksListState::doneShownChanged, this,
+            [this] { m_doneRows->setRows(doneShown()); });
 }
 
 void TasksListState::setModel(TasksIslandModel *model)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Agent/Views/TaskRowsModel.h"
 #include "Platform/Clock.h"
 
 #include <QObject>
@@ -22,6 +23,9 @@ class TasksListState : public QObject
     Q_PROPERTY(TasksIslandModel *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QVariantList openOrdered READ openOrdered NOTIFY openOrderedChanged)
     Q_PROPERTY(QVariantList doneShown READ doneShown NOTIFY doneShownChanged)
+    // The same two lists as list models, for views that show them without reordering.
+    Q_PROPERTY(TaskRowsModel *openRows READ openRows CONSTANT)
+    Q_PROPERTY(TaskRowsModel *doneRows READ doneRows CONSTANT)
     Q_PROPERTY(bool isReordering READ isReordering WRITE setReordering NOTIFY isReorderingChanged)
 
 public:
@@ -34,6 +38,8 @@ public:
     void setModel(TasksIslandModel *model);
     QVariantList openOrdered() const { return m_openOrdered; }
     QVariantList doneShown() const;
+    TaskRowsModel *openRows() const { return m_openRows; }
+    TaskRowsModel *doneRows() const { return m_doneRows; }
     bool isReordering() const { return m_isReordering; }
     void setReordering(bool reordering);
     bool isDeparting(const QString &taskId) const { return m_departingIds.contains(taskId); }
@@ -57,6 +63,8 @@ private:
     void followModel();
 
     QPointer<TasksIslandModel> m_model;
+    TaskRowsModel *m_openRows;
+    TaskRowsModel *m_doneRows;
     QVariantList m_openOrdered;
     QSet<QString> m_departingIds;
     bool m_isReordering = false;
