@@ -5,6 +5,7 @@
 #include "Agent/TaskStore.h"
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/TasksIslandModel.h"
+#include "Agent/Views/TasksListState.h"
 #include "BenchMain.h"
 
 #include <QElapsedTimer>
@@ -92,8 +93,8 @@ void BM_OpenTasksIsland(benchmark::State &state)
 }
 BENCHMARK(BM_OpenTasksIsland)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// With the tasks screen open over the same store, a task moved to another project from its
-// menu: from the change to the next frame that shows it.
+// With the tasks screen open over the same store and all its rows made, a task moved to another
+// project from its menu: from the change to the next frame that shows it.
 void BM_MoveTaskInTasksIsland(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -109,6 +110,12 @@ void BM_MoveTaskInTasksIsland(benchmark::State &state)
         state.SkipWithError("the screen did not load");
         return;
     }
+    // every row made (they are made over the frames after the first)
+    const auto *list = screen->findChild<TasksListState *>();
+    QElapsedTimer filling;
+    filling.start();
+    while (list && list->rowsMade() < OpenTaskCount && filling.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
     waitForFrame(&window);
     const QList<AgentProject> projects = store->listProjects();
     const QString task = store->listTasks().first().id.toString(QUuid::WithoutBraces);

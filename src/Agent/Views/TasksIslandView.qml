@@ -271,25 +271,38 @@ Item {
                     onCommit: list.commitOpenOrder()
                     onIsDraggingChanged: list.isReordering = isDragging
                 }
-                // list models: a change to one task remakes its row alone
+                // list models: a change to one task remakes its row alone; rows are made a
+                // screenful first and the rest over the next frames
                 Repeater {
                     model: screen.model.showsAllProjects ? list.openRows : null
-                    delegate: TaskRow {
-                        required task
+                    delegate: Loader {
+                        id: openSlot
+                        required property var task
+                        required property int index
                         width: parent.width
-                        showHandle: false
-                        model: screen.model
-                        listState: list
+                        active: index < list.rowsMade
+                        sourceComponent: TaskRow {
+                            task: openSlot.task
+                            showHandle: false
+                            model: screen.model
+                            listState: list
+                        }
                     }
                 }
                 Repeater {
                     model: list.doneRows
-                    delegate: TaskRow {
-                        required task
+                    delegate: Loader {
+                        id: doneSlot
+                        required property var task
+                        required property int index
                         width: parent.width
-                        showHandle: false
-                        model: screen.model
-                        listState: list
+                        active: index < list.rowsMade
+                        sourceComponent: TaskRow {
+                            task: doneSlot.task
+                            showHandle: false
+                            model: screen.model
+                            listState: list
+                        }
                     }
                 }
             }

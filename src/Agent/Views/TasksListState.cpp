@@ -16,10 +16,28 @@ TasksListState::TasksListState(QObject *parent)
     , m_openRows(new TaskRowsModel(this))
     , m_doneRows(new TaskRowsModel(this))
 {
-    connect(this, &TasksListState::openOrderedChanged, this,
-            [this] { m_openRows->setRows(m_openOrdered); });
-    connect(this, &TasksListState::doneShownChanged, this,
-            [this] { m_doneRows->setRows(doneShown()); });
+    connect(this, &TasksListState::openOrderedChanged, this, [this] {
+        m_openRows->setRows(m_openOrdered);
+        makeMoreRows();
+    });
+    connect(this, &TasksListState::doneShownChanged, this, [this] {
+        m_doneRows->setRows(doneShown());
+        makeMoreRows();
+    });
+    m_nextRows.setInterval(16); // a frame
+    m_nextRows.setSingleShot(true);
+    connect(&m_nextRows, &QTimer::timeout, this, [this] {
+        m_rowsMade += RowsPerFrame;
+        Q_EMIT rowsMadeChanged();
+        makeMoreRows();
+    });
+}
+
+void TasksListState::makeMoreRows()
+{
+    const int longest = int(std::max(m_openRows->rowCount(), m_doneRows->rowCount()));
+    if (m_rowsMade < longest && !m_nextRows.isActive())
+        m_nextRows.start();
 }
 
 void TasksListState::setModel(TasksIslandModel *model)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,10 +28,15 @@ class TasksListState : public QObject
     Q_PROPERTY(TaskRowsModel *openRows READ openRows CONSTANT)
     Q_PROPERTY(TaskRowsModel *doneRows READ doneRows CONSTANT)
     Q_PROPERTY(bool isReordering READ isReordering WRITE setReordering NOTIFY isReorderingChanged)
+    // How many rows of each list are made so far: the first screenful at once, then a few more
+    // each frame until all are, so that a long list shows without waiting for all its rows.
+    Q_PROPERTY(int rowsMade READ rowsMade NOTIFY rowsMadeChanged)
 
 public:
     // How long a deleted row takes to leave before the store deletes its task.
     static constexpr std::chrono::milliseconds ExitDuration{280};
+    static constexpr int FirstRows = 20;
+    static constexpr int RowsPerFrame = 12;
 
     explicit TasksListState(QObject *parent = nullptr);
 
@@ -43,6 +49,7 @@ public:
     bool isReordering() const { return m_isReordering; }
     void setReordering(bool reordering);
     bool isDeparting(const QString &taskId) const { return m_departingIds.contains(taskId); }
+    int rowsMade() const { return m_rowsMade; }
 
     // The open rows become the model's, without the rows being deleted.
     Q_INVOKABLE void syncOpenOrdered();
@@ -58,9 +65,12 @@ Q_SIGNALS:
     void openOrderedChanged();
     void doneShownChanged();
     void isReorderingChanged();
+    void rowsMadeChanged();
 
 private:
     void followModel();
+    // Makes the next rows, and goes on each frame while some are not made yet.
+    void makeMoreRows();
 
     QPointer<TasksIslandModel> m_model;
     TaskRowsModel *m_openRows;
@@ -68,4 +78,6 @@ private:
     QVariantList m_openOrdered;
     QSet<QString> m_departingIds;
     bool m_isReordering = false;
+    int m_rowsMade = FirstRows;
+    QTimer m_nextRows;
 };

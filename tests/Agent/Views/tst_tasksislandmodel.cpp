@@ -375,6 +375,25 @@ private Q_SLOTS:
         Q_UNUSED(b);
         Q_UNUSED(c);
     }
+
+    // A long list is made a screenful first and the rest over the next frames; its list
+    // models hold every row from the start.
+    void longListIsMadeOverFrames()
+    {
+        const int count = TasksListState::FirstRows + 3 * TasksListState::RowsPerFrame;
+        for (int k = 0; k < count; ++k)
+            f->addTask(QString::number(k));
+        auto model = makeModel();
+        settle();
+        TasksListState state;
+        state.setModel(model.get());
+        QCOMPARE(state.openRows()->rowCount(), count);
+        QCOMPARE(state.rowsMade(), TasksListState::FirstRows);
+        QTRY_VERIFY(state.rowsMade() >= count);
+        const int made = state.rowsMade();
+        QTest::qWait(50);
+        QCOMPARE(state.rowsMade(), made); // and then it stops
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTasksIslandModel)
