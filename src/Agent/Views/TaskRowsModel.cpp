@@ -2,18 +2,14 @@
 
 #include <QSet>
 
-namespace {
-
-QString idOf(const QVariant &row)
-{
-    return row.toMap().value(QStringLiteral("id")).toString();
-}
-
-} // namespace
-
 TaskRowsModel::TaskRowsModel(QObject *parent)
     : QAbstractListModel(parent)
 {
+}
+
+QString TaskRowsModel::idOf(const QVariant &row)
+{
+    return row.toMap().value(QStringLiteral("id")).toString();
 }
 
 int TaskRowsModel::rowCount(const QModelIndex &parent) const

@@ -23,6 +23,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     QVariantList rows() const { return m_rows; }
+    // The "id" of a row's map.
+    static QString idOf(const QVariant &row);
     void setRows(const QVariantList &rows);
 
 private:

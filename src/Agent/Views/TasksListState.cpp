@@ -2,15 +2,6 @@
 
 #include "TasksIslandModel.h"
 
-namespace {
-
-QString idOf(const QVariant &row)
-{
-    return row.toMap().value(QStringLiteral("id")).toString();
-}
-
-} // namespace
-
 TasksListState::TasksListState(QObject *parent)
     : QObject(parent)
     , m_openRows(new TaskRowsModel(this))
@@ -67,7 +58,7 @@ QVariantList TasksListState::doneShown() const
     if (!m_model)
         return rows;
     for (const QVariant &row : m_model->doneRows()) {
-        if (!m_departingIds.contains(idOf(row)))
+        if (!m_departingIds.contains(TaskRowsModel::idOf(row)))
             rows.append(row);
     }
     return rows;
@@ -86,7 +77,7 @@ void TasksListState::syncOpenOrdered()
     QVariantList rows;
     if (m_model) {
         for (const QVariant &row : m_model->openRows()) {
-            if (!m_departingIds.contains(idOf(row)))
+            if (!m_departingIds.contains(TaskRowsModel::idOf(row)))
                 rows.append(row);
         }
     }
@@ -111,7 +102,7 @@ void TasksListState::commitOpenOrder()
         return;
     QStringList ids;
     for (const QVariant &row : std::as_const(m_openOrdered))
-        ids.append(idOf(row));
+        ids.append(TaskRowsModel::idOf(row));
     m_model->reorderOpenTasks(ids);
 }
 
@@ -121,7 +112,7 @@ void TasksListState::deleteAnimated(const QString &taskId)
         return;
     m_departingIds.insert(taskId);
     for (qsizetype k = 0; k < m_openOrdered.size(); ++k) {
-        if (idOf(m_openOrdered.at(k)) == taskId) {
+        if (TaskRowsModel::idOf(m_openOrdered.at(k)) == taskId) {
             m_openOrdered.removeAt(k);
             Q_EMIT openOrderedChanged();
             break;
