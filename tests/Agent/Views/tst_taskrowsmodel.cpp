@@ -7,10 +7,10 @@
 namespace {
 
 // Rows named by their ids; a trailing "*" gives the row another title.
-QVariantList rowsOf(const QString &spec)
+QVariantList rowsOf(const QString &ids)
 {
     QVariantList rows;
-    for (QString id : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (QString id : ids.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const bool changed = id.endsWith(QLatin1Char('*'));
         id.remove(QLatin1Char('*'));
         rows.append(QVariantMap {{QStringLiteral("id"), id},
