@@ -27,8 +27,6 @@ QThreadPool &writer()
     return pool;
 }
 
-const QString unwritableText = QStringLiteral("the unreadable history file could not be moved aside");
-
 // Any thread.
 AtomicFile::WriteResult writeEntries(const QString &filePath, const QList<HistoryEntry> &entries)
 {
@@ -128,9 +126,7 @@ bool HistoryStore::append(const HistoryEntry &entry)
 void HistoryStore::appendInBackground(const HistoryEntry &entry)
 {
     add(entry);
-    if (!m_writable) {
-        qCWarning(lcHistory) << "not writing history: the unreadable file could not be moved aside";
-        m_lastWriteError = unwritableText;
+    if (!canWrite()) {
         Q_EMIT backgroundWriteFinished(false);
         return;
     }
@@ -178,13 +174,19 @@ bool HistoryStore::clearAll(const QString &filePath)
     return written;
 }
 
+bool HistoryStore::canWrite()
+{
+    if (m_writable)
+        return true;
+    qCWarning(lcHistory) << "not writing history: the unreadable file could not be moved aside";
+    m_lastWriteError = QStringLiteral("the unreadable history file could not be moved aside");
+    return false;
+}
+
 bool HistoryStore::write()
 {
-    if (!m_writable) {
-        qCWarning(lcHistory) << "not writing history: the unreadable file could not be moved aside";
-        m_lastWriteError = unwritableText;
+    if (!canWrite())
         return false;
-    }
     // after the writes asked for before this one, so the file ends as this list
     waitForWrites();
     ++m_writes;

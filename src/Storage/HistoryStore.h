@@ -65,6 +65,8 @@ Q_SIGNALS:
 
 private:
     void add(const HistoryEntry &entry);
+    // False, with the reason as the last write error, while the file cannot be written.
+    bool canWrite();
     bool write();
 
     QString m_filePath;
