@@ -41,7 +41,7 @@ QColor IslandBackground::accentBlue(double opacity)
 }
 
 IslandBackground::IslandBackground(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : IslandCanvasItem(parent)
 {
     setAntialiasing(true);
 }

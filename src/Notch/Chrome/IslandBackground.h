@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include "IslandCanvasItem.h"
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
 // What lies behind the island's content, clipped to its outline: dark glass below a solid black
 // band at the top (plain black when forced opaque), with a blue wash and border while the
 // pointer rests on the closed pill.
-class IslandBackground : public QQuickPaintedItem
+class IslandBackground : public IslandCanvasItem
 {
     Q_OBJECT
     QML_ELEMENT

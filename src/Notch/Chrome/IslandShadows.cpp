@@ -106,7 +106,7 @@ void IslandShadows::blurAlpha(QImage &mask, double sigma)
 }
 
 IslandShadows::IslandShadows(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : IslandCanvasItem(parent)
 {
     // never hit-testable: a painted item takes no buttons unless asked to
     setAcceptedMouseButtons(Qt::NoButton);

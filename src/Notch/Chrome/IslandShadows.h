@@ -2,7 +2,7 @@
 
 #include <QHash>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include "IslandCanvasItem.h"
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -16,7 +16,7 @@
 // the glows that animate their radius and colour only tint and draw cached masks; a new outline
 // blurs only a core as large as its corners need and repeats its straight middle, so an island
 // that grows frame by frame costs little more than copying its masks.
-class IslandShadows : public QQuickPaintedItem
+class IslandShadows : public IslandCanvasItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -29,10 +29,7 @@ struct Measure
     }
     bool holds(const QString &text) const
     {
-        // the island asks several times for the answer it holds: the same string, shared
-        const QString &known = blocks.markdown();
-        return !blocks.blocks().empty() && known.size() == text.size()
-            && (known.constData() == text.constData() || known == text);
+        return !blocks.blocks().empty() && blocks.holds(text);
     }
     bool complete() const { return bottoms.size() == blocks.blocks().size(); }
     double measured() const { return bottoms.empty() ? 0 : bottoms.back(); }

@@ -4,7 +4,7 @@
 
 void AnswerMarkdownBlocks::clear()
 {
-    m_markdown.clear();
+    m_sources.clear();
     m_blocks.clear();
     m_completeLength = 0;
 }
@@ -12,15 +12,15 @@ void AnswerMarkdownBlocks::clear()
 int AnswerMarkdownBlocks::update(const QString &markdown)
 {
     const bool continues = m_completeLength > 0 && markdown.size() >= m_completeLength
-        && QStringView(markdown).first(m_completeLength)
-            == QStringView(m_markdown).first(m_completeLength);
+        && startsWithComplete(markdown);
     if (!continues) {
         m_blocks.clear();
+        m_sources.clear();
         m_completeLength = 0;
     } else {
         m_blocks.pop_back(); // the last block is read again
+        m_sources.pop_back();
     }
-    m_markdown = markdown;
     const int first = int(m_blocks.size());
 
     const std::vector<AnswerMarkdownParser::Segment> pieces
@@ -42,13 +42,44 @@ int AnswerMarkdownBlocks::update(const QString &markdown)
         // a complete block ends with its line break, which becomes the break between blocks
         if (current.text.endsWith(QLatin1Char('\n')))
             current.text.chop(1);
+        m_sources.push_back(QStringView(markdown).sliced(m_completeLength, current.sourceLength).toString());
         m_completeLength += current.sourceLength;
         m_blocks.push_back(std::move(current));
         current = Block();
     }
     if (!pieces.empty()) {
         append(pieces.back());
+        m_sources.push_back(QStringView(markdown).sliced(m_completeLength).toString());
         m_blocks.push_back(std::move(current));
     }
     return first;
+}
+
+bool AnswerMarkdownBlocks::startsWithComplete(QStringView markdown) const
+{
+    qsizetype at = 0;
+    for (std::size_t k = 0; k + 1 < m_sources.size(); ++k) {
+        if (markdown.sliced(at, m_sources[k].size()) != m_sources[k])
+            return false;
+        at += m_sources[k].size();
+    }
+    return true;
+}
+
+bool AnswerMarkdownBlocks::holds(QStringView markdown) const
+{
+    if (m_sources.empty())
+        return markdown.isEmpty();
+    return markdown.size() == m_completeLength + m_sources.back().size()
+        && startsWithComplete(markdown)
+        && markdown.sliced(m_completeLength) == m_sources.back();
+}
+
+QString AnswerMarkdownBlocks::markdown() const
+{
+    QString joined;
+    joined.reserve(m_sources.empty() ? 0 : m_completeLength + m_sources.back().size());
+    for (const QString &source : m_sources)
+        joined += source;
+    return joined;
 }

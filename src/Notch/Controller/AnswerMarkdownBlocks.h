@@ -31,10 +31,17 @@ public:
     void clear();
 
     const std::vector<Block> &blocks() const { return m_blocks; }
-    const QString &markdown() const { return m_markdown; }
+    // The markdown the blocks were read from, and whether it is `markdown`.
+    QString markdown() const;
+    bool holds(QStringView markdown) const;
 
 private:
-    QString m_markdown;
+    bool startsWithComplete(QStringView markdown) const;
+
+    // The markdown each block was read from: copies of its own, in pieces, so that a long answer
+    // is never copied whole (as growing one string of it would be, and as the caller's string
+    // would be at its next append if it were shared here).
+    std::vector<QString> m_sources;
     std::vector<Block> m_blocks;
     qsizetype m_completeLength = 0; // markdown characters in the complete blocks
 };

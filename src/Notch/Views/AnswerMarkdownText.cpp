@@ -2,6 +2,7 @@
 
 #include "AnswerLinks.h"
 #include "Notch/Controller/AnswerMarkdownMetrics.h"
+#include "Notch/Chrome/IslandCanvasItem.h"
 #include "Notch/Chrome/IslandStyle.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QQuickPaintedItem>
 #include <QQuickWindow>
 #include <QElapsedTimer>
 #include <optional>
@@ -19,15 +19,13 @@
 #include <cmath>
 
 // One horizontal slice of the answer, painted from the shared document.
-class AnswerMarkdownTile : public QQuickPaintedItem
+class AnswerMarkdownTile : public IslandCanvasItem
 {
 public:
     AnswerMarkdownTile(AnswerMarkdownText *owner)
-        : QQuickPaintedItem(owner)
+        : IslandCanvasItem(owner)
         , m_owner(owner)
     {
-        setAntialiasing(true);
-        setAcceptedMouseButtons(Qt::NoButton);
     }
 
     void paint(QPainter *painter) override
@@ -35,9 +33,7 @@ public:
         m_owner->paintSlice(painter, QRectF(x(), y(), width(), height()));
     }
 
-    // All of the tile, also when a part of it is asked for later in the same frame (update()
-    // without a rectangle would be narrowed to that part).
-    void repaintAll() { update(QRectF(QPointF(), size()).toAlignedRect()); }
+    void repaintAll() { update(); }
 
 private:
     AnswerMarkdownText *m_owner;
@@ -60,11 +56,10 @@ AnswerMarkdownText::~AnswerMarkdownText() = default;
 
 void AnswerMarkdownText::setText(const QString &text)
 {
-    if (m_text == text)
+    if (m_blocks.holds(text))
         return;
-    m_text = text;
+    relayout(&text);
     Q_EMIT textChanged();
-    relayoutIfNeeded();
 }
 
 void AnswerMarkdownText::setLayoutWidth(double width)
@@ -83,18 +78,19 @@ double AnswerMarkdownText::effectiveWidth() const
 
 void AnswerMarkdownText::relayoutIfNeeded()
 {
-    if (m_laidOutText == m_text && std::abs(m_laidOutWidth - effectiveWidth()) <= widthTolerance)
+    if (std::abs(m_laidOutWidth - effectiveWidth()) <= widthTolerance)
         return;
     relayout();
 }
 
-void AnswerMarkdownText::relayout()
+void AnswerMarkdownText::relayout(const QString *newText)
 {
     const double width = effectiveWidth();
     const bool newWidth = std::abs(m_laidOutWidth - width) > widthTolerance;
     std::size_t first = m_pieces.size(); // the blocks from here on are laid out anew
-    if (m_laidOutText != m_text || m_pieces.empty()) {
-        first = std::size_t(m_blocks.update(m_text));
+    if (newText || m_pieces.empty()) {
+        // the blocks keep a copy of the text of their own (see AnswerMarkdownBlocks)
+        first = std::size_t(m_blocks.update(newText ? *newText : QString()));
         const std::vector<AnswerMarkdownBlocks::Block> &blocks = m_blocks.blocks();
         // an empty answer is one empty line, as one document of it is
         const std::size_t count = std::max<std::size_t>(blocks.size(), 1);
@@ -126,7 +122,6 @@ void AnswerMarkdownText::relayout()
                         [width](const Piece &piece) { return piece.width != width; }))
             m_catchUp.start();
     }
-    m_laidOutText = m_text;
     m_laidOutWidth = width;
     finishLayout(std::min(first, m_pieces.size() - 1));
 }
@@ -258,26 +253,63 @@ void AnswerMarkdownText::syncTiles()
         first = std::max(int(std::floor((visible.top() - tileMargin) / tileHeight)), 0);
         last = std::min(int(std::floor((visible.bottom() + tileMargin) / tileHeight)), count - 1);
     }
+    // Tiles that leave the range are kept aside for the next that enter it, with their pixels'
+    // memory: a streamed answer scrolls a tile out at the top as one comes in at the bottom.
     for (auto it = m_tiles.begin(); it != m_tiles.end();) {
         if (it->first < first || it->first > last) {
-            delete it->second;
+            it->second->setVisible(false);
+            m_spareTiles.push_back(it->second);
             it = m_tiles.erase(it);
         } else {
             ++it;
         }
     }
-    for (int k = first; k <= last; ++k) {
-        AnswerMarkdownTile *&tile = m_tiles[k];
-        if (!tile)
-            tile = new AnswerMarkdownTile(this);
-        const double top = double(k) * tileHeight;
-        const QPointF position(0, top);
-        const QSizeF size(effectiveWidth(), std::min(tileHeight, height - top));
-        if (tile->position() != position || tile->size() != size) {
-            tile->setPosition(position);
-            tile->setSize(size);
-            tile->repaintAll(); // a resized tile keeps none of its pixels
+    // The tiles in view now; those around them a few per frame, nearest first, so a screen that
+    // appears is not held up painting what does not show.
+    const int shownFirst = std::max(int(std::floor(visible.top() / tileHeight)), first);
+    const int shownLast = std::min(int(std::floor(visible.bottom() / tileHeight)), last);
+    for (int k = shownFirst; k <= shownLast; ++k)
+        placeTile(k);
+    int made = 0;
+    bool left = false;
+    for (int d = 1; shownFirst - d >= first || shownLast + d <= last; ++d) {
+        for (const int k : {shownFirst - d, shownLast + d}) {
+            if (k < first || k > last)
+                continue;
+            if (!m_tiles.contains(k) && made++ == aroundTilesPerFrame) {
+                left = true;
+                continue;
+            }
+            placeTile(k);
         }
+    }
+    if (left && window())
+        window()->update(); // the next frame makes more
+    while (m_spareTiles.size() > maximumSpareTiles) {
+        delete m_spareTiles.back();
+        m_spareTiles.pop_back();
+    }
+}
+
+void AnswerMarkdownText::placeTile(int k)
+{
+    AnswerMarkdownTile *&tile = m_tiles[k];
+    if (!tile && !m_spareTiles.empty()) {
+        tile = m_spareTiles.back();
+        m_spareTiles.pop_back();
+        tile->setVisible(true);
+        tile->repaintAll();
+    }
+    if (!tile)
+        tile = new AnswerMarkdownTile(this);
+    const QPointF position(0, double(k) * tileHeight);
+    // The last tile is as tall as the others, reaching past the text's end: one that grew with
+    // the text would be made anew at every delta.
+    const QSizeF size(effectiveWidth(), tileHeight);
+    if (tile->position() != position || tile->size() != size) {
+        tile->setPosition(position);
+        tile->setSize(size);
+        tile->repaintAll(); // a resized tile keeps none of its pixels
     }
 }
 

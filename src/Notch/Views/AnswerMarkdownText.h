@@ -53,13 +53,17 @@ public:
     static constexpr double tileHeight = 128;
     // painted above and below what shows, so a scroll finds the text there
     static constexpr double tileMargin = 512;
+    // tiles around what shows made per frame
+    static constexpr int aroundTilesPerFrame = 2;
+    // tiles out of view kept for reuse
+    static constexpr std::size_t maximumSpareTiles = 8;
     // milliseconds of laying out at a new width per turn of the event loop
     static constexpr int catchUpBudgetMs = 6;
 
     explicit AnswerMarkdownText(QQuickItem *parent = nullptr);
     ~AnswerMarkdownText() override;
 
-    QString text() const { return m_text; }
+    QString text() const { return m_blocks.markdown(); }
     void setText(const QString &text);
     double layoutWidth() const { return m_layoutWidth; }
     void setLayoutWidth(double width);
@@ -121,7 +125,8 @@ private:
 
     double effectiveWidth() const;
     void relayoutIfNeeded();
-    void relayout();
+    // Lays out the new text, if one is given, and whatever a new width changes.
+    void relayout(const QString *newText = nullptr);
     void layOutPiece(std::size_t k, double width);
     // Blocks still laid out at an earlier width, a few at a time (see relayout()).
     void catchUp();
@@ -131,13 +136,13 @@ private:
     int textLength() const;
     QRectF visibleRect() const;
     void syncTiles();
+    // The tile at index k, made or taken from the spare ones, in its place.
+    void placeTile(int k);
     void repaintTiles(double fromY = 0);
     int positionAt(const QPointF &point) const;
     void setSelection(int anchor, int position);
     void setHoveredLink(const QString &link);
 
-    QString m_text;
-    QString m_laidOutText;
     double m_layoutWidth = 0;
     double m_laidOutWidth = -1;
     double m_textHeight = 0;
@@ -145,6 +150,7 @@ private:
     AnswerMarkdownBlocks m_blocks;
     std::vector<Piece> m_pieces;
     std::map<int, AnswerMarkdownTile *> m_tiles; // by index from the top
+    std::vector<AnswerMarkdownTile *> m_spareTiles; // hidden, for reuse
     QMetaObject::Connection m_frameConnection;
     QTimer m_catchUp;
 

@@ -86,7 +86,7 @@ Item {
     Component {
         id: scrollingBody
         ThinScrollChrome {
-            autoScrollTrigger: screen.answerModel.answer
+            autoScrollTrigger: screen.answerModel.answerLength
             autoScrollEnabled: screen.answerModel.autoScrollEnabled
             pinToTop: false
 

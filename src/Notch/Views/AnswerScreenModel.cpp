@@ -120,6 +120,11 @@ QString AnswerScreenModel::answer() const
     return m_vm ? m_vm->answer() : QString();
 }
 
+int AnswerScreenModel::answerLength() const
+{
+    return m_vm ? int(m_vm->answer().size()) : 0;
+}
+
 double AnswerScreenModel::textWidth() const
 {
     return m_vm ? m_vm->answerContentWidth() : 0;

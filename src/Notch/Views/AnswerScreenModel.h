@@ -29,6 +29,9 @@ class AnswerScreenModel : public QObject
     Q_PROPERTY(bool showsStatus READ showsStatus NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString answer READ answer NOTIFY answerChanged)
+    // what the scroll view follows: a view holding on to the answer's text would make each new
+    // piece of it copy the whole
+    Q_PROPERTY(int answerLength READ answerLength NOTIFY answerChanged)
     Q_PROPERTY(double textWidth READ textWidth NOTIFY changed)
     Q_PROPERTY(bool copyVisible READ copyVisible NOTIFY changed)
     Q_PROPERTY(QString copyIcon READ copyIcon NOTIFY changed)
@@ -77,6 +80,7 @@ public:
     bool showsStatus() const;
     QString status() const;
     QString answer() const;
+    int answerLength() const;
     double textWidth() const;
     bool copyVisible() const;
     QString copyIcon() const;

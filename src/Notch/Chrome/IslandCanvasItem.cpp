@@ -1,0 +1,209 @@
+#include "IslandCanvasItem.h"
+
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+
+#include <sys/mman.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Large pages: a fresh image is written whole soon after it is made, and taking its memory from
+// the system two megabytes at a time costs a small part of taking it a page at a time.
+constexpr std::size_t largePage = std::size_t(2) << 20;
+
+struct Mapping
+{
+    void *start;
+    std::size_t length;
+};
+
+void unmap(void *info)
+{
+    const auto *mapping = static_cast<Mapping *>(info);
+    munmap(mapping->start, mapping->length);
+    delete mapping;
+}
+
+// An image of `size` pixels, premultiplied ARGB. From a megabyte on, its memory is mapped on a
+// large page boundary and asked to be backed by large pages.
+QImage newImage(const QSize &size)
+{
+    const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+    if (bytes < largePage / 2)
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    const std::size_t length = (bytes + largePage - 1) / largePage * largePage;
+    // room to start at a boundary, given back right after
+    void *mapped = mmap(nullptr, length + largePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    const auto at = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (at + largePage - 1) / largePage * largePage;
+    if (aligned > at)
+        munmap(mapped, aligned - at);
+    if (const std::uintptr_t end = at + length + largePage; end > aligned + length)
+        munmap(reinterpret_cast<void *>(aligned + length), end - (aligned + length));
+    void *start = reinterpret_cast<void *>(aligned);
+    madvise(start, length, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar *>(start), size.width(), size.height(),
+                  qsizetype(size.width()) * 4, QImage::Format_ARGB32_Premultiplied, unmap,
+                  new Mapping {start, length});
+}
+
+// The image node showing the item's pixels and the texture made of them, which it owns: the
+// texture goes with the node when the scene graph lets go of it.
+class CanvasNode : public QSGNode
+{
+public:
+    explicit CanvasNode(QQuickWindow *window)
+        : image(window->createImageNode())
+    {
+        QImage clear(1, 1, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(Qt::transparent);
+        m_placeholder.reset(window->createTextureFromImage(clear, QQuickWindow::TextureHasAlphaChannel));
+        appendChildNode(image);
+    }
+    ~CanvasNode() override
+    {
+        removeChildNode(image);
+        delete image;
+    }
+
+    // Lets go of the texture, and so of its share of the pixels.
+    void dropTexture()
+    {
+        if (!texture)
+            return;
+        image->setTexture(m_placeholder.get());
+        texture.reset();
+    }
+    void setTexture(QSGTexture *made)
+    {
+        image->setTexture(made);
+        texture.reset(made);
+    }
+
+    QSGImageNode *image;
+    std::unique_ptr<QSGTexture> texture;
+
+private:
+    std::unique_ptr<QSGTexture> m_placeholder;
+};
+
+// Transparent pixels over `rect`, a line at a time (a painter's fill of a large area hands its
+// lines to other threads, which costs more than the fill here).
+void clear(QImage &image, const QRect &rect)
+{
+    const QRect area = rect & image.rect();
+    if (area.isEmpty())
+        return;
+    const std::size_t bytes = std::size_t(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memset(image.scanLine(y) + std::size_t(area.left()) * 4, 0, bytes);
+}
+
+} // namespace
+
+IslandCanvasItem::IslandCanvasItem(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+IslandCanvasItem::~IslandCanvasItem() = default;
+
+int IslandCanvasItem::capacityFor(int pixels, bool grows)
+{
+    constexpr int step = 64;
+    const int roomy = grows ? pixels + pixels / 2 : pixels;
+    return (roomy + step - 1) / step * step;
+}
+
+void IslandCanvasItem::update(const QRect &rect)
+{
+    if (rect.isNull())
+        m_repaintAll = true;
+    else
+        m_dirty |= QRectF(rect);
+    QQuickItem::update();
+}
+
+void IslandCanvasItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void IslandCanvasItem::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        update();
+}
+
+QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<CanvasNode *>(oldNode);
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (pixels.isEmpty() || !window()) {
+        delete node;
+        m_image = QImage();
+        return nullptr;
+    }
+    if (!node) {
+        node = new CanvasNode(window());
+        m_repaintAll = true;
+    }
+
+    // The texture shares the image's pixels: without it, they are painted in place.
+    QRect repaint;
+    if (m_image.width() < pixels.width() || m_image.height() < pixels.height()
+        || m_image.devicePixelRatio() != dpr
+        || m_image.width() > 2 * capacityFor(pixels.width(), true)
+        || m_image.height() > 2 * capacityFor(pixels.height(), true)) {
+        // a new image: what it holds beyond the item is never shown
+        node->dropTexture();
+        // room to grow once it has grown
+        const bool grows = !m_image.isNull();
+        m_image = newImage(QSize(capacityFor(pixels.width(), grows && pixels.width() > m_image.width()),
+                                 capacityFor(pixels.height(), grows && pixels.height() > m_image.height())));
+        m_image.setDevicePixelRatio(dpr);
+        repaint = QRect(QPoint(), pixels);
+        clear(m_image, QRect(QPoint(), pixels + QSize(1, 1)));
+    } else if (m_repaintAll) {
+        node->dropTexture();
+        repaint = QRect(QPoint(), pixels);
+        // and the pixels just past the item, which a smooth scale may reach into
+        clear(m_image, QRect(QPoint(), pixels + QSize(1, 1)));
+    } else if (!m_dirty.isEmpty()) {
+        node->dropTexture();
+        repaint = QRectF(m_dirty.topLeft() * dpr, m_dirty.size() * dpr).toAlignedRect()
+            & QRect(QPoint(), pixels);
+        clear(m_image, repaint);
+    }
+    m_repaintAll = false;
+    m_dirty = QRectF();
+
+    if (!repaint.isEmpty()) {
+        QPainter painter(&m_image);
+        painter.setClipRect(QRectF(QPointF(repaint.topLeft()) / dpr, QSizeF(repaint.size()) / dpr));
+        paint(&painter);
+    }
+    if (!node->texture) {
+        node->setTexture(
+            window()->createTextureFromImage(m_image, QQuickWindow::TextureHasAlphaChannel));
+    }
+    node->image->setRect(QRectF(0, 0, width(), height()));
+    node->image->setSourceRect(QRectF(QPointF(), QSizeF(pixels)));
+    node->image->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    return node;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickItem>
+#include <QRect>
+#include <QtQml/qqmlregistration.h>
+
+// An item drawn with QPainter, as a QQuickPaintedItem is, for the island's surfaces that are
+// drawn again often (the outline's shadows and background while the island grows, the answer's
+// text while it streams). It keeps its pixels in an image of its own that the scene graph shows
+// as it is: a repaint draws only what was asked for into that image, without copying the rest
+// (a painted item's pixels are shared with the scene graph and copied whole before each repaint,
+// and made anew at every size), and the image is made somewhat larger than the item, so an item
+// that grows a little each frame draws into the same pixels.
+class IslandCanvasItem : public QQuickItem
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    explicit IslandCanvasItem(QQuickItem *parent = nullptr);
+    ~IslandCanvasItem() override;
+
+    // Draws the item, in points from its top left. The painter's device is the item's image, at
+    // the window's device pixel ratio; the painter is clipped to the part to repaint, which is
+    // transparent when paint() is called.
+    virtual void paint(QPainter *painter) = 0;
+
+    // Repaints `rect` of the item (in points), or all of it.
+    void update(const QRect &rect = QRect());
+
+    // Pixels kept for a side of `pixels`, in steps; half as many more for a side that grows, so
+    // that growing on reuses them.
+    static int capacityFor(int pixels, bool grows);
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
+
+private:
+    QImage m_image; // the window thread's pixels; only updatePaintNode() touches it
+    QRectF m_dirty; // in points
+    bool m_repaintAll = true;
+};
