@@ -32,6 +32,9 @@ ClaudeRequestRun::ClaudeRequestRun(Setup setup, CancelToken cancel)
     : m_setup(std::move(setup))
     , m_cancel(std::move(cancel))
 {
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &ClaudeRequestRun::readSlice);
 }
 
 ClaudeRequestRun::~ClaudeRequestRun()
@@ -132,6 +135,7 @@ void ClaudeRequestRun::sendResponseRequest()
     m_errorBody.clear();
     m_errorBodyCapped = false;
     m_decoder = ClaudeStreamDecoder();
+    m_endPending = false;
 
     m_reply = m_setup.network->post(request, body);
     connect(m_reply, &QNetworkReply::readyRead, this, &ClaudeRequestRun::readyRead);
@@ -171,9 +175,16 @@ void ClaudeRequestRun::readyRead()
         armIdleTimeout();
         return;
     }
+    readSlice();
+}
+
+void ClaudeRequestRun::readSlice()
+{
+    if (m_finished || !m_reply)
+        return;
     const quint64 contentBefore = m_decoder.contentEvents();
     QList<ChatEvent> events;
-    m_decoder.feed(m_reply->readAll(), events);
+    m_decoder.feed(m_reply->read(ReadSliceBytes), events);
     push(events);
     if (m_decoder.error()) {
         replyFinished();
@@ -187,6 +198,10 @@ void ClaudeRequestRun::readyRead()
     }
     if (m_decoder.contentEvents() != contentBefore)
         armIdleTimeout();
+    if (m_reply->bytesAvailable() > 0)
+        m_nextSlice.start();
+    else if (m_endPending)
+        replyFinished();
 }
 
 void ClaudeRequestRun::replyFinished()
@@ -197,6 +212,13 @@ void ClaudeRequestRun::replyFinished()
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid())
             m_httpStatus = status.toInt();
+    }
+    // A reply that ended with more than a slice still to read ends once it is read.
+    if (!m_decoder.error() && m_reply->isOpen() && m_reply->bytesAvailable() > ReadSliceBytes) {
+        m_endPending = true;
+        if (!m_nextSlice.isActive())
+            m_nextSlice.start();
+        return;
     }
     const QNetworkReply::NetworkError error = m_reply->error();
     const QString errorText = m_reply->errorString();
@@ -304,6 +326,7 @@ void ClaudeRequestRun::finish(ChatEvent terminal)
 void ClaudeRequestRun::releaseReply()
 {
     m_idle.cancel();
+    m_nextSlice.stop();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <coroutine>
 #include <deque>
 
@@ -44,6 +45,9 @@ public:
     // ever deeper nor keeps the loop from drawing.
     bool eventReadyInARow();
     static constexpr int MaxEventsInARow = 32;
+    // Bytes of the stream read in one turn of the event loop: a reply that arrived faster than
+    // it is read is read a slice per turn, so the loop draws in between.
+    static constexpr qsizetype ReadSliceBytes = 32 * 1024;
     ChatEvent takeEvent();
 
     // The reader waits for the next event; it is resumed from the event loop, never from inside
@@ -61,6 +65,8 @@ private:
     void keyArrived(const std::optional<QString> &key);
     void sendResponseRequest();
     void readyRead();
+    // The next slice of a reply with more to read, on the next turn.
+    void readSlice();
     void replyFinished();
     void responseComplete();
     void armIdleTimeout();
@@ -85,6 +91,9 @@ private:
     QByteArray m_errorBody;
     bool m_errorBodyCapped = false;
     ClaudeStreamDecoder m_decoder;
+    QTimer m_nextSlice;
+    // the reply ended while slices of it were still to be read
+    bool m_endPending = false;
     // Restarted by the content of the reply, never by pings: a stream that only says it is
     // still there ends after the idle time-out all the same.
     ScheduledCall m_idle;

@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <utility>
+
 namespace UnicodeText {
 
 int graphemeCount(QStringView text)
@@ -138,8 +140,9 @@ bool isInSet(char32_t cp, CharacterSet set)
 
 namespace {
 
+// Where `text` begins and ends once the code points in the set are taken off both ends.
 template<typename Pred>
-QString trimWith(const QString &text, Pred inSet)
+std::pair<qsizetype, qsizetype> trimmedRange(QStringView text, Pred inSet)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -165,6 +168,13 @@ QString trimWith(const QString &text, Pred inSet)
             break;
         end -= width;
     }
+    return {begin, end};
+}
+
+template<typename Pred>
+QString trimWith(const QString &text, Pred inSet)
+{
+    const auto [begin, end] = trimmedRange(text, inSet);
     return text.mid(begin, end - begin);
 }
 
@@ -183,7 +193,10 @@ QString trimmedOf(const QString &text, QStringView characters)
 
 bool isBlank(QStringView text)
 {
-    return trimmed(text.toString()).isEmpty();
+    const auto [begin, end] = trimmedRange(text, [](char32_t cp) {
+        return isInSet(cp, CharacterSet::WhitespacesAndNewlines);
+    });
+    return begin == end;
 }
 
 QString collapseWhitespace(const QString &text)

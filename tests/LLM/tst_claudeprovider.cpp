@@ -687,6 +687,41 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestCount(), turns.size());
     }
 
+    // A body many times longer than one read that arrives at once, the connection closed right
+    // after it: read to its end a slice at a time, then ended as its last event says.
+    void longBodyArrivingAtOnce_data()
+    {
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("whole message") << true;
+        QTest::newRow("message cut short") << false;
+    }
+
+    void longBodyArrivingAtOnce()
+    {
+        QFETCH(bool, complete);
+        QStringList pieces;
+        for (int i = 0; i < 20000; ++i)
+            pieces << QStringLiteral("piece %1 ").arg(i, 5, 10, QLatin1Char('0'));
+        FakeTurn turn;
+        turn.textPieces(pieces);
+        if (complete)
+            turn.finish();
+        m_server->enqueue(turn.endByClosing());
+
+        const QList<ChatEvent> events = run(ask(QStringLiteral("q")));
+        QString text;
+        for (const ChatEvent &event : events) {
+            if (event.kind == ChatEvent::Kind::TextDelta)
+                text += event.text;
+        }
+        QCOMPARE(text, pieces.join(QString()));
+        const QStringList ending = describe(events.sliced(events.size() - (complete ? 2 : 1)));
+        if (complete)
+            QCOMPARE(ending, QStringList({"turn:end_turn", "done"}));
+        else
+            QCOMPARE(ending, QStringList {QStringLiteral("failed:") + LLMError::incomplete().description()});
+    }
+
     void textThatIsNotUtf8IsKeptWithReplacements()
     {
         // A byte that is not UTF-8 costs one U+FFFD, not the piece; a character split between

@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -238,10 +240,13 @@ void FixtureHttpServer::send(QTcpSocket *socket, const FixtureResponse &response
     sendChunk(socket, response, 0);
 }
 
-void FixtureHttpServer::sendChunk(QTcpSocket *socket, FixtureResponse response, int index)
+void FixtureHttpServer::sendChunk(QTcpSocket *socket, FixtureResponse response, int index,
+                                  bool waited)
 {
-    // Chunks without a delay go out at once; a delay hands the rest to a timer.
-    while (index < response.chunks.size() && response.chunks.at(index).delayMs <= 0) {
+    // Chunks without a delay go out at once; a delay hands the rest to a timer. The chunks are
+    // never changed here: they are shared with the timers, and a response may have many.
+    while (index < response.chunks.size()
+           && (std::exchange(waited, false) || response.chunks.at(index).delayMs <= 0)) {
         const QByteArray &data = response.chunks.at(index).data;
         if (!data.isEmpty())
             socket->write(response.rawChunks
@@ -253,10 +258,9 @@ void FixtureHttpServer::sendChunk(QTcpSocket *socket, FixtureResponse response, 
     if (index < response.chunks.size()) {
         QPointer<QTcpSocket> guard(socket);
         const int delay = response.chunks.at(index).delayMs;
-        response.chunks[index].delayMs = 0;
         QTimer::singleShot(delay, this, [this, guard, response, index] {
             if (guard)
-                sendChunk(guard, response, index);
+                sendChunk(guard, response, index, true);
         });
         return;
     }

@@ -84,7 +84,8 @@ private:
     void handleConnection(class QTcpSocket *socket);
     void respond(QTcpSocket *socket, const RecordedRequest &request);
     void send(QTcpSocket *socket, const FixtureResponse &response);
-    void sendChunk(QTcpSocket *socket, FixtureResponse response, int index);
+    // `waited`: the chunk at `index` has had its delay
+    void sendChunk(QTcpSocket *socket, FixtureResponse response, int index, bool waited = false);
 
     QTcpServer m_server;
     QMap<QString, FixtureResponse> m_routes;

@@ -8,9 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
+
+// characters of markdown read at a time when only a limited height is asked for
+constexpr qsizetype readStep = 8192;
 
 // One answer measured block by block at one width: a streamed answer costs only its last block
 // at each step, and the blocks past a limit only once they are asked for.
@@ -31,6 +35,19 @@ struct Measure
     {
         return !blocks.blocks().empty() && blocks.holds(text);
     }
+    // The height measured of `text`, or of a part it begins with whose blocks more text cannot
+    // change: a lower bound of its whole height.
+    std::optional<double> measuredOf(const QString &text) const
+    {
+        if (bottoms.empty())
+            return std::nullopt;
+        if (holds(text))
+            return measured();
+        const std::size_t count = std::min(bottoms.size(), blocks.blocks().size() - 1);
+        if (count > 0 && text.size() >= blocks.length() && blocks.startsWith(text, count))
+            return bottoms[count - 1];
+        return std::nullopt;
+    }
     bool complete() const { return bottoms.size() == blocks.blocks().size(); }
     double measured() const { return bottoms.empty() ? 0 : bottoms.back(); }
 };
@@ -50,9 +67,10 @@ std::optional<double> AnswerHeight::measuredAtWider(const QString &text, double 
 {
     std::optional<double> bound;
     for (const Measure &m : measures()) {
-        if (m.width >= width && m.fontSize == fontSize && m.lineSpacing == lineSpacing
-            && m.holds(text) && !m.bottoms.empty())
-            bound = std::max(bound.value_or(0.0), std::ceil(m.measured()));
+        if (m.width < width || m.fontSize != fontSize || m.lineSpacing != lineSpacing)
+            continue;
+        if (const std::optional<double> measured = m.measuredOf(text))
+            bound = std::max(bound.value_or(0.0), std::ceil(*measured));
     }
     return bound;
 }
@@ -88,23 +106,39 @@ double AnswerHeight::markdownUpTo(const QString &text, double width, double font
         measure->lineSpacing = lineSpacing;
     }
     measure->used = ++clock;
-    if (!measure->holds(text)) {
-        const std::size_t first = std::size_t(measure->blocks.update(text));
-        measure->bottoms.resize(std::min(first, measure->bottoms.size()));
-    }
-
-    const std::vector<AnswerMarkdownBlocks::Block> &blocks = measure->blocks.blocks();
-    std::vector<double> &bottoms = measure->bottoms;
-    if (bottoms.size() < blocks.size() && measure->measured() <= limit) {
-        QTextDocument document;
-        while (bottoms.size() < blocks.size() && measure->measured() <= limit) {
-            const AnswerMarkdownBlocks::Block &block = blocks[bottoms.size()];
-            AnswerMarkdownMetrics::fill(document, block.text, block.links,
-                                        {fontSize, lineSpacing, false});
-            // summed in order, as the answer view places its blocks
-            bottoms.push_back(measure->measured()
-                              + AnswerMarkdownMetrics::layOutExact(document, width));
+    // Past the limit already with complete blocks, which more text cannot change: a streamed
+    // answer taller than its screen is neither read nor laid out any further.
+    const std::size_t complete = measure->blocks.blocks().empty() ? 0 : measure->blocks.blocks().size() - 1;
+    if (measure->measured() > limit && measure->bottoms.size() <= complete
+        && text.size() >= measure->blocks.length()
+        && measure->blocks.startsWith(text, measure->bottoms.size()))
+        return std::ceil(measure->measured());
+    // Read only as far as the limit needs, a few screens of text at a time: an answer taller
+    // than its screen is never read whole here.
+    const bool whole = !std::isfinite(limit);
+    for (;;) {
+        const qsizetype upTo
+            = whole ? text.size() : std::min(text.size(), measure->blocks.length() + readStep);
+        const QStringView read = QStringView(text).first(upTo);
+        if (!measure->blocks.holds(read)) {
+            const std::size_t first = std::size_t(measure->blocks.update(read));
+            measure->bottoms.resize(std::min(first, measure->bottoms.size()));
         }
+        const std::vector<AnswerMarkdownBlocks::Block> &blocks = measure->blocks.blocks();
+        std::vector<double> &bottoms = measure->bottoms;
+        if (bottoms.size() < blocks.size() && measure->measured() <= limit) {
+            QTextDocument document;
+            while (bottoms.size() < blocks.size() && measure->measured() <= limit) {
+                const AnswerMarkdownBlocks::Block &block = blocks[bottoms.size()];
+                AnswerMarkdownMetrics::fill(document, block.text, block.links,
+                                            {fontSize, lineSpacing, false});
+                // summed in order, as the answer view places its blocks
+                bottoms.push_back(measure->measured()
+                                  + AnswerMarkdownMetrics::layOutExact(document, width));
+            }
+        }
+        if (upTo == text.size() || measure->measured() > limit)
+            break;
     }
     return std::ceil(measure->measured());
 }

@@ -9,10 +9,10 @@ void AnswerMarkdownBlocks::clear()
     m_completeLength = 0;
 }
 
-int AnswerMarkdownBlocks::update(const QString &markdown)
+int AnswerMarkdownBlocks::update(QStringView markdown)
 {
     const bool continues = m_completeLength > 0 && markdown.size() >= m_completeLength
-        && startsWithComplete(markdown);
+        && startsWith(markdown, m_sources.size() - 1);
     if (!continues) {
         m_blocks.clear();
         m_sources.clear();
@@ -24,7 +24,7 @@ int AnswerMarkdownBlocks::update(const QString &markdown)
     const int first = int(m_blocks.size());
 
     const std::vector<AnswerMarkdownParser::Segment> pieces
-        = AnswerMarkdownParser::segments(markdown.mid(m_completeLength));
+        = AnswerMarkdownParser::segments(markdown.sliced(m_completeLength).toString());
     Block current;
     auto append = [&current](const AnswerMarkdownParser::Segment &piece) {
         const int offset = int(current.text.size());
@@ -42,43 +42,48 @@ int AnswerMarkdownBlocks::update(const QString &markdown)
         // a complete block ends with its line break, which becomes the break between blocks
         if (current.text.endsWith(QLatin1Char('\n')))
             current.text.chop(1);
-        m_sources.push_back(QStringView(markdown).sliced(m_completeLength, current.sourceLength).toString());
+        m_sources.push_back(markdown.sliced(m_completeLength, current.sourceLength).toString());
         m_completeLength += current.sourceLength;
         m_blocks.push_back(std::move(current));
         current = Block();
     }
     if (!pieces.empty()) {
         append(pieces.back());
-        m_sources.push_back(QStringView(markdown).sliced(m_completeLength).toString());
+        m_sources.push_back(markdown.sliced(m_completeLength).toString());
         m_blocks.push_back(std::move(current));
     }
     return first;
 }
 
-bool AnswerMarkdownBlocks::startsWithComplete(QStringView markdown) const
+bool AnswerMarkdownBlocks::startsWith(QStringView markdown, std::size_t count) const
 {
     qsizetype at = 0;
-    for (std::size_t k = 0; k + 1 < m_sources.size(); ++k) {
-        if (markdown.sliced(at, m_sources[k].size()) != m_sources[k])
+    for (std::size_t k = 0; k < count && k < m_sources.size(); ++k) {
+        if (markdown.size() - at < m_sources[k].size()
+            || markdown.sliced(at, m_sources[k].size()) != m_sources[k])
             return false;
         at += m_sources[k].size();
     }
     return true;
 }
 
+qsizetype AnswerMarkdownBlocks::length() const
+{
+    return m_sources.empty() ? 0 : m_completeLength + m_sources.back().size();
+}
+
 bool AnswerMarkdownBlocks::holds(QStringView markdown) const
 {
     if (m_sources.empty())
         return markdown.isEmpty();
-    return markdown.size() == m_completeLength + m_sources.back().size()
-        && startsWithComplete(markdown)
-        && markdown.sliced(m_completeLength) == m_sources.back();
+    return markdown.size() == length()
+        && startsWith(markdown, m_sources.size());
 }
 
 QString AnswerMarkdownBlocks::markdown() const
 {
     QString joined;
-    joined.reserve(m_sources.empty() ? 0 : m_completeLength + m_sources.back().size());
+    joined.reserve(length());
     for (const QString &source : m_sources)
         joined += source;
     return joined;

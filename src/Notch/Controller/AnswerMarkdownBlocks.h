@@ -27,17 +27,18 @@ public:
     // Brings the blocks up to `markdown`; returns the index of the first block that is new or
     // changed (blocks before it are untouched). Text that does not continue the last one starts
     // over from block 0. Empty markdown has no blocks.
-    int update(const QString &markdown);
+    int update(QStringView markdown);
     void clear();
 
     const std::vector<Block> &blocks() const { return m_blocks; }
     // The markdown the blocks were read from, and whether it is `markdown`.
     QString markdown() const;
+    qsizetype length() const;
     bool holds(QStringView markdown) const;
+    // Whether `markdown` begins with the markdown of the first `count` blocks.
+    bool startsWith(QStringView markdown, std::size_t count) const;
 
 private:
-    bool startsWithComplete(QStringView markdown) const;
-
     // The markdown each block was read from: copies of its own, in pieces, so that a long answer
     // is never copied whole (as growing one string of it would be, and as the caller's string
     // would be at its next append if it were shared here).

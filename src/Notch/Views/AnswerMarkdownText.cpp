@@ -45,6 +45,9 @@ AnswerMarkdownText::AnswerMarkdownText(QQuickItem *parent)
     m_catchUp.setSingleShot(true);
     m_catchUp.setInterval(0);
     connect(&m_catchUp, &QTimer::timeout, this, &AnswerMarkdownText::catchUp);
+    m_advance.setSingleShot(true);
+    m_advance.setInterval(0);
+    connect(&m_advance, &QTimer::timeout, this, &AnswerMarkdownText::advance);
     setFlag(ItemHasContents, false);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
@@ -56,10 +59,36 @@ AnswerMarkdownText::~AnswerMarkdownText() = default;
 
 void AnswerMarkdownText::setText(const QString &text)
 {
-    if (m_blocks.holds(text))
+    if (m_text == text)
         return;
-    relayout(&text);
+    // A copy of its own, extended in place: sharing the caller's string would make the caller
+    // copy all of it at its next append.
+    if (m_text.isEmpty() || !text.startsWith(m_text)) {
+        m_text.clear();
+        m_shownLength = 0;
+    }
+    m_text.append(QStringView(text).sliced(m_text.size()));
     Q_EMIT textChanged();
+    // Without a window at once; in one, from the next turn of the event loop on, so that the
+    // step that brought the text stays short.
+    if (!window())
+        advance();
+    else if (!m_advance.isActive())
+        m_advance.start();
+}
+
+void AnswerMarkdownText::advance()
+{
+    // Without a window, all of it at once.
+    QElapsedTimer budget;
+    budget.start();
+    do {
+        const qsizetype left = m_text.size() - m_shownLength;
+        const qsizetype upTo = !window() || left <= textStep ? m_text.size() : m_shownLength + textStep;
+        relayout(QStringView(m_text).first(upTo));
+    } while (m_shownLength < m_text.size() && budget.elapsed() < textBudgetMs);
+    if (m_shownLength < m_text.size())
+        m_advance.start();
 }
 
 void AnswerMarkdownText::setLayoutWidth(double width)
@@ -83,14 +112,15 @@ void AnswerMarkdownText::relayoutIfNeeded()
     relayout();
 }
 
-void AnswerMarkdownText::relayout(const QString *newText)
+void AnswerMarkdownText::relayout(std::optional<QStringView> newText)
 {
     const double width = effectiveWidth();
     const bool newWidth = std::abs(m_laidOutWidth - width) > widthTolerance;
     std::size_t first = m_pieces.size(); // the blocks from here on are laid out anew
     if (newText || m_pieces.empty()) {
         // the blocks keep a copy of the text of their own (see AnswerMarkdownBlocks)
-        first = std::size_t(m_blocks.update(newText ? *newText : QString()));
+        first = std::size_t(m_blocks.update(newText.value_or(QStringView())));
+        m_shownLength = newText ? newText->size() : 0;
         const std::vector<AnswerMarkdownBlocks::Block> &blocks = m_blocks.blocks();
         // an empty answer is one empty line, as one document of it is
         const std::size_t count = std::max<std::size_t>(blocks.size(), 1);

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -59,11 +60,18 @@ public:
     static constexpr std::size_t maximumSpareTiles = 8;
     // milliseconds of laying out at a new width per turn of the event loop
     static constexpr int catchUpBudgetMs = 6;
+    // New text is laid out this many characters at a time, for at most textBudgetMs per turn of
+    // the event loop: text that streams in faster than it can be laid out is shown a little later,
+    // and never holds up a frame.
+    static constexpr qsizetype textStep = 2048;
+    static constexpr int textBudgetMs = 4;
 
     explicit AnswerMarkdownText(QQuickItem *parent = nullptr);
     ~AnswerMarkdownText() override;
 
-    QString text() const { return m_blocks.markdown(); }
+    QString text() const { return m_text; }
+    // Whether all of the text is laid out (a long text set at once is laid out over a few frames).
+    bool isLaidOut() const { return m_shownLength == m_text.size(); }
     void setText(const QString &text);
     double layoutWidth() const { return m_layoutWidth; }
     void setLayoutWidth(double width);
@@ -126,7 +134,9 @@ private:
     double effectiveWidth() const;
     void relayoutIfNeeded();
     // Lays out the new text, if one is given, and whatever a new width changes.
-    void relayout(const QString *newText = nullptr);
+    void relayout(std::optional<QStringView> newText = std::nullopt);
+    // Lays out more of the text, a few milliseconds' worth, and the rest on the next turns.
+    void advance();
     void layOutPiece(std::size_t k, double width);
     // Blocks still laid out at an earlier width, a few at a time (see relayout()).
     void catchUp();
@@ -153,6 +163,9 @@ private:
     std::vector<AnswerMarkdownTile *> m_spareTiles; // hidden, for reuse
     QMetaObject::Connection m_frameConnection;
     QTimer m_catchUp;
+    QString m_text; // never shares the string it was given
+    qsizetype m_shownLength = 0; // of m_text, laid out
+    QTimer m_advance;
 
     int m_selectionAnchor = 0;
     int m_selectionPosition = 0;

@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "IslandTestSupport.h"
 #include "Notch/Chrome/IslandBackground.h"
+#include "Notch/Chrome/IslandCanvasItem.h"
 #include "Notch/Chrome/IslandShadows.h"
 #include "Notch/Chrome/IslandTransitions.h"
 #include "Notch/Chrome/LaunchRainbowFlash.h"
@@ -12,6 +13,7 @@
 #include "Storage/HistoryStore.h"
 
 #include <QAnimationDriver>
+#include <QPainter>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -30,6 +32,18 @@ using namespace std::chrono_literals;
 using IslandTest::macBook;
 
 namespace {
+
+// Fills what it is asked to repaint with one colour.
+class FilledCanvas : public IslandCanvasItem
+{
+public:
+    using IslandCanvasItem::IslandCanvasItem;
+    QColor colour = Qt::red;
+    void paint(QPainter *painter) override
+    {
+        painter->fillRect(QRectF(0, 0, width(), height()), colour);
+    }
+};
 
 // Drives Qt Quick animations by hand, 16 ms per frame.
 class SteppingDriver : public QAnimationDriver
@@ -93,6 +107,7 @@ private Q_SLOTS:
     void scrollChromeFollowsTrigger();
     void reorderListLoads();
     void buttonTooltipOnlyWhilePointedAt();
+    void canvasRepaintsWhatItIsAskedTo();
 };
 
 void TestIslandChrome::initTestCase()
@@ -491,6 +506,37 @@ void TestIslandChrome::buttonTooltipOnlyWhilePointedAt()
     QTest::mouseMove(&window, QPoint(180, 90));
     QTRY_VERIFY(tooltips().isEmpty());
     qobject_cast<QQuickItem *>(root.get())->setParentItem(nullptr);
+}
+
+// A canvas keeps its pixels between repaints: a repaint asked for a part draws only that part,
+// a new size draws it all, and pixels beyond the item never show, whether it grows within the
+// room it keeps or past it, or shrinks.
+void TestIslandChrome::canvasRepaintsWhatItIsAskedTo()
+{
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(300, 200);
+    FilledCanvas canvas(window.contentItem());
+    canvas.setSize(QSizeF(100, 50));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto colourAt = [&](int x, int y) { return QColor(window.grabWindow().pixel(x, y)); };
+    QCOMPARE(colourAt(50, 25), QColor(Qt::red));
+
+    canvas.colour = Qt::blue;
+    canvas.update(QRect(0, 0, 10, 10));
+    QTRY_COMPARE(colourAt(5, 5), QColor(Qt::blue));
+    QCOMPARE(colourAt(50, 25), QColor(Qt::red)); // kept, not drawn again
+    QCOMPARE(colourAt(150, 25), QColor(Qt::black));
+
+    for (const QSizeF &size : {QSizeF(110, 60), QSizeF(280, 190), QSizeF(40, 30)}) {
+        canvas.colour = canvas.colour == Qt::green ? Qt::yellow : Qt::green;
+        canvas.setSize(size);
+        QTRY_COMPARE(colourAt(int(size.width()) - 1, int(size.height()) - 1), canvas.colour);
+        QCOMPARE(colourAt(0, 0), canvas.colour);
+        QCOMPARE(colourAt(int(size.width()) + 2, 2), QColor(Qt::black));
+        QCOMPARE(colourAt(2, int(size.height()) + 2), QColor(Qt::black));
+    }
 }
 
 QTEST_MAIN(TestIslandChrome)

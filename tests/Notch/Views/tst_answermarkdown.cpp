@@ -474,8 +474,11 @@ void TestAnswerMarkdown::newWidthLaysOutWhatShowsFirst()
     AnswerMarkdownText view(window.contentItem());
     view.setLayoutWidth(454);
     view.setText(markdown);
+    // in a window, a long text is laid out a few milliseconds' worth per turn of the event loop
+    QVERIFY(!view.isLaidOut());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(view.isLaidOut());
 
     view.setLayoutWidth(382);
     QCOMPARE(view.document(0).textWidth(), 382.0);
@@ -486,7 +489,8 @@ void TestAnswerMarkdown::newWidthLaysOutWhatShowsFirst()
     QTRY_COMPARE(view.document(view.blockCount() - 1).textWidth(), 382.0);
     QCOMPARE(view.textHeight(), height);
 
-    const QString text = markdown + QStringLiteral("(measured here only)");
+    // a text no measure kept begins with
+    const QString text = QStringLiteral("(measured here only)\n\n") + markdown;
     QCOMPARE(AnswerHeight::measuredAtWider(text, 300, 14, 2), std::nullopt);
     const double wide = AnswerHeight::markdown(text, 454, 14, 2);
     QCOMPARE(AnswerHeight::measuredAtWider(text, 418, 14, 2), std::optional(wide));
