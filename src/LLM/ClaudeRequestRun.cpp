@@ -1,6 +1,7 @@
 #include "ClaudeRequestRun.h"
 
 #include "LLM/ApiKeySource.h"
+#include "Platform/EventLoopTurn.h"
 #include "Platform/UnicodeText.h"
 
 #include <QJsonDocument>
@@ -182,6 +183,11 @@ void ClaudeRequestRun::readSlice()
 {
     if (m_finished || !m_reply)
         return;
+    // a turn of the event loop that already ran long (drew a frame, say) is left to end first
+    if (EventLoopTurn::hasRun(EventLoopTurn::deferrableWorkMs)) {
+        m_nextSlice.start();
+        return;
+    }
     const quint64 contentBefore = m_decoder.contentEvents();
     QList<ChatEvent> events;
     m_decoder.feed(m_reply->read(ReadSliceBytes), events);

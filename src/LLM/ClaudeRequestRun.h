@@ -47,7 +47,7 @@ public:
     static constexpr int MaxEventsInARow = 32;
     // Bytes of the stream read in one turn of the event loop: a reply that arrived faster than
     // it is read is read a slice per turn, so the loop draws in between.
-    static constexpr qsizetype ReadSliceBytes = 32 * 1024;
+    static constexpr qsizetype ReadSliceBytes = 16 * 1024;
     ChatEvent takeEvent();
 
     // The reader waits for the next event; it is resumed from the event loop, never from inside

@@ -115,7 +115,9 @@ void ClaudeStreamDecoder::handleEvent(const QJsonObject &event, QList<ChatEvent>
         const QString deltaType = delta.value(QStringLiteral("type")).toString();
         if (deltaType == QLatin1String("text_delta")) {
             if (const auto text = JsonCoding::optString(delta, QStringLiteral("text"))) {
-                m_text += *text;
+                if (m_text.isEmpty() || m_text.last().size() + text->size() > textPartLength)
+                    m_text.append(QString());
+                m_text.last() += *text;
                 out.append(ChatEvent::textDelta(*text));
             }
         } else if (deltaType == QLatin1String("input_json_delta")) {

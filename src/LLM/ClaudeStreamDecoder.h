@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <optional>
 
 // Turns the server-sent events of one Messages API response into ChatEvent values. Bytes are fed
@@ -29,7 +30,7 @@ public:
     // The last "stop_reason" a "message_delta" carried.
     const std::optional<QString> &stopReason() const { return m_stopReason; }
     // The text of this response's text pieces, joined.
-    const QString &text() const { return m_text; }
+    QString text() const { return m_text.join(QString()); }
     // Set once an "error" event arrived.
     const std::optional<LLMError> &error() const { return m_error; }
     // "message_stop" arrived: the message is complete.
@@ -50,7 +51,9 @@ private:
     std::optional<QString> m_pendingCallName;
     QString m_pendingInput;
     std::optional<QString> m_stopReason;
-    QString m_text;
+    // In parts of at most textPartLength: a long answer grows without being copied whole.
+    QStringList m_text;
+    static constexpr qsizetype textPartLength = 64 * 1024;
     std::optional<LLMError> m_error;
     bool m_messageStopped = false;
     quint64 m_contentEvents = 0;

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -54,18 +55,25 @@ void IslandBackground::changed()
 
 void IslandBackground::setTopRadius(double v)
 {
-    if (m_topRadius == v)
-        return;
-    m_topRadius = v;
-    changed();
+    setRadius(m_topRadius, v);
 }
 
 void IslandBackground::setBottomRadius(double v)
 {
-    if (m_bottomRadius == v)
+    setRadius(m_bottomRadius, v);
+}
+
+void IslandBackground::setRadius(double &radius, double v)
+{
+    if (radius == v)
         return;
-    m_bottomRadius = v;
-    changed();
+    const double step = std::abs(v - radius);
+    radius = v;
+    Q_EMIT backgroundChanged();
+    if (step < IslandCanvasItem::unseenChange)
+        updateWhenSettled();
+    else
+        update();
 }
 
 void IslandBackground::setNotchHeight(double v)
@@ -115,6 +123,18 @@ void IslandBackground::paintGlass(QPainter *painter, const QRectF &bounds) const
         fade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0));
         painter->fillRect(QRectF(0, b.top, W, b.fade), fade);
     }
+}
+
+QRectF IslandBackground::resizedArea(const QSizeF &from, const QSizeF &to) const
+{
+    // the wash runs down the whole height; the bands change with a small one
+    if (from.width() != to.width() || washOpacity(m_hoverAccent)
+        || !(bands(from.height(), m_notchHeight) == bands(to.height(), m_notchHeight)))
+        return IslandCanvasItem::resizedArea(from, to);
+    const double unchanged = std::min(from.height(), to.height()) - m_bottomRadius - 2;
+    if (unchanged <= 0)
+        return IslandCanvasItem::resizedArea(from, to);
+    return QRectF(0, unchanged, to.width(), std::max(from.height(), to.height()) - unchanged);
 }
 
 void IslandBackground::paint(QPainter *painter)

@@ -45,12 +45,15 @@ public:
     void setHoverAccent(double v);
 
     void paint(QPainter *painter) override;
+    // A new height with the same bands only moves the outline's bottom.
+    QRectF resizedArea(const QSizeF &from, const QSizeF &to) const override;
 
 Q_SIGNALS:
     void backgroundChanged();
 
 private:
     void changed();
+    void setRadius(double &radius, double v);
     void paintGlass(QPainter *painter, const QRectF &bounds) const;
 
     double m_topRadius = 19;

@@ -7,6 +7,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,9 +33,10 @@ void unmap(void *info)
 }
 
 // An image of `size` pixels, premultiplied ARGB. From a megabyte on, its memory is mapped on a
-// large page boundary and asked to be backed by large pages.
-QImage newImage(const QSize &size)
+// large page boundary and asked to be backed by large pages; it then comes transparent (`clear`).
+QImage newImage(const QSize &size, bool &clear)
 {
+    clear = false;
     const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
     if (bytes < largePage / 2)
         return QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -52,6 +54,7 @@ QImage newImage(const QSize &size)
         munmap(reinterpret_cast<void *>(aligned + length), end - (aligned + length));
     void *start = reinterpret_cast<void *>(aligned);
     madvise(start, length, MADV_HUGEPAGE);
+    clear = true; // the system's fresh pages are zero
     return QImage(static_cast<uchar *>(start), size.width(), size.height(),
                   qsizetype(size.width()) * 4, QImage::Format_ARGB32_Premultiplied, unmap,
                   new Mapping {start, length});
@@ -115,6 +118,9 @@ IslandCanvasItem::IslandCanvasItem(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
+    m_settled.setSingleShot(true);
+    m_settled.setInterval(settleMs);
+    connect(&m_settled, &QTimer::timeout, this, [this] { update(); });
 }
 
 IslandCanvasItem::~IslandCanvasItem() = default;
@@ -128,18 +134,35 @@ int IslandCanvasItem::capacityFor(int pixels, bool grows)
 
 void IslandCanvasItem::update(const QRect &rect)
 {
-    if (rect.isNull())
+    if (rect.isNull()) {
+        m_settled.stop(); // drawn now with all that changed
         m_repaintAll = true;
-    else
+    } else {
         m_dirty |= QRectF(rect);
+    }
     QQuickItem::update();
+}
+
+QRectF IslandCanvasItem::resizedArea(const QSizeF &, const QSizeF &to) const
+{
+    return QRectF(QPointF(), to);
+}
+
+void IslandCanvasItem::updateWhenSettled()
+{
+    m_settled.start();
 }
 
 void IslandCanvasItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry.size() == oldGeometry.size())
+        return;
+    const QRectF area = resizedArea(oldGeometry.size(), newGeometry.size());
+    if (area.contains(QRectF(QPointF(), newGeometry.size())))
         update();
+    else
+        update(area.toAlignedRect());
 }
 
 void IslandCanvasItem::itemChange(ItemChange change, const ItemChangeData &data)
@@ -154,9 +177,10 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     auto *node = static_cast<CanvasNode *>(oldNode);
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (pixels.isEmpty() || !window()) {
+    if (pixels.isEmpty() || !window() || drawsNothing()) {
         delete node;
         m_image = QImage();
+        m_repaintAll = true;
         return nullptr;
     }
     if (!node) {
@@ -172,13 +196,23 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
         || m_image.height() > 2 * capacityFor(pixels.height(), true)) {
         // a new image: what it holds beyond the item is never shown
         node->dropTexture();
-        // room to grow once it has grown
-        const bool grows = !m_image.isNull();
-        m_image = newImage(QSize(capacityFor(pixels.width(), grows && pixels.width() > m_image.width()),
-                                 capacityFor(pixels.height(), grows && pixels.height() > m_image.height())));
+        // A side that grows gets room to grow on: as much as the window shows, or half as much
+        // more, so an island that opens frame by frame makes its images once or twice.
+        const bool grown = !m_image.isNull();
+        const QSize shown = (QSizeF(window()->size()) * dpr).toSize();
+        auto side = [grown](int needed, int had, int windowSide) {
+            if (!grown || needed <= had)
+                return capacityFor(needed, false);
+            return std::max(capacityFor(needed, true), capacityFor(windowSide, false));
+        };
+        bool cleared = false;
+        m_image = newImage(QSize(side(pixels.width(), m_image.width(), shown.width()),
+                                 side(pixels.height(), m_image.height(), shown.height())),
+                           cleared);
         m_image.setDevicePixelRatio(dpr);
         repaint = QRect(QPoint(), pixels);
-        clear(m_image, QRect(QPoint(), pixels + QSize(1, 1)));
+        if (!cleared)
+            clear(m_image, QRect(QPoint(), pixels + QSize(1, 1)));
     } else if (m_repaintAll) {
         node->dropTexture();
         repaint = QRect(QPoint(), pixels);

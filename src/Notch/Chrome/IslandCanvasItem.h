@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QRect>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 // An item drawn with QPainter, as a QQuickPaintedItem is, for the island's surfaces that are
@@ -28,6 +29,19 @@ public:
 
     // Repaints `rect` of the item (in points), or all of it.
     void update(const QRect &rect = QRect());
+    // Repaints all of it once the changes stop for settleMs: for changes too small to be seen (a
+    // spring creeping to its end), which would otherwise repaint every frame for a while.
+    void updateWhenSettled();
+    // a change of a length below this many points counts as one that cannot be seen at once
+    static constexpr double unseenChange = 0.05;
+    static constexpr int settleMs = 100;
+
+    // Whether the item would draw nothing as it is now: it then shows nothing and keeps no pixels.
+    virtual bool drawsNothing() const { return false; }
+
+    // The part to repaint when the item's size changes from `from` to `to` (in points of the new
+    // size): all of it, unless a subclass knows better.
+    virtual QRectF resizedArea(const QSizeF &from, const QSizeF &to) const;
 
     // Pixels kept for a side of `pixels`, in steps; half as many more for a side that grows, so
     // that growing on reuses them.
@@ -39,6 +53,7 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 private:
+    QTimer m_settled;
     QImage m_image; // the window thread's pixels; only updatePaintNode() touches it
     QRectF m_dirty; // in points
     bool m_repaintAll = true;

@@ -10,7 +10,7 @@
 #include <memory>
 
 IslandIcon::IslandIcon(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : IslandCanvasItem(parent)
 {
     setAntialiasing(true);
     setImplicitSize(16, 16);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include "IslandCanvasItem.h"
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 // One icon of the island's icon map, drawn in a single colour and scaled to the item's size
 // (square icons keep their aspect, centred).
-class IslandIcon : public QQuickPaintedItem
+class IslandIcon : public IslandCanvasItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 
 IslandImage::IslandImage(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : IslandCanvasItem(parent)
 {
     setAntialiasing(true);
 }

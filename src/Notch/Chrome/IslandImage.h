@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QImage>
-#include <QQuickPaintedItem>
+#include "IslandCanvasItem.h"
 #include <QtQml/qqmlregistration.h>
 
 // An image filling its item with its aspect kept (the overflow cropped equally on both sides),
 // clipped to a rounded rectangle.
-class IslandImage : public QQuickPaintedItem
+class IslandImage : public IslandCanvasItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -6,8 +6,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,12 +126,25 @@ void IslandShadows::set(double &field, double v)
 
 void IslandShadows::setTopRadius(double v)
 {
-    set(m_topRadius, v);
+    setRadius(m_topRadius, v);
 }
 
 void IslandShadows::setBottomRadius(double v)
 {
-    set(m_bottomRadius, v);
+    setRadius(m_bottomRadius, v);
+}
+
+void IslandShadows::setRadius(double &radius, double v)
+{
+    if (radius == v)
+        return;
+    const double step = std::abs(v - radius);
+    radius = v;
+    Q_EMIT shadowsChanged();
+    if (step < IslandCanvasItem::unseenChange)
+        updateWhenSettled();
+    else
+        update();
 }
 
 void IslandShadows::setExpanded(double v)
@@ -149,6 +164,12 @@ void IslandShadows::setIntensity(double v)
 
 void IslandShadows::setPhase(double v)
 {
+    // the phase only turns the rainbow glows, which show only with some intensity
+    if (!(m_intensity > 0)) {
+        if (std::exchange(m_phase, v) != v)
+            Q_EMIT shadowsChanged();
+        return;
+    }
     set(m_phase, v);
 }
 
@@ -194,24 +215,6 @@ Core coreOf(const QSize &pixels, NotchShape::Radii radii, double pad, double pix
     core.columns = std::max(pixels.width() - (core.column + reach + sides + 2), 0);
     core.rows = std::max(pixels.height() - (core.row + reach + bottom + 1), 0);
     return core;
-}
-
-// The core image widened and heightened to the island's mask (see Core).
-QImage widened(const QImage &core, const Core &c)
-{
-    if (c.columns == 0 && c.rows == 0)
-        return core;
-    QImage image(core.width() + c.columns, core.height() + c.rows, core.format());
-    const int right = core.width() - c.column - 1; // pixels after the middle column
-    for (int y = 0; y < image.height(); ++y) {
-        const int from = y <= c.row ? y : std::max(y - c.rows, c.row);
-        const auto *in = reinterpret_cast<const QRgb *>(core.constScanLine(from));
-        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
-        std::copy(in, in + c.column + 1, out);
-        std::fill(out + c.column + 1, out + c.column + 1 + c.columns, in[c.column]);
-        std::copy(in + c.column + 1, in + c.column + 1 + right, out + c.column + 1 + c.columns);
-    }
-    return image;
 }
 
 } // namespace
@@ -265,7 +268,58 @@ const IslandShadows::Mask &IslandShadows::mask(int radius)
     }
     const QRectF rect(-pad, -pad, pixels.width() / pixelsPerPoint,
                       pixels.height() / pixelsPerPoint);
-    return *m_masks.insert(radius, Mask {widened(image, core), rect});
+    return *m_masks.insert(radius,
+                           Mask {image, rect, core.column, core.row, core.columns, core.rows});
+}
+
+void IslandShadows::drawMask(QPainter *painter, const QRectF &target, const Mask &mask,
+                             const QImage &image)
+{
+    // The core in up to three spans each way: the part before its middle line, the middle line
+    // stretched over the lines it stands for, and the rest.
+    struct Span
+    {
+        int from; // in the whole mask's pixels
+        int to;
+        int coreFrom;
+        int coreTo;
+    };
+    auto spans = [](int middle, int more, int coreSize) {
+        return std::array<Span, 3> {Span {0, middle + 1, 0, middle + 1},
+                                    Span {middle + 1, middle + 1 + more, middle, middle + 1},
+                                    Span {middle + 1 + more, coreSize + more, middle + 1, coreSize}};
+    };
+    if (mask.columns == 0 && mask.rows == 0) {
+        painter->drawImage(target, image);
+        return;
+    }
+    const double sx = target.width() / (image.width() + mask.columns);
+    const double sy = target.height() / (image.height() + mask.rows);
+    for (const Span &y : spans(mask.row, mask.rows, image.height())) {
+        if (y.to <= y.from)
+            continue;
+        for (const Span &x : spans(mask.column, mask.columns, image.width())) {
+            if (x.to <= x.from)
+                continue;
+            painter->drawImage(QRectF(target.left() + x.from * sx, target.top() + y.from * sy,
+                                      (x.to - x.from) * sx, (y.to - y.from) * sy),
+                               image,
+                               QRectF(x.coreFrom, y.coreFrom, x.coreTo - x.coreFrom,
+                                      y.coreTo - y.coreFrom));
+        }
+    }
+}
+
+QRectF IslandShadows::resizedArea(const QSizeF &from, const QSizeF &to) const
+{
+    if (from.width() != to.width())
+        return IslandCanvasItem::resizedArea(from, to);
+    // the lowest straight line of the outline, less a reach for the blur and the offsets
+    const double unchanged = std::min(from.height(), to.height()) - reachValue - m_bottomRadius
+        - 2 * reachValue - 2;
+    if (unchanged <= 0)
+        return IslandCanvasItem::resizedArea(from, to);
+    return QRectF(0, unchanged, to.width(), std::max(from.height(), to.height()) - unchanged);
 }
 
 void IslandShadows::paint(QPainter *painter)
@@ -290,9 +344,9 @@ void IslandShadows::paint(QPainter *painter)
         const QRectF target = m.rect.translated(reachValue + it->x, reachValue + it->y);
         painter->setOpacity(it->opacity);
         if (it->color.rgb() == QColor(Qt::black).rgb())
-            painter->drawImage(target, m.image);
+            drawMask(painter, target, m, m.image);
         else
-            painter->drawImage(target, tinted(m.image, it->color));
+            drawMask(painter, target, m, tinted(m.image, it->color));
     }
     painter->setOpacity(1);
 }

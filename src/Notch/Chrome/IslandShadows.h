@@ -58,6 +58,9 @@ public:
     double reach() const { return reachValue; }
 
     void paint(QPainter *painter) override;
+    // A new height only moves the outline's bottom: what lies more than a shadow's reach above it
+    // keeps its pixels.
+    QRectF resizedArea(const QSizeF &from, const QSizeF &to) const override;
 
 Q_SIGNALS:
     void shadowsChanged();
@@ -65,11 +68,19 @@ Q_SIGNALS:
 private:
     // The outline blurred by one radius: black with the blurred coverage as alpha, possibly
     // smaller than it is drawn; `rect` is where it goes, in points from the island's top left.
+    // Only a core of it is kept, as large as its corners need: its middle column stands for
+    // `columns` more of it and its middle row for `rows` more (see paint()).
     struct Mask
     {
         QImage image;
         QRectF rect;
+        int column = 0;
+        int row = 0;
+        int columns = 0;
+        int rows = 0;
     };
+    static void drawMask(QPainter *painter, const QRectF &target, const Mask &mask,
+                         const QImage &image);
     struct Outline
     {
         QSizeF size;
@@ -80,6 +91,7 @@ private:
     };
 
     void set(double &field, double v);
+    void setRadius(double &radius, double v);
     const Mask &mask(int radius);
 
     double m_topRadius = 6;

@@ -5,7 +5,7 @@
 #include <numbers>
 
 IslandSpinner::IslandSpinner(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : IslandCanvasItem(parent)
 {
     setAntialiasing(true);
     setImplicitSize(16, 16);

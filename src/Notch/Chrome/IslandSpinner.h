@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include "IslandCanvasItem.h"
 #include <QtQml/qqmlregistration.h>
 
 // The island's indeterminate progress indicator: eight spokes around the centre, fading behind
 // the one that leads; `phase` (0 ... 1) turns it, and the view animates it.
-class IslandSpinner : public QQuickPaintedItem
+class IslandSpinner : public IslandCanvasItem
 {
     Q_OBJECT
     QML_ELEMENT

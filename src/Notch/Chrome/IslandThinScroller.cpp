@@ -20,7 +20,7 @@ std::optional<QRectF> IslandThinScroller::pillRect(const QRectF &knob)
 }
 
 IslandThinScroller::IslandThinScroller(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : IslandCanvasItem(parent)
 {
     setAntialiasing(true);
     setImplicitWidth(barWidth);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QQuickPaintedItem>
+#include "IslandCanvasItem.h"
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
 // The knob of the island's thin overlay scroll bar: a white pill at most 3 points wide, inset
 // 2 points inside the knob's rectangle, no track.
-class IslandThinScroller : public QQuickPaintedItem
+class IslandThinScroller : public IslandCanvasItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -56,7 +56,7 @@ double LaunchRainbowFlash::conicalStartAngle(double phase)
 }
 
 LaunchRainbowFlash::LaunchRainbowFlash(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : IslandCanvasItem(parent)
 {
     setAntialiasing(true);
 }
@@ -96,7 +96,17 @@ void LaunchRainbowFlash::setPhase(double v)
     if (m_phase == v)
         return;
     m_phase = v;
+    // without intensity there is nothing to turn
+    if (!(m_intensity > 0)) {
+        Q_EMIT flashChanged();
+        return;
+    }
     changed();
+}
+
+bool LaunchRainbowFlash::drawsNothing() const
+{
+    return !(m_intensity > 0);
 }
 
 void LaunchRainbowFlash::setGlowMargin(double v)

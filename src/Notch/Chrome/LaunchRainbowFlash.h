@@ -2,13 +2,13 @@
 
 #include <QColor>
 #include <QGradientStops>
-#include <QQuickPaintedItem>
+#include "IslandCanvasItem.h"
 #include <QtQml/qqmlregistration.h>
 
 // The rainbow that runs around the closed pill's outline: a blurred wide stroke, a blurred
 // narrow one and a crisp inner line, painted with an angular rainbow turned by `phase`, and
 // hidden along the screen's edge (the top third) by a fade.
-class LaunchRainbowFlash : public QQuickPaintedItem
+class LaunchRainbowFlash : public IslandCanvasItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -50,6 +50,7 @@ public:
     void setGlowMargin(double v);
 
     void paint(QPainter *painter) override;
+    bool drawsNothing() const override;
 
 Q_SIGNALS:
     void flashChanged();

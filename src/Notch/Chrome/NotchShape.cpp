@@ -42,7 +42,7 @@ QPainterPath NotchShape::path(const QRectF &rect, double topRadius, double botto
 }
 
 NotchShape::NotchShape(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : IslandCanvasItem(parent)
 {
     setAntialiasing(true);
 }

@@ -2,12 +2,12 @@
 
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
+#include "IslandCanvasItem.h"
 #include <QtQml/qqmlregistration.h>
 
 // The island's outline: the top corners flare outwards into the screen's top edge like the notch
 // cut into a display, the bottom corners are rounded. Radii shrink to fit small rectangles.
-class NotchShape : public QQuickPaintedItem
+class NotchShape : public IslandCanvasItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -22,9 +22,27 @@ int AnswerMarkdownBlocks::update(QStringView markdown)
         m_sources.pop_back();
     }
     const int first = int(m_blocks.size());
+    read(markdown.sliced(m_completeLength).toString());
+    return first;
+}
 
-    const std::vector<AnswerMarkdownParser::Segment> pieces
-        = AnswerMarkdownParser::segments(markdown.sliced(m_completeLength).toString());
+int AnswerMarkdownBlocks::extend(QStringView more)
+{
+    QString rest;
+    if (!m_sources.empty()) {
+        rest = m_sources.back(); // the last block is read again
+        m_blocks.pop_back();
+        m_sources.pop_back();
+    }
+    const int first = int(m_blocks.size());
+    rest += more;
+    read(rest);
+    return first;
+}
+
+void AnswerMarkdownBlocks::read(const QString &rest)
+{
+    const std::vector<AnswerMarkdownParser::Segment> pieces = AnswerMarkdownParser::segments(rest);
     Block current;
     auto append = [&current](const AnswerMarkdownParser::Segment &piece) {
         const int offset = int(current.text.size());
@@ -35,6 +53,7 @@ int AnswerMarkdownBlocks::update(QStringView markdown)
         current.text += piece.result.text;
         current.sourceLength += piece.sourceLength;
     };
+    qsizetype at = 0; // in rest
     for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
         append(pieces[k]);
         if (current.sourceLength < blockLength)
@@ -42,17 +61,17 @@ int AnswerMarkdownBlocks::update(QStringView markdown)
         // a complete block ends with its line break, which becomes the break between blocks
         if (current.text.endsWith(QLatin1Char('\n')))
             current.text.chop(1);
-        m_sources.push_back(markdown.sliced(m_completeLength, current.sourceLength).toString());
+        m_sources.push_back(rest.sliced(at, current.sourceLength));
+        at += current.sourceLength;
         m_completeLength += current.sourceLength;
         m_blocks.push_back(std::move(current));
         current = Block();
     }
     if (!pieces.empty()) {
         append(pieces.back());
-        m_sources.push_back(markdown.sliced(m_completeLength).toString());
+        m_sources.push_back(rest.sliced(at));
         m_blocks.push_back(std::move(current));
     }
-    return first;
 }
 
 bool AnswerMarkdownBlocks::startsWith(QStringView markdown, std::size_t count) const

@@ -28,6 +28,8 @@ public:
     // changed (blocks before it are untouched). Text that does not continue the last one starts
     // over from block 0. Empty markdown has no blocks.
     int update(QStringView markdown);
+    // update() with the markdown held and `more` after it.
+    int extend(QStringView more);
     void clear();
 
     const std::vector<Block> &blocks() const { return m_blocks; }
@@ -39,6 +41,9 @@ public:
     bool startsWith(QStringView markdown, std::size_t count) const;
 
 private:
+    // Reads `rest`, the markdown after the complete blocks, into blocks.
+    void read(const QString &rest);
+
     // The markdown each block was read from: copies of its own, in pieces, so that a long answer
     // is never copied whole (as growing one string of it would be, and as the caller's string
     // would be at its next append if it were shared here).

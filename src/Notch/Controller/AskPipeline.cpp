@@ -9,6 +9,7 @@
 #include "LLM/LLMProvider.h"
 #include "LLM/MarkdownLinkHarvest.h"
 #include "Platform/Clock.h"
+#include "Platform/EventLoopTurn.h"
 #include "Platform/UnicodeText.h"
 #include "Widgets/StructuredWidgetIntent.h"
 
@@ -429,14 +430,11 @@ void AskPipeline::finish(const QUuid &id)
     }
     m_navigation.setBackgroundAskPending(false);
     m_navigation.setInput(QString());
-    // on the next turn: the frame that shows the finished answer does not wait for the page's
-    // request to be set up
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, generation = m_linkPreview->generation()] {
-            resolvePreviewAfterAnswer(id, generation);
-        },
-        Qt::QueuedConnection);
+    // in a later turn of the event loop: the frame that shows the finished answer does not wait
+    // for the page's request to be set up
+    EventLoopTurn::runInQuietTurn(this, [this, id, generation = m_linkPreview->generation()] {
+        resolvePreviewAfterAnswer(id, generation);
+    });
 }
 
 QCoro::Task<> AskPipeline::resolvePreviewAfterAnswer(QUuid id, QUuid generation)

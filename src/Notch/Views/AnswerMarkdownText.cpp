@@ -4,19 +4,22 @@
 #include "Notch/Controller/AnswerMarkdownMetrics.h"
 #include "Notch/Chrome/IslandCanvasItem.h"
 #include "Notch/Chrome/IslandStyle.h"
+#include "Platform/EventLoopTurn.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QElapsedTimer>
-#include <optional>
 #include <QTextCursor>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 // One horizontal slice of the answer, painted from the shared document.
 class AnswerMarkdownTile : public IslandCanvasItem
@@ -59,15 +62,19 @@ AnswerMarkdownText::~AnswerMarkdownText() = default;
 
 void AnswerMarkdownText::setText(const QString &text)
 {
-    if (m_text == text)
+    const qsizetype held = m_blocks.length();
+    const bool continues = text.size() >= held && m_blocks.holds(QStringView(text).first(held));
+    if (continues && QStringView(text).sliced(held) == m_pending)
         return;
-    // A copy of its own, extended in place: sharing the caller's string would make the caller
-    // copy all of it at its next append.
-    if (m_text.isEmpty() || !text.startsWith(m_text)) {
-        m_text.clear();
-        m_shownLength = 0;
+    // Only what is not laid out yet is copied: the blocks keep the rest, and sharing the caller's
+    // string would make the caller copy all of it at its next append.
+    if (!continues) {
+        m_blocks.clear();
+        m_pending = QStringView(text).toString();
+        m_restart = true;
+    } else {
+        m_pending = QStringView(text).sliced(held).toString();
     }
-    m_text.append(QStringView(text).sliced(m_text.size()));
     Q_EMIT textChanged();
     // Without a window at once; in one, from the next turn of the event loop on, so that the
     // step that brought the text stays short.
@@ -77,17 +84,32 @@ void AnswerMarkdownText::setText(const QString &text)
         m_advance.start();
 }
 
+QString AnswerMarkdownText::text() const
+{
+    return m_blocks.markdown() + m_pending;
+}
+
 void AnswerMarkdownText::advance()
 {
-    // Without a window, all of it at once.
+    // In a window, a turn of the event loop that already ran long (drew a frame, say) is left to
+    // end first.
+    if (window() && EventLoopTurn::hasRun(EventLoopTurn::deferrableWorkMs)) {
+        m_advance.start();
+        return;
+    }
+    // Without a window, all of it at once; in one, another step only when the last one's time
+    // still fits the budget.
     QElapsedTimer budget;
     budget.start();
+    qint64 step = 0;
     do {
-        const qsizetype left = m_text.size() - m_shownLength;
-        const qsizetype upTo = !window() || left <= textStep ? m_text.size() : m_shownLength + textStep;
-        relayout(QStringView(m_text).first(upTo));
-    } while (m_shownLength < m_text.size() && budget.elapsed() < textBudgetMs);
-    if (m_shownLength < m_text.size())
+        const qint64 before = budget.nsecsElapsed();
+        const qsizetype length = !window() ? m_pending.size() : std::min(m_pending.size(), textStep);
+        relayout(QStringView(m_pending).first(length));
+        m_pending.remove(0, length);
+        step = budget.nsecsElapsed() - before;
+    } while (!m_pending.isEmpty() && budget.nsecsElapsed() + step < textBudgetMs * 1000000);
+    if (!m_pending.isEmpty())
         m_advance.start();
 }
 
@@ -112,15 +134,15 @@ void AnswerMarkdownText::relayoutIfNeeded()
     relayout();
 }
 
-void AnswerMarkdownText::relayout(std::optional<QStringView> newText)
+void AnswerMarkdownText::relayout(std::optional<QStringView> more)
 {
     const double width = effectiveWidth();
     const bool newWidth = std::abs(m_laidOutWidth - width) > widthTolerance;
     std::size_t first = m_pieces.size(); // the blocks from here on are laid out anew
-    if (newText || m_pieces.empty()) {
+    if (more || m_pieces.empty()) {
         // the blocks keep a copy of the text of their own (see AnswerMarkdownBlocks)
-        first = std::size_t(m_blocks.update(newText.value_or(QStringView())));
-        m_shownLength = newText ? newText->size() : 0;
+        first = std::size_t(more && !std::exchange(m_restart, false) ? m_blocks.extend(*more)
+                                                                     : m_blocks.update(more.value_or(QStringView())));
         const std::vector<AnswerMarkdownBlocks::Block> &blocks = m_blocks.blocks();
         // an empty answer is one empty line, as one document of it is
         const std::size_t count = std::max<std::size_t>(blocks.size(), 1);
@@ -164,14 +186,24 @@ void AnswerMarkdownText::layOutPiece(std::size_t k, double width)
 
 void AnswerMarkdownText::catchUp()
 {
+    // as advance(): a long turn of the event loop ends first, and a block is laid out only when
+    // the last one's time still fits the budget
+    if (window() && EventLoopTurn::hasRun(EventLoopTurn::deferrableWorkMs)) {
+        m_catchUp.start();
+        return;
+    }
     const double width = m_laidOutWidth;
     QElapsedTimer budget;
     budget.start();
+    qint64 step = 0;
     std::optional<std::size_t> first;
-    for (std::size_t k = 0; k < m_pieces.size() && budget.elapsed() < catchUpBudgetMs; ++k) {
+    for (std::size_t k = 0;
+         k < m_pieces.size() && budget.nsecsElapsed() + step < catchUpBudgetMs * 1000000; ++k) {
         if (m_pieces[k].width == width)
             continue;
+        const qint64 before = budget.nsecsElapsed();
         layOutPiece(k, width);
+        step = budget.nsecsElapsed() - before;
         first = first.value_or(k);
     }
     if (!first)

@@ -59,19 +59,19 @@ public:
     // tiles out of view kept for reuse
     static constexpr std::size_t maximumSpareTiles = 8;
     // milliseconds of laying out at a new width per turn of the event loop
-    static constexpr int catchUpBudgetMs = 6;
+    static constexpr int catchUpBudgetMs = 4;
     // New text is laid out this many characters at a time, for at most textBudgetMs per turn of
     // the event loop: text that streams in faster than it can be laid out is shown a little later,
     // and never holds up a frame.
-    static constexpr qsizetype textStep = 2048;
-    static constexpr int textBudgetMs = 4;
+    static constexpr qsizetype textStep = 1024;
+    static constexpr int textBudgetMs = 3;
 
     explicit AnswerMarkdownText(QQuickItem *parent = nullptr);
     ~AnswerMarkdownText() override;
 
-    QString text() const { return m_text; }
+    QString text() const;
     // Whether all of the text is laid out (a long text set at once is laid out over a few frames).
-    bool isLaidOut() const { return m_shownLength == m_text.size(); }
+    bool isLaidOut() const { return m_pending.isEmpty(); }
     void setText(const QString &text);
     double layoutWidth() const { return m_layoutWidth; }
     void setLayoutWidth(double width);
@@ -133,8 +133,8 @@ private:
 
     double effectiveWidth() const;
     void relayoutIfNeeded();
-    // Lays out the new text, if one is given, and whatever a new width changes.
-    void relayout(std::optional<QStringView> newText = std::nullopt);
+    // Lays out `more` text after what is laid out, if given, and whatever a new width changes.
+    void relayout(std::optional<QStringView> more = std::nullopt);
     // Lays out more of the text, a few milliseconds' worth, and the rest on the next turns.
     void advance();
     void layOutPiece(std::size_t k, double width);
@@ -163,8 +163,8 @@ private:
     std::vector<AnswerMarkdownTile *> m_spareTiles; // hidden, for reuse
     QMetaObject::Connection m_frameConnection;
     QTimer m_catchUp;
-    QString m_text; // never shares the string it was given
-    qsizetype m_shownLength = 0; // of m_text, laid out
+    QString m_pending; // the text's end, not laid out yet
+    bool m_restart = false; // the text laid out is not the start of the new one
     QTimer m_advance;
 
     int m_selectionAnchor = 0;

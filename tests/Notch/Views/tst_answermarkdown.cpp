@@ -336,16 +336,23 @@ void TestAnswerMarkdown::streamedBlocksReadAsTheWhole_data()
                                              + "\r\rend\r";
 }
 
-// Streamed a few characters at a time, the blocks read at every step exactly as the whole text
-// reads at once, and blocks that were complete are never read again.
+// Streamed a few characters at a time (the whole text so far, or only what is new), the blocks
+// read at every step exactly as the whole text reads at once, and blocks that were complete are
+// never read again.
 void TestAnswerMarkdown::streamedBlocksReadAsTheWhole()
 {
     QFETCH(QString, markdown);
     AnswerMarkdownBlocks blocks;
+    AnswerMarkdownBlocks extended; // given only the new text each time
     std::vector<QString> complete; // the texts of the blocks once they were complete
     for (qsizetype end = 1; end <= markdown.size(); end += end % 7 + 1) {
         const QString text = markdown.left(end);
         const int first = blocks.update(text);
+        QCOMPARE(extended.extend(QStringView(text).sliced(extended.length())), first);
+        QVERIFY(blocks.holds(text) && extended.holds(text));
+        QCOMPARE(extended.markdown(), text);
+        QVERIFY(joined(extended) == joined(blocks));
+
         QVERIFY(first >= int(complete.size()) || first == 0);
         QCOMPARE(first, std::min(first, int(complete.size())));
         for (int k = 0; k < first; ++k)

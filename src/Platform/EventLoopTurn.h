@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+// The main thread's turns of its event loop (each a pass over the timers, posted events and
+// sockets that are due). Work that can wait a turn (laying out text that streams in, reading a
+// reply that arrived faster than it is read) asks how long the current turn has run before it
+// starts, and leaves a turn that is already long (one that drew a frame, say) to end: together,
+// what one turn does stays within a frame.
+namespace EventLoopTurn {
+// Milliseconds since the current turn began; 0 outside the main thread's event loop and before
+// the first turn after the first call.
+double elapsedMs();
+// Whether the current turn has run for `ms` or more.
+bool hasRun(double ms);
+// How long a turn may have run and still take on work that can wait.
+constexpr double deferrableWorkMs = 6;
+// Runs `work` in a later turn that has not yet run deferrableWorkMs, unless `context` is gone.
+void runInQuietTurn(QObject *context, std::function<void()> work);
+}
