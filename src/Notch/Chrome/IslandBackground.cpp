@@ -7,7 +7,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -65,15 +64,8 @@ void IslandBackground::setBottomRadius(double v)
 
 void IslandBackground::setRadius(double &radius, double v)
 {
-    if (radius == v)
-        return;
-    const double step = std::abs(v - radius);
-    radius = v;
-    Q_EMIT backgroundChanged();
-    if (step < IslandCanvasItem::unseenChange)
-        updateWhenSettled();
-    else
-        update();
+    if (setLength(radius, v))
+        Q_EMIT backgroundChanged();
 }
 
 void IslandBackground::setNotchHeight(double v)
@@ -128,13 +120,10 @@ void IslandBackground::paintGlass(QPainter *painter, const QRectF &bounds) const
 QRectF IslandBackground::resizedArea(const QSizeF &from, const QSizeF &to) const
 {
     // the wash runs down the whole height; the bands change with a small one
-    if (from.width() != to.width() || washOpacity(m_hoverAccent)
+    if (washOpacity(m_hoverAccent)
         || !(bands(from.height(), m_notchHeight) == bands(to.height(), m_notchHeight)))
         return IslandCanvasItem::resizedArea(from, to);
-    const double unchanged = std::min(from.height(), to.height()) - m_bottomRadius - 2;
-    if (unchanged <= 0)
-        return IslandCanvasItem::resizedArea(from, to);
-    return QRectF(0, unchanged, to.width(), std::max(from.height(), to.height()) - unchanged);
+    return belowLine(from, to, std::min(from.height(), to.height()) - m_bottomRadius - 2);
 }
 
 void IslandBackground::paint(QPainter *painter)

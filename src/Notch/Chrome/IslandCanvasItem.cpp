@@ -148,6 +148,27 @@ QRectF IslandCanvasItem::resizedArea(const QSizeF &, const QSizeF &to) const
     return QRectF(QPointF(), to);
 }
 
+bool IslandCanvasItem::setLength(double &length, double value)
+{
+    if (length == value)
+        return false;
+    const double step = std::abs(value - length);
+    length = value;
+    if (step < unseenChange)
+        updateWhenSettled();
+    else
+        update();
+    return true;
+}
+
+QRectF IslandCanvasItem::belowLine(const QSizeF &from, const QSizeF &to, double unchangedAbove)
+{
+    if (from.width() != to.width() || unchangedAbove <= 0)
+        return QRectF(QPointF(), to);
+    return QRectF(0, unchangedAbove, to.width(),
+                  std::max(from.height(), to.height()) - unchangedAbove);
+}
+
 void IslandCanvasItem::updateWhenSettled()
 {
     m_settled.start();

@@ -48,6 +48,13 @@ public:
     static int capacityFor(int pixels, bool grows);
 
 protected:
+    // Sets a length the drawing depends on and repaints: at once, or once settled for a change
+    // too small to be seen. False when the length was already `value`.
+    bool setLength(double &length, double value);
+    // The part to repaint when only what lies below `unchangedAbove` (in points of the smaller of
+    // the two sizes) moved: from there to the bottom, or all of it for a new width.
+    static QRectF belowLine(const QSizeF &from, const QSizeF &to, double unchangedAbove);
+
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;

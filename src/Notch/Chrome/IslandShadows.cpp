@@ -136,15 +136,8 @@ void IslandShadows::setBottomRadius(double v)
 
 void IslandShadows::setRadius(double &radius, double v)
 {
-    if (radius == v)
-        return;
-    const double step = std::abs(v - radius);
-    radius = v;
-    Q_EMIT shadowsChanged();
-    if (step < IslandCanvasItem::unseenChange)
-        updateWhenSettled();
-    else
-        update();
+    if (setLength(radius, v))
+        Q_EMIT shadowsChanged();
 }
 
 void IslandShadows::setExpanded(double v)
@@ -312,14 +305,9 @@ void IslandShadows::drawMask(QPainter *painter, const QRectF &target, const Mask
 
 QRectF IslandShadows::resizedArea(const QSizeF &from, const QSizeF &to) const
 {
-    if (from.width() != to.width())
-        return IslandCanvasItem::resizedArea(from, to);
     // the lowest straight line of the outline, less a reach for the blur and the offsets
-    const double unchanged = std::min(from.height(), to.height()) - reachValue - m_bottomRadius
-        - 2 * reachValue - 2;
-    if (unchanged <= 0)
-        return IslandCanvasItem::resizedArea(from, to);
-    return QRectF(0, unchanged, to.width(), std::max(from.height(), to.height()) - unchanged);
+    return belowLine(from, to,
+                     std::min(from.height(), to.height()) - 3 * reachValue - m_bottomRadius - 2);
 }
 
 void IslandShadows::paint(QPainter *painter)
