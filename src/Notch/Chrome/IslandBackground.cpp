@@ -126,6 +126,39 @@ QRectF IslandBackground::resizedArea(const QSizeF &from, const QSizeF &to) const
     return belowLine(from, to, std::min(from.height(), to.height()) - m_bottomRadius - 2);
 }
 
+const QImage &IslandBackground::layerColumn(double height, qreal dpr)
+{
+    const Column key {height, dpr, m_forceOpaque, m_hoverAccent, m_notchHeight};
+    if (m_column && key == *m_column)
+        return m_columnImage;
+    m_column = key;
+    QImage &layer = m_columnImage;
+    layer = QImage(QSize(1, int(height * dpr)), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
+    // a band of rows at a time, as the canvas paints (see IslandCanvasItem)
+    for (int top = 0; top < layer.height(); top += bandRows) {
+        p.save();
+        p.setClipRect(QRectF(0, top / dpr, 1 / dpr, bandRows / dpr));
+        const QRectF column(0, 0, 1 / dpr, height);
+        if (m_forceOpaque)
+            p.fillRect(column, Qt::black);
+        else
+            paintGlass(&p, column);
+        if (const auto opacity = washOpacity(m_hoverAccent)) {
+            p.setOpacity(*opacity);
+            QLinearGradient wash(0, 0, 0, height);
+            wash.setColorAt(0, accentBlue(0.28));
+            wash.setColorAt(0.5, accentBlue(0.12));
+            wash.setColorAt(1, accentBlue(0));
+            p.fillRect(column, wash);
+        }
+        p.restore();
+    }
+    return layer;
+}
+
 void IslandBackground::paint(QPainter *painter)
 {
     const QRectF bounds(0, 0, width(), height());
@@ -135,26 +168,7 @@ void IslandBackground::paint(QPainter *painter)
     // edge is antialiased (a clip path is not). They change only from top to bottom: the image is
     // one pixel wide and the fill repeats it across, so a growing island costs a column per frame.
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    QImage layer(QSize(1, (bounds.size() * dpr).toSize().height()),
-                 QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
-    {
-        const QRectF column(0, 0, 1 / dpr, bounds.height());
-        QPainter p(&layer);
-        if (m_forceOpaque)
-            p.fillRect(column, Qt::black);
-        else
-            paintGlass(&p, column);
-        if (const auto opacity = washOpacity(m_hoverAccent)) {
-            p.setOpacity(*opacity);
-            QLinearGradient wash(0, 0, 0, bounds.height());
-            wash.setColorAt(0, accentBlue(0.28));
-            wash.setColorAt(0.5, accentBlue(0.12));
-            wash.setColorAt(1, accentBlue(0));
-            p.fillRect(column, wash);
-        }
-    }
+    const QImage &layer = layerColumn(bounds.height(), dpr);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillPath(NotchShape::path(bounds, m_topRadius, m_bottomRadius), QBrush(layer));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include "IslandCanvasItem.h"
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -52,6 +53,20 @@ Q_SIGNALS:
     void backgroundChanged();
 
 private:
+    // The layers from top to bottom, one pixel wide, kept while nothing they show changes.
+    const QImage &layerColumn(double height, qreal dpr);
+    struct Column
+    {
+        double height;
+        qreal dpr;
+        bool opaque;
+        double hoverAccent;
+        double notchHeight;
+        bool operator==(const Column &) const = default;
+    };
+    std::optional<Column> m_column;
+    QImage m_columnImage;
+
     void changed();
     void setRadius(double &radius, double v);
     void paintGlass(QPainter *painter, const QRectF &bounds) const;

@@ -249,9 +249,17 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     m_dirty = QRectF();
 
     if (!repaint.isEmpty()) {
+        // In bands of a few rows: a painter hands a larger fill or copy to other threads a band
+        // each, and waking them costs more than the band's work here.
         QPainter painter(&m_image);
-        painter.setClipRect(QRectF(QPointF(repaint.topLeft()) / dpr, QSizeF(repaint.size()) / dpr));
-        paint(&painter);
+        for (int top = repaint.top(); top <= repaint.bottom(); top += bandRows) {
+            const QRect band(repaint.left(), top, repaint.width(),
+                             std::min(bandRows, repaint.bottom() + 1 - top));
+            painter.save();
+            painter.setClipRect(QRectF(QPointF(band.topLeft()) / dpr, QSizeF(band.size()) / dpr));
+            paint(&painter);
+            painter.restore();
+        }
     }
     if (!node->texture) {
         node->setTexture(

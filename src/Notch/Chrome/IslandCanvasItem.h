@@ -35,6 +35,8 @@ public:
     // a change of a length below this many points counts as one that cannot be seen at once
     static constexpr double unseenChange = 0.05;
     static constexpr int settleMs = 100;
+    // device pixel rows painted at a time
+    static constexpr int bandRows = 64;
 
     // Whether the item would draw nothing as it is now: it then shows nothing and keeps no pixels.
     virtual bool drawsNothing() const { return false; }
