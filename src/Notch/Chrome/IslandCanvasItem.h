@@ -11,8 +11,8 @@
 // text while it streams). It keeps its pixels in an image of its own that the scene graph shows
 // as it is: a repaint draws only what was asked for into that image, without copying the rest
 // (a painted item's pixels are shared with the scene graph and copied whole before each repaint,
-// and made anew at every size), and the image is made somewhat larger than the item, so an item
-// that grows a little each frame draws into the same pixels.
+// and made anew at every size). Once the item has grown, its image is made with room to grow on,
+// so an item that grows a little each frame draws into the same pixels.
 class IslandCanvasItem : public QQuickItem
 {
     Q_OBJECT
