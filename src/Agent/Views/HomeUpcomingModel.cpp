@@ -3,10 +3,15 @@
 #include "Agent/CalendarQuery.h"
 #include "Agent/TaskStore.h"
 #include "AgentDateText.h"
+#include "Notch/Chrome/IslandStyle.h"
 #include "Platform/Clock.h"
 #include "Platform/JsonCoding.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
 
 HomeUpcomingModel::HomeUpcomingModel(QObject *parent)
     : HomeUpcomingModel(&TaskStore::shared(), std::nullopt, parent)
@@ -52,6 +57,16 @@ QString HomeUpcomingModel::timeLabel(const CalendarItem &item, const QDateTime &
     return AgentDateText::dayMonth(item.at, calendar);
 }
 
+double HomeUpcomingModel::timeColumnWidthFor(const QStringList &labels)
+{
+    const QFontMetricsF metrics(IslandStyle::rowMeta());
+    double width = TimeColumnWidth;
+    // a point to spare for the view's own rounding of glyph positions
+    for (const QString &label : labels)
+        width = std::max(width, std::ceil(metrics.horizontalAdvance(label) + 1));
+    return width;
+}
+
 void HomeUpcomingModel::watchStoreFile()
 {
     if (!m_store)
@@ -71,12 +86,14 @@ void HomeUpcomingModel::refresh()
     const AgentCalendar cal = calendar();
     const QList<CalendarItem> items = CalendarQuery::homeToday(Limit, *m_store, now, cal);
     QVariantList rows;
+    QStringList labels;
     for (const CalendarItem &item : items) {
+        labels.append(timeLabel(item, now, cal));
         rows.append(QVariantMap {
             {QStringLiteral("id"), item.id},
             {QStringLiteral("taskId"), JsonCoding::uuidString(item.taskId)},
             {QStringLiteral("title"), item.title},
-            {QStringLiteral("timeLabel"), timeLabel(item, now, cal)},
+            {QStringLiteral("timeLabel"), labels.last()},
             {QStringLiteral("isOverdue"), item.isOverdue},
             {QStringLiteral("isArmed"), item.isArmed},
         });
@@ -85,5 +102,6 @@ void HomeUpcomingModel::refresh()
         return;
     m_items = items;
     m_rows = rows;
+    m_labels = labels;
     Q_EMIT rowsChanged();
 }

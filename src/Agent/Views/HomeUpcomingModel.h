@@ -25,6 +25,9 @@ class HomeUpcomingModel : public QObject
     // [{id, taskId, title, timeLabel, isOverdue, isArmed}]
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    // The time labels' column: 40 points, or as wide as the widest label needs (a time written
+    // with AM or PM), the same for every row so the titles line up.
+    Q_PROPERTY(double timeColumnWidth READ timeColumnWidth NOTIFY rowsChanged)
     Q_PROPERTY(QString headerText READ headerText CONSTANT)
     Q_PROPERTY(QString openTasksToolTip READ openTasksToolTip CONSTANT)
 
@@ -40,6 +43,9 @@ public:
     const QList<CalendarItem> &items() const { return m_items; }
     QVariantList rows() const { return m_rows; }
     int count() const { return int(m_items.size()); }
+    double timeColumnWidth() const { return timeColumnWidthFor(m_labels); }
+    static constexpr double TimeColumnWidth = 40;
+    static double timeColumnWidthFor(const QStringList &labels);
     QString headerText() const { return QStringLiteral("Today"); }
     QString openTasksToolTip() const { return QStringLiteral("Open Tasks"); }
 
@@ -57,6 +63,7 @@ private:
     void watchStoreFile();
 
     QPointer<TaskStore> m_store;
+    QStringList m_labels; // the rows' time labels
     std::optional<AgentCalendar> m_fixedCalendar;
     QList<CalendarItem> m_items;
     QVariantList m_rows;

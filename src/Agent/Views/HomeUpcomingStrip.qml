@@ -78,7 +78,7 @@ Column {
                 spacing: 10
 
                 Text {
-                    Layout.preferredWidth: 40
+                    Layout.preferredWidth: strip.model.timeColumnWidth
                     text: row.modelData.timeLabel
                     textFormat: Text.PlainText
                     font: IslandStyle.rowMeta

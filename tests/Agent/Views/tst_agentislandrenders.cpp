@@ -7,8 +7,10 @@
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/HomeUpcomingModel.h"
 #include "Agent/Views/TasksIslandModel.h"
+#include "Notch/Chrome/IslandStyle.h"
 #include "Screenshot.h"
 
+#include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -157,6 +159,20 @@ private Q_SLOTS:
         }
         QVERIFY(!image.isNull());
         QVERIFY(hasContent(image));
+    }
+
+    // The time column is 40 points wide unless a label needs more (a time with AM or PM), and
+    // then as wide as the widest label, for every row alike.
+    void upcomingTimeColumnFitsItsLabels()
+    {
+        QCOMPARE(HomeUpcomingModel::timeColumnWidthFor({u"14:30"_qs, u"Late"_qs, u"Tmrw"_qs}),
+                 HomeUpcomingModel::TimeColumnWidth);
+        const QFontMetricsF metrics(IslandStyle::rowMeta());
+        const QString twelveHour = u"12:07 PM"_qs;
+        QVERIFY(metrics.horizontalAdvance(twelveHour) > HomeUpcomingModel::TimeColumnWidth);
+        const double width = HomeUpcomingModel::timeColumnWidthFor({u"Late"_qs, twelveHour});
+        QVERIFY(width >= metrics.horizontalAdvance(twelveHour) + 1);
+        QVERIFY(width < metrics.horizontalAdvance(twelveHour) + 2);
     }
 };
 
