@@ -77,4 +77,9 @@ std::optional<SourceLink> first(const QString &markdown)
     return std::nullopt;
 }
 
+bool linksWebPage(QStringView markdown)
+{
+    return markdown.contains(u"](https://") || markdown.contains(u"](http://");
+}
+
 } // namespace MarkdownLinkHarvest

@@ -15,5 +15,7 @@ namespace MarkdownLinkHarvest {
 QList<SourceLink> links(const QString &markdown);
 // links(markdown).value(0), read only as far as needed.
 std::optional<SourceLink> first(const QString &markdown);
+// Whether the markdown links a web page itself: "](http://…" or "](https://…".
+bool linksWebPage(QStringView markdown);
 
 } // namespace MarkdownLinkHarvest

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // A turn begins with the first event the main thread handles after its dispatcher began a pass
@@ -69,6 +71,19 @@ double EventLoopTurn::elapsedMs()
 bool EventLoopTurn::hasRun(double ms)
 {
     return elapsedMs() >= ms;
+}
+
+EventLoopTurn::StepBudget::StepBudget(int ms)
+    : m_budgetNs(qint64(ms) * 1000000)
+{
+    m_clock.start();
+}
+
+bool EventLoopTurn::StepBudget::fitsAnother()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    const qint64 step = now - std::exchange(m_lastEndNs, now);
+    return now + step < m_budgetNs;
 }
 
 void EventLoopTurn::runInQuietTurn(QObject *context, std::function<void()> work)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -17,6 +18,20 @@ double elapsedMs();
 bool hasRun(double ms);
 // How long a turn may have run and still take on work that can wait.
 constexpr double deferrableWorkMs = 6;
+// Steps of work for at most a budget of milliseconds: the first always runs, and each further one
+// only while the time the last one took still fits.
+class StepBudget
+{
+public:
+    explicit StepBudget(int ms);
+    // Called after a step: whether another one fits.
+    bool fitsAnother();
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_budgetNs;
+    qint64 m_lastEndNs = 0;
+};
 // Runs `work` in a later turn that has not yet run deferrableWorkMs, unless `context` is gone.
 void runInQuietTurn(QObject *context, std::function<void()> work);
 }

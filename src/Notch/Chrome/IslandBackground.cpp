@@ -137,11 +137,8 @@ const QImage &IslandBackground::layerColumn(double height, qreal dpr)
     layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
     QPainter p(&layer);
-    // a band of rows at a time, as the canvas paints (see IslandCanvasItem)
-    for (int top = 0; top < layer.height(); top += bandRows) {
-        p.save();
-        p.setClipRect(QRectF(0, top / dpr, 1 / dpr, bandRows / dpr));
-        const QRectF column(0, 0, 1 / dpr, height);
+    const QRectF column(0, 0, 1 / dpr, height);
+    paintInBands(p, layer.rect(), dpr, [&] {
         if (m_forceOpaque)
             p.fillRect(column, Qt::black);
         else
@@ -154,8 +151,7 @@ const QImage &IslandBackground::layerColumn(double height, qreal dpr)
             wash.setColorAt(1, accentBlue(0));
             p.fillRect(column, wash);
         }
-        p.restore();
-    }
+    });
     return layer;
 }
 

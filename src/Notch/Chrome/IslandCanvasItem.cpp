@@ -125,12 +125,30 @@ IslandCanvasItem::IslandCanvasItem(QQuickItem *parent)
 
 IslandCanvasItem::~IslandCanvasItem() = default;
 
-int IslandCanvasItem::capacityFor(int pixels, bool grows)
+void IslandCanvasItem::paintInBands(QPainter &painter, const QRect &area, qreal dpr,
+                                    const std::function<void()> &paint)
+{
+    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
+        const QRect band(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top));
+        painter.save();
+        painter.setClipRect(QRectF(QPointF(band.topLeft()) / dpr, QSizeF(band.size()) / dpr));
+        paint();
+        painter.restore();
+    }
+}
+
+namespace {
+
+// Pixels kept for a side of `pixels`, in steps; half as many more for a side that grows, so that
+// growing on reuses them.
+int capacityFor(int pixels, bool grows)
 {
     constexpr int step = 64;
     const int roomy = grows ? pixels + pixels / 2 : pixels;
     return (roomy + step - 1) / step * step;
 }
+
+} // namespace
 
 void IslandCanvasItem::update(const QRect &rect)
 {
@@ -249,17 +267,8 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     m_dirty = QRectF();
 
     if (!repaint.isEmpty()) {
-        // In bands of a few rows: a painter hands a larger fill or copy to other threads a band
-        // each, and waking them costs more than the band's work here.
         QPainter painter(&m_image);
-        for (int top = repaint.top(); top <= repaint.bottom(); top += bandRows) {
-            const QRect band(repaint.left(), top, repaint.width(),
-                             std::min(bandRows, repaint.bottom() + 1 - top));
-            painter.save();
-            painter.setClipRect(QRectF(QPointF(band.topLeft()) / dpr, QSizeF(band.size()) / dpr));
-            paint(&painter);
-            painter.restore();
-        }
+        paintInBands(painter, repaint, dpr, [&] { paint(&painter); });
     }
     if (!node->texture) {
         node->setTexture(

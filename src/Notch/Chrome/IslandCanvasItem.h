@@ -4,6 +4,8 @@
 #include <QQuickItem>
 #include <QRect>
 #include <QTimer>
+
+#include <functional>
 #include <QtQml/qqmlregistration.h>
 
 // An item drawn with QPainter, as a QQuickPaintedItem is, for the island's surfaces that are
@@ -45,9 +47,11 @@ public:
     // size): all of it, unless a subclass knows better.
     virtual QRectF resizedArea(const QSizeF &from, const QSizeF &to) const;
 
-    // Pixels kept for a side of `pixels`, in steps; half as many more for a side that grows, so
-    // that growing on reuses them.
-    static int capacityFor(int pixels, bool grows);
+    // Calls `paint` once for each band of bandRows device rows of `area` (in device pixels), the
+    // painter clipped to the band: a painter hands a larger fill or copy to other threads a band
+    // each, and waking them costs more than the band's work here.
+    static void paintInBands(QPainter &painter, const QRect &area, qreal dpr,
+                             const std::function<void()> &paint);
 
 protected:
     // Sets a length the drawing depends on and repaints: at once, or once settled for a change

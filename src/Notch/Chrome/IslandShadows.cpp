@@ -265,6 +265,15 @@ const IslandShadows::Mask &IslandShadows::mask(int radius)
                            Mask {image, rect, core.column, core.row, core.columns, core.rows});
 }
 
+const QImage &IslandShadows::tintedOnce(const Mask &mask, const QColor &color)
+{
+    if (mask.tinted.isNull() || mask.tint != color.rgba()) {
+        mask.tinted = tinted(mask.image, color);
+        mask.tint = color.rgba();
+    }
+    return mask.tinted;
+}
+
 void IslandShadows::drawMask(QPainter *painter, const QRectF &target, const Mask &mask,
                              const QImage &image)
 {
@@ -334,7 +343,7 @@ void IslandShadows::paint(QPainter *painter)
         if (it->color.rgb() == QColor(Qt::black).rgb())
             drawMask(painter, target, m, m.image);
         else
-            drawMask(painter, target, m, tinted(m.image, it->color));
+            drawMask(painter, target, m, tintedOnce(m, it->color));
     }
     painter->setOpacity(1);
 }

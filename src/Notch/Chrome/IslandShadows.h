@@ -78,7 +78,12 @@ private:
         int row = 0;
         int columns = 0;
         int rows = 0;
+        // the image in the colour last asked for (a canvas paints a band at a time)
+        mutable QRgb tint = 0;
+        mutable QImage tinted;
     };
+    // The mask's image in `color`, made once for the bands that follow.
+    static const QImage &tintedOnce(const Mask &mask, const QColor &color);
     static void drawMask(QPainter *painter, const QRectF &target, const Mask &mask,
                          const QImage &image);
     struct Outline

@@ -48,7 +48,6 @@ struct Measure
             return bottoms[count - 1];
         return std::nullopt;
     }
-    bool complete() const { return bottoms.size() == blocks.blocks().size(); }
     double measured() const { return bottoms.empty() ? 0 : bottoms.back(); }
 };
 

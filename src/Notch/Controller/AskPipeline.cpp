@@ -543,11 +543,6 @@ void AskPipeline::setQuestion(const QString &question)
     Q_EMIT questionChanged();
 }
 
-bool AskPipeline::linksWebPage(QStringView markdown)
-{
-    return markdown.contains(u"](https://") || markdown.contains(u"](http://");
-}
-
 void AskPipeline::setAnswer(const QString &answer)
 {
     const bool pending = std::exchange(m_answerPending, false);
@@ -555,7 +550,7 @@ void AskPipeline::setAnswer(const QString &answer)
     if (!pending && m_answer == answer)
         return;
     m_answer = answer;
-    m_answerLinksWebPage = linksWebPage(m_answer);
+    m_answerLinksWebPage = MarkdownLinkHarvest::linksWebPage(m_answer);
     Q_EMIT answerChanged();
 }
 
@@ -565,7 +560,7 @@ void AskPipeline::appendAnswerText(const QString &text)
     const qsizetype from = std::max<qsizetype>(m_answer.size() - 9, 0);
     m_answer += text;
     if (!m_answerLinksWebPage)
-        m_answerLinksWebPage = linksWebPage(QStringView(m_answer).sliced(from));
+        m_answerLinksWebPage = MarkdownLinkHarvest::linksWebPage(QStringView(m_answer).sliced(from));
     m_answerPending = true;
     if (!m_answerFlush.isActive())
         m_answerFlush.start();

@@ -95,7 +95,6 @@ public:
     // Whether the answer links a web page itself ("](http://…" or "](https://…"), kept up as
     // text streams in so that asking costs nothing however long the answer is.
     bool answerLinksWebPage() const { return m_answerLinksWebPage; }
-    static bool linksWebPage(QStringView markdown);
 
     // the conversation of the current topic (questions and final answers, oldest first)
     const QList<ChatMessage> &messages() const { return m_messages; }

@@ -1,6 +1,7 @@
 #include "IslandSizing.h"
 
 #include "AnswerHeight.h"
+#include "LLM/MarkdownLinkHarvest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +26,6 @@ constexpr double thumbnailHeight = 72;
 bool blank(const QString &text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
-}
-
-bool contains(const QString &text, const char *needle)
-{
-    return text.contains(QLatin1String(needle));
 }
 
 } // namespace
@@ -120,7 +116,7 @@ double IslandSizing::answerEstimateWith(const Input &in, double textHeight)
 {
     const bool linksWebPage = in.answerLinksWebPage
         ? *in.answerLinksWebPage
-        : contains(in.answer, "](https://") || contains(in.answer, "](http://");
+        : MarkdownLinkHarvest::linksWebPage(in.answer);
     const bool chipsShown = in.hasSources && !linksWebPage;
     double height = answerChrome(in);
     if (chipsShown || in.hasError)

@@ -9,7 +9,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -19,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <utility>
 
 // One horizontal slice of the answer, painted from the shared document.
 class AnswerMarkdownTile : public IslandCanvasItem
@@ -35,8 +33,6 @@ public:
     {
         m_owner->paintSlice(painter, QRectF(x(), y(), width(), height()));
     }
-
-    void repaintAll() { update(); }
 
 private:
     AnswerMarkdownText *m_owner;
@@ -69,9 +65,8 @@ void AnswerMarkdownText::setText(const QString &text)
     // Only what is not laid out yet is copied: the blocks keep the rest, and sharing the caller's
     // string would make the caller copy all of it at its next append.
     if (!continues) {
-        m_blocks.clear();
+        m_blocks.clear(); // laid out anew from the start
         m_pending = QStringView(text).toString();
-        m_restart = true;
     } else {
         m_pending = QStringView(text).sliced(held).toString();
     }
@@ -97,18 +92,13 @@ void AnswerMarkdownText::advance()
         m_advance.start();
         return;
     }
-    // Without a window, all of it at once; in one, another step only when the last one's time
-    // still fits the budget.
-    QElapsedTimer budget;
-    budget.start();
-    qint64 step = 0;
+    // Without a window, all of it at once.
+    EventLoopTurn::StepBudget budget(textBudgetMs);
     do {
-        const qint64 before = budget.nsecsElapsed();
         const qsizetype length = !window() ? m_pending.size() : std::min(m_pending.size(), textStep);
         relayout(QStringView(m_pending).first(length));
         m_pending.remove(0, length);
-        step = budget.nsecsElapsed() - before;
-    } while (!m_pending.isEmpty() && budget.nsecsElapsed() + step < textBudgetMs * 1000000);
+    } while (!m_pending.isEmpty() && budget.fitsAnother());
     if (!m_pending.isEmpty())
         m_advance.start();
 }
@@ -141,8 +131,7 @@ void AnswerMarkdownText::relayout(std::optional<QStringView> more)
     std::size_t first = m_pieces.size(); // the blocks from here on are laid out anew
     if (more || m_pieces.empty()) {
         // the blocks keep a copy of the text of their own (see AnswerMarkdownBlocks)
-        first = std::size_t(more && !std::exchange(m_restart, false) ? m_blocks.extend(*more)
-                                                                     : m_blocks.update(more.value_or(QStringView())));
+        first = std::size_t(m_blocks.extend(more.value_or(QStringView())));
         const std::vector<AnswerMarkdownBlocks::Block> &blocks = m_blocks.blocks();
         // an empty answer is one empty line, as one document of it is
         const std::size_t count = std::max<std::size_t>(blocks.size(), 1);
@@ -193,17 +182,14 @@ void AnswerMarkdownText::catchUp()
         return;
     }
     const double width = m_laidOutWidth;
-    QElapsedTimer budget;
-    budget.start();
-    qint64 step = 0;
+    EventLoopTurn::StepBudget budget(catchUpBudgetMs);
     std::optional<std::size_t> first;
-    for (std::size_t k = 0;
-         k < m_pieces.size() && budget.nsecsElapsed() + step < catchUpBudgetMs * 1000000; ++k) {
+    for (std::size_t k = 0; k < m_pieces.size(); ++k) {
         if (m_pieces[k].width == width)
             continue;
-        const qint64 before = budget.nsecsElapsed();
+        if (first && !budget.fitsAnother())
+            break;
         layOutPiece(k, width);
-        step = budget.nsecsElapsed() - before;
         first = first.value_or(k);
     }
     if (!first)
@@ -360,7 +346,7 @@ void AnswerMarkdownText::placeTile(int k)
         tile = m_spareTiles.back();
         m_spareTiles.pop_back();
         tile->setVisible(true);
-        tile->repaintAll();
+        tile->update();
     }
     if (!tile)
         tile = new AnswerMarkdownTile(this);
@@ -371,7 +357,7 @@ void AnswerMarkdownText::placeTile(int k)
     if (tile->position() != position || tile->size() != size) {
         tile->setPosition(position);
         tile->setSize(size);
-        tile->repaintAll(); // a resized tile keeps none of its pixels
+        tile->update(); // a resized tile keeps none of its pixels
     }
 }
 
@@ -383,7 +369,7 @@ void AnswerMarkdownText::repaintTiles(double fromY)
         if (top + tileHeight <= fromY)
             continue;
         if (fromY <= top)
-            tile->repaintAll();
+            tile->update();
         else
             tile->update(QRectF(0, fromY - top, tile->width(), tile->height() - (fromY - top))
                              .toAlignedRect());

@@ -49,8 +49,7 @@ public:
     static constexpr double minimumWidth = 80;
     static constexpr double minimumHeight = 20;
     static constexpr double widthTolerance = 0.5;
-    // Each repaint of a tile costs a copy of its pixels besides the painting (the scene graph
-    // keeps the last ones), so tiles are low: a delta copies little more than what it changed.
+    // low, so that a delta repaints little more than what it changed
     static constexpr double tileHeight = 128;
     // painted above and below what shows, so a scroll finds the text there
     static constexpr double tileMargin = 512;
@@ -164,7 +163,6 @@ private:
     QMetaObject::Connection m_frameConnection;
     QTimer m_catchUp;
     QString m_pending; // the text's end, not laid out yet
-    bool m_restart = false; // the text laid out is not the start of the new one
     QTimer m_advance;
 
     int m_selectionAnchor = 0;

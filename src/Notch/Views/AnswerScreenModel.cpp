@@ -2,6 +2,7 @@
 
 #include "AnswerLinks.h"
 #include "HistoryListModel.h"
+#include "LLM/MarkdownLinkHarvest.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "NotchViewModelFollower.h"
 
@@ -12,7 +13,7 @@
 QList<SourceLink> AnswerScreenModel::orphanSourceChips(const QString &answer,
                                                        const QList<SourceLink> &sources)
 {
-    return orphanSourceChips(AskPipeline::linksWebPage(answer), sources);
+    return orphanSourceChips(MarkdownLinkHarvest::linksWebPage(answer), sources);
 }
 
 QList<SourceLink> AnswerScreenModel::orphanSourceChips(bool answerLinksWebPage,
