@@ -1,6 +1,7 @@
 // Opening the tasks screen and the calendar's month with 1,000 open tasks in the store: from
 // making the screen's model (which reads the store) to the first frame on screen, beside the
-// display's frame time; and a change to one task while the tasks screen is open. Runs on a real X server (Xvfb under scripts/bench.sh).
+// display's frame time; and a change to one task while the tasks screen is open. Runs on a real
+// X server (Xvfb under scripts/bench.sh).
 
 #include "Agent/TaskStore.h"
 #include "Agent/Views/CalendarIslandModel.h"

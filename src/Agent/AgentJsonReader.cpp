@@ -150,15 +150,22 @@ const JsonRecords::Value *AgentJsonReader::required(QLatin1StringView key)
     return value;
 }
 
+const JsonRecords::Value *AgentJsonReader::textOf(QLatin1StringView key,
+                                                  const JsonRecords::Value *value)
+{
+    if (value && value->type != Type::String) {
+        fail(key, QStringLiteral("is not text"));
+        return nullptr;
+    }
+    return value;
+}
+
 std::optional<QString> AgentJsonReader::stringOf(QLatin1StringView key,
                                                  const JsonRecords::Value *value)
 {
+    value = textOf(key, value);
     if (!value)
         return std::nullopt;
-    if (value->type != Type::String) {
-        fail(key, QStringLiteral("is not text"));
-        return std::nullopt;
-    }
     return value->text();
 }
 
@@ -190,12 +197,9 @@ std::optional<QString> AgentJsonReader::optionalString(QLatin1StringView key, Sh
 std::optional<QDateTime> AgentJsonReader::dateOf(QLatin1StringView key,
                                                  const JsonRecords::Value *value)
 {
+    value = textOf(key, value);
     if (!value)
         return std::nullopt;
-    if (value->type != Type::String) {
-        fail(key, QStringLiteral("is not text"));
-        return std::nullopt;
-    }
     const std::optional<QByteArrayView> bytes = value->plainBytes();
     const std::optional<QDateTime> date
         = bytes ? JsonCoding::parseIso8601(*bytes) : JsonCoding::parseIso8601(value->text());
@@ -216,13 +220,9 @@ QDateTime AgentJsonReader::date(QLatin1StringView key)
 
 QUuid AgentJsonReader::uuid(QLatin1StringView key)
 {
-    const JsonRecords::Value *value = required(key);
+    const JsonRecords::Value *value = textOf(key, required(key));
     if (!value)
         return {};
-    if (value->type != Type::String) {
-        fail(key, QStringLiteral("is not text"));
-        return {};
-    }
     const std::optional<QByteArrayView> bytes = value->plainBytes();
     const std::optional<QUuid> uuid = bytes ? parseUuid(*bytes) : parseUuid(value->text());
     if (!uuid)

@@ -79,6 +79,8 @@ private:
     // The same, failing with "is missing" when there is none.
     const JsonRecords::Value *required(QLatin1StringView key);
     // A value found for `key` (nothing: none) read as the type, failing when it is another.
+    // `value` when it is text (or absent); otherwise fails with "is not text" and gives nothing.
+    const JsonRecords::Value *textOf(QLatin1StringView key, const JsonRecords::Value *value);
     std::optional<QString> stringOf(QLatin1StringView key, const JsonRecords::Value *value);
     std::optional<QDateTime> dateOf(QLatin1StringView key, const JsonRecords::Value *value);
     std::optional<bool> booleanOf(QLatin1StringView key, const JsonRecords::Value *value);

@@ -19,7 +19,7 @@ QJsonObject AgentProject::toJson() const
 
 void AgentProject::write(JsonCoding::PrettyWriter &writer) const
 {
-        writer.beginObject();
+    writer.beginObject();
     writer.key("archived"_L1);
     writer.value(archived);
     if (icon) {

@@ -27,7 +27,7 @@ QJsonObject AgentReminder::toJson() const
 
 void AgentReminder::write(JsonCoding::PrettyWriter &writer) const
 {
-        writer.beginObject();
+    writer.beginObject();
     writer.key("advanceMinutes"_L1);
     writer.beginArray();
     for (const qint64 minutes : advanceMinutes)

@@ -100,21 +100,30 @@ Expected<void, QString> replaceFile(const QString &path, qxp::function_ref<int(i
 // itself, so that a start can tell the file has not changed since without reading it twice.
 constexpr char WrittenAttribute[] = "user.app.brimlet.written";
 
+// The form the file is written in, first in the stamp: a program that writes another form
+// changes it, so that a file stamped by an earlier one is brought to the new form at start.
+constexpr char stampedForm[] = "1 ";
+
 QByteArray writtenStamp(const struct stat &status)
 {
-    return QByteArray::number(qint64(status.st_size)) + ' '
+    return stampedForm + QByteArray::number(qint64(status.st_size)) + ' '
         + QByteArray::number(qint64(status.st_mtim.tv_sec)) + ' '
         + QByteArray::number(qint64(status.st_mtim.tv_nsec));
 }
 
-// Stamps the file being written through `fd`, once all of it is written. A file system without
-// extended attributes keeps no stamp: the start then compares the file instead.
+// Stamps the file being written through `fd`, once all of it is written, unless it carries that
+// stamp already. A file system without extended attributes keeps no stamp: the start then
+// compares the file instead.
 void stampAsWritten(int fd)
 {
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         return;
     const QByteArray stamp = writtenStamp(status);
+    char kept[64];
+    const ssize_t size = ::fgetxattr(fd, WrittenAttribute, kept, sizeof kept);
+    if (size > 0 && QByteArrayView(kept, size) == stamp)
+        return;
     ::fsetxattr(fd, WrittenAttribute, stamp.constData(), size_t(stamp.size()), 0);
 }
 

@@ -115,7 +115,7 @@ Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::decode(const QByteArra
         return true;
     };
     if (const std::optional<JsonRecords::Shape> shape = JsonRecords::parse(bytes, read)) {
-        for (const QString list : {u"projects"_s, u"tasks"_s, u"reminders"_s}) {
+        for (const QString &list : {u"projects"_s, u"tasks"_s, u"reminders"_s}) {
             if (!shape->lists.contains(list))
                 return Unexpected(list + QStringLiteral(" is missing or not a list"));
         }

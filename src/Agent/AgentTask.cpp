@@ -54,7 +54,7 @@ QJsonObject AgentTask::toJson() const
 
 void AgentTask::write(JsonCoding::PrettyWriter &writer) const
 {
-        writer.beginObject();
+    writer.beginObject();
     writer.key("allDay"_L1);
     writer.value(allDay);
     writer.key("createdAt"_L1);

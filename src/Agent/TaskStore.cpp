@@ -51,9 +51,10 @@ TaskStore::TaskStore(const QString &filePath, QObject *parent)
     seedProjects();
     // The file is brought to the program's own form at every start: the seeds, the keys in
     // order. A file already in that form, byte for byte, is not written again, only made
-    // private and stamped: a file this store wrote or found in that form and nobody changed
-    // since is (when seeding changed nothing), any other is compared with what it would be. Nobody asked for this write, so
-    // a failure only leaves the file as it was; the seeds stay in memory.
+    // private and stamped. When seeding changed nothing, a file this store wrote (or found in
+    // that form) and nobody changed since is taken as it is; any other is compared with what it
+    // would be. Nobody asked for this write, so a failure only leaves the file as it was; the
+    // seeds stay in memory.
     const bool seeded = m_snapshot.projects != readProjects;
     if (bytes && ((!seeded && m_file.isAsWritten()) || m_snapshot.isEncodedIn(*bytes))) {
         m_file.keepAsWritten();

@@ -289,8 +289,6 @@ void writeString(ByteBuffer &out, QStringView text)
             out.append('"');
             return;
         }
-    }
-    if (text.size() <= qsizetype(sizeof ascii)) {
         // at most three bytes of UTF-8 for each UTF-16 unit
         char utf8[3 * sizeof ascii];
         QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

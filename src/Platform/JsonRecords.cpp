@@ -26,47 +26,6 @@ constexpr auto Special = [] {
     return table;
 }();
 
-// Whether `bytes` is well-formed UTF-8 as the general parser takes it: shortest forms only, no
-// surrogates, nothing beyond U+10FFFF.
-bool isUtf8(const unsigned char *at, const unsigned char *end)
-{
-    while (at < end) {
-        const unsigned char lead = *at;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80; // the range of the second byte
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0; // shorter forms
-            else if (lead == 0xED)
-                high = 0x9F; // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F; // beyond U+10FFFF
-        } else {
-            return false;
-        }
-        if (end - at < length || at[1] < low || at[1] > high)
-            return false;
-        for (int i = 2; i < length; ++i) {
-            if (at[i] < 0x80 || at[i] > 0xBF)
-                return false;
-        }
-        at += length;
-    }
-    return true;
-}
-
 // The four hexadecimal digits at `at` (which has at least four bytes) as one UTF-16 unit.
 std::optional<char16_t> hexUnit(const char *at)
 {
@@ -346,10 +305,10 @@ private:
         const char *start = m_at;
         const char *plain = m_at;
         unsigned char seen = 0; // high bit set: not ASCII
+        // well-formed as the general parser takes it: shortest forms only, no surrogates,
+        // nothing beyond U+10FFFF
         const auto plainIsUtf8 = [&] {
-            return seen < 0x80
-                || isUtf8(reinterpret_cast<const unsigned char *>(plain),
-                          reinterpret_cast<const unsigned char *>(m_at));
+            return seen < 0x80 || QByteArrayView(plain, m_at - plain).isValidUtf8();
         };
         escaped = false;
         while (m_at < m_end) {

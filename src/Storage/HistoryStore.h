@@ -20,10 +20,10 @@
 // owner-only (0600). The store posts nothing itself; clearAll() tells every other holder through
 // AppEvents::historyDidClear. Main thread.
 //
-// Every write of any store goes through one writer thread, in the order the writes were asked
-// for: appendInBackground() encodes and writes there while the caller goes on (a long answer's
-// file costs the island no frame), and a write that waits, a reload and a store going away first
-// wait for the writes asked for before them.
+// Writes are made in the order they were asked for: appendInBackground() encodes and writes on
+// one writer thread, shared by every store, while the caller goes on (a long answer's file costs
+// the island no frame); a write that waits is made on the calling thread, and it, a reload and a
+// store going away first wait for the writes asked for before them.
 class HistoryStore : public QObject
 {
     Q_OBJECT

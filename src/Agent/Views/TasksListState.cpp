@@ -11,10 +11,6 @@ TasksListState::TasksListState(QObject *parent)
         m_openRows->setRows(m_openOrdered);
         makeMoreRows();
     });
-    connect(this, &TasksListState::doneShownChanged, this, [this] {
-        m_doneRows->setRows(doneShown());
-        makeMoreRows();
-    });
     m_nextRows.setInterval(16); // a frame
     m_nextRows.setSingleShot(true);
     connect(&m_nextRows, &QTimer::timeout, this, [this] {
@@ -42,14 +38,20 @@ void TasksListState::setModel(TasksIslandModel *model)
         connect(m_model, &TasksIslandModel::tasksChanged, this, &TasksListState::followModel);
     Q_EMIT modelChanged();
     syncOpenOrdered();
-    Q_EMIT doneShownChanged();
+    updateDoneRows();
 }
 
 void TasksListState::followModel()
 {
     if (!m_isReordering)
         syncOpenOrdered(); // a change during a drag waits for the next one after it
-    Q_EMIT doneShownChanged();
+    updateDoneRows();
+}
+
+void TasksListState::updateDoneRows()
+{
+    m_doneRows->setRows(doneShown());
+    makeMoreRows();
 }
 
 QVariantList TasksListState::doneShown() const
@@ -118,7 +120,7 @@ void TasksListState::deleteAnimated(const QString &taskId)
             break;
         }
     }
-    Q_EMIT doneShownChanged();
+    updateDoneRows();
     Clock::shared().callLater(ExitDuration, this, [this, taskId] {
         if (m_model)
             m_model->requestDelete(taskId);

@@ -23,7 +23,6 @@ class TasksListState : public QObject
 
     Q_PROPERTY(TasksIslandModel *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QVariantList openOrdered READ openOrdered NOTIFY openOrderedChanged)
-    Q_PROPERTY(QVariantList doneShown READ doneShown NOTIFY doneShownChanged)
     // The same two lists as list models, for views that show them without reordering.
     Q_PROPERTY(TaskRowsModel *openRows READ openRows CONSTANT)
     Q_PROPERTY(TaskRowsModel *doneRows READ doneRows CONSTANT)
@@ -43,7 +42,6 @@ public:
     TasksIslandModel *model() const { return m_model; }
     void setModel(TasksIslandModel *model);
     QVariantList openOrdered() const { return m_openOrdered; }
-    QVariantList doneShown() const;
     TaskRowsModel *openRows() const { return m_openRows; }
     TaskRowsModel *doneRows() const { return m_doneRows; }
     bool isReordering() const { return m_isReordering; }
@@ -63,11 +61,13 @@ public:
 Q_SIGNALS:
     void modelChanged();
     void openOrderedChanged();
-    void doneShownChanged();
     void isReorderingChanged();
     void rowsMadeChanged();
 
 private:
+    // The done rows shown: the model's, less those leaving.
+    QVariantList doneShown() const;
+    void updateDoneRows();
     void followModel();
     // Makes the next rows, and goes on each frame while some are not made yet.
     void makeMoreRows();
