@@ -2,17 +2,17 @@
 // task store rewrites its whole file after every change while the caller waits. The agent's
 // own work around a model round (reading the reply, running the tool, appending its result)
 // and the calendar's month query run on the main thread.
-#include "Agent/AgentToolDispatcher.h"
-#include "Agent/CalendarQuery.h"
-#include "Agent/FactStore.h"
-#include "Agent/ProposalDraftStore.h"
-#include "Agent/ReminderArming.h"
-#include "Agent/TaskStore.h"
-#include "Agent/TemporalResolver.h"
+#include "Agent/Tools/AgentToolDispatcher.h"
+#include "Agent/Dates/CalendarQuery.h"
+#include "Agent/Records/FactStore.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
+#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Records/TaskStore.h"
+#include "Agent/Dates/TemporalResolver.h"
 #include "BenchMain.h"
 #include "LLM/LLMProvider.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 // display's frame time; and a change to one task while the tasks screen is open. Runs on a real
 // X server (Xvfb under scripts/bench.sh).
 
-#include "Agent/TaskStore.h"
+#include "Agent/Records/TaskStore.h"
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/TasksIslandModel.h"
 #include "Agent/Views/TasksListState.h"

@@ -12,7 +12,7 @@
 #include "IslandTestSupport.h"
 #include "LLM/ClaudeProvider.h"
 #include "Notch/Controller/NotchViewModel.h"
-#include "Platform/MotionPreference.h"
+#include "Platform/Desktop/MotionPreference.h"
 #include "Storage/HistoryStore.h"
 
 #include <QElapsedTimer>

@@ -8,12 +8,12 @@
 
 #include "BenchMain.h"
 #include "IslandTestSupport.h"
-#include "Notch/Chrome/IslandShadows.h"
+#include "Chrome/IslandShadows.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
-#include "Platform/AppWindows.h"
-#include "Platform/PanelWindow.h"
+#include "Platform/Desktop/AppWindows.h"
+#include "Platform/Desktop/PanelWindow.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 // Offline recognition speed: voice input must keep up with the microphone with room to spare,
 // so decoding a recording should take a small fraction of its length.
 #include "BenchMain.h"
-#include "Platform/SpeechRecognizer.h"
+#include "Platform/Audio/SpeechRecognizer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "Widgets/Payloads/WidgetCardModel.h"
 #include "Widgets/WidgetResponseCache.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

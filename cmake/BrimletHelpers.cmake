@@ -1,9 +1,11 @@
 # One static library per source folder. Sources and QML files are picked up from the folder
 # itself (not its subfolders, which are libraries of their own), so adding a file needs no
-# CMake edit.
+# CMake edit. A library too large for one folder names its parts' subfolders with SUBDIRS: their
+# files belong to it as well, and are included by their subfolder's path ("Platform/Files/...").
 #
 #   brimlet_add_module(brimlet_llm DIR LLM DEPS brimlet_platform Qt6::Network)
 #   brimlet_add_module(brimlet_notch_views DIR Notch/Views QML_URI Brimlet.Notch.Views DEPS ...)
+#   brimlet_add_module(brimlet_platform DIR Platform SUBDIRS Files Time ... DEPS ...)
 #
 # A folder with QML_URI becomes a QML module; its static plugin is registered for
 # brimlet_import_qml_plugins() (see src/CMakeLists.txt).
@@ -15,7 +17,11 @@ set_property(GLOBAL PROPERTY BRIMLET_QML_PLUGINS "")
 # options every library uses (each writes its classes' metadata for the QML modules), so a
 # build folder made before an option changed reruns moc too.
 function(brimlet_folder_sources out dir target)
-    file(GLOB files CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    set(patterns "${dir}/*.cpp" "${dir}/*.h")
+    foreach(sub IN LISTS ARGN)
+        list(APPEND patterns "${dir}/${sub}/*.cpp" "${dir}/${sub}/*.h")
+    endforeach()
+    file(GLOB files CONFIGURE_DEPENDS ${patterns})
     list(JOIN files "\n// " listing)
     file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cpp"
          CONTENT "// moc --output-json\n// files of ${dir}:\n// ${listing}\n" @ONLY)
@@ -34,19 +40,26 @@ endfunction()
 function(brimlet_public_headers target folder dir)
     set(root "${CMAKE_BINARY_DIR}/include/${target}")
     file(REMOVE_RECURSE "${root}")
-    file(MAKE_DIRECTORY "${root}/${folder}")
-    file(GLOB headers CONFIGURE_DEPENDS "${dir}/*.h")
-    foreach(header IN LISTS headers)
-        get_filename_component(name "${header}" NAME)
-        file(CREATE_LINK "${header}" "${root}/${folder}/${name}" SYMBOLIC)
+    foreach(sub "" ${ARGN})
+        set(link_dir "${root}/${folder}/${sub}")
+        file(MAKE_DIRECTORY "${link_dir}")
+        file(GLOB headers CONFIGURE_DEPENDS "${dir}/${sub}/*.h")
+        foreach(header IN LISTS headers)
+            get_filename_component(name "${header}" NAME)
+            file(CREATE_LINK "${header}" "${link_dir}/${name}" SYMBOLIC)
+        endforeach()
     endforeach()
     target_include_directories(${target} PUBLIC "${root}")
 endfunction()
 
 function(brimlet_add_module target)
-    cmake_parse_arguments(ARG "" "DIR;QML_URI" "DEPS;EXTRA_SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "DIR;QML_URI" "DEPS;EXTRA_SOURCES;SUBDIRS" ${ARGN})
     set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
-    brimlet_folder_sources(sources "${dir}" ${target})
+    brimlet_folder_sources(sources "${dir}" ${target} ${ARG_SUBDIRS})
+    # tests/<DIR>/<subfolder> builds into the library's own test program (tests/CMakeLists.txt)
+    foreach(sub IN LISTS ARG_SUBDIRS)
+        set_property(GLOBAL APPEND PROPERTY BRIMLET_SUBDIR_TREES "${ARG_DIR}/${sub}:${ARG_DIR}")
+    endforeach()
     file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE "${dir}" "${dir}/*.qml")
     list(APPEND sources ${ARG_EXTRA_SOURCES})
 
@@ -92,7 +105,7 @@ function(brimlet_add_module target)
         qt_extract_metatypes(${target})
     endif()
 
-    brimlet_public_headers(${target} "${ARG_DIR}" "${dir}")
+    brimlet_public_headers(${target} "${ARG_DIR}" "${dir}" ${ARG_SUBDIRS})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     brimlet_precompile(${target})
     brimlet_warnings(${target})

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the updater's release feed from a release document and the release signing key.
 #   scripts/sign-update-feed.sh <release-key.pem> <release.json> > feed.json
-# release.json holds "version", "notes" and "packages" (see src/Platform/UpdateFeed.h); it is
+# release.json holds "version", "notes" and "packages" (see src/Platform/Updates/UpdateFeed.h); it is
 # signed byte for byte with Ed25519. The key's public half is the one built into the program.
 set -euo pipefail
 if [ $# -ne 2 ]; then

@@ -1,11 +1,11 @@
 #include "App/AppDelegate.h"
 #include "App/LaunchRequest.h"
 #include "App/QuorvelApp.h"
-#include "Platform/Environment.h"
-#include "Platform/GlobalHotkey.h"
-#include "Platform/PanelWindowHints.h"
-#include "Platform/QuitSignals.h"
-#include "Platform/SingleInstance.h"
+#include "Platform/Process/Environment.h"
+#include "Platform/Input/GlobalHotkey.h"
+#include "Platform/Desktop/PanelWindowHints.h"
+#include "Platform/Process/QuitSignals.h"
+#include "Platform/Process/SingleInstance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,8 +8,8 @@
 #include "Widgets/StructuredWidgetIntent.h"
 #include "Widgets/StructuredWidgetRouter.h"
 
-#include "Platform/JsonCoding.h"
-#include "Platform/NumberFormat.h"
+#include "Platform/Files/JsonCoding.h"
+#include "Platform/Text/NumberFormat.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Agent/AgentSessionController.h"
+#include "Agent/Session/AgentSessionController.h"
 #include "Notch/Controller/AskAgentHandoff.h"
 
 // The personal agent as the island's ask reaches it: each utterance the widget classifier does

@@ -3,7 +3,7 @@
 #include "Onboarding/OnboardingWindowController.h"
 #include "Settings/ApplicationShell.h"
 #include "Settings/SettingsPane.h"
-#include "Platform/Clock.h"
+#include "Platform/Time/Clock.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "DesktopNotificationAccess.h"
 
 #include "MiniApps/MiniAppNotifications.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Notifications/NotificationCenter.h"
 
 QCoro::Task<NotificationAccess::Status> DesktopNotificationAccess::accessStatus()
 {

@@ -1,7 +1,7 @@
 #include "LaunchRequest.h"
 
 #include "AppDelegate.h"
-#include "Platform/GlobalHotkey.h"
+#include "Platform/Input/GlobalHotkey.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "MenuContent.h"
 
 #include "AppDelegate.h"
-#include "Platform/AppActivation.h"
-#include "Platform/Updater.h"
+#include "Platform/Desktop/AppActivation.h"
+#include "Platform/Updates/Updater.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "AppDelegate.h"
 #include "MenuContent.h"
-#include "Platform/SingleInstance.h"
+#include "Platform/Process/SingleInstance.h"
 #include "Updates/AppUpdater.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "ChatTypes.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QJsonArray>
 

@@ -4,9 +4,9 @@
 #include "LLM/ErrorBodyText.h"
 #include "LLM/SearchIntent.h"
 #include "LLM/SystemPrompts.h"
-#include "Platform/Clock.h"
-#include "Platform/Defaults.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Files/Defaults.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>

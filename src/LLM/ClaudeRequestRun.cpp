@@ -1,8 +1,8 @@
 #include "ClaudeRequestRun.h"
 
 #include "LLM/ApiKeySource.h"
-#include "Platform/EventLoopTurn.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Time/EventLoopTurn.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

@@ -4,7 +4,7 @@
 #include "LLM/ChatTypes.h"
 #include "LLM/ClaudeProvider.h"
 #include "LLM/ClaudeStreamDecoder.h"
-#include "Platform/Clock.h"
+#include "Platform/Time/Clock.h"
 
 #include <QJsonArray>
 #include <QObject>

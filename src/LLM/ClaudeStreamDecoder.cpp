@@ -1,7 +1,7 @@
 #include "ClaudeStreamDecoder.h"
 
-#include "Platform/JsonCoding.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Files/JsonCoding.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "LLMError.h"
 
-#include "Platform/TrayAvailability.h"
+#include "Platform/Desktop/TrayAvailability.h"
 
 LLMError LLMError::http(int status, const QString &message)
 {

@@ -3,7 +3,7 @@
 #include "LLM/LinkPreviewImageCache.h"
 #include "LLM/LinkPreviewMetaCache.h"
 #include "LLM/MarkdownLinkHarvest.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>

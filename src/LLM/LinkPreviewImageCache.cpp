@@ -1,6 +1,6 @@
 #include "LinkPreviewImageCache.h"
 
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QCoroFuture>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "MarkdownLinkHarvest.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QRegularExpression>
 #include <QSet>

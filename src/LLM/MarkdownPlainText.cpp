@@ -1,6 +1,6 @@
 #include "MarkdownPlainText.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QRegularExpression>
 

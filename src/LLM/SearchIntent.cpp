@@ -1,6 +1,6 @@
 #include "SearchIntent.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QStringList>
 

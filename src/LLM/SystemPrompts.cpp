@@ -1,7 +1,7 @@
 #include "SystemPrompts.h"
 
-#include "Platform/Clock.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Text/UnicodeText.h"
 
 namespace SystemPrompts {
 

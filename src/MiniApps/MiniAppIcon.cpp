@@ -1,6 +1,6 @@
 #include "MiniAppIcon.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 namespace {
 

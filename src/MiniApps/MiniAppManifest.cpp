@@ -1,6 +1,6 @@
 #include "MiniAppManifest.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QHash>
 #include <QJsonArray>

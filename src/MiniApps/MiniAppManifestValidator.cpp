@@ -1,6 +1,6 @@
 #include "MiniAppManifestValidator.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

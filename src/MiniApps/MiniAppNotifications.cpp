@@ -1,8 +1,8 @@
 #include "MiniAppNotifications.h"
 
-#include "Agent/ReminderScheduler.h"
-#include "Platform/Clock.h"
-#include "Platform/UnicodeText.h"
+#include "Agent/Reminders/ReminderScheduler.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/NotificationCenter.h"
+#include "Platform/Notifications/NotificationCenter.h"
 
 #include <QCoroTask>
 #include <QObject>

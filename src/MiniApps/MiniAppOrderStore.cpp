@@ -1,7 +1,7 @@
 #include "MiniAppOrderStore.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Files/Defaults.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QCollator>
 #include <QSet>

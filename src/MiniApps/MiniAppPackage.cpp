@@ -2,7 +2,7 @@
 
 #include "MiniApps/MiniAppFileSystem.h"
 #include "MiniApps/MiniAppManifestValidator.h"
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "MiniAppPinStore.h"
 
 #include "MiniApps/MiniAppOrderStore.h"
-#include "Platform/Defaults.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Files/Defaults.h"
+#include "Platform/Text/UnicodeText.h"
 
 namespace {
 

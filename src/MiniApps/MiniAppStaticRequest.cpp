@@ -1,6 +1,6 @@
 #include "MiniAppStaticRequest.h"
 
-#include "Platform/HexDigits.h"
+#include "Platform/Text/HexDigits.h"
 
 #include <QStringDecoder>
 

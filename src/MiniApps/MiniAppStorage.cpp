@@ -1,8 +1,8 @@
 #include "MiniAppStorage.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/JsonCoding.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/JsonCoding.h"
+#include "Platform/Text/UnicodeText.h"
 #include "Storage/AppPaths.h"
 
 #include <QJsonObject>

@@ -5,8 +5,8 @@
 #include "MiniApps/MiniAppOrderStore.h"
 #include "MiniApps/MiniAppPackage.h"
 #include "MiniApps/MiniAppStorage.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QDir>
 #include <QFile>

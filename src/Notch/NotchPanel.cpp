@@ -1,10 +1,10 @@
 #include "NotchPanel.h"
 
-#include "Notch/Chrome/NotchShape.h"
+#include "Chrome/NotchShape.h"
 #include "PassThroughContainer.h"
-#include "Platform/FocusHandback.h"
-#include "Platform/PanelWindowHints.h"
-#include "Platform/ScreenCoordinates.h"
+#include "Platform/Desktop/FocusHandback.h"
+#include "Platform/Desktop/PanelWindowHints.h"
+#include "Platform/Desktop/ScreenCoordinates.h"
 
 #include <QCursor>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/PanelWindow.h"
+#include "Platform/Desktop/PanelWindow.h"
 
 #include <QQuickWindow>
 

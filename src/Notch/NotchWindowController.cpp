@@ -4,8 +4,8 @@
 #include "NotchHostingView.h"
 #include "NotchPanel.h"
 #include "Notch/Controller/NotchViewModel.h"
-#include "Platform/AppWindows.h"
-#include "Platform/PanelWindow.h"
+#include "Platform/Desktop/AppWindows.h"
+#include "Platform/Desktop/PanelWindow.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "OnboardingDemoStage.h"
 
-#include "Platform/AppActivation.h"
-#include "Platform/Environment.h"
+#include "Platform/Desktop/AppActivation.h"
+#include "Platform/Process/Environment.h"
 #include "Settings/QmlWindow.h"
 
 #include <QQuickWindow>

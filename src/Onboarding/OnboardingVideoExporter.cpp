@@ -1,6 +1,6 @@
 #include "OnboardingVideoExporter.h"
 
-#include "Platform/Environment.h"
+#include "Platform/Process/Environment.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "OnboardingWindowController.h"
 
-#include "Platform/AppActivation.h"
-#include "Platform/Clock.h"
-#include "Platform/Defaults.h"
-#include "Platform/GlobalHotkey.h"
-#include "Platform/QuitState.h"
+#include "Platform/Desktop/AppActivation.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Files/Defaults.h"
+#include "Platform/Input/GlobalHotkey.h"
+#include "Platform/Process/QuitState.h"
 #include "Settings/ApplicationShell.h"
 #include "Settings/QmlWindow.h"
 

@@ -1,7 +1,7 @@
 #include "AgentSettingsSectionModel.h"
 
-#include "Agent/PersonalAgentFeature.h"
-#include "Platform/Defaults.h"
+#include "Agent/Session/PersonalAgentFeature.h"
+#include "Platform/Files/Defaults.h"
 
 AgentSettingsSectionModel::AgentSettingsSectionModel(QObject *parent)
     : QObject(parent)

@@ -1,7 +1,7 @@
 #include "ClaudeSettingsPaneModel.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/UrlOpener.h"
+#include "Platform/Files/Defaults.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Storage/KeychainStore.h"
 
 #include <QCoroTask>

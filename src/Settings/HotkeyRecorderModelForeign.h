@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/HotkeyRecorderModel.h"
+#include "Platform/Input/HotkeyRecorderModel.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>

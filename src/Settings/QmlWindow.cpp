@@ -1,6 +1,6 @@
 #include "QmlWindow.h"
 
-#include "Platform/Logging.h"
+#include "Platform/Process/Logging.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -2,8 +2,8 @@
 
 #include "AgentSettingsSectionModel.h"
 #include "ClaudeSettingsPaneModel.h"
-#include "Platform/HotkeyRecorderModel.h"
-#include "Platform/Updater.h"
+#include "Platform/Input/HotkeyRecorderModel.h"
+#include "Platform/Updates/Updater.h"
 #include "SettingsPane.h"
 #include "Updates/CheckForUpdatesViewModel.h"
 #include "VoiceSettingsPaneModel.h"

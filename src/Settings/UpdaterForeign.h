@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Updater.h"
+#include "Platform/Updates/Updater.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>

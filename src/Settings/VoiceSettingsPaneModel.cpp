@@ -1,6 +1,6 @@
 #include "VoiceSettingsPaneModel.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Files/Defaults.h"
 
 VoiceSettingsPaneModel::VoiceSettingsPaneModel(QObject *parent)
     : QObject(parent)

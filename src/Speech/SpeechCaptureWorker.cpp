@@ -1,7 +1,7 @@
 #include "Speech/SpeechCaptureWorker.h"
 
-#include "Platform/AudioCapture.h"
-#include "Platform/SpeechRecognizer.h"
+#include "Platform/Audio/AudioCapture.h"
+#include "Platform/Audio/SpeechRecognizer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "Speech/SpeechLocale.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/SpeechRecognizer.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Files/Defaults.h"
+#include "Platform/Audio/SpeechRecognizer.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QLocale>
 #include <QRegularExpression>

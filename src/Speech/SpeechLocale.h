@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/KeyboardLayout.h"
+#include "Platform/Input/KeyboardLayout.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Speech/SystemSpeechEngine.h"
 
-#include "Platform/AudioCapture.h"
-#include "Platform/SystemAudioCapture.h"
+#include "Platform/Audio/AudioCapture.h"
+#include "Platform/Audio/SystemAudioCapture.h"
 #include "Speech/SpeechCaptureWorker.h"
 #include "Speech/SpeechLocale.h"
 

@@ -1,7 +1,7 @@
 #include "AppPaths.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/Defaults.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/Defaults.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "HistoryEntry.h"
 
-#include "Platform/Clock.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Files/JsonCoding.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QJsonArray>

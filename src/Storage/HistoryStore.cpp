@@ -1,8 +1,8 @@
 #include "HistoryStore.h"
 
-#include "Platform/AppEvents.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/Clock.h"
+#include "Platform/Process/AppEvents.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Time/Clock.h"
 #include "Storage/AppPaths.h"
 
 #include <QJsonArray>

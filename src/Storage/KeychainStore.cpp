@@ -1,8 +1,8 @@
 #include "KeychainStore.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/KeychainSecretStore.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Secrets/KeychainSecretStore.h"
+#include "Platform/Text/UnicodeText.h"
 #include "Storage/AppPaths.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/UpdaterController.h"
+#include "Platform/Updates/UpdaterController.h"
 
 // Holds the program's one updater. Created when the application entry is created, so the
 // updater runs before launching has finished, and kept for the rest of the program.

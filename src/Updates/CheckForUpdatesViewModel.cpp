@@ -1,6 +1,6 @@
 #include "CheckForUpdatesViewModel.h"
 
-#include "Platform/Updater.h"
+#include "Platform/Updates/Updater.h"
 
 CheckForUpdatesViewModel::CheckForUpdatesViewModel(Updater *updater, QObject *parent)
     : QObject(parent)

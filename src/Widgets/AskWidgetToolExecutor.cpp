@@ -3,7 +3,7 @@
 #include "EquitySymbolAliases.h"
 #include "StructuredWidgetRouter.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "WidgetText.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QHash>
 

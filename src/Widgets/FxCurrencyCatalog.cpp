@@ -1,6 +1,6 @@
 #include "FxCurrencyCatalog.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 
 #include "Widgets/Payloads/UnitConverter.h"
 
-#include "Platform/NumberFormat.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/NumberFormat.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QRegularExpression>
 #include <limits>

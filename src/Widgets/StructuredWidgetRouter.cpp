@@ -1,7 +1,7 @@
 #include "StructuredWidgetRouter.h"
 
-#include "Platform/JsonCoding.h"
-#include "Platform/Logging.h"
+#include "Platform/Files/JsonCoding.h"
+#include "Platform/Process/Logging.h"
 #include "Widgets/Payloads/UnitConverter.h"
 
 namespace {

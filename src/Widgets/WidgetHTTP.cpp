@@ -1,6 +1,6 @@
 #include "WidgetHTTP.h"
 
-#include "Platform/UrlOpener.h"
+#include "Platform/Desktop/UrlOpener.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -3,8 +3,8 @@
 #include "WidgetHTTP.h"
 #include "WidgetMediaCache.h"
 
-#include "Platform/FileRevealer.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Desktop/FileRevealer.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QDir>
 #include <QFileInfo>

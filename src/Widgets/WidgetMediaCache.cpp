@@ -2,7 +2,7 @@
 
 #include "WidgetCacheFiles.h"
 
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 #include "Storage/AppPaths.h"
 #include "Widgets/Payloads/WidgetURL.h"
 

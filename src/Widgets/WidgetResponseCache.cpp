@@ -2,9 +2,9 @@
 
 #include "WidgetCacheFiles.h"
 
-#include "Platform/AtomicFile.h"
-#include "Platform/Clock.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Files/JsonCoding.h"
 #include "Storage/AppPaths.h"
 #include "Widgets/Payloads/WidgetURL.h"
 

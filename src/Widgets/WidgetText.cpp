@@ -1,6 +1,6 @@
 #include "WidgetText.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>

@@ -4,17 +4,17 @@
 // calendar, a reminder scheduler that only records (and keeps the store's reminders like the real
 // one), and a model that plays scripted turns.
 
-#include "Agent/AgentToolContext.h"
-#include "Agent/FactStore.h"
-#include "Agent/ProposalDraftStore.h"
-#include "Agent/ReminderArming.h"
-#include "Agent/TaskStore.h"
+#include "Agent/Tools/AgentToolContext.h"
+#include "Agent/Records/FactStore.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
+#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Records/TaskStore.h"
 #include "FakeAgentServices.h"
 #include "FakeClock.h"
 #include "LLM/LLMProvider.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/Defaults.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/Defaults.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QCoroTimer>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "Agent/AgentSessionController.h"
+#include "Agent/Session/AgentSessionController.h"
 #include "Agent/Views/TasksIslandModel.h"
 #include "App/AgentAskHandoff.h"
 #include "App/WidgetAskTools.h"
 #include "LLM/ClaudeProvider.h"
 #include "Notch/Controller/NotchViewModel.h"
-#include "Platform/MotionPreference.h"
+#include "Platform/Desktop/MotionPreference.h"
 #include "Storage/HistoryStore.h"
 
 #include "../Agent/AgentTestSupport.h"

@@ -1,8 +1,8 @@
 #include "App/WidgetAskTools.h"
 #include "LLM/ClaudeProvider.h"
 #include "Notch/Controller/NotchViewModel.h"
-#include "Platform/JsonCoding.h"
-#include "Platform/MotionPreference.h"
+#include "Platform/Files/JsonCoding.h"
+#include "Platform/Desktop/MotionPreference.h"
 #include "Storage/HistoryStore.h"
 
 #include "IslandTestSupport.h"

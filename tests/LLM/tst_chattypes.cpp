@@ -1,6 +1,6 @@
 #include "LLM/ChatTypes.h"
 #include "LLM/ClaudeStreamDecoder.h"
-#include "Platform/TrayAvailability.h"
+#include "Platform/Desktop/TrayAvailability.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "LLM/ApiKeySource.h"
 #include "LLM/ClaudeProvider.h"
 #include "LLM/ErrorBodyText.h"
-#include "Platform/Defaults.h"
+#include "Platform/Files/Defaults.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>

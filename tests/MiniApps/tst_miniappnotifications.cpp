@@ -1,7 +1,7 @@
 #include "FakeClock.h"
 #include "FakeNotificationBackend.h"
 #include "MiniApps/MiniAppNotifications.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Notifications/NotificationCenter.h"
 
 #include <QCoroTask>
 #include <QtTest>

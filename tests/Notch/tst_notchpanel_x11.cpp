@@ -2,7 +2,7 @@
 #include "IslandTestSupport.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
-#include "Platform/MotionPreference.h"
+#include "Platform/Desktop/MotionPreference.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -2,9 +2,9 @@
 #include "IslandTestSupport.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
-#include "Platform/AppWindows.h"
-#include "Platform/MotionPreference.h"
-#include "Platform/PanelWindow.h"
+#include "Platform/Desktop/AppWindows.h"
+#include "Platform/Desktop/MotionPreference.h"
+#include "Platform/Desktop/PanelWindow.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryStore.h"
 

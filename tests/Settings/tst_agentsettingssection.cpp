@@ -1,5 +1,5 @@
-#include "Agent/PersonalAgentFeature.h"
-#include "Platform/Defaults.h"
+#include "Agent/Session/PersonalAgentFeature.h"
+#include "Platform/Files/Defaults.h"
 #include "Settings/AgentSettingsSectionModel.h"
 
 #include "Screenshot.h"

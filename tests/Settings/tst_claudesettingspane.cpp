@@ -1,5 +1,5 @@
-#include "Platform/Defaults.h"
-#include "Platform/UrlOpener.h"
+#include "Platform/Files/Defaults.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Settings/ClaudeSettingsPaneModel.h"
 #include "Storage/KeychainStore.h"
 

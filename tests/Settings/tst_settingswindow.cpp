@@ -1,7 +1,7 @@
-#include "Platform/AppActivation.h"
-#include "Platform/AppEvents.h"
-#include "Platform/Defaults.h"
-#include "Platform/GlobalHotkey.h"
+#include "Platform/Desktop/AppActivation.h"
+#include "Platform/Process/AppEvents.h"
+#include "Platform/Files/Defaults.h"
+#include "Platform/Input/GlobalHotkey.h"
 #include "Settings/SettingsWindowController.h"
 
 #include "FakeHotkeyBackend.h"

@@ -1,4 +1,4 @@
-#include "Platform/Defaults.h"
+#include "Platform/Files/Defaults.h"
 #include "Settings/VoiceSettingsPaneModel.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "Platform/Defaults.h"
+#include "Platform/Files/Defaults.h"
 #include "RecordedCapture.h"
 #include "Speech/SpeechLocale.h"
 #include "Speech/SystemSpeechEngine.h"

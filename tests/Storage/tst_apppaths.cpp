@@ -1,4 +1,4 @@
-#include "Platform/AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 #include "Storage/AppPaths.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "FakeSecretStore.h"
 #include "LLM/ClaudeProvider.h"
 #include "LLM/MarkdownLinkHarvest.h"
-#include "Platform/Defaults.h"
+#include "Platform/Files/Defaults.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryStore.h"
 #include "Storage/KeychainStore.h"

@@ -1,6 +1,6 @@
 #include "FakeClock.h"
-#include "Platform/AppEvents.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Process/AppEvents.h"
+#include "Platform/Files/JsonCoding.h"
 #include "UnwritableFolder.h"
 #include "Storage/HistorySessionGrouping.h"
 #include "Storage/HistoryStore.h"

@@ -1,6 +1,6 @@
 #include "Widgets/StructuredWidgetIntent.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QLocale>
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "Widgets/WidgetMediaCache.h"
 #include "Widgets/WidgetResponseCache.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 #include "Widgets/Payloads/WidgetURL.h"
 
 #include "AwaitTask.h"

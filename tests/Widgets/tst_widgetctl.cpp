@@ -1,4 +1,4 @@
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include "WidgetFixtureListing.h"
 

@@ -2,7 +2,7 @@
 #include "Widgets/WidgetImageDownloader.h"
 #include "Widgets/WidgetMediaCache.h"
 
-#include "Platform/FileRevealer.h"
+#include "Platform/Desktop/FileRevealer.h"
 
 #include "AwaitTask.h"
 #include "FixtureHttpServer.h"

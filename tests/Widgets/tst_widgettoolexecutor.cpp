@@ -1,7 +1,7 @@
 #include "Widgets/AskWidgetToolExecutor.h"
 #include "Widgets/StructuredWidgetRouter.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include "AwaitTask.h"
 #include "FakeClock.h"

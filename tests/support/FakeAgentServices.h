@@ -3,8 +3,8 @@
 // Stand-ins for the services the agent's screens need from the program: the reminder scheduler
 // and the desktop's answer on notifications.
 
-#include "Agent/ReminderArming.h"
-#include "Agent/TaskStore.h"
+#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Records/TaskStore.h"
 #include "Agent/Views/NotificationAccess.h"
 
 #include <QCoroTimer>

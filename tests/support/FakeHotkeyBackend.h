@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/GlobalHotkey.h"
+#include "Platform/Input/GlobalHotkey.h"
 
 #include <QHash>
 #include <QList>

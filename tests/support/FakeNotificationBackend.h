@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/NotificationBackend.h"
+#include "Platform/Notifications/NotificationBackend.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/SecretStore.h"
+#include "Platform/Secrets/SecretStore.h"
 
 #include <QMap>
 #include <QPair>

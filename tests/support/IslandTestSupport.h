@@ -4,13 +4,13 @@
 // the states the ask pipeline and voice input reach, a fixed API key for the scripted model
 // server, and stored files (user defaults, answer history) kept in a folder of the test's own.
 
-#include "Agent/ProposalDraftStore.h"
-#include "Agent/TaskStore.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
+#include "Agent/Records/TaskStore.h"
 #include "FakeAgentServices.h"
 #include "FakeMessagesServer.h"
 #include "LLM/ApiKeySource.h"
 #include "Notch/Controller/NotchViewModel.h"
-#include "Platform/Defaults.h"
+#include "Platform/Files/Defaults.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryEntry.h"
 

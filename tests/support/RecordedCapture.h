@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/AudioCapture.h"
+#include "Platform/Audio/AudioCapture.h"
 
 #include <QTimer>
 #include <atomic>

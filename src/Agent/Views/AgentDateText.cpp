@@ -1,6 +1,6 @@
 #include "AgentDateText.h"
 
-#include "Agent/LocalCalendar.h"
+#include "Agent/Dates/LocalCalendar.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
 import QtQuick
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Agent.Views
 
 // "Nothing scheduled" with the way to the tasks.

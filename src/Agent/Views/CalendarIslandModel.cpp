@@ -1,10 +1,10 @@
 #include "CalendarIslandModel.h"
 
-#include "Agent/CalendarQuery.h"
-#include "Agent/LocalCalendar.h"
+#include "Agent/Dates/CalendarQuery.h"
+#include "Agent/Dates/LocalCalendar.h"
 #include "AgentDateText.h"
-#include "Platform/Clock.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QSet>
 #include <QTimer>

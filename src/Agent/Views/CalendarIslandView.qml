@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Agent.Views
 
 // The calendar screen: the range's navigation, the scope picker with the range's title, and the

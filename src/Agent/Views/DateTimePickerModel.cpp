@@ -1,10 +1,10 @@
 #include "DateTimePickerModel.h"
 
-#include "Agent/CalendarQuery.h"
-#include "Agent/LocalCalendar.h"
+#include "Agent/Dates/CalendarQuery.h"
+#include "Agent/Dates/LocalCalendar.h"
 #include "AgentDateText.h"
 #include "CalendarIslandModel.h"
-#include "Platform/Clock.h"
+#include "Platform/Time/Clock.h"
 
 DateTimePickerModel::DateTimePickerModel(QObject *parent)
     : QObject(parent)

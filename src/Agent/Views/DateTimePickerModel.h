@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Agent/AgentCalendar.h"
+#include "Agent/Dates/AgentCalendar.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Agent.Views
 
 // The add row's date-and-time picker: the moment as text; a click opens a month of days with the

@@ -1,11 +1,11 @@
 #include "HomeUpcomingModel.h"
 
-#include "Agent/CalendarQuery.h"
-#include "Agent/TaskStore.h"
+#include "Agent/Dates/CalendarQuery.h"
+#include "Agent/Records/TaskStore.h"
 #include "AgentDateText.h"
-#include "Notch/Chrome/IslandStyle.h"
-#include "Platform/Clock.h"
-#include "Platform/JsonCoding.h"
+#include "Chrome/IslandStyle.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Agent/AgentCalendar.h"
-#include "Agent/CalendarItem.h"
+#include "Agent/Dates/AgentCalendar.h"
+#include "Agent/Dates/CalendarItem.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>

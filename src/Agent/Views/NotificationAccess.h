@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/NotificationRequest.h"
+#include "Platform/Notifications/NotificationRequest.h"
 
 #include <QCoroTask>
 

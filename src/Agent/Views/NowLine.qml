@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The red "Now" line of today's list.
 RowLayout {

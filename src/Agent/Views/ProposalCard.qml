@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Agent.Views
 
 // One drafted task on the proposals screen: its title to edit, the project chips, the due date

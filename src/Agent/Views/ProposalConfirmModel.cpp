@@ -1,10 +1,10 @@
 #include "ProposalConfirmModel.h"
 
-#include "Agent/ProposalDraftStore.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
 #include "AgentDateText.h"
-#include "Agent/TaskStore.h"
-#include "Platform/Clock.h"
-#include "Platform/JsonCoding.h"
+#include "Agent/Records/TaskStore.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QTimer>
 #include <QVariantMap>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Agent/AgentCalendar.h"
-#include "Agent/AgentProject.h"
-#include "Agent/TaskProposal.h"
+#include "Agent/Dates/AgentCalendar.h"
+#include "Agent/Records/AgentProject.h"
+#include "Agent/Proposals/TaskProposal.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-#include "Agent/ProposalDraftStore.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
 
 // The proposals screen: one editable card per proposal of the draft, before anything is saved.
 // Every edit goes straight into the draft (a title change a moment later, after the keystroke

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Agent.Views
 
 // The proposals screen: the drafted tasks as editable cards, then "Cancel" and "Confirm all".

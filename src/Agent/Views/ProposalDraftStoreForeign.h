@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Agent/ProposalDraftStore.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>

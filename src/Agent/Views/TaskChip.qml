@@ -1,5 +1,5 @@
 import QtQuick
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // A project chip of the tasks screen: its title on a capsule, lighter while selected.
 IslandButton {

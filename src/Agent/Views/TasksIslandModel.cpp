@@ -1,11 +1,11 @@
 #include "TasksIslandModel.h"
 
-#include "Agent/ReminderArming.h"
-#include "Agent/TaskStore.h"
+#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Records/TaskStore.h"
 #include "AgentDateText.h"
 #include "NotificationAccess.h"
-#include "Platform/Clock.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QPointer>
 #include <QTimer>

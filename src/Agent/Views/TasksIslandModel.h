@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Agent/AgentCalendar.h"
-#include "Agent/AgentProject.h"
-#include "Agent/AgentReminder.h"
-#include "Agent/AgentTask.h"
+#include "Agent/Dates/AgentCalendar.h"
+#include "Agent/Records/AgentProject.h"
+#include "Agent/Records/AgentReminder.h"
+#include "Agent/Records/AgentTask.h"
 
 #include <QCoroTask>
 #include <QDateTime>

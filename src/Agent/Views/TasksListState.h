@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Agent/Views/TaskRowsModel.h"
-#include "Platform/Clock.h"
+#include "Platform/Time/Clock.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "AgentIslands.h"
 
-#include "Agent/ProposalDraftStore.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/HomeUpcomingModel.h"
 #include "Agent/Views/TasksIslandModel.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QPointer>
 

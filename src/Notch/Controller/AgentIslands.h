@@ -39,7 +39,7 @@ class AgentIslands : public QObject
     Q_MOC_INCLUDE("Agent/Views/TasksIslandModel.h")
     Q_MOC_INCLUDE("Agent/Views/CalendarIslandModel.h")
     Q_MOC_INCLUDE("Agent/Views/HomeUpcomingModel.h")
-    Q_MOC_INCLUDE("Agent/ProposalDraftStore.h")
+    Q_MOC_INCLUDE("Agent/Proposals/ProposalDraftStore.h")
     Q_PROPERTY(TasksIslandModel *tasksModel READ tasksModel CONSTANT)
     Q_PROPERTY(CalendarIslandModel *calendarModel READ calendarModel CONSTANT)
     Q_PROPERTY(HomeUpcomingModel *homeUpcoming READ homeUpcoming CONSTANT)

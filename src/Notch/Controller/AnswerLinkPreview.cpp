@@ -4,7 +4,7 @@
 #include "IslandNavigation.h"
 #include "LLM/LinkPreviewFetcher.h"
 #include "LLM/LinkPreviewMetaCache.h"
-#include "Platform/Clock.h"
+#include "Platform/Time/Clock.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "AnswerMarkdownMetrics.h"
 
 #include "AnswerMarkdownParser.h"
-#include "Notch/Chrome/IslandStyle.h"
+#include "Chrome/IslandStyle.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

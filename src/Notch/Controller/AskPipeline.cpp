@@ -1,6 +1,6 @@
 #include "AskPipeline.h"
 
-#include "Agent/PersonalAgentFeature.h"
+#include "Agent/Session/PersonalAgentFeature.h"
 #include "AnswerLinkPreview.h"
 #include "AskAgentHandoff.h"
 #include "AskConversation.h"
@@ -8,9 +8,9 @@
 #include "IslandNavigation.h"
 #include "LLM/LLMProvider.h"
 #include "LLM/MarkdownLinkHarvest.h"
-#include "Platform/Clock.h"
-#include "Platform/EventLoopTurn.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Time/EventLoopTurn.h"
+#include "Platform/Text/UnicodeText.h"
 #include "Widgets/StructuredWidgetIntent.h"
 
 #include <QCoroAsyncGenerator>

@@ -1,6 +1,6 @@
 #include "AskWidgetTools.h"
 
-#include "Platform/UrlOpener.h"
+#include "Platform/Desktop/UrlOpener.h"
 
 QList<SourceLink> AskWidgetTools::webLinks(const QList<SourceLink> &links)
 {

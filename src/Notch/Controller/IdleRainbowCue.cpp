@@ -1,7 +1,7 @@
 #include "IdleRainbowCue.h"
 
 #include "IslandNavigation.h"
-#include "Platform/MotionPreference.h"
+#include "Platform/Desktop/MotionPreference.h"
 
 using namespace std::chrono_literals;
 

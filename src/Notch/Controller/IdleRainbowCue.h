@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Notch/Chrome/IslandTransitions.h"
-#include "Platform/Clock.h"
+#include "Chrome/IslandTransitions.h"
+#include "Platform/Time/Clock.h"
 
 #include <QDateTime>
 #include <QObject>

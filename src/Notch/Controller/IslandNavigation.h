@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IslandState.h"
-#include "Notch/Chrome/IslandTransitions.h"
+#include "Chrome/IslandTransitions.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "NotchGeometry.h"
 
-#include "Platform/ScreenCoordinates.h"
+#include "Platform/Desktop/ScreenCoordinates.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #include "NotchViewModel.h"
 
 #include "AskWidgetTools.h"
-#include "Platform/MotionPreference.h"
+#include "Platform/Desktop/MotionPreference.h"
 #include "Storage/HistoryStore.h"
 
 #include <cmath>

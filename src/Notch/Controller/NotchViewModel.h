@@ -8,9 +8,9 @@
 #include "IslandNavigation.h"
 #include "IslandSizing.h"
 #include "IslandState.h"
-#include "Notch/Chrome/IslandTransitions.h"
+#include "Chrome/IslandTransitions.h"
 #include "NotchGeometry.h"
-#include "Platform/Clock.h"
+#include "Platform/Time/Clock.h"
 #include "VoiceInput.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "AskPipeline.h"
 #include "IslandNavigation.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 #include "Speech/SpeechEngine.h"
 
 #include <QCoroAsyncGenerator>

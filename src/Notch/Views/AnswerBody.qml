@@ -1,5 +1,5 @@
 import QtQuick
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
 

@@ -2,9 +2,9 @@
 
 #include "AnswerLinks.h"
 #include "Notch/Controller/AnswerMarkdownMetrics.h"
-#include "Notch/Chrome/IslandCanvasItem.h"
-#include "Notch/Chrome/IslandStyle.h"
-#include "Platform/EventLoopTurn.h"
+#include "Chrome/IslandCanvasItem.h"
+#include "Chrome/IslandStyle.h"
+#include "Platform/Time/EventLoopTurn.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>

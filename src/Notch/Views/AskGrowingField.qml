@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Notch.Views
 
 // The island's multi-line text input: one line high at first, growing with its text up to

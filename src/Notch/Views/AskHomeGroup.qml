@@ -1,6 +1,6 @@
 import QtQuick
 import Brimlet.Agent.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
 

@@ -1,5 +1,5 @@
 import QtQuick
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Notch.Views
 
 // The microphone, the growing field and the send button in one rounded capsule: the ask home's

@@ -1,6 +1,6 @@
 #include "AskInputRowModel.h"
 
-#include "Notch/Chrome/IslandStyle.h"
+#include "Chrome/IslandStyle.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "NotchViewModelFollower.h"
 

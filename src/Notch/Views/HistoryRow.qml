@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Notch.Views
 
 // One row of the history: an answer (its question and a one-line preview), or the head of a

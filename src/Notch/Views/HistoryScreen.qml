@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Notch/Chrome/IslandTransitions.h"
+#include "Chrome/IslandTransitions.h"
 #include "Notch/Controller/IslandState.h"
 
 #include <QAbstractListModel>

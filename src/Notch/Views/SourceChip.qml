@@ -1,5 +1,5 @@
 import QtQuick
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Notch.Views
 
 // A source of the answer as a small capsule: a link symbol and the site's name; the source's

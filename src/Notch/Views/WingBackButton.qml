@@ -1,5 +1,5 @@
 import QtQuick
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 import Brimlet.Notch.Views
 
 // The back button of the wing bar: a chevron and the screen it goes back to.

@@ -1,6 +1,6 @@
 #include "EquityIndexLabels.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <array>
 #include <utility>

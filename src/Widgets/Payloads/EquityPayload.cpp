@@ -3,8 +3,8 @@
 #include "EquityIndexLabels.h"
 #include "PayloadCoding.h"
 
-#include "Platform/NumberFormat.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/NumberFormat.h"
+#include "Platform/Text/UnicodeText.h"
 
 QString EquityPayload::displayTitle() const
 {

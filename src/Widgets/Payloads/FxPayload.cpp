@@ -2,7 +2,7 @@
 
 #include "PayloadCoding.h"
 
-#include "Platform/NumberFormat.h"
+#include "Platform/Text/NumberFormat.h"
 
 using NumberFormat::fixed;
 

@@ -2,7 +2,7 @@
 
 #include "PayloadCoding.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 
 namespace {
 

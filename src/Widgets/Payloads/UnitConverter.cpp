@@ -1,7 +1,7 @@
 #include "UnitConverter.h"
 
-#include "Platform/NumberFormat.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/NumberFormat.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QHash>
 #include <cmath>

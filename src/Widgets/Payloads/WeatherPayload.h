@@ -2,7 +2,7 @@
 
 #include "WeatherHourPoint.h"
 
-#include "Platform/Clock.h"
+#include "Platform/Time/Clock.h"
 
 #include <QDateTime>
 #include <QJsonObject>

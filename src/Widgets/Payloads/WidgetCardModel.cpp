@@ -2,8 +2,8 @@
 
 #include "WidgetPublicSource.h"
 
-#include "Platform/NumberFormat.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/NumberFormat.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <array>
 #include <utility>

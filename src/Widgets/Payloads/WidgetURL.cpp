@@ -1,6 +1,6 @@
 #include "WidgetURL.h"
 
-#include "Platform/UrlOpener.h"
+#include "Platform/Desktop/UrlOpener.h"
 
 namespace WidgetURL {
 

@@ -1,8 +1,8 @@
 #include "CityTimeProvider.h"
 
-#include "Platform/Clock.h"
-#include "Platform/NumberFormat.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Text/NumberFormat.h"
+#include "Platform/Text/UnicodeText.h"
 #include "Widgets/CityQueryNormalizer.h"
 #include "Widgets/WidgetText.h"
 

@@ -2,8 +2,8 @@
 
 #include "ServiceJson.h"
 
-#include "Platform/Clock.h"
-#include "Platform/NumberFormat.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Text/NumberFormat.h"
 #include "Widgets/Payloads/WidgetURL.h"
 
 #include <cmath>

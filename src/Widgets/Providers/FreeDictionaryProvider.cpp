@@ -3,7 +3,7 @@
 #include "QueryScript.h"
 #include "ServiceJson.h"
 
-#include "Platform/Clock.h"
+#include "Platform/Time/Clock.h"
 #include "Widgets/Payloads/WidgetURL.h"
 #include "Widgets/WidgetText.h"
 

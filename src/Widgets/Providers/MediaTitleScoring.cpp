@@ -2,7 +2,7 @@
 
 #include "ServiceJson.h"
 
-#include "Platform/UnicodeText.h"
+#include "Platform/Text/UnicodeText.h"
 #include "Widgets/WidgetText.h"
 
 #include <QJsonValue>

@@ -2,9 +2,9 @@
 
 #include "ServiceJson.h"
 
-#include "Platform/Clock.h"
-#include "Platform/NumberFormat.h"
-#include "Platform/UnicodeText.h"
+#include "Platform/Time/Clock.h"
+#include "Platform/Text/NumberFormat.h"
+#include "Platform/Text/UnicodeText.h"
 #include "Widgets/Payloads/WidgetURL.h"
 #include "Widgets/WidgetText.h"
 

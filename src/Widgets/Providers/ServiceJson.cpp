@@ -1,6 +1,6 @@
 #include "ServiceJson.h"
 
-#include "Platform/UrlOpener.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Widgets/WidgetCachedFetch.h"
 
 #include <QJsonArray>

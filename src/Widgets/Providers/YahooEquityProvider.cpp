@@ -2,7 +2,7 @@
 
 #include "ServiceJson.h"
 
-#include "Platform/Clock.h"
+#include "Platform/Time/Clock.h"
 #include "Widgets/Payloads/WidgetURL.h"
 #include "Widgets/WidgetText.h"
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The amount field of the FX and unit cards: one line, right-aligned, "0" as its placeholder,
 // on a rounded field fill. It reports typing, Return and its focus to the card's controller.

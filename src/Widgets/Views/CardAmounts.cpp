@@ -1,6 +1,6 @@
 #include "CardAmounts.h"
 
-#include "Platform/NumberFormat.h"
+#include "Platform/Text/NumberFormat.h"
 
 #include <charconv>
 #include <cmath>

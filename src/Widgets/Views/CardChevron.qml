@@ -1,5 +1,5 @@
 import QtQuick
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The small "chevron.right" at the trailing edge of a card that opens its source.
 Item {

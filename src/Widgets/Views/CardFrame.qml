@@ -1,5 +1,5 @@
 import QtQuick
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The frame of every widget card: the content inset 12 left and right and 10 top and bottom (10
 // all round for the image card), the full width offered, a faintly lit rounded background. A

@@ -1,5 +1,5 @@
 import QtQuick
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // A small plain text button of a card's footer ("Swap", "Source").
 IslandButton {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The definition card: the word with its phonetics and part of speech, the definition (up to
 // four lines) and an example in quotes. A tap opens the source.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The equity card: the name, price and change over a sparkline of the period's closes, and a round
 // chip naming the period; a click on the chip fetches the next period. The header and the

@@ -3,7 +3,7 @@
 #include "CardAmounts.h"
 #include "WidgetCardServices.h"
 
-#include "Platform/NumberFormat.h"
+#include "Platform/Text/NumberFormat.h"
 #include "Widgets/FxCurrencyCatalog.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 

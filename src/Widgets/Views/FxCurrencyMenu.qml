@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // An FX card's currency menu: the code in force on a rounded field fill with a small chevron;
 // the list of codes drops down, the one in force ticked.

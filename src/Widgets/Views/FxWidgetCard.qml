@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The FX card: two rows of a currency menu and an amount, the rate in force, "Swap" and
 // "Source". Typing converts at once; a new currency or a swap fetches the rate again.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The image card: the picture across the card, its title and credit under it, a button that
 // saves the full-size file to Downloads (when there is one) and a chevron to the source page.

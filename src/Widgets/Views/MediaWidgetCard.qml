@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The media card: a small poster, the title, the kind with the year, a subtitle and a score. A
 // tap opens the source.

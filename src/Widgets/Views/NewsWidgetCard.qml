@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The news card: a newspaper symbol, the headline, the summary and a line with the outlet and
 // the date. A tap opens the article.

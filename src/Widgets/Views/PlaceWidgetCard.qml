@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The place card: a red pin, the name, the address when there is one and the coordinates. A
 // tap opens the place's map.

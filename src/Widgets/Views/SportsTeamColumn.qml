@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // One team of the sports card: its badge, its name (two lines at most) and its score.
 ColumnLayout {

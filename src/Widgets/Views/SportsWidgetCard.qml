@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The sports card: the league and the match status, the two teams with badges, names and
 // scores, the period scores and a footer with date, venue and season. A tap opens the source.

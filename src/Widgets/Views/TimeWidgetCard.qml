@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The time card: the city and its zone at the left, the local time and the UTC offset at the
 // right, as the card was made (it does not tick). A tap opens the source.

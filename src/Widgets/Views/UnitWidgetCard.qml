@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The unit card: two rows of a unit and an amount, the formula, "Swap" and the category. Typing
 // in either row converts at once, locally. Nothing on it opens a page.

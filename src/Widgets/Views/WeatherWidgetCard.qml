@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The weather card: the city and the temperature now, the condition's symbol and words, the day's
 // high and low, and a strip of the next hours, on a gradient picked by the weather. A tap

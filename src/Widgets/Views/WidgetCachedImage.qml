@@ -1,6 +1,6 @@
 import QtQuick
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // A card's remote picture in a fixed box (or one filling the width), rounded: the picture once
 // loaded, a spinner while its bytes are on their way, the placeholder symbol without one.

@@ -1,6 +1,6 @@
 #include "WidgetCardTexts.h"
 
-#include "Platform/NumberFormat.h"
+#include "Platform/Text/NumberFormat.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Brimlet.Widgets.Views
-import Brimlet.Notch.Chrome
+import Brimlet.Chrome
 
 // The encyclopedia card: the article's thumbnail when it has one, its title and the opening of
 // its summary. A tap opens the article.

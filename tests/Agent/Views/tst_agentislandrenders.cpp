@@ -7,7 +7,7 @@
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/HomeUpcomingModel.h"
 #include "Agent/Views/TasksIslandModel.h"
-#include "Notch/Chrome/IslandStyle.h"
+#include "Chrome/IslandStyle.h"
 #include "Screenshot.h"
 
 #include <QFontMetricsF>

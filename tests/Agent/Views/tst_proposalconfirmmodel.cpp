@@ -1,7 +1,7 @@
-#include "Agent/ProposalDraftStore.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
 #include "Agent/Views/ProposalConfirmModel.h"
 #include "FakeClock.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QSignalSpy>
 #include <QTimeZone>

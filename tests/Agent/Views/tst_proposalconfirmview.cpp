@@ -1,5 +1,5 @@
-#include "Agent/ProposalDraftStore.h"
-#include "Agent/TaskStore.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
+#include "Agent/Records/TaskStore.h"
 
 #include "../AgentTestSupport.h"
 #include "Screenshot.h"

@@ -1,7 +1,7 @@
 #include "FakeClock.h"
 #include "FakeIslandNavigation.h"
 #include "Notch/Controller/IdleRainbowCue.h"
-#include "Platform/MotionPreference.h"
+#include "Platform/Desktop/MotionPreference.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,7 +3,7 @@
 #include "FakeClock.h"
 #include "IslandTestSupport.h"
 #include "Notch/Controller/NotchViewModel.h"
-#include "Platform/MotionPreference.h"
+#include "Platform/Desktop/MotionPreference.h"
 
 #include <QSignalSpy>
 #include <QTest>

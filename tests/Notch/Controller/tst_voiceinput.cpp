@@ -4,7 +4,7 @@
 #include "LLM/ClaudeProvider.h"
 #include "LLM/LLMProvider.h"
 #include "Notch/Controller/NotchViewModel.h"
-#include "Platform/MotionPreference.h"
+#include "Platform/Desktop/MotionPreference.h"
 #include "RecordedCapture.h"
 #include "Speech/SpeechEngine.h"
 #include "Speech/SpeechLocale.h"

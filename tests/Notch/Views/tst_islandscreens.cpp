@@ -8,7 +8,7 @@
 #include "Notch/Views/IslandScreenSlots.h"
 #include "Notch/Views/IslandWingBarModel.h"
 #include "Notch/Views/NotchRootModel.h"
-#include "Platform/MotionPreference.h"
+#include "Platform/Desktop/MotionPreference.h"
 #include "Storage/AppPaths.h"
 
 #include <QDir>

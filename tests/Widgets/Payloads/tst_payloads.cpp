@@ -5,7 +5,7 @@
 #include "Widgets/Payloads/SportsPayload.h"
 #include "Widgets/Payloads/UnitPayload.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include "FakeClock.h"
 

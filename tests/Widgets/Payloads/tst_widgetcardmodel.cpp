@@ -1,6 +1,6 @@
 #include "Widgets/Payloads/WidgetCardModel.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include "FakeClock.h"
 

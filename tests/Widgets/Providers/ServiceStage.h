@@ -5,7 +5,7 @@
 #include "Widgets/WidgetMediaCache.h"
 #include "Widgets/WidgetResponseCache.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include "AwaitTask.h"
 #include "FakeClock.h"

@@ -1,6 +1,6 @@
 #include "Widgets/Providers/CityTimeProvider.h"
 
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include "AwaitTask.h"
 #include "FakeClock.h"

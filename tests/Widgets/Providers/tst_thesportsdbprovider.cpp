@@ -1,7 +1,7 @@
 #include "Widgets/Providers/TheSportsDBProvider.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/JsonCoding.h"
+#include "Platform/Files/Defaults.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include "ServiceStage.h"
 

@@ -9,7 +9,7 @@
 #include "Widgets/Views/WidgetCardPresenter.h"
 #include "Widgets/Views/WidgetCardServices.h"
 
-#include "Platform/FileRevealer.h"
+#include "Platform/Desktop/FileRevealer.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 #include "Widgets/WidgetHTTP.h"
 #include "Widgets/WidgetImageDownloader.h"

@@ -1,0 +1,226 @@
+#include "AgentStoreFile.h"
+
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/JsonCoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcAgentStore, "app.brimlet.AgentStore")
+
+namespace {
+
+constexpr int TemporaryNameAttempts = 16;
+
+QString systemError(int error)
+{
+    return qt_error_string(error);
+}
+
+// Writes all of `bytes` to `fd`; the error number of the first failed write, or 0.
+int writeAll(int fd, QByteArrayView bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+// A name for the new file beside `fileName` that the start-up clean-up knows as a write cut
+// short: ".<name>.partial-XXXXXX".
+QByteArray temporaryName(const QString &folder, const QString &fileName)
+{
+    static constexpr char Alphabet[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix;
+    for (int k = 0; k < 6; ++k)
+        suffix.append(QLatin1Char(Alphabet[QRandomGenerator::global()->bounded(62)]));
+    return QFile::encodeName(folder + QStringLiteral("/.") + fileName
+                             + QStringLiteral(".partial-") + suffix);
+}
+
+// Replaces the file at `path` with what `writeContent` writes to the descriptor it is given
+// (returning the error number of a failed write, or 0): a new file beside it, written and
+// closed, then renamed over it in one step. Every failure (a full disk included) leaves the old
+// file as it was. The tasks and facts are the user's alone: the file is owner-only (0600), the
+// folder too.
+Expected<void, QString> replaceFile(const QString &path, qxp::function_ref<int(int)> writeContent)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QDir(folder).exists() && !AtomicFile::ensurePrivateDirectory(folder))
+        return Unexpected(QStringLiteral("cannot create the folder %1").arg(folder));
+
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < TemporaryNameAttempts; ++attempt) {
+        temporary = temporaryName(folder, info.fileName());
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return Unexpected(systemError(errno));
+    }
+    if (fd < 0)
+        return Unexpected(systemError(EEXIST));
+
+    // exactly 0600 whatever the umask; an older, looser file is tightened with it
+    int error = ::fchmod(fd, 0600) != 0 ? errno : 0;
+    if (error == 0)
+        error = writeContent(fd);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return Unexpected(systemError(error));
+    }
+    return {};
+}
+
+// Names the file as this store left it: its size and time of last change, kept with the file
+// itself, so that a start can tell the file has not changed since without reading it twice.
+constexpr char WrittenAttribute[] = "user.app.brimlet.written";
+
+// The form the file is written in, first in the stamp: a program that writes another form
+// changes it, so that a file stamped by an earlier one is brought to the new form at start.
+constexpr char stampedForm[] = "1 ";
+
+QByteArray writtenStamp(const struct stat &status)
+{
+    return stampedForm + QByteArray::number(qint64(status.st_size)) + ' '
+        + QByteArray::number(qint64(status.st_mtim.tv_sec)) + ' '
+        + QByteArray::number(qint64(status.st_mtim.tv_nsec));
+}
+
+// Stamps the file being written through `fd`, once all of it is written, unless it carries that
+// stamp already. A file system without extended attributes keeps no stamp: the start then
+// compares the file instead.
+void stampAsWritten(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return;
+    const QByteArray stamp = writtenStamp(status);
+    char kept[64];
+    const ssize_t size = ::fgetxattr(fd, WrittenAttribute, kept, sizeof kept);
+    if (size > 0 && QByteArrayView(kept, size) == stamp)
+        return;
+    ::fsetxattr(fd, WrittenAttribute, stamp.constData(), size_t(stamp.size()), 0);
+}
+
+} // namespace
+
+AgentStoreFile::AgentStoreFile(const QString &path)
+    : m_path(path)
+{
+}
+
+std::optional<QByteArray> AgentStoreFile::read()
+{
+    AtomicFile::ReadResult read = AtomicFile::read(m_path);
+    switch (read.status) {
+    case AtomicFile::ReadStatus::Missing:
+        return std::nullopt;
+    case AtomicFile::ReadStatus::Unreadable:
+        markUnreadable(read.error);
+        return std::nullopt;
+    case AtomicFile::ReadStatus::Ok:
+        break;
+    }
+    m_report.status = AgentStoreLoadReport::Status::Loaded;
+    return std::move(read.bytes);
+}
+
+void AgentStoreFile::markUnreadable(const QString &problem)
+{
+    m_report.status = AgentStoreLoadReport::Status::Unreadable;
+    m_report.problem = problem;
+    m_keepAsideBeforeWrite = true;
+    qCWarning(lcAgentStore).noquote()
+        << QStringLiteral("%1 is unreadable (%2); the store starts afresh and keeps the file "
+                          "aside before it writes")
+               .arg(m_path, problem);
+}
+
+Expected<void, QString> AgentStoreFile::write(const QByteArray &bytes)
+{
+    return replace([&](int fd) { return writeAll(fd, bytes); });
+}
+
+Expected<void, QString> AgentStoreFile::write(Encoder encode)
+{
+    // written as it is made, so a large store needs no copy of its whole file in memory
+    return replace([&](int fd) {
+        int error = 0;
+        JsonCoding::PrettyWriter writer;
+        writer.setSink([&](QByteArrayView chunk) {
+            if (error == 0)
+                error = writeAll(fd, chunk);
+        });
+        encode(writer);
+        writer.flush();
+        if (error == 0)
+            stampAsWritten(fd);
+        return error;
+    });
+}
+
+bool AgentStoreFile::isAsWritten() const
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
+        return false;
+    char stamp[64];
+    const ssize_t size = ::getxattr(path.constData(), WrittenAttribute, stamp, sizeof stamp);
+    return size > 0 && QByteArrayView(stamp, size) == writtenStamp(status);
+}
+
+void AgentStoreFile::keepAsWritten()
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && (status.st_mode & 0077) != 0 && ::fchmod(fd, 0600) != 0)
+        qCWarning(lcAgentStore).noquote()
+            << "could not make" << m_path << "owner-only:" << systemError(errno);
+    stampAsWritten(fd);
+    ::close(fd);
+}
+
+Expected<void, QString> AgentStoreFile::replace(qxp::function_ref<int(int)> writeContent)
+{
+    if (m_keepAsideBeforeWrite && QFileInfo::exists(m_path)) {
+        const std::optional<QString> aside = AtomicFile::moveAside(m_path);
+        if (!aside)
+            return Unexpected(QStringLiteral("the unreadable %1 could not be moved aside")
+                                  .arg(QFileInfo(m_path).fileName()));
+        m_report.movedAsidePath = *aside;
+    }
+    m_keepAsideBeforeWrite = false;
+    const Expected<void, QString> written = replaceFile(m_path, writeContent);
+    if (!written)
+        qCWarning(lcAgentStore).noquote() << "could not write" << m_path << ":" << written.error();
+    return written;
+}

@@ -1,0 +1,399 @@
+#include "TaskStore.h"
+
+#include "Platform/Time/Clock.h"
+#include "Platform/Files/JsonCoding.h"
+#include "Storage/AppPaths.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+#include <algorithm>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcTaskStore, "app.brimlet.TaskStore")
+
+namespace {
+TaskStore *g_sharedOverride = nullptr;
+
+template<typename List, typename Pred> auto findFirst(List &list, Pred pred)
+{
+    return std::find_if(list.begin(), list.end(), pred);
+}
+} // namespace
+
+QString TaskStoreError::description() const
+{
+    if (kind == Kind::SaveFailed)
+        return QStringLiteral("Could not save: ") + reason;
+    const QString id = JsonCoding::uuidString(this->id);
+    switch (kind) {
+    case Kind::ProjectNotFound:
+        return QStringLiteral("Project not found: ") + id;
+    case Kind::TaskNotFound:
+        return QStringLiteral("Task not found: ") + id;
+    case Kind::ReminderNotFound:
+        return QStringLiteral("Reminder not found: ") + id;
+    case Kind::ProjectHasOpenTasks:
+        return QStringLiteral("Project still has open tasks: ") + id;
+    case Kind::SaveFailed:
+        break;
+    }
+    return id;
+}
+
+TaskStore::TaskStore(const QString &filePath, QObject *parent)
+    : QObject(parent)
+    , m_filePath(filePath.isEmpty() ? defaultFilePath() : filePath)
+    , m_file(m_filePath)
+    , m_queue(QStringLiteral("app.brimlet.task-store"))
+{
+    const std::optional<QByteArray> bytes = load();
+    const QList<AgentProject> readProjects = m_snapshot.projects;
+    seedProjects();
+    // The file is brought to the program's own form at every start: the seeds, the keys in
+    // order. A file already in that form, byte for byte, is not written again, only made
+    // private and stamped. When seeding changed nothing, a file this store wrote (or found in
+    // that form) and nobody changed since is taken as it is; any other is compared with what it
+    // would be. Nobody asked for this write, so a failure only leaves the file as it was; the
+    // seeds stay in memory.
+    const bool seeded = m_snapshot.projects != readProjects;
+    if (bytes && ((!seeded && m_file.isAsWritten()) || m_snapshot.isEncodedIn(*bytes))) {
+        m_file.keepAsWritten();
+        return;
+    }
+    if (const Expected<void, QString> written = writeFile(m_snapshot); !written)
+        qCWarning(lcTaskStore).noquote() << "start-up write failed:" << written.error();
+}
+
+TaskStore::~TaskStore() = default;
+
+QString TaskStore::defaultFilePath()
+{
+    return AppPaths::agentDirectory() + QStringLiteral("/store.json");
+}
+
+TaskStore &TaskStore::shared()
+{
+    if (g_sharedOverride)
+        return *g_sharedOverride;
+    static TaskStore store;
+    return store;
+}
+
+void TaskStore::setShared(TaskStore *store)
+{
+    g_sharedOverride = store;
+}
+
+AgentStoreLoadReport TaskStore::loadReport() const
+{
+    return m_queue.sync([&] { return m_file.report(); });
+}
+
+std::optional<QByteArray> TaskStore::load()
+{
+    std::optional<QByteArray> bytes = m_file.read();
+    if (!bytes)
+        return std::nullopt;
+    Expected<AgentStoreSnapshot, QString> decoded = AgentStoreSnapshot::decode(*bytes);
+    if (!decoded) {
+        m_file.markUnreadable(decoded.error());
+        return std::nullopt;
+    }
+    m_snapshot = std::move(decoded).value();
+    return bytes;
+}
+
+void TaskStore::seedProjects()
+{
+    QSet<QString> names;
+    for (const AgentProject &project : std::as_const(m_snapshot.projects))
+        names.insert(project.name);
+    for (size_t index = 0; index < SeedProjects.size(); ++index) {
+        const QString name = QStringView(SeedProjects[index].name).toString();
+        if (names.contains(name))
+            continue;
+        m_snapshot.projects.append(AgentProject {QUuid::createUuid(), name,
+                                                 QStringView(SeedProjects[index].icon).toString(),
+                                                 qint64(index), false});
+    }
+    // With exactly the three seeds present, put them back in seed order and give them their
+    // icons; with other projects around, leave the user's order alone.
+    if (m_snapshot.projects.size() != qsizetype(SeedProjects.size()))
+        return;
+    for (size_t index = 0; index < SeedProjects.size(); ++index) {
+        const QStringView name(SeedProjects[index].name);
+        auto it
+            = findFirst(m_snapshot.projects, [&](const AgentProject &p) { return p.name == name; });
+        if (it == m_snapshot.projects.end())
+            continue;
+        it->sortOrder = qint64(index);
+        if (!it->icon)
+            it->icon = QStringView(SeedProjects[index].icon).toString();
+    }
+}
+
+Expected<void, TaskStoreError> TaskStore::commit(AgentStoreSnapshot next)
+{
+    if (const Expected<void, QString> written = writeFile(next); !written)
+        return Unexpected(TaskStoreError::saveFailed(written.error()));
+    m_snapshot = std::move(next);
+    return {};
+}
+
+Expected<void, QString> TaskStore::writeFile(const AgentStoreSnapshot &snapshot)
+{
+    return m_file.write([&](JsonCoding::PrettyWriter &writer) { snapshot.encode(writer); });
+}
+
+qsizetype TaskStore::indexOfTask(const QUuid &id) const
+{
+    const auto &tasks = m_snapshot.tasks;
+    const auto it = std::find_if(tasks.cbegin(), tasks.cend(),
+                                 [&](const AgentTask &t) { return t.id == id; });
+    return it == tasks.cend() ? -1 : it - tasks.cbegin();
+}
+
+bool TaskStore::hasProject(const QUuid &id) const
+{
+    return std::any_of(m_snapshot.projects.cbegin(), m_snapshot.projects.cend(),
+                       [&](const AgentProject &p) { return p.id == id; });
+}
+
+QList<AgentProject> TaskStore::listProjects(bool includeArchived) const
+{
+    QList<AgentProject> projects = m_queue.sync([&] {
+        QList<AgentProject> projects;
+        for (const AgentProject &project : m_snapshot.projects) {
+            if (includeArchived || !project.archived)
+                projects.append(project);
+        }
+        return projects;
+    });
+    std::stable_sort(
+        projects.begin(), projects.end(),
+        [](const AgentProject &a, const AgentProject &b) { return a.sortOrder < b.sortOrder; });
+    return projects;
+}
+
+QList<AgentTask> TaskStore::listTasks(std::optional<QUuid> projectId,
+                                      std::optional<AgentTaskStatus> status) const
+{
+    QList<AgentTask> tasks = m_queue.sync([&] {
+        QList<AgentTask> tasks;
+        for (const AgentTask &task : m_snapshot.tasks) {
+            if (projectId && task.projectId != *projectId)
+                continue;
+            if (status && task.status != *status)
+                continue;
+            tasks.append(task);
+        }
+        return tasks;
+    });
+    std::stable_sort(tasks.begin(), tasks.end(), [](const AgentTask &a, const AgentTask &b) {
+        if (a.sortOrder != b.sortOrder)
+            return a.sortOrder < b.sortOrder;
+        return a.createdAt < b.createdAt;
+    });
+    return tasks;
+}
+
+std::optional<AgentTask> TaskStore::task(const QUuid &id) const
+{
+    return m_queue.sync([&]() -> std::optional<AgentTask> {
+        const qsizetype index = indexOfTask(id);
+        if (index < 0)
+            return std::nullopt;
+        return m_snapshot.tasks.at(index);
+    });
+}
+
+Expected<AgentTask, TaskStoreError>
+TaskStore::createTask(const QUuid &projectId, const QString &title,
+                      const std::optional<QString> &notes, const std::optional<QDateTime> &dueAt,
+                      bool allDay, AgentTaskSource source,
+                      const std::optional<QString> &rawUtterance)
+{
+    const QDateTime now = Clock::shared().now();
+    return m_queue.sync([&]() -> Expected<AgentTask, TaskStoreError> {
+        if (!hasProject(projectId))
+            return Unexpected(TaskStoreError::projectNotFound(projectId));
+        qint64 last = -1;
+        for (const AgentTask &task : m_snapshot.tasks) {
+            if (task.projectId == projectId)
+                last = std::max(last, task.sortOrder);
+        }
+        AgentTask task;
+        task.id = QUuid::createUuid();
+        task.projectId = projectId;
+        task.title = title;
+        task.notes = notes;
+        task.status = AgentTaskStatus::Open;
+        task.createdAt = now;
+        task.updatedAt = now;
+        task.dueAt = dueAt;
+        task.allDay = allDay;
+        task.source = source;
+        task.rawUtterance = rawUtterance;
+        // a hand-edited order at the very top of the range stays there instead of wrapping
+        task.sortOrder = last == std::numeric_limits<qint64>::max() ? last : last + 1;
+        AgentStoreSnapshot next = m_snapshot;
+        next.tasks.append(task);
+        if (const auto saved = commit(std::move(next)); !saved)
+            return Unexpected(saved.error());
+        return task;
+    });
+}
+
+Expected<void, TaskStoreError> TaskStore::updateTask(const AgentTask &task)
+{
+    const QDateTime now = Clock::shared().now();
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        const qsizetype index = indexOfTask(task.id);
+        if (index < 0)
+            return Unexpected(TaskStoreError::taskNotFound(task.id));
+        if (!hasProject(task.projectId))
+            return Unexpected(TaskStoreError::projectNotFound(task.projectId));
+        AgentStoreSnapshot next = m_snapshot;
+        AgentTask &stored = next.tasks[index];
+        stored = task;
+        stored.updatedAt = now;
+        return commit(std::move(next));
+    });
+}
+
+Expected<void, TaskStoreError> TaskStore::setTaskStatus(const QUuid &id, AgentTaskStatus status)
+{
+    const QDateTime now = Clock::shared().now();
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        const qsizetype index = indexOfTask(id);
+        if (index < 0)
+            return Unexpected(TaskStoreError::taskNotFound(id));
+        AgentStoreSnapshot next = m_snapshot;
+        AgentTask &stored = next.tasks[index];
+        stored.status = status;
+        stored.updatedAt = now;
+        return commit(std::move(next));
+    });
+}
+
+Expected<void, TaskStoreError> TaskStore::deleteTask(const QUuid &id)
+{
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        if (indexOfTask(id) < 0)
+            return Unexpected(TaskStoreError::taskNotFound(id));
+        AgentStoreSnapshot next = m_snapshot;
+        next.tasks.removeIf([&](const AgentTask &t) { return t.id == id; });
+        next.reminders.removeIf([&](const AgentReminder &r) { return r.taskId == id; });
+        return commit(std::move(next));
+    });
+}
+
+Expected<void, TaskStoreError> TaskStore::moveTask(const QUuid &id, const QUuid &toProjectId)
+{
+    const QDateTime now = Clock::shared().now();
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        if (!hasProject(toProjectId))
+            return Unexpected(TaskStoreError::projectNotFound(toProjectId));
+        const qsizetype index = indexOfTask(id);
+        if (index < 0)
+            return Unexpected(TaskStoreError::taskNotFound(id));
+        AgentStoreSnapshot next = m_snapshot;
+        AgentTask &stored = next.tasks[index];
+        stored.projectId = toProjectId;
+        stored.updatedAt = now;
+        return commit(std::move(next));
+    });
+}
+
+Expected<void, TaskStoreError> TaskStore::reorderTasks(const QList<QUuid> &orderedIds,
+                                                       const QUuid &projectId)
+{
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        AgentStoreSnapshot next = m_snapshot;
+        for (qsizetype position = 0; position < orderedIds.size(); ++position) {
+            const auto &tasks = std::as_const(next.tasks);
+            const auto it = std::find_if(tasks.begin(), tasks.end(), [&](const AgentTask &t) {
+                return t.id == orderedIds.at(position) && t.projectId == projectId;
+            });
+            if (it == tasks.end() || it->status != AgentTaskStatus::Open)
+                continue;
+            AgentTask &task = next.tasks[it - tasks.begin()];
+            task.sortOrder = position;
+            task.updatedAt = Clock::shared().now();
+        }
+        return commit(std::move(next));
+    });
+}
+
+QList<AgentReminder> TaskStore::listReminders(bool armedOnly) const
+{
+    return m_queue.sync([&] {
+        if (!armedOnly)
+            return m_snapshot.reminders;
+        QList<AgentReminder> armed;
+        for (const AgentReminder &reminder : m_snapshot.reminders) {
+            if (reminder.armed)
+                armed.append(reminder);
+        }
+        return armed;
+    });
+}
+
+std::optional<AgentReminder> TaskStore::reminder(const QUuid &id) const
+{
+    return m_queue.sync([&]() -> std::optional<AgentReminder> {
+        const auto &reminders = m_snapshot.reminders;
+        const auto it = std::find_if(reminders.cbegin(), reminders.cend(),
+                                     [&](const AgentReminder &r) { return r.id == id; });
+        if (it == reminders.cend())
+            return std::nullopt;
+        return *it;
+    });
+}
+
+std::optional<AgentReminder> TaskStore::reminderForTask(const QUuid &taskId) const
+{
+    return m_queue.sync([&]() -> std::optional<AgentReminder> {
+        const auto &reminders = m_snapshot.reminders;
+        const auto it = std::find_if(reminders.cbegin(), reminders.cend(),
+                                     [&](const AgentReminder &r) { return r.taskId == taskId; });
+        if (it == reminders.cend())
+            return std::nullopt;
+        return *it;
+    });
+}
+
+Expected<AgentReminder, TaskStoreError> TaskStore::upsertReminder(const AgentReminder &reminder)
+{
+    return m_queue.sync([&]() -> Expected<AgentReminder, TaskStoreError> {
+        if (indexOfTask(reminder.taskId) < 0)
+            return Unexpected(TaskStoreError::taskNotFound(reminder.taskId));
+        AgentStoreSnapshot next = m_snapshot;
+        // a task has one reminder: arming it again reuses or replaces the one it had
+        next.reminders.removeIf([&](const AgentReminder &r) {
+            return r.taskId == reminder.taskId && r.id != reminder.id;
+        });
+        auto it = findFirst(next.reminders,
+                            [&](const AgentReminder &r) { return r.id == reminder.id; });
+        if (it != next.reminders.end())
+            *it = reminder;
+        else
+            next.reminders.append(reminder);
+        if (const auto saved = commit(std::move(next)); !saved)
+            return Unexpected(saved.error());
+        return reminder;
+    });
+}
+
+Expected<void, TaskStoreError> TaskStore::deleteReminder(const QUuid &id)
+{
+    return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
+        const auto &reminders = m_snapshot.reminders;
+        if (std::none_of(reminders.cbegin(), reminders.cend(),
+                         [&](const AgentReminder &r) { return r.id == id; }))
+            return Unexpected(TaskStoreError::reminderNotFound(id));
+        AgentStoreSnapshot next = m_snapshot;
+        next.reminders.removeIf([&](const AgentReminder &r) { return r.id == id; });
+        return commit(std::move(next));
+    });
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Agent/Dates/AgentCalendar.h"
+#include "Agent/Dates/CalendarItem.h"
+#include "Agent/Records/Expected.h"
+#include "Agent/Records/TaskStore.h"
+#include "Agent/Dates/TimeContextSnapshot.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QUuid>
+
+class ProposalDraftStore;
+class ReminderArming;
+
+// The store-side actions more than one part of the agent needs: confirming the proposal draft
+// into tasks, listing a date range as calendar entries, and reading the clock.
+class AgentToolExecutor
+{
+public:
+    AgentToolExecutor() = delete;
+
+    struct ConfirmResult
+    {
+        QList<QUuid> taskIds; // the created tasks, in draft order
+        int remindersArmed = 0;
+    };
+
+    // Creates one task (source text) per proposal with a usable title and arms the reminders
+    // asked for; a reminder that cannot be armed is skipped. Each proposal leaves the draft as
+    // soon as its task exists, so a confirmation that fails half-way (the store's error is
+    // returned) and is retried, or a second confirmation running meanwhile, never creates a task
+    // twice; a proposal already gone from the draft is not created. Empties the draft at the end.
+    static QCoro::Task<Expected<ConfirmResult, TaskStoreError>>
+    confirmTasks(ProposalDraftStore *draft, TaskStore *store, ReminderArming *reminders);
+
+    // The entries of [start, end) with `now` for the overdue flags.
+    static QList<CalendarItem> listCalendar(const QDateTime &start, const QDateTime &end,
+                                            const TaskStore &store, const QDateTime &now,
+                                            const AgentCalendar &calendar);
+
+    // The clock reading that the system prompt and get_now show.
+    static TimeContextSnapshot getNow(const QDateTime &now, const AgentCalendar &calendar);
+};

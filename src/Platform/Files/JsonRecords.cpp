@@ -1,0 +1,451 @@
+#include "JsonRecords.h"
+
+#include "Platform/Text/HexDigits.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace JsonRecords {
+namespace {
+
+constexpr auto Blank = [] {
+    std::array<bool, 256> table {};
+    table[' '] = table['\n'] = table['\r'] = table['\t'] = true;
+    return table;
+}();
+
+// Bytes that end a run of plain text inside quotes.
+constexpr auto Special = [] {
+    std::array<bool, 256> table {};
+    for (int c = 0; c < 0x20; ++c)
+        table[size_t(c)] = true;
+    table['"'] = table['\\'] = true;
+    return table;
+}();
+
+// The four hexadecimal digits at `at` (which has at least four bytes) as one UTF-16 unit.
+std::optional<char16_t> hexUnit(const char *at)
+{
+    char16_t unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexDigitValue(at[i]);
+        if (digit < 0)
+            return std::nullopt;
+        unit = char16_t(unit * 16 + digit);
+    }
+    return unit;
+}
+
+// A recursive-descent reader over the bytes; every method returns false where the general
+// parser has to take over.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &bytes)
+        : m_at(bytes.constData())
+        , m_end(bytes.constData() + bytes.size())
+    {
+    }
+
+    bool file(Shape &shape, RecordReader read)
+    {
+        skipBlanks();
+        if (!take('{'))
+            return false;
+        skipBlanks();
+        if (take('}'))
+            return atEnd();
+        bool reading = true;
+        Record record;
+        do {
+            skipBlanks();
+            QByteArrayView keyBytes;
+            if (!key(keyBytes) || !colon())
+                return false;
+            const QString key = QString::fromUtf8(keyBytes);
+            if (shape.lists.contains(key))
+                return false;
+            shape.lists.append(key);
+            if (!take('['))
+                return false;
+            skipBlanks();
+            if (!take(']')) {
+                qsizetype index = 0;
+                do {
+                    skipBlanks();
+                    record.clear();
+                    if (!this->record(record))
+                        return false;
+                    reading = reading && read(key, index++, record);
+                    skipBlanks();
+                } while (take(','));
+                if (!take(']'))
+                    return false;
+            }
+            skipBlanks();
+        } while (take(','));
+        return take('}') && atEnd();
+    }
+
+private:
+    bool atEnd()
+    {
+        skipBlanks();
+        return m_at == m_end;
+    }
+
+    void skipBlanks()
+    {
+        while (m_at < m_end && Blank[static_cast<unsigned char>(*m_at)])
+            ++m_at;
+    }
+
+    bool take(char c)
+    {
+        if (m_at < m_end && *m_at == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+
+    bool colon()
+    {
+        skipBlanks();
+        if (!take(':'))
+            return false;
+        skipBlanks();
+        return true;
+    }
+
+    bool record(Record &record)
+    {
+        if (!take('{'))
+            return false;
+        skipBlanks();
+        if (take('}'))
+            return true;
+        bool sorted = true; // every key so far after the one before it: all differ
+        do {
+            skipBlanks();
+            Field &field = record.emplace_back();
+            if (!key(field.key) || !colon())
+                return false;
+            if (!isNewKey(record, sorted))
+                return false;
+            if (m_at < m_end && *m_at == '[') {
+                if (!scalarList(field.value))
+                    return false;
+            } else if (!scalar(field.value)) {
+                return false;
+            }
+            skipBlanks();
+        } while (take(','));
+        return take('}');
+    }
+
+    // Byte order, inline: keys are a few bytes long.
+    static bool isBefore(QByteArrayView a, QByteArrayView b)
+    {
+        const qsizetype common = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            if (a[i] != b[i])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        }
+        return a.size() < b.size();
+    }
+
+    // Whether the last key of `record` is not given before it. While the keys come in sorted
+    // order, as the program writes them, the one before is all there is to compare with.
+    static bool isNewKey(const Record &record, bool &sorted)
+    {
+        const qsizetype last = record.size() - 1;
+        const QByteArrayView key = record.at(last).key;
+        if (last == 0)
+            return true;
+        if (sorted && isBefore(record.at(last - 1).key, key))
+            return true;
+        sorted = false;
+        for (qsizetype i = 0; i < last; ++i) {
+            if (record.at(i).key == key)
+                return false;
+        }
+        return true;
+    }
+
+    bool scalarList(Value &value)
+    {
+        value.type = Value::Type::Array;
+        ++m_at;
+        skipBlanks();
+        if (take(']'))
+            return true;
+        do {
+            skipBlanks();
+            if (!scalar(value.array.emplace_back()))
+                return false;
+            skipBlanks();
+        } while (take(','));
+        return take(']');
+    }
+
+    bool scalar(Value &value)
+    {
+        if (m_at >= m_end)
+            return false;
+        switch (*m_at) {
+        case '"':
+            value.type = Value::Type::String;
+            return string(value.raw, value.escaped);
+        case 't':
+            value.type = Value::Type::Bool;
+            value.boolean = true;
+            return word("true");
+        case 'f':
+            value.type = Value::Type::Bool;
+            return word("false");
+        case 'n':
+            value.type = Value::Type::Null;
+            return word("null");
+        default:
+            return number(value);
+        }
+    }
+
+    bool word(std::string_view text)
+    {
+        if (m_end - m_at < qsizetype(text.size())
+            || std::string_view(m_at, text.size()) != text)
+            return false;
+        m_at += text.size();
+        return true;
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    bool number(Value &value)
+    {
+        const char *start = m_at;
+        const char *p = m_at;
+        if (p < m_end && *p == '-')
+            ++p;
+        if (p >= m_end || !isDigit(*p))
+            return false;
+        if (*p == '0' && p + 1 < m_end && isDigit(p[1]))
+            return false;
+        while (p < m_end && isDigit(*p))
+            ++p;
+        bool whole = true;
+        if (p < m_end && *p == '.') {
+            whole = false;
+            ++p;
+            if (p >= m_end || !isDigit(*p))
+                return false;
+            while (p < m_end && isDigit(*p))
+                ++p;
+        }
+        if (p < m_end && (*p == 'e' || *p == 'E')) {
+            whole = false;
+            ++p;
+            if (p < m_end && (*p == '+' || *p == '-'))
+                ++p;
+            if (p >= m_end || !isDigit(*p))
+                return false;
+            while (p < m_end && isDigit(*p))
+                ++p;
+        }
+        m_at = p;
+        if (whole) {
+            qint64 integer = 0;
+            const auto parsed = std::from_chars(start, p, integer);
+            if (parsed.ec == std::errc() && parsed.ptr == p) {
+                value.type = Value::Type::Integer;
+                value.integer = integer;
+                value.number = double(integer);
+                return true;
+            }
+        }
+        double number = 0;
+        const auto parsed = std::from_chars(start, p, number);
+        if (parsed.ec != std::errc() || parsed.ptr != p || !std::isfinite(number))
+            return false;
+        value.type = Value::Type::Double;
+        value.number = number;
+        return true;
+    }
+
+    // A key: text without escapes (a key with one goes to the general parser).
+    bool key(QByteArrayView &out)
+    {
+        // the usual key, a short ASCII word, without the general text reader
+        const char *start = m_at + 1;
+        const char *at = start;
+        if (m_at < m_end && *m_at == '"') {
+            while (at < m_end && static_cast<unsigned char>(*at) > 0x20
+                   && static_cast<unsigned char>(*at) < 0x80 && *at != '"' && *at != '\\')
+                ++at;
+            if (at < m_end && *at == '"') {
+                out = QByteArrayView(start, at - start);
+                m_at = at + 1;
+                return true;
+            }
+        }
+        bool escaped = false;
+        return string(out, escaped) && !escaped;
+    }
+
+    // Text between quotes: checked (escapes well-formed, the rest UTF-8) but not decoded.
+    bool string(QByteArrayView &out, bool &escaped)
+    {
+        if (!take('"'))
+            return false;
+        const char *start = m_at;
+        const char *plain = m_at;
+        unsigned char seen = 0; // high bit set: not ASCII
+        // well-formed as the general parser takes it: shortest forms only, no surrogates,
+        // nothing beyond U+10FFFF
+        const auto plainIsUtf8 = [&] {
+            return seen < 0x80 || QByteArrayView(plain, m_at - plain).isValidUtf8();
+        };
+        escaped = false;
+        while (m_at < m_end) {
+            seen |= skipPlain();
+            while (m_at < m_end && !Special[static_cast<unsigned char>(*m_at)])
+                seen |= static_cast<unsigned char>(*m_at++);
+            if (m_at >= m_end)
+                return false;
+            const auto byte = static_cast<unsigned char>(*m_at);
+            if (byte == '"') {
+                if (!plainIsUtf8())
+                    return false;
+                out = QByteArrayView(start, m_at - start);
+                ++m_at;
+                return true;
+            }
+            if (byte != '\\' || !plainIsUtf8())
+                return false; // a control character, or not UTF-8
+            escaped = true;
+            seen = 0;
+            ++m_at;
+            if (!escape())
+                return false;
+            plain = m_at;
+        }
+        return false;
+    }
+
+    // Steps over plain text eight bytes at a time, up to the eight that hold a quote, a
+    // backslash or a control character; 0x80 when a byte stepped over was not ASCII.
+    unsigned char skipPlain()
+    {
+        constexpr quint64 Ones = 0x0101010101010101;
+        constexpr quint64 Highs = 0x8080808080808080;
+        const auto hasZero = [](quint64 v) { return (v - Ones) & ~v & Highs; };
+        quint64 seen = 0;
+        while (m_end - m_at >= 8) {
+            quint64 v;
+            std::memcpy(&v, m_at, 8);
+            // bytes below 0x20 (counting only those without the high bit), '"' and '\\'
+            const quint64 special = ((v - 0x20 * Ones) & ~v & Highs) | hasZero(v ^ ('"' * Ones))
+                | hasZero(v ^ ('\\' * Ones));
+            if (special)
+                break;
+            seen |= v;
+            m_at += 8;
+        }
+        return (seen & Highs) ? 0x80 : 0;
+    }
+
+    // The escape after a backslash: one of JSON's, a \u escape with a whole surrogate pair.
+    bool escape()
+    {
+        if (m_at >= m_end)
+            return false;
+        switch (*m_at++) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+            return true;
+        case 'u': {
+            if (m_end - m_at < 4)
+                return false;
+            const std::optional<char16_t> unit = hexUnit(m_at);
+            if (!unit)
+                return false;
+            m_at += 4;
+            // a surrogate pair comes whole or the general parser decides
+            if (QChar::isHighSurrogate(*unit)) {
+                if (m_end - m_at < 6 || m_at[0] != '\\' || m_at[1] != 'u')
+                    return false;
+                const std::optional<char16_t> low = hexUnit(m_at + 2);
+                if (!low || !QChar::isLowSurrogate(*low))
+                    return false;
+                m_at += 6;
+                return true;
+            }
+            return !QChar::isSurrogate(*unit);
+        }
+        default:
+            return false;
+        }
+    }
+
+    const char *m_at;
+    const char *m_end;
+};
+
+// The text of checked bytes with escapes (see Reader::string).
+QString unescape(QByteArrayView raw)
+{
+    QString out;
+    out.reserve(raw.size());
+    const char *at = raw.data();
+    const char *end = at + raw.size();
+    const char *plain = at;
+    while (at < end) {
+        if (*at != '\\') {
+            ++at;
+            continue;
+        }
+        out.append(QString::fromUtf8(plain, at - plain));
+        ++at;
+        switch (*at++) {
+        case '"': out.append(u'"'); break;
+        case '\\': out.append(u'\\'); break;
+        case '/': out.append(u'/'); break;
+        case 'b': out.append(u'\b'); break;
+        case 'f': out.append(u'\f'); break;
+        case 'n': out.append(u'\n'); break;
+        case 'r': out.append(u'\r'); break;
+        case 't': out.append(u'\t'); break;
+        case 'u':
+            out.append(QChar(hexUnit(at).value_or(u'\uFFFD')));
+            at += 4;
+            break;
+        }
+        plain = at;
+    }
+    out.append(QString::fromUtf8(plain, end - plain));
+    return out;
+}
+
+} // namespace
+
+QString Value::text() const
+{
+    if (type != Type::String)
+        return {};
+    return escaped ? unescape(raw) : QString::fromUtf8(raw);
+}
+
+std::optional<Shape> parse(const QByteArray &bytes, RecordReader read)
+{
+    Shape shape;
+    Reader reader(bytes);
+    if (!reader.file(shape, read))
+        return std::nullopt;
+    return shape;
+}
+
+} // namespace JsonRecords

@@ -1,0 +1,543 @@
+#include "FakeClock.h"
+#include "IslandTestSupport.h"
+#include "Chrome/IslandBackground.h"
+#include "Chrome/IslandCanvasItem.h"
+#include "Chrome/IslandShadows.h"
+#include "Chrome/IslandTransitions.h"
+#include "Chrome/LaunchRainbowFlash.h"
+#include "Notch/NotchHostingView.h"
+#include "Chrome/NotchShape.h"
+#include "Notch/Controller/NotchViewModel.h"
+#include "Platform/Desktop/MotionPreference.h"
+#include "Storage/AppPaths.h"
+#include "Storage/HistoryStore.h"
+
+#include <QAnimationDriver>
+#include <QPainter>
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+
+void brimletImportQmlPlugins();
+
+using namespace std::chrono_literals;
+using IslandTest::macBook;
+
+namespace {
+
+// Fills what it is asked to repaint with one colour.
+class FilledCanvas : public IslandCanvasItem
+{
+public:
+    using IslandCanvasItem::IslandCanvasItem;
+    QColor colour = Qt::red;
+    void paint(QPainter *painter) override
+    {
+        painter->fillRect(QRectF(0, 0, width(), height()), colour);
+    }
+};
+
+// Drives Qt Quick animations by hand, 16 ms per frame.
+class SteppingDriver : public QAnimationDriver
+{
+public:
+    qint64 elapsed() const override { return m_time; }
+    void step(int ms = 16)
+    {
+        // Qt Quick starts newly registered animations in a queued call
+        QCoreApplication::processEvents();
+        m_time += ms;
+        advance();
+    }
+
+private:
+    qint64 m_time = 0;
+};
+
+// An object from QML source, with the island's module importable.
+std::unique_ptr<QObject> createFromQml(QQmlEngine &engine, const QByteArray &source,
+                                       const QVariantMap &initialProperties = {})
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(source, QUrl());
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(initialProperties));
+    if (!object)
+        qWarning().noquote() << component.errorString();
+    return object;
+}
+
+QString outputDir()
+{
+    const QString dir = QDir::currentPath() + QStringLiteral("/island-renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+class TestIslandChrome : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void outlineRadii_data();
+    void outlineRadii();
+    void outlineStaysInsideInset();
+    void backgroundRules();
+    void rainbowTurnsClockwise();
+    void springsSettleWithoutOvershoot_data();
+    void springsSettleWithoutOvershoot();
+    void quietChangeStopsRunningSpring();
+    void screenTransitionPose_data();
+    void screenTransitionPose();
+    void springCurveFollowsTheCriticallyDampedSpring();
+    void rendersIsland_data();
+    void rendersIsland();
+    void scrollChromeFollowsTrigger();
+    void reorderListLoads();
+    void buttonTooltipOnlyWhilePointedAt();
+    void canvasRepaintsWhatItIsAskedTo();
+};
+
+void TestIslandChrome::initTestCase()
+{
+    brimletImportQmlPlugins();
+}
+
+void TestIslandChrome::outlineRadii_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("bottom");
+    QTest::addColumn<double>("expectedTop");
+    QTest::addColumn<double>("expectedBottom");
+    QTest::newRow("open island") << QSizeF(520, 300) << 19.0 << 34.0 << 19.0 << 34.0;
+    QTest::newRow("wide and low") << QSizeF(200, 20) << 19.0 << 34.0 << 10.0 << 10.0;
+    QTest::newRow("narrow") << QSizeF(40, 100) << 19.0 << 34.0 << 10.0 << 10.0;
+    QTest::newRow("negative radii") << QSizeF(200, 100) << -5.0 << -1.0 << 0.0 << 0.0;
+    QTest::newRow("empty") << QSizeF(0, 0) << 19.0 << 34.0 << 0.0 << 0.0;
+}
+
+void TestIslandChrome::outlineRadii()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(double, top);
+    QFETCH(double, bottom);
+    QFETCH(double, expectedTop);
+    QFETCH(double, expectedBottom);
+    const auto radii = NotchShape::effectiveRadii(size, top, bottom);
+    QCOMPARE(radii.top, expectedTop);
+    QCOMPARE(radii.bottom, expectedBottom);
+
+    // the top edge spans the full width; the body is t narrower on each side below the flares
+    const QPainterPath path = NotchShape::path(QRectF(QPointF(0, 0), size), top, bottom);
+    if (size.isEmpty()) {
+        QVERIFY(path.boundingRect().isEmpty());
+        return;
+    }
+    QCOMPARE(path.boundingRect(), QRectF(QPointF(0, 0), size));
+    QVERIFY(path.contains(QPointF(size.width() / 2, size.height() - 0.5)));
+    if (expectedTop > 0)
+        QVERIFY(!path.contains(QPointF(expectedTop * 0.5, size.height() - 0.5)));
+}
+
+void TestIslandChrome::outlineStaysInsideInset()
+{
+    const QPainterPath path = NotchShape::path(QRectF(0, 0, 200, 60), 19, 34, 0.5);
+    QCOMPARE(path.boundingRect(), QRectF(0.5, 0.5, 199, 59));
+}
+
+void TestIslandChrome::backgroundRules()
+{
+    QCOMPARE(IslandBackground::bands(100, 32), (IslandBackground::Bands{60, 40}));
+    QCOMPARE(IslandBackground::bands(0, 32), (IslandBackground::Bands{0.6, 0.4}));
+    QCOMPARE(IslandBackground::bands(500, 32), (IslandBackground::Bands{84, 96}));
+    QVERIFY(!IslandBackground::washOpacity(0.001));
+    QCOMPARE(*IslandBackground::washOpacity(0.0011), 0.0011);
+    QCOMPARE(*IslandBackground::washOpacity(1.7), 1.0);
+    QCOMPARE(IslandBackground::veilOpacity(0.5), 0.92);
+    QCOMPARE(IslandBackground::veilOpacity(0.35), 0.9);
+}
+
+void TestIslandChrome::rainbowTurnsClockwise()
+{
+    // Qt's conical gradient turns anticlockwise from its start angle; the rainbow turns
+    // clockwise from `phase` turns. A stop at location l sits at Qt position 1 − l.
+    const QGradientStops rainbow = LaunchRainbowFlash::rainbowStops();
+    const QGradientStops conical = LaunchRainbowFlash::conicalStops();
+    QCOMPARE(rainbow.size(), 9);
+    QCOMPARE(conical.size(), 9);
+    for (qsizetype i = 0; i < rainbow.size(); ++i) {
+        const auto &stop = conical[rainbow.size() - 1 - i];
+        QCOMPARE(stop.first, 1 - rainbow[i].first);
+        QCOMPARE(stop.second, rainbow[i].second);
+    }
+    QVERIFY(std::is_sorted(conical.begin(), conical.end(),
+                           [](const auto &a, const auto &b) { return a.first < b.first; }));
+    QCOMPARE(LaunchRainbowFlash::conicalStartAngle(0.25), -90.0);
+    QCOMPARE(rainbow[7].second, QColor::fromRgbF(1, 1, 1, 0.9f));
+}
+
+void TestIslandChrome::springsSettleWithoutOvershoot_data()
+{
+    QTest::addColumn<int>("transition");
+    QTest::newRow("opening") << int(IslandTransitions::Opening);
+    QTest::newRow("closing") << int(IslandTransitions::Closing);
+    QTest::newRow("resize") << int(IslandTransitions::Resize);
+    QTest::newRow("hover") << int(IslandTransitions::Hover);
+    QTest::newRow("content fade") << int(IslandTransitions::ContentFadeOut);
+    QTest::newRow("screen swap") << int(IslandTransitions::ScreenSwap);
+    QTest::newRow("rainbow fade") << int(IslandTransitions::LaunchRainbowFade);
+}
+
+void TestIslandChrome::springsSettleWithoutOvershoot()
+{
+    QFETCH(int, transition);
+    const auto t = IslandTransitions::Transition(transition);
+    SteppingDriver driver;
+    driver.install();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> item = createFromQml(engine, R"(
+        import QtQuick
+        import Brimlet.Chrome
+        Item {
+            id: host
+            property int transition
+            property real value: 0
+            IslandBehavior on value { transition: host.transition }
+        })",
+                                                  {{"transition", transition}});
+    QVERIFY(item);
+    item->setProperty("value", 100.0);
+
+    // The spring must settle near its response time and never pass its target.
+    double peak = 0;
+    int settledAt = -1;
+    for (int ms = 16; ms <= 3000; ms += 16) {
+        driver.step();
+        const double v = item->property("value").toDouble();
+        peak = std::max(peak, v);
+        if (settledAt < 0 && v > 99)
+            settledAt = ms;
+    }
+    driver.uninstall();
+    const double response = IslandTransitions::spring(t).response * 1000;
+    QVERIFY2(peak <= 100.0 + 1e-6, qPrintable(QString::number(peak)));
+    QVERIFY2(settledAt > 0.3 * response && settledAt < 2.0 * response,
+             qPrintable(QStringLiteral("settled at %1 ms, response %2 ms").arg(settledAt).arg(response)));
+}
+
+void TestIslandChrome::quietChangeStopsRunningSpring()
+{
+    SteppingDriver driver;
+    driver.install();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> item = createFromQml(engine, R"(
+        import QtQuick
+        import Brimlet.Chrome
+        Item {
+            id: host
+            property int transition: IslandTransitions.Opening
+            property real value: 0
+            IslandBehavior on value { transition: host.transition }
+        })");
+    QVERIFY(item);
+    item->setProperty("value", 100.0);
+    for (int i = 0; i < 5; ++i)
+        driver.step();
+    const double midway = item->property("value").toDouble();
+    QVERIFY(midway > 0 && midway < 100);
+
+    // a change without animation lands at once and the running spring does not pull it back
+    item->setProperty("transition", int(IslandTransitions::None));
+    item->setProperty("value", 0.0);
+    QCOMPARE(item->property("value").toDouble(), 0.0);
+    for (int i = 0; i < 30; ++i)
+        driver.step();
+    QCOMPARE(item->property("value").toDouble(), 0.0);
+    driver.uninstall();
+}
+
+void TestIslandChrome::screenTransitionPose_data()
+{
+    using Phase = IslandTransitions::ScreenPhase;
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<double>("yOffset");
+    QTest::addColumn<double>("yScale");
+    // content comes up from 8 points below and leaves 6 points upwards: not mirror images
+    QTest::newRow("insertion starts") << int(Phase::Insertion) << 0.0 << 0.0 << 8.0 << 0.985;
+    QTest::newRow("insertion halfway") << int(Phase::Insertion) << 0.5 << 0.5 << 4.0 << 0.9925;
+    QTest::newRow("in place") << int(Phase::Insertion) << 1.0 << 1.0 << 0.0 << 1.0;
+    QTest::newRow("removal starts") << int(Phase::Removal) << 1.0 << 1.0 << 0.0 << 1.0;
+    QTest::newRow("removal halfway") << int(Phase::Removal) << 0.5 << 0.5 << -3.0 << 0.9925;
+    QTest::newRow("removed") << int(Phase::Removal) << 0.0 << 0.0 << -6.0 << 0.985;
+}
+
+void TestIslandChrome::screenTransitionPose()
+{
+    QFETCH(int, phase);
+    QFETCH(double, progress);
+    QFETCH(double, opacity);
+    QFETCH(double, yOffset);
+    QFETCH(double, yScale);
+    const auto pose
+        = IslandTransitions::screenPose(IslandTransitions::ScreenPhase(phase), progress);
+    QCOMPARE(pose.opacity + 1, opacity + 1); // fuzzy compare near 0
+    QCOMPARE(pose.yOffset + 10, yOffset + 10);
+    QCOMPARE(pose.yScale, yScale);
+}
+
+void TestIslandChrome::springCurveFollowsTheCriticallyDampedSpring()
+{
+    // x(t) = 1 − (1 + ωt)·e^(−ωt) for ω = 2π / response, over the spring's duration
+    const QEasingCurve curve = IslandTransitions::springCurve();
+    const double response = IslandTransitions::spring(IslandTransitions::ScreenSwap).response;
+    const double duration = IslandTransitions::durationMs(IslandTransitions::ScreenSwap) / 1000.0;
+    QCOMPARE(IslandTransitions::durationMs(IslandTransitions::ScreenSwap), 382);
+    const double omega = 2 * std::numbers::pi / response;
+    double previous = 0;
+    for (int k = 1; k < 20; ++k) {
+        const double t = duration * k / 20;
+        const double spring = 1 - (1 + omega * t) * std::exp(-omega * t);
+        const double eased = curve.valueForProgress(t / duration);
+        QVERIFY2(std::abs(eased - spring) < 0.002, qPrintable(QString::number(k)));
+        QVERIFY(eased > previous);
+        previous = eased;
+    }
+    QCOMPARE(curve.valueForProgress(0), 0.0);
+    QCOMPARE(curve.valueForProgress(1), 1.0);
+}
+
+void TestIslandChrome::rendersIsland_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("closed pill, hovered") << QStringLiteral("closed-hover");
+    QTest::newRow("open ask home") << QStringLiteral("open-ask");
+    QTest::newRow("open history") << QStringLiteral("open-history");
+    QTest::newRow("rainbow cue") << QStringLiteral("rainbow");
+}
+
+void TestIslandChrome::rendersIsland()
+{
+    QFETCH(QString, name);
+    ScopedFakeClock clock;
+    FixedMotionPreference motion;
+    MotionPreference::setShared(&motion);
+    QTemporaryDir folders;
+    AppPaths::setBaseDirectoriesForTesting(folders.filePath(QStringLiteral("data")),
+                                           folders.filePath(QStringLiteral("cache")));
+    auto restoreFolders = qScopeGuard([] { AppPaths::setBaseDirectoriesForTesting({}, {}); });
+    NotchViewModel vm(macBook(), IslandTest::agentServices(), nullptr, nullptr);
+    for (int i = 0; i < 4; ++i)
+        vm.history().append(HistoryEntry::make(QStringLiteral("q"), QStringLiteral("a"), {},
+                                               std::nullopt, QUuid::createUuid()));
+
+    QQuickWindow window;
+    window.setColor(QColor(70, 90, 120)); // a desktop behind the island
+    window.resize(756, 491);
+    NotchHostingView host(&window, &vm);
+    QVERIFY(host.rootItem());
+    // the view starts the launch flash once; let it finish
+    clock.advance(4000ms);
+
+    if (name == QLatin1String("closed-hover"))
+        vm.setHovering(true);
+    else if (name == QLatin1String("open-ask"))
+        vm.open();
+    else if (name == QLatin1String("open-history"))
+        vm.showHistory();
+    else if (name == QLatin1String("rainbow")) {
+        vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 0ms);
+        clock.advance(1ms);
+    }
+    window.show();
+    // let every spring settle
+    QTest::qWait(2600);
+    const QImage image = window.grabWindow();
+    QVERIFY(!image.isNull());
+    const QString path = outputDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    QVERIFY(image.save(path));
+
+    const QSizeF size = vm.layoutSize();
+    const int left = int((756 - size.width()) / 2);
+    const double dpr = image.devicePixelRatio();
+    auto pixel = [&](double x, double y) { return image.pixelColor(QPoint(int(x * dpr), int(y * dpr))); };
+    // black below the top edge at the centre (washed blue under the pointer); a soft shadow or
+    // glow just below the island, and the desktop untouched beyond the shadows' reach
+    const QColor top = pixel(378, 4);
+    if (vm.hoverAccent() > 0)
+        QVERIFY(top.blue() > top.red() && top.blue() < 110);
+    else
+        QCOMPARE(top.rgb(), QColor(Qt::black).rgb());
+    const QRgb desktop = QColor(70, 90, 120).rgb();
+    const double reach = IslandShadows::reachValue;
+    QCOMPARE(pixel(left - reach - 2, 4).rgb(), desktop);
+    if (size.height() + 4 < 491) {
+        const QColor below = pixel(378, size.height() + 4);
+        QVERIFY(below.rgb() != desktop);
+        QVERIFY(below.lightness() > 40);
+    }
+    if (size.height() + reach + 2 < 491)
+        QCOMPARE(pixel(378, size.height() + reach + 2).rgb(), desktop);
+    MotionPreference::setShared(nullptr);
+}
+
+void TestIslandChrome::scrollChromeFollowsTrigger()
+{
+    QQmlEngine engine;
+    std::unique_ptr<QObject> chrome = createFromQml(engine, R"(
+        import QtQuick
+        import Brimlet.Chrome
+        ThinScrollChrome {
+            width: 200; height: 100
+            property int trigger: 0
+            property int rows: 20
+            autoScrollTrigger: trigger
+            Repeater { model: rows; Rectangle { width: 200; height: 30; color: "gray" } }
+        })");
+    QVERIFY(chrome);
+    QCoreApplication::processEvents();
+    QCOMPARE(chrome->property("contentY").toDouble(), 0.0);
+    QCOMPARE(chrome->property("contentHeight").toDouble(), 604.0); // two 2-point anchors
+
+    chrome->setProperty("trigger", 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(chrome->property("contentY").toDouble(), 504.0); // the bottom anchor in view
+
+    // content that keeps growing after the trigger (laid out over later frames) stays followed;
+    // the content is laid out as a window draws it
+    QQuickWindow window;
+    window.resize(200, 100);
+    qobject_cast<QQuickItem *>(chrome.get())->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    chrome->setProperty("rows", 30);
+    QTRY_COMPARE(chrome->property("contentY").toDouble(), 804.0);
+    // until the user scrolls away from the end
+    chrome->setProperty("contentY", 300.0);
+    chrome->setProperty("rows", 32);
+    QTRY_COMPARE(chrome->property("contentHeight").toDouble(), 964.0);
+    QTest::qWait(50);
+    QCOMPARE(chrome->property("contentY").toDouble(), 300.0);
+    chrome->setProperty("rows", 20);
+    QTRY_COMPARE(chrome->property("contentHeight").toDouble(), 604.0);
+    qobject_cast<QQuickItem *>(chrome.get())->setParentItem(nullptr);
+
+    // a trigger change while disabled does nothing and is not remembered
+    chrome->setProperty("contentY", 100.0);
+    chrome->setProperty("autoScrollEnabled", false);
+    chrome->setProperty("trigger", 2);
+    QCoreApplication::processEvents();
+    chrome->setProperty("autoScrollEnabled", true);
+    QCoreApplication::processEvents();
+    QCOMPARE(chrome->property("contentY").toDouble(), 100.0);
+
+    // pinned to the top, a trigger change goes to the top
+    chrome->setProperty("pinToTop", true);
+    chrome->setProperty("trigger", 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(chrome->property("contentY").toDouble(), 0.0);
+}
+
+void TestIslandChrome::reorderListLoads()
+{
+    QQmlEngine engine;
+    std::unique_ptr<QObject> list = createFromQml(engine, R"(
+        import QtQuick
+        import Brimlet.Chrome
+        GestureReorderList {
+            width: 300
+            model: [{id: "a"}, {id: "b"}, {id: "c"}]
+            row: Rectangle { width: 300; height: 40; color: "gray" }
+        })");
+    QVERIFY(list);
+    QCoreApplication::processEvents();
+    QCOMPARE(list->property("implicitHeight").toDouble(), 3 * 40 + 2 * 6.0);
+    QCOMPARE(list->property("isDragging").toBool(), false);
+}
+
+// A button's tooltip exists only while the pointer is over it (a screen of a thousand rows keeps
+// none), and shows after its delay.
+void TestIslandChrome::buttonTooltipOnlyWhilePointedAt()
+{
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root = createFromQml(engine, R"(
+        import QtQuick
+        import Brimlet.Chrome
+        Item {
+            width: 200; height: 100
+            IslandIconButton { objectName: "button"; x: 20; y: 20; icon: "ellipsis"; tooltip: "More" }
+        })");
+    QVERIFY(root);
+    QQuickWindow window;
+    window.resize(200, 100);
+    qobject_cast<QQuickItem *>(root.get())->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto tooltips = [&] {
+        QList<QObject *> shown;
+        for (QObject *tip : root->findChildren<QObject *>()) {
+            if (tip->inherits("QQuickToolTip"))
+                shown.append(tip);
+        }
+        return shown;
+    };
+    QVERIFY(tooltips().isEmpty());
+
+    QTest::mouseMove(&window, QPoint(34, 34));
+    QTRY_COMPARE(tooltips().size(), 1);
+    QObject *tip = tooltips().first();
+    QCOMPARE(tip->property("text").toString(), QStringLiteral("More"));
+    QTRY_VERIFY(tip->property("opened").toBool()); // after the delay
+
+    QTest::mouseMove(&window, QPoint(180, 90));
+    QTRY_VERIFY(tooltips().isEmpty());
+    qobject_cast<QQuickItem *>(root.get())->setParentItem(nullptr);
+}
+
+// A canvas keeps its pixels between repaints: a repaint asked for a part draws only that part,
+// a new size draws it all, and pixels beyond the item never show, whether it grows within the
+// room it keeps or past it, or shrinks.
+void TestIslandChrome::canvasRepaintsWhatItIsAskedTo()
+{
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(300, 200);
+    FilledCanvas canvas(window.contentItem());
+    canvas.setSize(QSizeF(100, 50));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto colourAt = [&](int x, int y) { return QColor(window.grabWindow().pixel(x, y)); };
+    QCOMPARE(colourAt(50, 25), QColor(Qt::red));
+
+    canvas.colour = Qt::blue;
+    canvas.update(QRect(0, 0, 10, 10));
+    QTRY_COMPARE(colourAt(5, 5), QColor(Qt::blue));
+    QCOMPARE(colourAt(50, 25), QColor(Qt::red)); // kept, not drawn again
+    QCOMPARE(colourAt(150, 25), QColor(Qt::black));
+
+    for (const QSizeF &size : {QSizeF(110, 60), QSizeF(280, 190), QSizeF(40, 30)}) {
+        canvas.colour = canvas.colour == Qt::green ? Qt::yellow : Qt::green;
+        canvas.setSize(size);
+        QTRY_COMPARE(colourAt(int(size.width()) - 1, int(size.height()) - 1), canvas.colour);
+        QCOMPARE(colourAt(0, 0), canvas.colour);
+        QCOMPARE(colourAt(int(size.width()) + 2, 2), QColor(Qt::black));
+        QCOMPARE(colourAt(2, int(size.height()) + 2), QColor(Qt::black));
+    }
+}
+
+QTEST_MAIN(TestIslandChrome)
+#include "tst_islandchrome.moc"
