@@ -2,7 +2,7 @@
 // (the server closes every connection after its answer), for a few seconds. Reports requests per
 // second and fails on any bad answer or on a socket left open afterwards.
 #include "BenchMain.h"
-#include "MiniApps/MiniAppStaticServer.h"
+#include "MiniApps/Server/MiniAppStaticServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

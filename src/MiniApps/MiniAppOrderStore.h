@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MiniApps/InstalledMiniApp.h"
+#include "MiniApps/Packages/InstalledMiniApp.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "MiniAppStaticListener.h"
 
-#include "MiniApps/MiniAppStaticResponse.h"
+#include "MiniApps/Server/MiniAppStaticResponse.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

@@ -1,9 +1,9 @@
-#include "MiniAppTestSupport.h"
-#include "MiniApps/MiniAppFileSystem.h"
+#include "../MiniAppTestSupport.h"
+#include "MiniApps/Packages/MiniAppFileSystem.h"
 #include "MiniApps/MiniAppOrderStore.h"
-#include "MiniApps/MiniAppPackage.h"
+#include "MiniApps/Packages/MiniAppPackage.h"
 #include "MiniApps/MiniAppStorage.h"
-#include "MiniApps/MiniAppStore.h"
+#include "MiniApps/Packages/MiniAppStore.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MiniApps/MiniAppManifestValidationError.h"
+#include "MiniApps/Packages/MiniAppManifestValidationError.h"
 
 #include <QString>
 #include <optional>

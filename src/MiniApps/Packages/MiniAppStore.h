@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MiniApps/InstalledMiniApp.h"
-#include "MiniApps/MiniAppError.h"
+#include "MiniApps/Packages/InstalledMiniApp.h"
+#include "MiniApps/Packages/MiniAppError.h"
 
 #include <QList>
 #include <QObject>

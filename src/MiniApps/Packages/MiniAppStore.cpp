@@ -1,9 +1,9 @@
 #include "MiniAppStore.h"
 
-#include "MiniApps/MiniAppFileSystem.h"
-#include "MiniApps/MiniAppManifestValidator.h"
+#include "MiniApps/Packages/MiniAppFileSystem.h"
+#include "MiniApps/Packages/MiniAppManifestValidator.h"
 #include "MiniApps/MiniAppOrderStore.h"
-#include "MiniApps/MiniAppPackage.h"
+#include "MiniApps/Packages/MiniAppPackage.h"
 #include "MiniApps/MiniAppStorage.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Text/UnicodeText.h"

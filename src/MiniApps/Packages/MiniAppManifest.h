@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MiniApps/MiniAppPermission.h"
+#include "MiniApps/Packages/MiniAppPermission.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MiniApps/MiniAppStaticListener.h"
-#include "MiniApps/MiniAppStaticServerError.h"
+#include "MiniApps/Server/MiniAppStaticListener.h"
+#include "MiniApps/Server/MiniAppStaticServerError.h"
 
 #include <QString>
 #include <QThread>

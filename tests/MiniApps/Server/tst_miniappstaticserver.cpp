@@ -1,7 +1,7 @@
-#include "MiniAppTestSupport.h"
-#include "MiniApps/MiniAppStaticRequest.h"
-#include "MiniApps/MiniAppStaticResponse.h"
-#include "MiniApps/MiniAppStaticServer.h"
+#include "../MiniAppTestSupport.h"
+#include "MiniApps/Server/MiniAppStaticRequest.h"
+#include "MiniApps/Server/MiniAppStaticResponse.h"
+#include "MiniApps/Server/MiniAppStaticServer.h"
 
 #include <QTcpSocket>
 #include <QTemporaryDir>

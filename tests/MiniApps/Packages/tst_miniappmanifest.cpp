@@ -1,6 +1,6 @@
-#include "MiniApps/MiniAppIcon.h"
-#include "MiniApps/MiniAppManifestValidator.h"
-#include "MiniApps/MiniAppVersion.h"
+#include "MiniApps/Packages/MiniAppIcon.h"
+#include "MiniApps/Packages/MiniAppManifestValidator.h"
+#include "MiniApps/Packages/MiniAppVersion.h"
 
 #include <QJsonDocument>
 #include <QTest>

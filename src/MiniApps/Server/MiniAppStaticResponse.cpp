@@ -1,6 +1,6 @@
 #include "MiniAppStaticResponse.h"
 
-#include "MiniApps/MiniAppStaticRequest.h"
+#include "MiniApps/Server/MiniAppStaticRequest.h"
 
 #include <QFile>
 #include <QFileInfo>

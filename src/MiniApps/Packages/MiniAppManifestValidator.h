@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MiniApps/MiniAppError.h"
-#include "MiniApps/MiniAppManifest.h"
+#include "MiniApps/Packages/MiniAppError.h"
+#include "MiniApps/Packages/MiniAppManifest.h"
 
 #include <QByteArray>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MiniApps/MiniAppManifest.h"
+#include "MiniApps/Packages/MiniAppManifest.h"
 
 #include <QString>
 

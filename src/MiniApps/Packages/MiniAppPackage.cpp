@@ -1,7 +1,7 @@
 #include "MiniAppPackage.h"
 
-#include "MiniApps/MiniAppFileSystem.h"
-#include "MiniApps/MiniAppManifestValidator.h"
+#include "MiniApps/Packages/MiniAppFileSystem.h"
+#include "MiniApps/Packages/MiniAppManifestValidator.h"
 #include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
