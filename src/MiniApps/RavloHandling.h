@@ -3,13 +3,15 @@
 #include "MiniApps/Activities/MiniAppActivity.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <optional>
 
 // The island as a running mini-app's bridge and web view reach it. The island's controller is
 // the one implementation; the bridge and the web view hold it weakly (QPointer on the QObject
-// that implements it, see `object()`).
+// that implements it, see `object()`). The implementing QObject names the interface with
+// Q_INTERFACES(RavloHandling), so the web runtime, which is handed the object, can reach it.
 class RavloHandling
 {
 public:
@@ -43,3 +45,5 @@ public:
     // The QObject behind this interface, so that holders can keep it in a QPointer.
     virtual QObject *object() = 0;
 };
+
+Q_DECLARE_INTERFACE(RavloHandling, "app.brimlet.RavloHandling/1")
