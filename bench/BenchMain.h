@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Notch/NotchPanel.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -10,8 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +47,91 @@ inline double frameTimeMs()
 inline void compareWithFrame(benchmark::State &state)
 {
     compareWith(state, "a frame", frameTimeMs());
+}
+
+// A frame of a 120 Hz display: the budget of the main thread where the island must keep up with
+// the fastest screens.
+inline constexpr double Frame120HzMs = 1000.0 / 120;
+
+// A figure other than a time (a size in MB, a ratio) as the benchmark's result in the summary,
+// in place of the iteration's time, beside the figure it is compared with in the same unit.
+inline void reportFigure(benchmark::State &state, const std::string &unit, double value,
+                         const std::string &figure, double compared)
+{
+    state.SetLabel("vs " + figure + " [" + unit + "]");
+    state.counters["figure"] = value;
+    state.counters["compared_ms"] = compared;
+}
+
+// The process's resident memory now, in MiB.
+inline double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
+}
+
+// The longest gaps between two turns of the main thread's event loop (no frame can be shown later
+// than that), measured by a timer that asks to run every millisecond from start() on: those that
+// ended before a moment marked with markEnd(), and those that ended after it (the one that holds
+// the moment among them).
+class StallProbe : public QObject
+{
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const double ms = now();
+            const double gap = ms - m_last;
+            double &longest = m_endAt ? m_longestAfter : m_longestBefore;
+            longest = std::max(longest, gap);
+            if (gap > m_frameMs)
+                ++m_overFrame;
+            m_last = ms;
+        });
+    }
+    // Counts the gaps longer than `frameMs` too.
+    void start(double frameMs = frameTimeMs())
+    {
+        m_frameMs = frameMs;
+        m_clock.start();
+        m_last = 0;
+        m_endAt.reset();
+        m_longestBefore = 0;
+        m_longestAfter = 0;
+        m_overFrame = 0;
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    void markEnd() { m_endAt = now(); }
+    double longestMs() const { return std::max(m_longestBefore, m_longestAfter); }
+    double longestBeforeEndMs() const { return m_longestBefore; }
+    double longestAfterEndMs() const { return m_longestAfter; }
+    int stallsOverFrame() const { return m_overFrame; }
+
+private:
+    double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_frameMs = 1000.0 / 60;
+    double m_last = 0;
+    std::optional<double> m_endAt;
+    double m_longestBefore = 0;
+    double m_longestAfter = 0;
+    int m_overFrame = 0;
+};
+
+// Runs the event loop for `ms` milliseconds.
+inline void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Runs the event loop until the window has shown a frame (or 2 s have passed).
@@ -96,11 +189,22 @@ public:
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            const double ms = run.GetAdjustedRealTime()
+            // a figure set with reportFigure() in its unit, else the time per iteration in ms
+            std::string label = run.report_label;
+            std::string unit = "ms";
+            double value = run.GetAdjustedRealTime()
                 / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
+            const auto figure = run.counters.find("figure");
+            const auto open = label.rfind(" [");
+            if (figure != run.counters.end() && open != std::string::npos && label.back() == ']') {
+                unit = label.substr(open + 2, label.size() - open - 3);
+                label.erase(open);
+                value = figure->second.value;
+            }
             const auto compared = run.counters.find("compared_ms");
             const std::string line = m_program + '\t' + run.benchmark_name() + '\t'
-                + (run.error_occurred ? std::string() : number(ms)) + '\t' + run.report_label + '\t'
+                + (run.error_occurred ? std::string() : number(value)) + '\t' + unit + '\t'
+                + label + '\t'
                 + (compared == run.counters.end() ? std::string() : number(compared->second.value))
                 + '\t' + (run.error_occurred ? run.error_message : std::string()) + '\n';
             std::fputs(line.c_str(), m_summary);
@@ -114,10 +218,13 @@ private:
 };
 
 // A benchmark program's main(): the Qt application object the measured code relies on (event
-// loop, timers, threads, screens) exists for the whole run.
-template<typename Application> int runBenchmarks(int &argc, char **argv)
+// loop, timers, threads, screens) exists for the whole run; `prepare` runs once it does.
+template<typename Application>
+int runBenchmarks(int &argc, char **argv, const std::function<void()> &prepare = {})
 {
     Application app(argc, argv);
+    if (prepare)
+        prepare();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -136,11 +243,11 @@ void brimletImportQmlPlugins();
 
 // main() of a benchmark that draws the island's QML: the program's QML modules imported and, unless
 // the caller chose a platform, a real X display (the frame times of offscreen rendering say
-// nothing about the screen).
+// nothing about the screen), drawn by the renderer the program picks for that display.
 template<typename Application> int runScreenBenchmarks(int &argc, char **argv)
 {
     brimletImportQmlPlugins();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    return runBenchmarks<Application>(argc, argv);
+    return runBenchmarks<Application>(argc, argv, &NotchPanel::chooseSceneRenderer);
 }

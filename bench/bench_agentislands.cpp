@@ -1,43 +1,38 @@
-// Opening the tasks screen and the calendar's month with 1,000 open tasks in the store: from
-// making the screen's model (which reads the store) to the first frame on screen, beside the
-// display's frame time; and a change to one task while the tasks screen is open. Runs on a real
-// X server (Xvfb under scripts/bench.sh).
+// The tasks screen and the calendar's month over 1,000 and 10,000 open tasks, drawn on a real X
+// server (Xvfb under scripts/bench.sh) by the renderer the program picks there:
+// - opening: from making the screen's model (which reads the store) to the first frame, beside the
+//   display's frame time; as a counter the longest the main thread was kept from its event loop
+//   (so from showing a frame) in the second after;
+// - the memory opening the tasks screen takes, beside what the whole screen may take;
+// - the longest the main thread is kept from a frame while the open tasks screen scrolls through
+//   its rows, while it switches to one project's tasks and back, and after a task is moved to
+//   another project from its menu (with, as the time, that change to its next frame).
 
 #include "Agent/Records/TaskStore.h"
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/TasksIslandModel.h"
-#include "Agent/Views/TasksListState.h"
 #include "BenchMain.h"
+#include "LargeTaskStore.h"
+#include "Platform/Files/JsonCoding.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
-constexpr int OpenTaskCount = 1000;
+// What the tasks screen may take beyond the program, whatever the count: about a screenful of rows.
+constexpr double TasksScreenMemoryMb = 30;
 
-// 1,000 open tasks over the three seed projects, a third undated, the rest spread over two months.
-std::unique_ptr<TaskStore> filledStore(const QTemporaryDir &dir)
+std::unique_ptr<TaskStore> filledStore(const QTemporaryDir &dir, int count)
 {
-    auto store = std::make_unique<TaskStore>(dir.filePath(QStringLiteral("store.json")));
-    const QList<AgentProject> projects = store->listProjects();
-    const QDateTime start = QDateTime::currentDateTime().addDays(-30);
-    for (int k = 0; k < OpenTaskCount; ++k) {
-        std::optional<QDateTime> due;
-        if (k % 3 != 0)
-            due = start.addSecs(qint64(k) * 5400);
-        store->createTask(projects.at(k % projects.size()).id,
-                          QStringLiteral("Task number %1 with a title of ordinary length").arg(k),
-                          std::nullopt, due);
-    }
-    return store;
+    const QString path = dir.filePath(QStringLiteral("store.json"));
+    LargeTaskStore::write(path, count, QDateTime::currentDateTime().addDays(-30));
+    return std::make_unique<TaskStore>(path);
 }
 
 // A screen made from `component` over `model`, in a window of the island's size that is shown;
@@ -57,76 +52,226 @@ std::unique_ptr<QObject> showScreen(QQmlComponent &component, QObject *model, QQ
     return object;
 }
 
-// Makes the model, the screen over it and the window, and waits for the first frame.
+class ScreenBench
+{
+public:
+    explicit ScreenBench(const QByteArray &source)
+        : m_component(&m_engine)
+    {
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_component.setData(source, QUrl());
+    }
+    QQmlComponent &component() { return m_component; }
+
+private:
+    QQmlEngine m_engine;
+    QQmlComponent m_component;
+};
+
+// Makes the model, the screen over it and the window, and waits for the first frame; then the
+// longest stall in the second after it.
 template<typename MakeModel>
 void openScreen(benchmark::State &state, const QByteArray &source, MakeModel makeModel)
 {
     QTemporaryDir dir;
-    const std::unique_ptr<TaskStore> store = filledStore(dir);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData(source, QUrl());
+    const std::unique_ptr<TaskStore> store = filledStore(dir, int(state.range(0)));
+    ScreenBench bench(source);
+    double longestAfter = 0;
+    double growthMb = 0;
+    bool first = true;
     for (auto _ : state) {
+        const double before = residentMb();
         QElapsedTimer timer;
         timer.start();
         std::unique_ptr<QObject> model = makeModel(store.get());
         QQuickWindow window;
-        std::unique_ptr<QObject> screen = showScreen(component, model.get(), window);
+        std::unique_ptr<QObject> screen = showScreen(bench.component(), model.get(), window);
         if (!screen) {
             state.SkipWithError("the screen did not load");
             break;
         }
         if (!waitForFrame(&window)) {
-            state.SkipWithError("no frame within 5 s");
+            state.SkipWithError("no frame within 2 s");
             break;
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        StallProbe probe;
+        probe.start();
+        runEventsFor(1000);
+        longestAfter = std::max(longestAfter, probe.longestMs());
+        if (first) // later openings reuse the memory the first one freed
+            growthMb = residentMb() - before;
+        first = false;
+        state.ResumeTiming();
     }
+    state.counters["longest_stall_after_ms"] = longestAfter;
+    state.counters["rss_growth_mb"] = growthMb;
     compareWithFrame(state);
+}
+
+const QByteArray TasksSource = "import Brimlet.Agent.Views\nTasksIslandView { }\n";
+const QByteArray CalendarSource = "import Brimlet.Agent.Views\nCalendarIslandView { }\n";
+
+std::unique_ptr<QObject> makeTasksModel(TaskStore *store)
+{
+    return std::make_unique<TasksIslandModel>(store, nullptr);
 }
 
 void BM_OpenTasksIsland(benchmark::State &state)
 {
-    openScreen(state, "import Brimlet.Agent.Views\nTasksIslandView { }\n", [](TaskStore *store) {
-        return std::unique_ptr<QObject>(new TasksIslandModel(store, nullptr));
+    openScreen(state, TasksSource, makeTasksModel);
+}
+BENCHMARK(BM_OpenTasksIsland)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_OpenCalendarMonth(benchmark::State &state)
+{
+    openScreen(state, CalendarSource, [](TaskStore *store) {
+        auto model = std::make_unique<CalendarIslandModel>(store);
+        model->setScope(CalendarIslandModel::Scope::Month);
+        model->reload();
+        return model;
     });
 }
-BENCHMARK(BM_OpenTasksIsland)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenCalendarMonth)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
-// With the tasks screen open over the same store and all its rows made, a task moved to another
-// project from its menu: from the change to the next frame that shows it.
-void BM_MoveTaskInTasksIsland(benchmark::State &state)
+// The memory the open tasks screen holds beyond what the process held before it was made, once
+// it has settled, beside what it may take at any count.
+void BM_TasksIslandMemory(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const std::unique_ptr<TaskStore> store = filledStore(dir);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData("import Brimlet.Agent.Views\nTasksIslandView { }\n", QUrl());
-    TasksIslandModel model(store.get(), nullptr);
+    const std::unique_ptr<TaskStore> store = filledStore(dir, int(state.range(0)));
+    ScreenBench bench(TasksSource);
+    // the renderer's and the engine's own start-up, which any screen pays, is not counted
+    {
+        QQuickWindow warm;
+        warm.resize(100, 100);
+        warm.show();
+        waitForFrame(&warm);
+    }
+    double growthMb = 0;
+    for (auto _ : state) {
+        const double before = residentMb();
+        std::unique_ptr<QObject> model = makeTasksModel(store.get());
+        QQuickWindow window;
+        std::unique_ptr<QObject> screen = showScreen(bench.component(), model.get(), window);
+        if (!screen || !waitForFrame(&window)) {
+            state.SkipWithError("the screen did not show");
+            break;
+        }
+        runEventsFor(1000);
+        growthMb = residentMb() - before;
+    }
+    reportFigure(state, "MB", growthMb, "what the screen may take", TasksScreenMemoryMb);
+}
+BENCHMARK(BM_TasksIslandMemory)->Arg(1000)->Arg(10000)->Iterations(1);
+
+// The open tasks screen over the store, every row it shows made and settled.
+struct OpenTasks
+{
+    explicit OpenTasks(int count)
+        : store(filledStore(dir, count))
+        , bench(TasksSource)
+        , model(store.get(), nullptr)
+        , screen(showScreen(bench.component(), &model, window))
+    {
+        if (screen && waitForFrame(&window))
+            runEventsFor(500);
+    }
+    QQuickItem *list() const
+    {
+        for (QQuickItem *item : screen->findChildren<QQuickItem *>()) {
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"ThinScrollList"))
+                return item;
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TaskStore> store;
+    ScreenBench bench;
+    TasksIslandModel model;
     QQuickWindow window;
-    const std::unique_ptr<QObject> screen = showScreen(component, &model, window);
-    if (!screen) {
-        state.SkipWithError("the screen did not load");
+    std::unique_ptr<QObject> screen;
+};
+
+// Scrolling through the list a screenful a frame, from the top to far down and back.
+void BM_TasksIslandScroll(benchmark::State &state)
+{
+    OpenTasks open(int(state.range(0)));
+    QQuickItem *list = open.list();
+    if (!list) {
+        state.SkipWithError("the screen did not show");
         return;
     }
-    // every row made (they are made over the frames after the first)
-    const auto *list = screen->findChild<TasksListState *>();
-    QElapsedTimer filling;
-    filling.start();
-    while (list && list->rowsMade() < OpenTaskCount && filling.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
-    waitForFrame(&window);
-    const QList<AgentProject> projects = store->listProjects();
-    const QString task = store->listTasks().first().id.toString(QUuid::WithoutBraces);
+    double longest = 0;
+    for (auto _ : state) {
+        StallProbe probe;
+        probe.start();
+        for (int step = 0; step < 120; ++step) {
+            const double y = (step < 60 ? step : 120 - step) * 400.0;
+            list->setProperty("contentY", y);
+            waitForFrame(&open.window);
+        }
+        probe.stop();
+        longest = std::max(longest, probe.longestMs());
+        state.SetIterationTime(probe.longestMs() / 1000);
+    }
+    state.counters["longest_stall_ms"] = longest;
+    compareWithFrame(state);
+}
+BENCHMARK(BM_TasksIslandScroll)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A project chip, then "All" again: the longest stall until each list has settled.
+void BM_TasksIslandFilter(benchmark::State &state)
+{
+    OpenTasks open(int(state.range(0)));
+    const QString work = JsonCoding::uuidString(open.store->listProjects().at(1).id);
+    for (auto _ : state) {
+        StallProbe probe;
+        probe.start();
+        open.model.setSelectedProjectIdText(work);
+        runEventsFor(500);
+        open.model.setSelectedProjectIdText(QString());
+        runEventsFor(500);
+        probe.stop();
+        state.SetIterationTime(probe.longestMs() / 1000);
+    }
+    compareWithFrame(state);
+}
+BENCHMARK(BM_TasksIslandFilter)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A task moved to another project from its menu: from the change to the next frame that shows it.
+void BM_MoveTaskInTasksIsland(benchmark::State &state)
+{
+    OpenTasks open(int(state.range(0)));
+    const QList<AgentProject> projects = open.store->listProjects();
+    const QString task = JsonCoding::uuidString(open.store->listTasks().first().id);
     int next = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         next = (next + 1) % int(projects.size());
-        model.moveTask(task, projects.at(next).id.toString(QUuid::WithoutBraces));
-        if (!waitForFrame(&window)) {
+        open.model.moveTask(task, JsonCoding::uuidString(projects.at(next).id));
+        if (!waitForFrame(&open.window)) {
             state.SkipWithError("no frame within 2 s");
             break;
         }
@@ -134,18 +279,12 @@ void BM_MoveTaskInTasksIsland(benchmark::State &state)
     }
     compareWithFrame(state);
 }
-BENCHMARK(BM_MoveTaskInTasksIsland)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-void BM_OpenCalendarMonth(benchmark::State &state)
-{
-    openScreen(state, "import Brimlet.Agent.Views\nCalendarIslandView { }\n", [](TaskStore *store) {
-        auto *model = new CalendarIslandModel(store);
-        model->setScope(CalendarIslandModel::Scope::Month);
-        model->reload();
-        return std::unique_ptr<QObject>(model);
-    });
-}
-BENCHMARK(BM_OpenCalendarMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MoveTaskInTasksIsland)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

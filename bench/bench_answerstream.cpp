@@ -70,49 +70,6 @@ double peakResidentMb()
     return 0;
 }
 
-// The longest gaps between two turns of the main thread's event loop, measured by a timer that
-// asks to run every millisecond: those that ended before a moment marked with markEnd(), and
-// those that ended after it (the one that holds the moment among them).
-class StallProbe : public QObject
-{
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const double ms = now();
-            const double gap = ms - m_last;
-            double &longest = m_endAt ? m_longestAfter : m_longestBefore;
-            longest = std::max(longest, gap);
-            if (gap > frameTimeMs())
-                ++m_overFrame;
-            m_last = ms;
-        });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    void markEnd() { m_endAt = now(); }
-    double longestBeforeEndMs() const { return m_longestBefore; }
-    double longestAfterEndMs() const { return m_longestAfter; }
-    int stallsOverFrame() const { return m_overFrame; }
-
-private:
-    double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_last = 0;
-    std::optional<double> m_endAt;
-    double m_longestBefore = 0;
-    double m_longestAfter = 0;
-    int m_overFrame = 0;
-};
-
 // The stand-in API on a thread of its own, as the network would be.
 class ServerThread
 {

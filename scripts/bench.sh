@@ -2,8 +2,9 @@
 # Builds the benchmarks (bench/bench_*.cpp) optimised as the program ships (-O2), in a build folder
 # of their own (build-bench/, BRIMLET_BENCH_BUILD_DIR overrides) so the test build keeps its quick
 # -O1, runs every one of them to the end, and prints one summary table: each benchmark's time per
-# iteration beside the figure it states it is compared with in the same run. Extra arguments go to
-# each benchmark (e.g. --benchmark_filter=Shadow). Exits non-zero when a benchmark failed.
+# iteration (or the figure it reports, such as memory) beside the figure it states it is compared
+# with in the same run. Extra arguments go to each benchmark (e.g. --benchmark_filter=Shadow).
+# Exits non-zero when a benchmark failed.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh" --packages-only || exit
@@ -37,21 +38,23 @@ for name in "${benches[@]}"; do
     [ "$status" -eq 0 ] || failed+=("$name (exit status $status)")
 done
 
-# One line per benchmark from each program: program, benchmark, ms per iteration, label
-# ("vs <figure>"), the figure in ms, error.
+# One line per benchmark from each program: program, benchmark, its figure (the time per
+# iteration unless it reports another), the figure's unit, label ("vs <figure>"), the figure it is
+# compared with in the same unit, error.
 echo
-echo "== Summary (milliseconds per iteration)"
+echo "== Summary (each figure beside the one it is compared with, measured in the same run)"
 LC_ALL=C awk -F'\t' '
     function shown(v) { return v == "" ? "-" : sprintf("%.4g", v) }
     {
         n++
         name[n] = $1 "/" $2
-        figure[n] = ($4 ~ /^vs /) ? substr($4, 4) : "-"
-        if ($6 != "") {
-            time[n] = "error: " $6; cmp[n] = "-"; ratio[n] = "-"
+        unit[n] = $4
+        figure[n] = ($5 ~ /^vs /) ? substr($5, 4) : "-"
+        if ($7 != "") {
+            value[n] = "error: " $7; cmp[n] = "-"; ratio[n] = "-"
         } else {
-            time[n] = shown($3); cmp[n] = shown($5)
-            ratio[n] = ($5 != "" && $5 > 0) ? sprintf("%.3g", $3 / $5) : "-"
+            value[n] = shown($3); cmp[n] = shown($6)
+            ratio[n] = ($6 != "" && $6 > 0) ? sprintf("%.3g", $3 / $6) : "-"
         }
         if (length(name[n]) > wn) wn = length(name[n])
         if (length(figure[n]) > wf) wf = length(figure[n])
@@ -59,9 +62,9 @@ LC_ALL=C awk -F'\t' '
     END {
         if (wn < 9) wn = 9
         if (wf < 13) wf = 13
-        printf "%-" wn "s  %10s  %-" wf "s  %10s  %8s\n", "benchmark", "time", "compared with", "figure", "ratio"
+        printf "%-" wn "s  %10s %-4s  %-" wf "s  %10s  %8s\n", "benchmark", "figure", "", "compared with", "figure", "ratio"
         for (i = 1; i <= n; i++)
-            printf "%-" wn "s  %10s  %-" wf "s  %10s  %8s\n", name[i], time[i], figure[i], cmp[i], ratio[i]
+            printf "%-" wn "s  %10s %-4s  %-" wf "s  %10s  %8s\n", name[i], value[i], unit[i], figure[i], cmp[i], ratio[i]
     }' "$summary"
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -1,16 +1,14 @@
 #include "App/AppDelegate.h"
 #include "App/LaunchRequest.h"
 #include "App/QuorvelApp.h"
+#include "Notch/NotchPanel.h"
 #include "Platform/Process/Environment.h"
 #include "Platform/Input/GlobalHotkey.h"
-#include "Platform/Desktop/PanelWindowHints.h"
 #include "Platform/Process/QuitSignals.h"
 #include "Platform/Process/SingleInstance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include <cstdio>
 
@@ -36,15 +34,6 @@ void reportReadyAndQuit(const QElapsedTimer &sinceMain, qint64 applicationMicros
     std::fflush(stdout);
     QMetaObject::invokeMethod(
         qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-}
-
-// Without a compositing manager the island's panel is an opaque window cut to the island by an X
-// shape, and that only shows the desktop around it on the screen's own visual and colormap.
-// OpenGL picks a visual of its own, so the scene is drawn in software there; it is small.
-void chooseSceneRenderer()
-{
-    if (!PanelWindowHints::hasCompositor())
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 // What a second launch tells its user once the running Brimlet took the request.
@@ -98,7 +87,7 @@ int main(int argc, char *argv[])
     }
 
     QuitSignals quitSignals;
-    chooseSceneRenderer();
+    NotchPanel::chooseSceneRenderer();
     brimletImportQmlPlugins();
     QuorvelApp quorvel(&GlobalHotkey::shared());
     quorvel.attach(instance);

@@ -17,7 +17,25 @@ GestureReorderController::GestureReorderController(QObject *parent)
 {
 }
 
+QVariantList GestureReorderController::keys() const
+{
+    QVariantList keys;
+    keys.reserve(m_keys.size());
+    for (const QString &key : m_keys)
+        keys.append(key);
+    return keys;
+}
+
 void GestureReorderController::setKeys(const QVariantList &keys)
+{
+    QStringList texts;
+    texts.reserve(keys.size());
+    for (const QVariant &key : keys)
+        texts.append(keyText(key));
+    setKeyTexts(texts);
+}
+
+void GestureReorderController::setKeyTexts(const QStringList &keys)
 {
     if (m_keys == keys)
         return;
@@ -85,7 +103,7 @@ double GestureReorderController::heightOf(int index) const
     if (index == m_startIndex && m_startFrame.height() > 0)
         return m_startFrame.height();
     if (index >= 0 && index < m_keys.size()) {
-        const auto it = m_frames.constFind(keyText(m_keys.at(index)));
+        const auto it = m_frames.constFind(m_keys.at(index));
         if (it != m_frames.constEnd())
             return it->height();
     }
@@ -99,10 +117,13 @@ int GestureReorderController::targetIndex(double y) const
     int result = m_startIndex;
     for (int k = 0; k < m_keys.size(); ++k) {
         const double h = heightOf(k);
-        const double distance = std::abs(y - (top + h / 2));
+        const double centre = top + h / 2;
+        const double distance = std::abs(y - centre);
         if (distance < best) { // on a tie the lower index wins
             best = distance;
             result = k;
+        } else if (centre > y) {
+            break; // the centres only grow from here, and so do the distances
         }
         top += h + m_spacing;
     }

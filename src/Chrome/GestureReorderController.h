@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QRectF>
+#include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,8 +36,11 @@ public:
 
     explicit GestureReorderController(QObject *parent = nullptr);
 
-    QVariantList keys() const { return m_keys; }
+    QVariantList keys() const;
     void setKeys(const QVariantList &keys);
+    // The same keys as texts, for a list that knows them as such (no conversion per item).
+    const QStringList &keyTexts() const { return m_keys; }
+    void setKeyTexts(const QStringList &keys);
     double spacing() const { return m_spacing; }
     void setSpacing(double spacing);
     bool dragging() const { return m_draggingKey.isValid(); }
@@ -72,7 +76,7 @@ Q_SIGNALS:
 private:
     double heightOf(int index) const;
 
-    QVariantList m_keys;
+    QStringList m_keys;
     double m_spacing = 6;
     QHash<QString, QRectF> m_frames;
     QVariant m_draggingKey;

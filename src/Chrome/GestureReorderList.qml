@@ -1,9 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Brimlet.Chrome
 
 // A vertical list whose rows are put in a new order by dragging them at their leading edge.
 // The caller keeps the items: it moves one on moveRequested and saves the order on commit.
+// Every row is made; a long list uses a list view with the same pieces (GestureReorderGrip,
+// GestureReorderShift) over its controller instead.
 Item {
     id: list
 
@@ -54,16 +55,9 @@ Item {
                 onYChanged: reorder.reportFrame(key, Qt.rect(x, y, width, height))
                 onHeightChanged: reorder.reportFrame(key, Qt.rect(x, y, width, height))
 
-                transform: Translate {
-                    y: reorder.dragging ? reorder.shiftFor(slot.index) : 0
-                    Behavior on y {
-                        enabled: reorder.animatesShift
-                        SpringAnimation {
-                            spring: IslandTransitions.quickSpringStiffness(IslandTransitions.ReorderShift)
-                            damping: IslandTransitions.quickSpringDamping(IslandTransitions.ReorderShift)
-                            epsilon: 0.01
-                        }
-                    }
+                transform: GestureReorderShift {
+                    controller: reorder
+                    index: slot.index
                 }
 
                 Loader {
@@ -74,23 +68,11 @@ Item {
                     property int index: slot.index
                 }
 
-                Item {
-                    id: grabZone
+                GestureReorderGrip {
                     width: list.handleHitWidth
-                    height: parent.height
-
-                    HoverHandler { id: grabHover }
-                    ToolTip.visible: grabHover.hovered && !reorder.dragging
-                    ToolTip.text: "Drag to reorder"
-                    ToolTip.delay: 600
-
-                    DragHandler {
-                        target: null
-                        xAxis.enabled: false
-                        dragThreshold: reorder.dragThreshold
-                        onTranslationChanged: if (active) reorder.dragChanged(slot.key, slot.index, translation.y)
-                        onActiveChanged: if (!active) reorder.dragEnded()
-                    }
+                    controller: reorder
+                    key: slot.key
+                    index: slot.index
                 }
             }
         }

@@ -37,16 +37,7 @@ Flickable {
         width: chrome.width
     }
 
-    ScrollBar.vertical: ScrollBar {
-        id: bar
-        policy: ScrollBar.AsNeeded
-        padding: 0
-        background: null
-        contentItem: IslandThinScroller {
-            opacity: bar.active ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 200 } }
-        }
-    }
+    ScrollBar.vertical: ThinScrollBar {}
 
     function scrollToTop() {
         contentY = 0

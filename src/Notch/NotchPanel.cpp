@@ -9,6 +9,13 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QQuickItem>
+#include <QSGRendererInterface>
+
+void NotchPanel::chooseSceneRenderer()
+{
+    if (!PanelWindowHints::hasCompositor())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
 
 NotchPanel::NotchPanel(PassThroughContainer *container)
     : m_container(container)

@@ -18,6 +18,12 @@ public:
     explicit NotchPanel(PassThroughContainer *container);
     ~NotchPanel() override;
 
+    // Picks how the program's windows draw, before the first is made: without a compositing
+    // manager the panel is an opaque window cut to the island by an X shape, and that only shows
+    // the desktop around it on the screen's own visual and colormap; OpenGL picks a visual of its
+    // own, so the scene is drawn in software there (it is small).
+    static void chooseSceneRenderer();
+
     // PanelWindow
     QRectF frame() const override;
     void setFrame(const QRectF &frame) override;

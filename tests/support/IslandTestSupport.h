@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 namespace IslandTest {
 
@@ -40,8 +41,9 @@ inline NotchGeometry macBook()
 class AgentIslandFixture
 {
 public:
-    AgentIslandFixture()
-        : tasks(dir.filePath(QStringLiteral("store.json")))
+    // `prepareStore` writes the store's file before the store reads it.
+    explicit AgentIslandFixture(const std::function<void(const QString &path)> &prepareStore = {})
+        : tasks(prepared(dir, prepareStore))
         , reminders(&tasks)
     {
     }
@@ -52,6 +54,16 @@ public:
     ProposalDraftStore proposals;
     FakeReminders reminders;
     FakeNotificationAccess access;
+
+private:
+    static QString prepared(const QTemporaryDir &dir,
+                            const std::function<void(const QString &path)> &prepareStore)
+    {
+        const QString path = dir.filePath(QStringLiteral("store.json"));
+        if (prepareStore)
+            prepareStore(path);
+        return path;
+    }
 };
 
 // A drafted task without a date.

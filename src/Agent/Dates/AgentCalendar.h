@@ -17,4 +17,6 @@ struct AgentCalendar
     static AgentCalendar make(const QTimeZone &zone, const QLocale &locale);
     // The system's time zone and the user's locale.
     static AgentCalendar current();
+
+    friend bool operator==(const AgentCalendar &, const AgentCalendar &) = default;
 };

@@ -4,22 +4,24 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-QDateTime inZone(const QDateTime &moment, const AgentCalendar &calendar)
+QDateTime AgentDateText::inZone(const QDateTime &moment, const AgentCalendar &calendar)
 {
     return calendar.timeZone.isValid() ? moment.toTimeZone(calendar.timeZone) : moment;
 }
 
-// The locale's short time without seconds (the C locale's short form keeps them).
-QString shortTimePattern(const QLocale &locale)
+QString AgentDateText::timePattern(const QLocale &locale)
 {
+    // the C locale's short form keeps the seconds
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
     QString pattern = locale.timeFormat(QLocale::ShortFormat);
-    pattern.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    pattern.remove(seconds);
     return pattern;
 }
 
-} // namespace
+QString AgentDateText::dueTextPattern(const QLocale &locale)
+{
+    return dayMonthPattern(locale) + QStringLiteral(", ") + timePattern(locale);
+}
 
 QString AgentDateText::dayMonthPattern(const QLocale &locale)
 {
@@ -37,16 +39,12 @@ QString AgentDateText::dayMonth(const QDateTime &moment, const AgentCalendar &ca
 
 QString AgentDateText::time(const QDateTime &moment, const AgentCalendar &calendar)
 {
-    return calendar.locale.toString(inZone(moment, calendar).time(),
-                                    shortTimePattern(calendar.locale));
+    return calendar.locale.toString(inZone(moment, calendar).time(), timePattern(calendar.locale));
 }
 
 QString AgentDateText::dueText(const QDateTime &moment, const AgentCalendar &calendar)
 {
-    const QLocale &locale = calendar.locale;
-    return locale.toString(inZone(moment, calendar),
-                           dayMonthPattern(locale) + QStringLiteral(", ")
-                               + shortTimePattern(locale));
+    return calendar.locale.toString(inZone(moment, calendar), dueTextPattern(calendar.locale));
 }
 
 bool AgentDateText::isDaysAfter(const QDateTime &moment, const QDateTime &now, int days,

@@ -9,11 +9,18 @@ import Brimlet.Agent.Views
 Rectangle {
     id: row
 
-    property var task: ({})
+    // the row's task, as the tasks screen's rows model gives it
+    property string taskId
+    property string projectId
+    property string title
+    property bool done: false
+    property string dueText
+    property bool armed: false
+    property string projectName
+    property bool showsMeta: false
     property bool showHandle: false
     property TasksIslandModel model
     property TasksListState listState
-    readonly property bool done: task.done === true
     readonly property var texts: model ? model.texts : ({})
     readonly property font doneTitleFont: Qt.font({
         family: IslandStyle.rowTitle.family, pointSize: IslandStyle.rowTitle.pointSize,
@@ -47,7 +54,7 @@ Rectangle {
             iconSize: 16
             color: row.done ? IslandStyle.secondary : Qt.rgba(1, 1, 1, 0.85)
             tooltip: row.done ? row.texts.markOpen : row.texts.markDone
-            onClicked: row.model.toggleDone(row.task.id)
+            onClicked: row.model.toggleDone(row.taskId)
         }
 
         ColumnLayout {
@@ -56,7 +63,7 @@ Rectangle {
 
             Text {
                 Layout.fillWidth: true
-                text: row.task.title || ""
+                text: row.title
                 textFormat: Text.PlainText
                 font: row.done ? row.doneTitleFont : IslandStyle.rowTitle
                 color: row.done ? IslandStyle.secondary : IslandStyle.primary
@@ -65,24 +72,24 @@ Rectangle {
                 elide: Text.ElideRight
             }
             RowLayout {
-                visible: row.task.showsMeta === true
+                visible: row.showsMeta
                 spacing: 6
                 Text {
                     visible: text.length > 0
-                    text: row.task.projectName || ""
+                    text: row.projectName
                     textFormat: Text.PlainText
                     font: IslandStyle.rowMeta
                     color: IslandStyle.secondary
                 }
                 Text {
                     visible: text.length > 0
-                    text: row.task.dueText || ""
+                    text: row.dueText
                     textFormat: Text.PlainText
                     font: IslandStyle.rowMeta
                     color: IslandStyle.secondary
                 }
                 Row {
-                    visible: row.task.armed === true
+                    visible: row.armed
                     spacing: 3
                     IslandIcon {
                         anchors.verticalCenter: parent.verticalCenter
@@ -147,8 +154,8 @@ Rectangle {
             }
 
             Action {
-                text: row.task.armed ? row.texts.disarmReminder : row.texts.armReminder
-                onTriggered: row.model.toggleReminder(row.task.id)
+                text: row.armed ? row.texts.disarmReminder : row.texts.armReminder
+                onTriggered: row.model.toggleReminder(row.taskId)
             }
             MenuSeparator {}
             Instantiator {
@@ -156,8 +163,8 @@ Rectangle {
                 delegate: Action {
                     required property var modelData
                     text: modelData.name
-                    enabled: modelData.id !== row.task.projectId
-                    onTriggered: row.model.moveTask(row.task.id, modelData.id)
+                    enabled: modelData.id !== row.projectId
+                    onTriggered: row.model.moveTask(row.taskId, modelData.id)
                 }
                 onObjectAdded: (index, object) => menu.insertAction(2 + index, object)
                 onObjectRemoved: (index, object) => menu.removeAction(object)
@@ -165,7 +172,7 @@ Rectangle {
             MenuSeparator {}
             Action {
                 text: row.texts.delete || ""
-                onTriggered: row.listState.deleteAnimated(row.task.id)
+                onTriggered: row.listState.deleteAnimated(row.taskId)
             }
         }
     }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -204,25 +205,31 @@ void TasksIslandModel::scheduleReloadTasks()
 void TasksIslandModel::reloadTasks()
 {
     const std::optional<QUuid> selected = m_selectedProjectId;
-    const QList<AgentTask> open = m_store->listTasks(selected, AgentTaskStatus::Open);
-    const QList<AgentTask> done = m_store->listTasks(selected, AgentTaskStatus::Done);
-
-    QList<AgentTask> openList = open;
+    // the store lists them by sortOrder, then createdAt: the open list's order already
+    QList<AgentTask> openList = m_store->listTasks(selected, AgentTaskStatus::Open);
     QList<AgentTask> doneList;
-    for (const AgentTask &task : done) {
-        if (m_deferredDoneIds.contains(task.id))
-            openList.append(task);
-        else if (m_showDone)
-            doneList.append(task);
+    bool deferredAdded = false;
+    for (AgentTask &task : m_store->listTasks(selected, AgentTaskStatus::Done)) {
+        if (m_deferredDoneIds.contains(task.id)) {
+            openList.append(std::move(task));
+            deferredAdded = true;
+        } else if (m_showDone) {
+            doneList.append(std::move(task));
+        }
     }
-    std::stable_sort(openList.begin(), openList.end(), [](const AgentTask &a, const AgentTask &b) {
-        if (a.sortOrder != b.sortOrder)
-            return a.sortOrder < b.sortOrder;
-        return a.createdAt < b.createdAt;
-    });
+    if (deferredAdded) {
+        std::stable_sort(openList.begin(), openList.end(),
+                         [](const AgentTask &a, const AgentTask &b) {
+                             if (a.sortOrder != b.sortOrder)
+                                 return a.sortOrder < b.sortOrder;
+                             return a.createdAt < b.createdAt;
+                         });
+    }
     std::stable_sort(doneList.begin(), doneList.end(),
                      [](const AgentTask &a, const AgentTask &b) { return a.updatedAt > b.updatedAt; });
-    m_tasks = openList + doneList;
+    m_tasks = std::move(openList);
+    m_tasks.reserve(m_tasks.size() + doneList.size());
+    std::move(doneList.begin(), doneList.end(), std::back_inserter(m_tasks));
 
     // one pass over the reminders; a task's first reminder is its reminder
     QHash<QUuid, AgentReminder> reminders;
@@ -240,32 +247,45 @@ void TasksIslandModel::reloadTasks()
         onStoreChanged();
 }
 
-QVariantMap TasksIslandModel::rowFor(const AgentTask &task) const
+TaskRowsModel::Row TasksIslandModel::rowFor(const AgentTask &task,
+                                            const QHash<QUuid, QString> &projectNames)
 {
-    const bool armed = isArmed(task);
-    QString project;
+    TaskRowsModel::Row row;
+    row.id = JsonCoding::uuidString(task.id);
+    // a project's id text is shared by all its rows
+    auto projectId = m_projectIdTexts.constFind(task.projectId);
+    if (projectId == m_projectIdTexts.cend())
+        projectId = m_projectIdTexts.insert(task.projectId, JsonCoding::uuidString(task.projectId));
+    row.projectId = *projectId;
+    row.title = task.title;
+    row.done = task.status == AgentTaskStatus::Done;
+    if (task.dueAt)
+        row.dueText = m_dates.dueText(*task.dueAt);
+    row.armed = isArmed(task);
     if (showsAllProjects())
-        project = projectName(task.projectId).value_or(QString());
-    return {
-        {QStringLiteral("id"), JsonCoding::uuidString(task.id)},
-        {QStringLiteral("projectId"), JsonCoding::uuidString(task.projectId)},
-        {QStringLiteral("title"), task.title},
-        {QStringLiteral("done"), task.status == AgentTaskStatus::Done},
-        {QStringLiteral("dueText"), task.dueAt ? dueText(*task.dueAt) : QString()},
-        {QStringLiteral("armed"), armed},
-        {QStringLiteral("projectName"), project},
-        {QStringLiteral("showsMeta"), showsAllProjects() || task.dueAt.has_value() || armed},
-    };
+        row.projectName = projectNames.value(task.projectId);
+    row.showsMeta = showsAllProjects() || task.dueAt.has_value() || row.armed;
+    return row;
 }
 
 void TasksIslandModel::rebuildRows()
 {
+    m_dates.setCalendar(calendar());
+    m_dates.beginPass();
+    QHash<QUuid, QString> projectNames;
+    for (const AgentProject &project : std::as_const(m_projects)) {
+        if (!projectNames.contains(project.id))
+            projectNames.insert(project.id, project.name);
+    }
+    m_projectIdTexts.clear();
     m_openRows.clear();
     m_doneRows.clear();
-    for (const AgentTask &task : openTasks())
-        m_openRows.append(rowFor(task));
-    for (const AgentTask &task : doneTasks())
-        m_doneRows.append(rowFor(task));
+    m_openRows.reserve(m_tasks.size());
+    for (const AgentTask &task : std::as_const(m_tasks)) {
+        const bool open
+            = task.status == AgentTaskStatus::Open || m_deferredDoneIds.contains(task.id);
+        (open ? m_openRows : m_doneRows).append(rowFor(task, projectNames));
+    }
     Q_EMIT tasksChanged();
 }
 

@@ -4,6 +4,8 @@
 #include "Agent/Records/AgentProject.h"
 #include "Agent/Records/AgentReminder.h"
 #include "Agent/Records/AgentTask.h"
+#include "Agent/Views/AgentDateFormatter.h"
+#include "Agent/Views/TaskRowsModel.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -49,9 +51,6 @@ class TasksIslandModel : public QObject
     Q_PROPERTY(bool hasNotificationBanner READ hasNotificationBanner NOTIFY notificationBannerChanged)
     Q_PROPERTY(QString storeError READ storeError NOTIFY storeErrorChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY tasksChanged)
-    // [{id, projectId, title, done, dueText, armed, projectName, showsMeta}]
-    Q_PROPERTY(QVariantList openRows READ openRows NOTIFY tasksChanged)
-    Q_PROPERTY(QVariantList doneRows READ doneRows NOTIFY tasksChanged)
     Q_PROPERTY(QString focusedTaskId READ focusedTaskIdText NOTIFY focusedTaskIdChanged)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
@@ -136,8 +135,9 @@ public:
     bool hasDraftDue() const { return m_draftDue.has_value(); }
     QString notificationBannerText() const { return m_notificationBanner.value_or(QString()); }
     bool hasNotificationBanner() const { return m_notificationBanner.has_value(); }
-    QVariantList openRows() const { return m_openRows; }
-    QVariantList doneRows() const { return m_doneRows; }
+    // What the rows of openTasks() and doneTasks() show, in the same order.
+    const QList<TaskRowsModel::Row> &openRows() const { return m_openRows; }
+    const QList<TaskRowsModel::Row> &doneRows() const { return m_doneRows; }
     QString focusedTaskIdText() const;
     QVariantMap texts() const;
 
@@ -167,7 +167,7 @@ private:
     template<typename Result> bool noteStoreResult(const Result &result);
     void setStoreError(const QString &error);
     std::optional<AgentTask> listedTask(const QString &taskId) const;
-    QVariantMap rowFor(const AgentTask &task) const;
+    TaskRowsModel::Row rowFor(const AgentTask &task, const QHash<QUuid, QString> &projectNames);
     void rebuildRows();
     AgentCalendar calendar() const;
     QDateTime now() const;
@@ -191,6 +191,8 @@ private:
     bool m_reloadScheduled = false;
     bool m_lastCanAdd = false;
 
-    QVariantList m_openRows;
-    QVariantList m_doneRows;
+    QList<TaskRowsModel::Row> m_openRows;
+    QList<TaskRowsModel::Row> m_doneRows;
+    AgentDateFormatter m_dates;
+    QHash<QUuid, QString> m_projectIdTexts;
 };

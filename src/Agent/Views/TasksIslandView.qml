@@ -18,6 +18,7 @@ Item {
     TasksListState {
         id: list
         model: screen.model
+        reorder.spacing: tasksList.spacing
     }
 
     // the list starts at its top each time the screen shows
@@ -236,74 +237,98 @@ Item {
             }
         }
 
-        // the tasks
-        ThinScrollChrome {
+        // the tasks: the open ones first (dragged into a new order while one project shows),
+        // then the done ones; only the rows in view are made
+        ThinScrollList {
+            id: tasksList
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: !screen.model.isEmpty
             autoScrollTrigger: screen.scrollToTopEpoch
-            autoScrollEnabled: true
-            pinToTop: true
             isScrollEnabled: !list.isReordering
+            spacing: 6
+            bottomMargin: 6
+            model: list.rows
 
-            Column {
-                width: parent.width
-                spacing: 6
-                bottomPadding: 4
+            delegate: Item {
+                id: slot
 
-                // open rows: draggable while one project shows
-                GestureReorderList {
+                required property int index
+                required property string taskId
+                required property string projectId
+                required property string title
+                required property bool done
+                required property string dueText
+                required property bool armed
+                required property string projectName
+                required property bool showsMeta
+                // open rows of one project are dragged into a new order
+                readonly property bool reorderable: !screen.model.showsAllProjects
+                                                    && index < list.openCount
+
+                width: tasksList.width
+                height: taskRow.implicitHeight
+                opacity: reorderable && list.reorder.dragging && list.reorder.isDragged(taskId)
+                         ? 0 : 1
+                transform: GestureReorderShift {
+                    controller: list.reorder
+                    index: slot.index
+                    reorderable: slot.reorderable
+                }
+
+                function reportFrame() {
+                    if (reorderable)
+                        list.reorder.reportFrame(taskId, Qt.rect(x, y, width, height))
+                }
+                onYChanged: reportFrame()
+                onHeightChanged: reportFrame()
+                onTaskIdChanged: reportFrame()
+                onReorderableChanged: reportFrame()
+
+                TaskRow {
+                    id: taskRow
                     width: parent.width
-                    visible: !screen.model.showsAllProjects
-                    model: screen.model.showsAllProjects ? [] : list.openOrdered
-                    spacing: 6
-                    handleHitWidth: 28
-                    row: Component {
-                        TaskRow {
-                            width: parent ? parent.width : 0
-                            task: parent ? parent.modelData : ({})
-                            showHandle: true
-                            model: screen.model
-                            listState: list
-                        }
-                    }
-                    onMoveRequested: (from, to) => list.move(from, to)
-                    onCommit: list.commitOpenOrder()
-                    onIsDraggingChanged: list.isReordering = isDragging
+                    taskId: slot.taskId
+                    projectId: slot.projectId
+                    title: slot.title
+                    done: slot.done
+                    dueText: slot.dueText
+                    armed: slot.armed
+                    projectName: slot.projectName
+                    showsMeta: slot.showsMeta
+                    showHandle: slot.reorderable
+                    model: screen.model
+                    listState: list
                 }
-                // list models: a change to one task remakes its row alone; rows are made a
-                // screenful first and the rest over the next frames
-                Repeater {
-                    model: screen.model.showsAllProjects ? list.openRows : null
-                    delegate: Loader {
-                        id: openSlot
-                        required property var task
-                        required property int index
-                        width: parent.width
-                        active: index < list.rowsMade
-                        sourceComponent: TaskRow {
-                            task: openSlot.task
-                            showHandle: false
-                            model: screen.model
-                            listState: list
-                        }
-                    }
+
+                GestureReorderGrip {
+                    visible: slot.reorderable
+                    controller: list.reorder
+                    key: slot.taskId
+                    index: slot.index
                 }
-                Repeater {
-                    model: list.doneRows
-                    delegate: Loader {
-                        id: doneSlot
-                        required property var task
-                        required property int index
-                        width: parent.width
-                        active: index < list.rowsMade
-                        sourceComponent: TaskRow {
-                            task: doneSlot.task
-                            showHandle: false
-                            model: screen.model
-                            listState: list
-                        }
-                    }
+            }
+
+            // the lifted row, following the pointer above the others
+            Loader {
+                active: list.reorder.dragging
+                z: 100
+                enabled: false
+                y: list.reorder.startFrame.y + list.reorder.dragTranslation
+                width: tasksList.width
+                sourceComponent: TaskRow {
+                    readonly property var lifted: list.rows.get(list.reorder.startIndex)
+                    taskId: lifted.taskId || ""
+                    projectId: lifted.projectId || ""
+                    title: lifted.title || ""
+                    done: lifted.done === true
+                    dueText: lifted.dueText || ""
+                    armed: lifted.armed === true
+                    projectName: lifted.projectName || ""
+                    showsMeta: lifted.showsMeta === true
+                    showHandle: true
+                    model: screen.model
+                    listState: list
                 }
             }
         }

@@ -4,27 +4,14 @@
 
 TasksListState::TasksListState(QObject *parent)
     : QObject(parent)
-    , m_openRows(new TaskRowsModel(this))
-    , m_doneRows(new TaskRowsModel(this))
+    , m_rows(new TaskRowsModel(this))
+    , m_reorder(new GestureReorderController(this))
 {
-    connect(this, &TasksListState::openOrderedChanged, this, [this] {
-        m_openRows->setRows(m_openOrdered);
-        makeMoreRows();
-    });
-    m_nextRows.setInterval(16); // a frame
-    m_nextRows.setSingleShot(true);
-    connect(&m_nextRows, &QTimer::timeout, this, [this] {
-        m_rowsMade += RowsPerFrame;
-        Q_EMIT rowsMadeChanged();
-        makeMoreRows();
-    });
-}
-
-void TasksListState::makeMoreRows()
-{
-    const int longest = int(std::max(m_openRows->rowCount(), m_doneRows->rowCount()));
-    if (m_rowsMade < longest && !m_nextRows.isActive())
-        m_nextRows.start();
+    connect(m_reorder, qOverload<>(&GestureReorderController::dragChanged), this,
+            [this] { setReordering(m_reorder->dragging()); });
+    connect(m_reorder, &GestureReorderController::moveRequested, this, &TasksListState::move);
+    connect(m_reorder, &GestureReorderController::committed, this,
+            &TasksListState::commitOpenOrder);
 }
 
 void TasksListState::setModel(TasksIslandModel *model)
@@ -38,32 +25,26 @@ void TasksListState::setModel(TasksIslandModel *model)
         connect(m_model, &TasksIslandModel::tasksChanged, this, &TasksListState::followModel);
     Q_EMIT modelChanged();
     syncOpenOrdered();
-    updateDoneRows();
 }
 
 void TasksListState::followModel()
 {
-    if (!m_isReordering)
-        syncOpenOrdered(); // a change during a drag waits for the next one after it
-    updateDoneRows();
+    if (m_isReordering)
+        updateRows(); // the open rows wait for the next change after the drag
+    else
+        syncOpenOrdered();
 }
 
-void TasksListState::updateDoneRows()
+void TasksListState::updateRows()
 {
-    m_doneRows->setRows(doneShown());
-    makeMoreRows();
-}
-
-QVariantList TasksListState::doneShown() const
-{
-    QVariantList rows;
-    if (!m_model)
-        return rows;
-    for (const QVariant &row : m_model->doneRows()) {
-        if (!m_departingIds.contains(TaskRowsModel::idOf(row)))
-            rows.append(row);
+    QList<TaskRowsModel::Row> rows = m_openOrdered;
+    if (m_model) {
+        for (const TaskRowsModel::Row &row : m_model->doneRows()) {
+            if (!m_departingIds.contains(row.id))
+                rows.append(row);
+        }
     }
-    return rows;
+    m_rows->setRows(rows);
 }
 
 void TasksListState::setReordering(bool reordering)
@@ -76,17 +57,26 @@ void TasksListState::setReordering(bool reordering)
 
 void TasksListState::syncOpenOrdered()
 {
-    QVariantList rows;
+    QList<TaskRowsModel::Row> rows;
     if (m_model) {
-        for (const QVariant &row : m_model->openRows()) {
-            if (!m_departingIds.contains(TaskRowsModel::idOf(row)))
+        rows.reserve(m_model->openRows().size());
+        for (const TaskRowsModel::Row &row : m_model->openRows()) {
+            if (!m_departingIds.contains(row.id))
                 rows.append(row);
         }
     }
-    if (rows == m_openOrdered)
-        return;
-    m_openOrdered = rows;
-    Q_EMIT openOrderedChanged();
+    if (rows != m_openOrdered) {
+        const bool countChanged = rows.size() != m_openOrdered.size();
+        m_openOrdered = rows;
+        QStringList keys;
+        keys.reserve(rows.size());
+        for (const TaskRowsModel::Row &row : std::as_const(m_openOrdered))
+            keys.append(row.id);
+        m_reorder->setKeyTexts(keys);
+        if (countChanged)
+            Q_EMIT openCountChanged();
+    }
+    updateRows();
 }
 
 void TasksListState::move(int from, int to)
@@ -95,7 +85,10 @@ void TasksListState::move(int from, int to)
         || from == to)
         return;
     m_openOrdered.move(from, to);
-    Q_EMIT openOrderedChanged();
+    QStringList keys = m_reorder->keyTexts();
+    keys.move(from, to);
+    m_reorder->setKeyTexts(keys);
+    updateRows();
 }
 
 void TasksListState::commitOpenOrder()
@@ -103,8 +96,9 @@ void TasksListState::commitOpenOrder()
     if (!m_model)
         return;
     QStringList ids;
-    for (const QVariant &row : std::as_const(m_openOrdered))
-        ids.append(TaskRowsModel::idOf(row));
+    ids.reserve(m_openOrdered.size());
+    for (const TaskRowsModel::Row &row : std::as_const(m_openOrdered))
+        ids.append(row.id);
     m_model->reorderOpenTasks(ids);
 }
 
@@ -114,13 +108,16 @@ void TasksListState::deleteAnimated(const QString &taskId)
         return;
     m_departingIds.insert(taskId);
     for (qsizetype k = 0; k < m_openOrdered.size(); ++k) {
-        if (TaskRowsModel::idOf(m_openOrdered.at(k)) == taskId) {
+        if (m_openOrdered.at(k).id == taskId) {
             m_openOrdered.removeAt(k);
-            Q_EMIT openOrderedChanged();
+            QStringList keys = m_reorder->keyTexts();
+            keys.removeAt(k);
+            m_reorder->setKeyTexts(keys);
+            Q_EMIT openCountChanged();
             break;
         }
     }
-    updateDoneRows();
+    updateRows();
     Clock::shared().callLater(ExitDuration, this, [this, taskId] {
         if (m_model)
             m_model->requestDelete(taskId);

@@ -1,53 +1,52 @@
 #pragma once
 
 #include "Agent/Views/TaskRowsModel.h"
+#include "Chrome/GestureReorderController.h"
 #include "Platform/Time/Clock.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class TasksIslandModel;
 
 // What the tasks screen keeps while it shows: its own copy of the open rows, which a drag
 // reorders in place and which does not follow the model during the drag; the rows being deleted,
-// hidden at once while their exit plays; and whether a row is being dragged. It starts afresh
-// each time the screen is shown.
+// hidden at once while their exit plays; and the drag itself. It starts afresh each time the
+// screen is shown.
+//
+// The screen lists its rows from one list model, the open rows first and the done rows after
+// them, so that its list view makes only the rows in view, however many tasks there are.
 class TasksListState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
     Q_PROPERTY(TasksIslandModel *model READ model WRITE setModel NOTIFY modelChanged)
-    Q_PROPERTY(QVariantList openOrdered READ openOrdered NOTIFY openOrderedChanged)
-    // The same two lists as list models, for views that show them without reordering.
-    Q_PROPERTY(TaskRowsModel *openRows READ openRows CONSTANT)
-    Q_PROPERTY(TaskRowsModel *doneRows READ doneRows CONSTANT)
-    Q_PROPERTY(bool isReordering READ isReordering WRITE setReordering NOTIFY isReorderingChanged)
-    // How many rows of each list are made so far: the first screenful at once, then a few more
-    // each frame until all are, so that a long list shows without waiting for all its rows.
-    Q_PROPERTY(int rowsMade READ rowsMade NOTIFY rowsMadeChanged)
+    // The open rows, then the done rows.
+    Q_PROPERTY(TaskRowsModel *rows READ rows CONSTANT)
+    // How many of the rows are open rows (the first ones).
+    Q_PROPERTY(int openCount READ openCount NOTIFY openCountChanged)
+    // The drag of an open row, while one project is shown; its keys are the open rows' ids.
+    Q_PROPERTY(GestureReorderController *reorder READ reorder CONSTANT)
+    Q_PROPERTY(bool isReordering READ isReordering NOTIFY isReorderingChanged)
 
 public:
     // How long a deleted row takes to leave before the store deletes its task.
     static constexpr std::chrono::milliseconds ExitDuration{280};
-    static constexpr int FirstRows = 20;
-    static constexpr int RowsPerFrame = 12;
 
     explicit TasksListState(QObject *parent = nullptr);
 
     TasksIslandModel *model() const { return m_model; }
     void setModel(TasksIslandModel *model);
-    QVariantList openOrdered() const { return m_openOrdered; }
-    TaskRowsModel *openRows() const { return m_openRows; }
-    TaskRowsModel *doneRows() const { return m_doneRows; }
+    const QList<TaskRowsModel::Row> &openOrdered() const { return m_openOrdered; }
+    TaskRowsModel *rows() const { return m_rows; }
+    int openCount() const { return int(m_openOrdered.size()); }
+    GestureReorderController *reorder() const { return m_reorder; }
     bool isReordering() const { return m_isReordering; }
     void setReordering(bool reordering);
     bool isDeparting(const QString &taskId) const { return m_departingIds.contains(taskId); }
-    int rowsMade() const { return m_rowsMade; }
 
     // The open rows become the model's, without the rows being deleted.
     Q_INVOKABLE void syncOpenOrdered();
@@ -60,24 +59,19 @@ public:
 
 Q_SIGNALS:
     void modelChanged();
-    void openOrderedChanged();
+    void openCountChanged();
     void isReorderingChanged();
-    void rowsMadeChanged();
 
 private:
-    // The done rows shown: the model's, less those leaving.
-    QVariantList doneShown() const;
-    void updateDoneRows();
     void followModel();
-    // Makes the next rows, and goes on each frame while some are not made yet.
-    void makeMoreRows();
+    // The list model shows the open rows as they stand and the model's done rows, less those
+    // leaving.
+    void updateRows();
 
     QPointer<TasksIslandModel> m_model;
-    TaskRowsModel *m_openRows;
-    TaskRowsModel *m_doneRows;
-    QVariantList m_openOrdered;
+    TaskRowsModel *m_rows;
+    GestureReorderController *m_reorder;
+    QList<TaskRowsModel::Row> m_openOrdered;
     QSet<QString> m_departingIds;
     bool m_isReordering = false;
-    int m_rowsMade = FirstRows;
-    QTimer m_nextRows;
 };

@@ -7,14 +7,16 @@
 namespace {
 
 // Rows named by their ids; a trailing "*" gives the row another title.
-QVariantList rowsOf(const QString &ids)
+QList<TaskRowsModel::Row> rowsOf(const QString &ids)
 {
-    QVariantList rows;
+    QList<TaskRowsModel::Row> rows;
     for (QString id : ids.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const bool changed = id.endsWith(QLatin1Char('*'));
         id.remove(QLatin1Char('*'));
-        rows.append(QVariantMap {{QStringLiteral("id"), id},
-                                 {QStringLiteral("title"), changed ? id + u" again"_qs : id}});
+        TaskRowsModel::Row row;
+        row.id = id;
+        row.title = changed ? id + u" again"_qs : id;
+        rows.append(row);
     }
     return rows;
 }
@@ -68,12 +70,60 @@ private Q_SLOTS:
         QCOMPARE(model.rows(), rowsOf(after));
         QCOMPARE(model.rowCount(), rowsOf(after).size());
         for (int k = 0; k < model.rowCount(); ++k)
-            QCOMPARE(model.data(model.index(k), TaskRowsModel::TaskRole), rowsOf(after).at(k));
+            QCOMPARE(model.data(model.index(k), TaskRowsModel::TitleRole).toString(),
+                     rowsOf(after).at(k).title);
+        // rows told, a run of neighbours in one signal
+        auto rowsTold = [](const QSignalSpy &spy) {
+            int rows = 0;
+            for (const QList<QVariant> &signal : spy)
+                rows += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+            return rows;
+        };
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(removes.size(), removed);
-        QCOMPARE(inserts.size(), inserted);
+        QCOMPARE(rowsTold(removes), removed);
+        QCOMPARE(rowsTold(inserts), inserted);
         QVERIFY(moves.size() <= moved);
         QCOMPARE(changes.size(), changed);
+    }
+
+    // In a long list, a row dragged from the top to the end is one move, not one per row it
+    // passed; a new list sharing little with the old one (another project's rows) is one reset.
+    void longListsAreToldCheaply_data()
+    {
+        QTest::addColumn<int>("keepEvery"); // 0: the first row moves to the end
+        QTest::addColumn<int>("moves");
+        QTest::addColumn<int>("resets");
+        QTest::newRow("first to last") << 0 << 1 << 0;
+        QTest::newRow("every third kept") << 3 << 0 << 1;
+    }
+    void longListsAreToldCheaply()
+    {
+        QFETCH(int, keepEvery);
+        QFETCH(int, moves);
+        QFETCH(int, resets);
+        QStringList ids;
+        for (int k = 0; k < 3000; ++k)
+            ids.append(QString::number(k));
+        QStringList after = ids;
+        if (keepEvery == 0) {
+            after.move(0, after.size() - 1);
+        } else {
+            after.clear();
+            for (int k = 0; k < ids.size(); k += keepEvery)
+                after.append(ids.at(k));
+        }
+        TaskRowsModel model;
+        model.setRows(rowsOf(ids.join(u' ')));
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resetSpy(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy moveSpy(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy removeSpy(&model, &QAbstractItemModel::rowsRemoved);
+        model.setRows(rowsOf(after.join(u' ')));
+        QCOMPARE(model.rows(), rowsOf(after.join(u' ')));
+        QCOMPARE(moveSpy.size(), moves);
+        QCOMPARE(resetSpy.size(), resets);
+        QCOMPARE(removeSpy.size(), 0);
     }
 };
 

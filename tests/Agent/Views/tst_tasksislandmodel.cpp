@@ -101,8 +101,7 @@ private Q_SLOTS:
             QCOMPARE(f->reminders->armed.first().fireAt, due);
             QCOMPARE(f->reminders->armed.first().advanceMinutes, QList<qint64> {15});
             QVERIFY(model->isArmed(all.first()));
-            QCOMPARE(model->openRows().first().toMap().value(u"dueText"_qs).toString(),
-                     u"Mar 5, 3:07 PM"_qs);
+            QCOMPARE(model->openRows().first().dueText, u"Mar 5, 3:07 PM"_qs);
         }
     }
 
@@ -228,18 +227,35 @@ private Q_SLOTS:
         const AgentTask dated = f->addTask(u"Dated"_qs, local(u"2026-03-05T15:07:00"_qs));
         f->addReminder(dated, *dated.dueAt);
         auto model = makeModel();
-        QVariantMap row = model->openRows().at(0).toMap();
-        QCOMPARE(row.value(u"projectName"_qs).toString(), u"Home"_qs);
-        QVERIFY(row.value(u"showsMeta"_qs).toBool()); // all projects: the project name
-        row = model->openRows().at(1).toMap();
-        QVERIFY(row.value(u"armed"_qs).toBool());
+        TaskRowsModel::Row row = model->openRows().at(0);
+        QCOMPARE(row.projectName, u"Home"_qs);
+        QVERIFY(row.showsMeta); // all projects: the project name
+        row = model->openRows().at(1);
+        QVERIFY(row.armed);
 
         model->setSelectedProjectIdText(idText(plain.projectId));
         settle();
-        row = model->openRows().at(0).toMap();
-        QVERIFY(!row.value(u"showsMeta"_qs).toBool());
-        QVERIFY(row.value(u"projectName"_qs).toString().isEmpty());
-        QVERIFY(model->openRows().at(1).toMap().value(u"showsMeta"_qs).toBool());
+        row = model->openRows().at(0);
+        QVERIFY(!row.showsMeta);
+        QVERIFY(row.projectName.isEmpty());
+        QVERIFY(model->openRows().at(1).showsMeta);
+    }
+
+    // The rows' dates are written once per moment and calendar: a change of the user's region
+    // or zone rewrites them at the next reload.
+    void dueTextsFollowTheCalendar()
+    {
+        f->addTask(u"Dated"_qs, local(u"2026-03-05T15:07:00"_qs));
+        auto model = makeModel();
+        model->reload();
+        QCOMPARE(model->openRows().first().dueText, u"Mar 5, 3:07 PM"_qs);
+        model->setCalendar(calendar(QLocale(QLocale::English, QLocale::UnitedKingdom)));
+        model->reload();
+        QCOMPARE(model->openRows().first().dueText, u"5 Mar, 15:07"_qs);
+        model->setCalendar(AgentCalendar::make(QTimeZone("Asia/Tokyo"),
+                                               QLocale(QLocale::English, QLocale::UnitedKingdom)));
+        model->reload();
+        QCOMPARE(model->openRows().first().dueText, u"5 Mar, 23:07"_qs);
     }
 
     void reminders()
@@ -249,11 +265,11 @@ private Q_SLOTS:
         model->toggleReminder(idText(undated.id));
         QCOMPARE(f->reminders->armed.size(), 1);
         QCOMPARE(f->reminders->armed.first().fireAt, f->clock.now().addSecs(900));
-        QVERIFY(model->openRows().first().toMap().value(u"armed"_qs).toBool());
+        QVERIFY(model->openRows().first().armed);
 
         model->toggleReminder(idText(undated.id));
         QCOMPARE(f->reminders->disarmed, QList<QUuid> {undated.id});
-        QVERIFY(!model->openRows().first().toMap().value(u"armed"_qs).toBool());
+        QVERIFY(!model->openRows().first().armed);
     }
 
     void permissionBanner()
@@ -374,25 +390,6 @@ private Q_SLOTS:
         QCOMPARE(state.openOrdered().size(), 3);
         Q_UNUSED(b);
         Q_UNUSED(c);
-    }
-
-    // A long list is made a screenful first and the rest over the next frames; its list
-    // models hold every row from the start.
-    void longListIsMadeOverFrames()
-    {
-        const int count = TasksListState::FirstRows + 3 * TasksListState::RowsPerFrame;
-        for (int k = 0; k < count; ++k)
-            f->addTask(QString::number(k));
-        auto model = makeModel();
-        settle();
-        TasksListState state;
-        state.setModel(model.get());
-        QCOMPARE(state.openRows()->rowCount(), count);
-        QCOMPARE(state.rowsMade(), TasksListState::FirstRows);
-        QTRY_VERIFY(state.rowsMade() >= count);
-        const int made = state.rowsMade();
-        QTest::qWait(50);
-        QCOMPARE(state.rowsMade(), made); // and then it stops
     }
 };
 

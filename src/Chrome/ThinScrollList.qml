@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Brimlet.Chrome
+
+// The island's scroll container for long lists: ThinScrollChrome's look and rules (the thin bar,
+// the content from the top, a scroll to the top each time the trigger changes) over a list view,
+// which makes only the rows in view and reuses them as they scroll, so a list of thousands costs
+// what a screenful does.
+ListView {
+    id: list
+
+    property var autoScrollTrigger
+    property bool autoScrollEnabled: true
+    property bool isScrollEnabled: true
+    // the trigger's first value arrives with the list itself and scrolls nothing
+    property bool appeared: false
+
+    clip: true
+    interactive: isScrollEnabled
+    boundsBehavior: Flickable.StopAtBounds
+    reuseItems: true
+    // the invisible anchors above and below the content
+    topMargin: 2
+    bottomMargin: 2
+
+    ScrollBar.vertical: ThinScrollBar {}
+
+    function scrollToTop() {
+        positionViewAtBeginning()
+    }
+
+    onAutoScrollTriggerChanged: {
+        if (appeared && autoScrollEnabled)
+            Qt.callLater(scrollToTop)
+    }
+
+    Component.onCompleted: {
+        appeared = true
+        Qt.callLater(scrollToTop)
+    }
+}

@@ -1,0 +1,292 @@
+// The tasks screen in the island over 10,000 open tasks, driven with the pointer and keyboard as a
+// user would: it makes only the rows in view while it opens, scrolls and filters; a project chip
+// selects that project's tasks; a row dragged by its handle lands where it was dropped and the
+// store keeps that order; a row's menu moves its task to another project; the add field adds a
+// task at the end of the project. Renders go to BRIMLET_SCREENSHOT_DIR when it is set.
+
+#include "Agent/Views/TasksIslandModel.h"
+#include "IslandTestSupport.h"
+#include "LargeTaskStore.h"
+#include "Notch/Controller/NotchViewModel.h"
+#include "Platform/Desktop/MotionPreference.h"
+#include "Screenshot.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+void brimletImportQmlPlugins();
+
+namespace {
+
+constexpr int TaskCount = 10000;
+// Rows of about 50 points in a list about 300 points tall, with a margin made beyond it: far
+// fewer than a screen that makes every row.
+constexpr int MostRowsMade = 60;
+
+} // namespace
+
+class TestTasksAtScale : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensScrollsAndFiltersMakingOnlyRowsInView();
+    void dragReordersTheProject();
+    void menuMovesATask();
+    void addFieldAddsAtTheEnd();
+
+private:
+    void openTasks();
+    QList<QQuickItem *> items(const QString &typeName,
+                              const std::function<bool(QQuickItem *)> &match = {}) const;
+    QQuickItem *item(const QString &typeName,
+                     const std::function<bool(QQuickItem *)> &match = {}) const;
+    QQuickItem *list() const { return item(QStringLiteral("ThinScrollList")); }
+    int rowsMade() const { return int(items(QStringLiteral("TaskRow")).size()); }
+    void click(QQuickItem *target);
+    QUuid project(const QString &name) const;
+    QStringList titlesOf(const QUuid &project) const;
+
+    FixedMotionPreference m_motion {true};
+    std::unique_ptr<IslandTest::StorageSandbox> m_storage;
+    std::unique_ptr<IslandTest::AgentIslandFixture> m_agent;
+    std::unique_ptr<NotchViewModel> m_vm;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+void TestTasksAtScale::initTestCase()
+{
+    brimletImportQmlPlugins();
+}
+
+void TestTasksAtScale::init()
+{
+    MotionPreference::setShared(&m_motion);
+    m_storage = std::make_unique<IslandTest::StorageSandbox>();
+    m_agent = std::make_unique<IslandTest::AgentIslandFixture>([](const QString &path) {
+        LargeTaskStore::write(path, TaskCount, QDateTime::currentDateTime().addDays(-30));
+    });
+    QCOMPARE(m_agent->tasks.listTasks().size(), TaskCount);
+    m_vm = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_agent->services());
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(m_engine.get());
+    component.setData("import QtQuick\nimport Brimlet.Notch.Controller\nimport Brimlet.Notch.Views\n"
+                      "Item { required property NotchViewModel vm\n"
+                      "  NotchRootView { anchors.fill: parent; vm: parent.vm } }\n",
+                      QUrl());
+    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{QStringLiteral("vm"), QVariant::fromValue(m_vm.get())}}));
+    QVERIFY2(root, qPrintable(component.errorString()));
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(640, 600);
+    root->setParentItem(m_window->contentItem());
+    root->setParent(m_window.get());
+    root->setSize(QSizeF(640, 600));
+    m_window->show();
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestTasksAtScale::cleanup()
+{
+    m_window.reset();
+    m_engine.reset();
+    m_vm.reset();
+    m_agent.reset();
+    m_storage.reset();
+    MotionPreference::setShared(nullptr);
+}
+
+QList<QQuickItem *> TestTasksAtScale::items(const QString &typeName,
+                                            const std::function<bool(QQuickItem *)> &match) const
+{
+    QList<QQuickItem *> found;
+    const QString prefix = typeName + QLatin1Char('_');
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+        if (!at->isVisible())
+            return;
+        const QString className = QString::fromLatin1(at->metaObject()->className());
+        if ((className == typeName || className.startsWith(prefix)) && (!match || match(at)))
+            found.append(at);
+        for (QQuickItem *child : at->childItems())
+            walk(child);
+    };
+    walk(m_window->contentItem());
+    return found;
+}
+
+QQuickItem *TestTasksAtScale::item(const QString &typeName,
+                                   const std::function<bool(QQuickItem *)> &match) const
+{
+    const QList<QQuickItem *> found = items(typeName, match);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void TestTasksAtScale::click(QQuickItem *target)
+{
+    QVERIFY(target);
+    const QPoint centre
+        = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
+}
+
+QUuid TestTasksAtScale::project(const QString &name) const
+{
+    for (const AgentProject &p : m_agent->tasks.listProjects()) {
+        if (p.name == name)
+            return p.id;
+    }
+    return {};
+}
+
+QStringList TestTasksAtScale::titlesOf(const QUuid &projectId) const
+{
+    QStringList titles;
+    for (const AgentTask &task : m_agent->tasks.listTasks(projectId, AgentTaskStatus::Open))
+        titles.append(task.title);
+    return titles;
+}
+
+void TestTasksAtScale::openTasks()
+{
+    m_vm->open();
+    m_vm->showTasks();
+    QTRY_VERIFY(list());
+    QTRY_VERIFY(rowsMade() > 0);
+    QTest::qWait(100);
+}
+
+void TestTasksAtScale::opensScrollsAndFiltersMakingOnlyRowsInView()
+{
+    openTasks();
+    QVERIFY2(rowsMade() <= MostRowsMade, qPrintable(QString::number(rowsMade())));
+    QCOMPARE(list()->property("count").toInt(), TaskCount);
+
+    // to the end of the list and back: the rows in view are the last tasks, then the first
+    QMetaObject::invokeMethod(list(), "positionViewAtEnd");
+    QTRY_VERIFY(item(QStringLiteral("TaskRow"), [](QQuickItem *row) {
+        return row->property("title").toString().startsWith(u"Task number 9999 "_qs);
+    }));
+    QVERIFY(rowsMade() <= MostRowsMade);
+    QMetaObject::invokeMethod(list(), "positionViewAtBeginning");
+    QTRY_VERIFY(item(QStringLiteral("TaskRow"), [](QQuickItem *row) {
+        return row->property("title").toString().startsWith(u"Task number 0 "_qs);
+    }));
+
+    // a project chip lists that project's tasks alone, with their drag handles
+    click(item(QStringLiteral("TaskChip"),
+               [](QQuickItem *chip) { return chip->property("title") == u"Work"_qs; }));
+    TasksIslandModel *model = m_vm->agentIslands()->tasksModel();
+    QTRY_COMPARE(model->selectedProjectIdText(), JsonCoding::uuidString(project(u"Work"_qs)));
+    QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3);
+    QVERIFY(rowsMade() <= MostRowsMade);
+    QVERIFY(item(QStringLiteral("GestureReorderGrip")));
+    QVERIFY(saveScreenshot(m_window->grabWindow(), u"tasks-10000-one-project.png"_qs));
+    click(item(QStringLiteral("TaskChip"),
+               [](QQuickItem *chip) { return chip->property("title") == u"All"_qs; }));
+    QTRY_COMPARE(list()->property("count").toInt(), TaskCount);
+    QVERIFY(!item(QStringLiteral("GestureReorderGrip")));
+}
+
+void TestTasksAtScale::dragReordersTheProject()
+{
+    openTasks();
+    TasksIslandModel *model = m_vm->agentIslands()->tasksModel();
+    const QUuid work = project(u"Work"_qs);
+    model->setSelectedProjectIdText(JsonCoding::uuidString(work));
+    QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3);
+    QTest::qWait(100);
+    const QStringList before = titlesOf(work);
+
+    // the second row's handle, pulled down past two rows
+    QQuickItem *grip = item(QStringLiteral("GestureReorderGrip"),
+                            [](QQuickItem *g) { return g->property("index").toInt() == 1; });
+    QVERIFY(grip);
+    QQuickItem *row = grip->parentItem();
+    const double step = row->height() + 6;
+    QPointF at = grip->mapToScene(QPointF(grip->width() / 2, grip->height() / 2));
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at.toPoint());
+    const double distance = 2 * step + 4;
+    for (double moved = 0; moved < distance;) {
+        moved = std::min(distance, moved + 5);
+        QTest::mouseMove(m_window.get(), (at + QPointF(0, moved)).toPoint());
+        QTest::qWait(5);
+    }
+    QTRY_VERIFY(!list()->property("isScrollEnabled").toBool()); // the list holds still
+    QVERIFY(saveScreenshot(m_window->grabWindow(), u"tasks-10000-dragging.png"_qs));
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, (at + QPointF(0, distance)).toPoint());
+
+    QStringList expected = before;
+    expected.move(1, 3);
+    QTRY_COMPARE(titlesOf(work).mid(0, 5), expected.mid(0, 5));
+    QCOMPARE(titlesOf(work).size(), before.size());
+    QTRY_VERIFY(list()->property("isScrollEnabled").toBool());
+    // and the rows show it
+    QTRY_COMPARE(item(QStringLiteral("TaskRow"), [&](QQuickItem *r) {
+                     return r->property("title") == expected.at(3);
+                 })->parentItem()->property("index").toInt(),
+                 3);
+}
+
+void TestTasksAtScale::menuMovesATask()
+{
+    openTasks();
+    TasksIslandModel *model = m_vm->agentIslands()->tasksModel();
+    const QUuid work = project(u"Work"_qs);
+    model->setSelectedProjectIdText(JsonCoding::uuidString(work));
+    QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3);
+    QTest::qWait(100);
+    const QString first = titlesOf(work).first();
+
+    QQuickItem *row = item(QStringLiteral("TaskRow"),
+                           [&](QQuickItem *r) { return r->property("title") == first; });
+    QVERIFY(row);
+    click(item(QStringLiteral("IslandIconButton"), [&](QQuickItem *button) {
+        return button->property("icon") == u"ellipsis"_qs && row->isAncestorOf(button);
+    }));
+    // the menu lists the projects, the row's own one disabled
+    QQuickItem *shopping = nullptr;
+    QTRY_VERIFY((shopping = item(QStringLiteral("MenuItem"), [](QQuickItem *entry) {
+                     return entry->property("text") == u"Shopping"_qs;
+                 })));
+    QVERIFY(!item(QStringLiteral("MenuItem"), [](QQuickItem *entry) {
+                 return entry->property("text") == u"Work"_qs;
+             })->isEnabled());
+    click(shopping);
+    QTRY_VERIFY(titlesOf(project(u"Shopping"_qs)).contains(first));
+    QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3 - 1);
+    QVERIFY(!titlesOf(work).contains(first));
+}
+
+void TestTasksAtScale::addFieldAddsAtTheEnd()
+{
+    openTasks();
+    TasksIslandModel *model = m_vm->agentIslands()->tasksModel();
+    const QUuid home = project(u"Home"_qs);
+    model->setSelectedProjectIdText(JsonCoding::uuidString(home));
+    QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3 + 1);
+
+    QQuickItem *field = item(QStringLiteral("TextField"));
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (const char letter : "Water the plants")
+        if (letter)
+            QTest::keyClick(m_window.get(), letter);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(titlesOf(home).last(), u"Water the plants"_qs);
+    QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3 + 2);
+    QVERIFY(model->draftTitle().isEmpty());
+    QVERIFY(rowsMade() <= MostRowsMade);
+}
+
+QTEST_MAIN(TestTasksAtScale)
+#include "tst_tasksatscale.moc"
