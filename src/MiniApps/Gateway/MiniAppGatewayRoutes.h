@@ -1,0 +1,42 @@
+#pragma once
+
+#include "MiniApps/Gateway/MiniAppGatewayResponse.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class MiniAppGatewayRouting;
+
+// The gateway's routes, on the main thread: matches an authorised request's method and path and
+// asks the island (MiniAppGatewayRouting) for the answer. Requests arrive from the gateway's
+// thread one queued call at a time, so the island answers them one after another.
+class MiniAppGatewayRoutes : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString ServiceName = QStringLiteral("brimlet-miniapp-gateway");
+
+    explicit MiniAppGatewayRoutes(QObject *parent = nullptr);
+
+    // Held weakly: once its object is gone every request is answered 503.
+    void setRouter(MiniAppGatewayRouting *router);
+
+    // The answer to one authorised request, `router` being null when the island is gone.
+    static MiniAppGatewayResponse respond(MiniAppGatewayRouting *router, const QString &method,
+                                          const QString &path, const QByteArray &body);
+
+public Q_SLOTS:
+    void route(quint64 requestId, const QString &method, const QString &path,
+               const QByteArray &body);
+
+Q_SIGNALS:
+    // The whole HTTP response to the request of that id.
+    void answered(quint64 requestId, const QByteArray &response);
+
+private:
+    MiniAppGatewayRouting *m_router = nullptr;
+    QPointer<QObject> m_routerObject;
+};
