@@ -1,11 +1,17 @@
 #include "MiniAppGatewayRoutes.h"
 
 #include "MiniApps/Gateway/MiniAppGatewayRouting.h"
+#include "Platform/Time/EventLoopTurn.h"
 
 #include <QJsonDocument>
+#include <QHash>
 #include <QJsonParseError>
 
 namespace {
+
+// What the island may spend on gateway requests in one turn of the event loop: a quarter of a
+// frame, so the turn still draws its frame in time.
+constexpr int AnswerBudgetMs = 4;
 
 const QString Get = QStringLiteral("GET");
 const QString Post = QStringLiteral("POST");
@@ -46,8 +52,41 @@ void MiniAppGatewayRoutes::setRouter(MiniAppGatewayRouting *router)
 void MiniAppGatewayRoutes::route(quint64 requestId, const QString &method, const QString &path,
                                  const QByteArray &body)
 {
-    MiniAppGatewayRouting *router = m_routerObject ? m_router : nullptr;
-    Q_EMIT answered(requestId, respond(router, method, path, body).toHttp());
+    m_pending.append({requestId, method, path, body});
+    scheduleAnswers();
+}
+
+void MiniAppGatewayRoutes::scheduleAnswers()
+{
+    if (m_answersScheduled)
+        return;
+    m_answersScheduled = true;
+    EventLoopTurn::runInQuietTurn(this, [this] { answerPending(); });
+}
+
+void MiniAppGatewayRoutes::answerPending()
+{
+    m_answersScheduled = false;
+    EventLoopTurn::StepBudget budget(AnswerBudgetMs);
+    QHash<QString, QByteArray> readsThisTurn; // GET path -> its whole response
+    while (!m_pending.isEmpty()) {
+        const Pending request = m_pending.takeFirst();
+        const bool isRead = request.method == Get;
+        QByteArray response = isRead ? readsThisTurn.value(request.path) : QByteArray();
+        if (response.isEmpty()) {
+            MiniAppGatewayRouting *router = m_routerObject ? m_router : nullptr;
+            response = respond(router, request.method, request.path, request.body).toHttp();
+            if (isRead)
+                readsThisTurn.insert(request.path, response);
+            else
+                readsThisTurn.clear(); // the island may have changed
+        }
+        Q_EMIT answered(request.requestId, response);
+        if (!budget.fitsAnother())
+            break;
+    }
+    if (!m_pending.isEmpty())
+        scheduleAnswers();
 }
 
 MiniAppGatewayResponse MiniAppGatewayRoutes::respond(MiniAppGatewayRouting *router,

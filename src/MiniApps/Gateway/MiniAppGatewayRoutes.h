@@ -11,7 +11,10 @@ class MiniAppGatewayRouting;
 
 // The gateway's routes, on the main thread: matches an authorised request's method and path and
 // asks the island (MiniAppGatewayRouting) for the answer. Requests arrive from the gateway's
-// thread one queued call at a time, so the island answers them one after another.
+// thread and wait here; they are answered one after another in turns of the event loop that have
+// not drawn a frame, a few milliseconds' worth per turn, so that many clients at once never hold
+// up the island's frames. Reads asked for in the same turn (the apps list, the spec) share one
+// answer, since nothing can change between them; a proposal or an open ends the sharing.
 class MiniAppGatewayRoutes : public QObject
 {
     Q_OBJECT
@@ -37,6 +40,19 @@ Q_SIGNALS:
     void answered(quint64 requestId, const QByteArray &response);
 
 private:
+    struct Pending
+    {
+        quint64 requestId;
+        QString method;
+        QString path;
+        QByteArray body;
+    };
+
+    void scheduleAnswers();
+    void answerPending();
+
+    QList<Pending> m_pending;
+    bool m_answersScheduled = false;
     MiniAppGatewayRouting *m_router = nullptr;
     QPointer<QObject> m_routerObject;
 };

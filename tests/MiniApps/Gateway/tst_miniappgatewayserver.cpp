@@ -217,6 +217,36 @@ private Q_SLOTS:
         QCOMPARE(m_router->calls, QStringList {QStringLiteral("open app.test.one")});
     }
 
+    void manyClientsAtOnceEachGetTheirAnswer()
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        std::vector<QByteArray> received(32);
+        for (int i = 0; i < 32; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            QTcpSocket *socket = clients.back().get();
+            connect(socket, &QTcpSocket::connected, socket, [socket, i] {
+                socket->write(i % 4 == 3 ? post("/v1/apps/open", R"({"id":"app.test.one"})")
+                                         : get("/v1/apps"));
+            });
+            connect(socket, &QTcpSocket::readyRead, socket,
+                    [socket, &received, i] { received[size_t(i)] += socket->readAll(); });
+            socket->connectToHost(QHostAddress::LocalHost, m_server->port());
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::all_of(clients.begin(), clients.end(), [](const auto &socket) {
+                    return socket->state() == QAbstractSocket::UnconnectedState;
+                });
+            },
+            10000));
+        for (int i = 0; i < 32; ++i) {
+            const Answer answer {received[size_t(i)], true};
+            QCOMPARE(answer.statusLine(), QByteArray("HTTP/1.1 200 OK"));
+            QCOMPARE(answer.json().contains(QStringLiteral("apps")), i % 4 != 3);
+        }
+        QCOMPARE(m_router->calls.count(QStringLiteral("open app.test.one")), 8);
+    }
+
     void anIslandThatIsGoneIsAnswered503()
     {
         m_router.reset();
