@@ -5,6 +5,16 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <sys/socket.h>
+
+namespace {
+
+// How long a client that got its answer may go on sending before the connection is dropped.
+constexpr std::chrono::milliseconds LingerTime {2000};
+
+} // namespace
+
 MiniAppGatewayConnection::MiniAppGatewayConnection(quint64 id, QTcpSocket *socket,
                                                    const QString &token, Limits limits,
                                                    QObject *parent)
@@ -71,14 +81,28 @@ void MiniAppGatewayConnection::readReceived()
 
 void MiniAppGatewayConnection::answer(const QByteArray &response)
 {
-    if (m_phase == Phase::Answered || m_phase == Phase::Closed)
+    if (m_phase != Phase::Reading && m_phase != Phase::Routing)
         return;
     m_phase = Phase::Answered;
     m_buffer.clear();
     m_routeDeadline.stop();
     m_idle.start();
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_socket->bytesToWrite() == 0)
+            endSending();
+    });
     m_socket->write(response);
-    m_socket->disconnectFromHost(); // once the answer is written
+}
+
+void MiniAppGatewayConnection::endSending()
+{
+    if (m_phase != Phase::Answered)
+        return;
+    m_phase = Phase::Lingering;
+    // The client reads the answer to its end and closes; a client that does not is dropped.
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    disconnect(m_socket, &QTcpSocket::bytesWritten, &m_idle, nullptr);
+    m_idle.start(std::min(LingerTime, std::chrono::milliseconds(m_idle.interval())));
 }
 
 void MiniAppGatewayConnection::abort()

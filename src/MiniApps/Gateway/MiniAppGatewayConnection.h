@@ -12,6 +12,10 @@ class QTcpSocket;
 // checks its token, hands an authorised request on for routing and writes the one answer, after
 // which the connection closes. Emits `finished()` once the socket is closed; its owner then
 // deletes it.
+//
+// Once the answer is written only the sending side is shut and what the client still sends is
+// read and dropped until it closes (or for a short while): closing outright with unread bytes
+// would reset the connection, and a client still sending a refused body could lose its answer.
 class MiniAppGatewayConnection : public QObject
 {
     Q_OBJECT
@@ -45,9 +49,10 @@ Q_SIGNALS:
     void finished(quint64 id);
 
 private:
-    enum class Phase { Reading, Routing, Answered, Closed };
+    enum class Phase { Reading, Routing, Answered, Lingering, Closed };
 
     void readReceived();
+    void endSending();
     void close();
 
     quint64 m_id;

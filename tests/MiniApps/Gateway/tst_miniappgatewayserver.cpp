@@ -206,6 +206,20 @@ private Q_SLOTS:
         QCOMPARE(answer.json(), object(R"({"error":"App not installed: app.x"})"));
     }
 
+    void aClientStillSendingARefusedBodyGetsItsAnswer()
+    {
+        const QByteArray head = "POST /v1/install/propose HTTP/1.1\r\n" + Bearer
+            + "Content-Length: 3000000\r\n\r\n";
+        QList<QByteArray> pieces {head};
+        for (int i = 0; i < 48; ++i)
+            pieces.append(QByteArray(64 * 1024, 'x'));
+        const Answer answer = exchange(m_server->port(), pieces);
+        QCOMPARE(answer.statusLine(), QByteArray("HTTP/1.1 400 Bad Request"));
+        QCOMPARE(answer.json(), object(R"({"error":"request body too large"})"));
+        QVERIFY(m_router->calls.isEmpty());
+        QVERIFY(noConnectionsLeft());
+    }
+
     void aRequestInManySmallPiecesIsAnsweredOnceComplete()
     {
         const QByteArray request = post("/v1/apps/open", R"({"id":"app.test.one"})");
