@@ -31,7 +31,7 @@ private Q_SLOTS:
         // what the documents must tell an author
         for (const char *needed : {"manifest.json", "\"permissions\"", "clipboard_read",
                                    "window.Ravlo", "Ravlo.setActivity", "/v1/install/propose",
-                                   "5,242,880"})
+                                   "5,242,880", "--vy-accent", "vy-button--primary"})
             QVERIFY2(markdown.contains(QLatin1String(needed)), needed);
     }
 
