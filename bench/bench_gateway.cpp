@@ -220,23 +220,39 @@ QByteArray appsRequest()
         + "\r\n\r\n";
 }
 
-void BM_GatewayAppsListUnderLoad(benchmark::State &state)
+// Eight installed apps in a sandbox, the gateway over them; `error` tells why it could not start.
+struct LoadedGateway
 {
     IslandTest::StorageSandbox sandbox;
     QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("MiniApps"));
-    if (!installApps(root)) {
-        state.SkipWithError("could not write the installed apps");
+    QString root = dir.filePath(QStringLiteral("MiniApps"));
+    std::unique_ptr<StoreRouter> router;
+    std::unique_ptr<MiniAppGatewayServer> gateway;
+    QString error;
+
+    LoadedGateway()
+    {
+        if (!installApps(root)) {
+            error = QStringLiteral("could not write the installed apps");
+            return;
+        }
+        router = std::make_unique<StoreRouter>(root);
+        MiniAppGatewayServer::Options options;
+        options.discoveryFile = dir.filePath(QStringLiteral("claude-bridge.json"));
+        gateway = std::make_unique<MiniAppGatewayServer>(Token, options);
+        error = gateway->start(router.get()).value_or(QString());
+    }
+};
+
+void BM_GatewayAppsListUnderLoad(benchmark::State &state)
+{
+    LoadedGateway loaded;
+    if (!loaded.error.isEmpty()) {
+        state.SkipWithError(qPrintable(loaded.error));
         return;
     }
-    StoreRouter router(root);
-    MiniAppGatewayServer::Options options;
-    options.discoveryFile = dir.filePath(QStringLiteral("claude-bridge.json"));
-    MiniAppGatewayServer gateway(Token, options);
-    if (const auto error = gateway.start(&router)) {
-        state.SkipWithError(qPrintable(*error));
-        return;
-    }
+    MiniAppGatewayServer &gateway = *loaded.gateway;
+    const QString root = loaded.root;
     MiniAppStaticServer files([root] { return root; });
     MiniAppStaticServerError error;
     if (!files.ensureStarted(root, &error)) {
@@ -278,21 +294,12 @@ BENCHMARK(BM_GatewayAppsListUnderLoad)
 
 void BM_IslandFramesWhileGatewayLoaded(benchmark::State &state)
 {
-    IslandTest::StorageSandbox sandbox;
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("MiniApps"));
-    if (!installApps(root)) {
-        state.SkipWithError("could not write the installed apps");
+    LoadedGateway loaded;
+    if (!loaded.error.isEmpty()) {
+        state.SkipWithError(qPrintable(loaded.error));
         return;
     }
-    StoreRouter router(root);
-    MiniAppGatewayServer::Options options;
-    options.discoveryFile = dir.filePath(QStringLiteral("claude-bridge.json"));
-    MiniAppGatewayServer gateway(Token, options);
-    if (const auto error = gateway.start(&router)) {
-        state.SkipWithError(qPrintable(*error));
-        return;
-    }
+    MiniAppGatewayServer &gateway = *loaded.gateway;
 
     NotchViewModel vm(NotchGeometry::resolve(NotchGeometry::preferredScreen()),
                       IslandTest::agentServices(), nullptr, nullptr);

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace {
 
@@ -16,11 +15,9 @@ std::optional<QString> readUtf8(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxDocumentBytes)
         return std::nullopt;
     const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    if (!QByteArrayView(bytes).isValidUtf8())
         return std::nullopt;
-    return text;
+    return QString::fromUtf8(bytes);
 }
 
 } // namespace

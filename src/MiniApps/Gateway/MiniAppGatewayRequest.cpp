@@ -2,7 +2,6 @@
 
 #include "MiniApps/Gateway/MiniAppGatewayToken.h"
 
-#include <QStringDecoder>
 
 namespace {
 
@@ -23,15 +22,6 @@ MiniAppGatewayRequest refused(const QString &error)
 MiniAppGatewayRequest badRequest()
 {
     return refused(QStringLiteral("bad request"));
-}
-
-std::optional<QString> strictUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 QString trimmedOfBlanks(QStringView text)
@@ -95,10 +85,10 @@ MiniAppGatewayRequest MiniAppGatewayRequest::parse(QByteArrayView received)
     if (headEnd > MaxHeadBytes)
         return refused(QStringLiteral("request head too large"));
 
-    const auto head = strictUtf8(received.first(headEnd));
-    if (!head)
+    const QByteArrayView headBytes = received.first(headEnd);
+    if (!headBytes.isValidUtf8())
         return badRequest();
-    const QStringList lines = head->split(QStringLiteral("\r\n"));
+    const QStringList lines = QString::fromUtf8(headBytes).split(QStringLiteral("\r\n"));
     const QStringList requestLine = lines.first().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (requestLine.size() < 2)
         return badRequest();
