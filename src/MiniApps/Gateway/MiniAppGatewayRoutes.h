@@ -13,8 +13,9 @@ class MiniAppGatewayRouting;
 // asks the island (MiniAppGatewayRouting) for the answer. Requests arrive from the gateway's
 // thread and wait here; they are answered one after another in turns of the event loop that have
 // not drawn a frame, a few milliseconds' worth per turn, so that many clients at once never hold
-// up the island's frames. Reads asked for in the same turn (the apps list, the spec) share one
-// answer, since nothing can change between them; a proposal or an open ends the sharing.
+// up the island's frames. Reads asked for in the same turn (the apps list, the authoring
+// documents) share one answer, since nothing can change between them; a proposal or an open
+// ends the sharing.
 class MiniAppGatewayRoutes : public QObject
 {
     Q_OBJECT

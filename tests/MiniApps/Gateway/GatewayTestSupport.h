@@ -52,7 +52,7 @@ public:
     QString gatewaySpecMarkdown() override
     {
         busy();
-        calls.append(QStringLiteral("spec"));
+        calls.append(QStringLiteral("documents"));
         return markdown;
     }
     QObject *object() override { return this; }

@@ -88,8 +88,8 @@ private Q_SLOTS:
                                              << QByteArray("HTTP/1.1 200 OK")
                                              << object(R"({"ok":true,"service":"brimlet-miniapp-gateway"})")
                                              << QString();
-        QTest::newRow("spec") << get("/v1/spec") << QByteArray("HTTP/1.1 200 OK")
-                              << object("{\"markdown\":\"# Spec\"}") << "spec";
+        QTest::newRow("authoring documents") << get("/v1/spec") << QByteArray("HTTP/1.1 200 OK")
+                              << object("{\"markdown\":\"# Spec\"}") << "documents";
         QTest::newRow("apps") << get("/v1/apps") << QByteArray("HTTP/1.1 200 OK")
                               << object(R"({"apps":[{"id":"app.test.one","name":"One","version":"1.0","permissions":[]}]})")
                               << "list";
