@@ -1,5 +1,6 @@
-// The tasks screen and the calendar's month over 1,000 and 10,000 open tasks, drawn on a real X
-// server (Xvfb under scripts/bench.sh) by the renderer the program picks there:
+// The tasks screen and the calendar's month and day over 1,000 and 10,000 open tasks (hundreds of
+// them overdue), drawn on a real X server (Xvfb under scripts/bench.sh) by the renderer the
+// program picks there:
 // - opening: from making the screen's model (which reads the store) to the first frame, beside the
 //   display's frame time; as a counter the longest the main thread was kept from its event loop
 //   (so from showing a frame) in the second after;
@@ -139,6 +140,20 @@ void BM_OpenCalendarMonth(benchmark::State &state)
     });
 }
 BENCHMARK(BM_OpenCalendarMonth)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The calendar's day, with the store's overdue tasks above today's.
+void BM_OpenCalendarDay(benchmark::State &state)
+{
+    openScreen(state, CalendarSource, [](TaskStore *store) {
+        return std::make_unique<CalendarIslandModel>(store);
+    });
+}
+BENCHMARK(BM_OpenCalendarDay)
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()

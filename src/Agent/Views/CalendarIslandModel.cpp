@@ -67,6 +67,7 @@ CalendarIslandModel::CalendarIslandModel(TaskStore *store,
     , m_calendar(calendar.value_or(AgentCalendar::current()))
     , m_followsSystemZone(!calendar.has_value())
     , m_anchorDate(now())
+    , m_dayList(new CalendarDayRowsModel(this))
 {
     reload();
 }
@@ -157,16 +158,18 @@ void CalendarIslandModel::reload()
         const QList<CalendarItem> all = CalendarQuery::items(range, *m_store, current, m_calendar);
         const QDate monthStart = localDate(range.start, m_calendar);
         QList<MonthCell> cells;
+        // the items come in time order, the cells in day order: one walk counts them all
+        qsizetype next = 0;
         for (const QDateTime &day : CalendarQuery::monthGridDays(m_anchorDate, m_calendar)) {
             const DateRange dayRange = CalendarQuery::dayRange(day, m_calendar);
             const QDate date = localDate(day, m_calendar);
             MonthCell cell {day, 0,
                             date.year() == monthStart.year()
                                 && date.month() == monthStart.month()};
-            for (const CalendarItem &item : all) {
-                if (dayRange.contains(item.at))
-                    ++cell.count;
-            }
+            while (next < all.size() && all.at(next).at < dayRange.start)
+                ++next;
+            for (; next < all.size() && dayRange.contains(all.at(next).at); ++next)
+                ++cell.count;
             cells.append(cell);
         }
         m_monthCells = cells;
@@ -182,32 +185,49 @@ void CalendarIslandModel::reload()
         onStoreChanged();
 }
 
-QVariantMap CalendarIslandModel::rowFor(const CalendarItem &item) const
+CalendarDayRowsModel::Row CalendarIslandModel::rowFor(const CalendarItem &item)
 {
-    return {
-        {QStringLiteral("id"), item.id},
-        {QStringLiteral("taskId"), JsonCoding::uuidString(item.taskId)},
-        {QStringLiteral("title"), item.title},
-        {QStringLiteral("timeText"), AgentDateText::time(item.at, m_calendar)},
-        {QStringLiteral("kindText"), item.kind == CalendarItem::Kind::ReminderFire
-                                         ? QStringLiteral("Reminder")
-                                         : QStringLiteral("Due")},
-        {QStringLiteral("isOverdue"), item.isOverdue},
-        {QStringLiteral("isArmed"), item.isArmed},
-    };
+    CalendarDayRowsModel::Row row;
+    row.id = item.id;
+    row.taskId = JsonCoding::uuidString(item.taskId);
+    row.title = item.title;
+    row.timeText = m_dates.time(item.at);
+    row.kindText = item.kind == CalendarItem::Kind::ReminderFire ? QStringLiteral("Reminder")
+                                                                 : QStringLiteral("Due");
+    row.isOverdue = item.isOverdue;
+    row.isArmed = item.isArmed;
+    return row;
+}
+
+void CalendarIslandModel::rebuildDayList()
+{
+    m_dates.setCalendar(m_calendar);
+    m_dates.beginPass();
+    QList<CalendarDayRowsModel::Row> rows;
+    rows.reserve(m_overdueItems.size() + m_dayItems.size() + 2);
+    if (!m_overdueItems.isEmpty()) {
+        rows.append({CalendarDayRowsModel::Kind::Heading, QStringLiteral("overdue-heading")});
+        for (const CalendarItem &item : std::as_const(m_overdueItems))
+            rows.append(rowFor(item));
+    }
+    const CalendarDayRowsModel::Row nowLine {CalendarDayRowsModel::Kind::NowLine,
+                                             QStringLiteral("now-line")};
+    for (qsizetype k = 0; k < m_dayItems.size(); ++k) {
+        if (m_nowMarker == k)
+            rows.append(nowLine);
+        rows.append(rowFor(m_dayItems.at(k)));
+    }
+    if (m_nowMarker >= 0 && m_nowMarker == m_dayItems.size())
+        rows.append(nowLine);
+    m_dayList->setRows(rows);
 }
 
 void CalendarIslandModel::rebuildRows(const QDateTime &current)
 {
-    m_dayRows.clear();
-    m_overdueRows.clear();
     m_weekRows.clear();
     m_monthRows.clear();
-    for (const CalendarItem &item : std::as_const(m_dayItems))
-        m_dayRows.append(rowFor(item));
-    for (const CalendarItem &item : std::as_const(m_overdueItems))
-        m_overdueRows.append(rowFor(item));
     m_nowMarker = nowMarkerPlacement(current).value_or(-1);
+    rebuildDayList();
 
     const QLocale &locale = m_calendar.locale;
     for (const WeekDay &day : std::as_const(m_weekDays)) {
@@ -247,7 +267,7 @@ void CalendarIslandModel::refreshNow()
     if (marker == m_nowMarker)
         return;
     m_nowMarker = marker;
-    Q_EMIT itemsChanged();
+    rebuildDayList();
 }
 
 std::optional<int> CalendarIslandModel::nowMarkerPlacement(const QDateTime &current) const

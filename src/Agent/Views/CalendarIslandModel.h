@@ -2,6 +2,8 @@
 
 #include "Agent/Dates/AgentCalendar.h"
 #include "Agent/Dates/CalendarItem.h"
+#include "Agent/Views/AgentDateFormatter.h"
+#include "Agent/Views/CalendarDayRowsModel.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -32,11 +34,11 @@ class CalendarIslandModel : public QObject
     Q_PROPERTY(QDateTime anchorDate READ anchorDate WRITE setAnchorDate NOTIFY anchorDateChanged)
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY headerTitleChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY itemsChanged)
-    // [{id, taskId, title, timeText, kindText, isOverdue, isArmed}]
-    Q_PROPERTY(QVariantList dayRows READ dayRows NOTIFY itemsChanged)
-    Q_PROPERTY(QVariantList overdueRows READ overdueRows NOTIFY itemsChanged)
-    // the now line's place among the day rows, -1 for none; as of the last reload or refreshNow()
-    Q_PROPERTY(int nowMarker READ nowMarker NOTIFY itemsChanged)
+    // The day list: the overdue heading and items, the day's items and the now line (as of the
+    // last reload or refreshNow()).
+    Q_PROPERTY(CalendarDayRowsModel *dayList READ dayList CONSTANT)
+    // The overdue and the day's items together.
+    Q_PROPERTY(int dayRowCount READ dayRowCount NOTIFY itemsChanged)
     // [{date, weekday, day, isToday, titles: [{title, isOverdue}], moreText, hasItems}]
     Q_PROPERTY(QVariantList weekRows READ weekRows NOTIFY itemsChanged)
     // [{date, day, count, isCurrentMonth, isToday}]
@@ -110,9 +112,8 @@ public:
     // One or two letters per weekday, from the calendar's first weekday.
     static QStringList weekdaySymbols(const AgentCalendar &calendar);
 
-    QVariantList dayRows() const { return m_dayRows; }
-    QVariantList overdueRows() const { return m_overdueRows; }
-    int nowMarker() const { return m_nowMarker; }
+    CalendarDayRowsModel *dayList() const { return m_dayList; }
+    int dayRowCount() const { return int(m_overdueItems.size() + m_dayItems.size()); }
     QVariantList weekRows() const { return m_weekRows; }
     QVariantList monthRows() const { return m_monthRows; }
     QStringList weekdaySymbols() const { return weekdaySymbols(m_calendar); }
@@ -128,8 +129,9 @@ Q_SIGNALS:
 private:
     void scheduleReload();
     void step(int direction);
-    QVariantMap rowFor(const CalendarItem &item) const;
+    CalendarDayRowsModel::Row rowFor(const CalendarItem &item);
     void rebuildRows(const QDateTime &now);
+    void rebuildDayList();
     QDateTime now() const;
 
     TaskStore *m_store;
@@ -143,8 +145,8 @@ private:
     QList<MonthCell> m_monthCells;
     QString m_headerTitle;
 
-    QVariantList m_dayRows;
-    QVariantList m_overdueRows;
+    CalendarDayRowsModel *m_dayList;
+    AgentDateFormatter m_dates;
     int m_nowMarker = -1;
     QVariantList m_weekRows;
     QVariantList m_monthRows;

@@ -100,63 +100,62 @@ Item {
             visible: screen.model.scope === CalendarIslandModel.Day && screen.model.isEmpty
             model: screen.model
         }
-        ThinScrollChrome {
+        ThinScrollList {
+            id: dayList
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // as tall as the day's rows when the island sizes itself to its content
-            Layout.preferredHeight: contentHeight
+            // as tall as the day's rows when the island sizes itself to them (a short day);
+            // a long one fills the island's height and scrolls
+            Layout.preferredHeight: isScrollEnabled ? 0 : contentHeight + topMargin + bottomMargin
             visible: screen.model.scope === CalendarIslandModel.Day && !screen.model.isEmpty
-            autoScrollTrigger: 0
             autoScrollEnabled: false
-            pinToTop: true
-            isScrollEnabled: screen.model.overdueRows.length + screen.model.dayRows.length >= 7
+            isScrollEnabled: screen.model.dayRowCount >= 7
+            spacing: 6
+            bottomMargin: 6
+            model: screen.model.dayList
 
-            Column {
-                width: parent.width
-                spacing: 6
-                bottomPadding: 4
+            // the overdue heading, the now line or an item; only the rows in view are made
+            delegate: Item {
+                id: entry
+
+                required property int kind
+                required property string taskId
+                required property string title
+                required property string timeText
+                required property string kindText
+                required property bool isOverdue
+                required property bool isArmed
+
+                width: dayList.width
+                height: kind === CalendarDayRowsModel.Heading ? heading.implicitHeight
+                        : kind === CalendarDayRowsModel.NowLine ? nowLine.implicitHeight
+                        : itemRow.implicitHeight
 
                 Text {
-                    visible: screen.model.overdueRows.length > 0
+                    id: heading
+                    visible: entry.kind === CalendarDayRowsModel.Heading
                     text: screen.texts.overdue
                     textFormat: Text.PlainText
                     font: IslandStyle.rowMeta
                     color: IslandStyle.secondary
                 }
-                Repeater {
-                    model: screen.model.overdueRows
-                    delegate: CalendarItemRow {
-                        required property var modelData
-                        width: parent.width
-                        item: modelData
-                        model: screen.model
-                    }
-                }
-                Repeater {
-                    model: screen.model.dayRows
-                    delegate: Column {
-                        id: dayEntry
-                        required property var modelData
-                        required property int index
-                        width: parent.width
-                        spacing: 6
-                        NowLine {
-                            width: parent.width
-                            visible: screen.model.nowMarker === dayEntry.index
-                            text: screen.texts.now
-                        }
-                        CalendarItemRow {
-                            width: parent.width
-                            item: dayEntry.modelData
-                            model: screen.model
-                        }
-                    }
-                }
                 NowLine {
+                    id: nowLine
                     width: parent.width
-                    visible: screen.model.nowMarker >= 0
-                             && screen.model.nowMarker === screen.model.dayRows.length
+                    visible: entry.kind === CalendarDayRowsModel.NowLine
                     text: screen.texts.now
+                }
+                CalendarItemRow {
+                    id: itemRow
+                    width: parent.width
+                    visible: entry.kind === CalendarDayRowsModel.Item
+                    taskId: entry.taskId
+                    title: entry.title
+                    timeText: entry.timeText
+                    kindText: entry.kindText
+                    isOverdue: entry.isOverdue
+                    isArmed: entry.isArmed
+                    model: screen.model
                 }
             }
         }

@@ -8,12 +8,17 @@ import Brimlet.Agent.Views
 IslandButton {
     id: row
 
-    property var item: ({})
+    property string taskId
+    property string title
+    property string timeText
+    property string kindText
+    property bool isOverdue: false
+    property bool isArmed: false
     property CalendarIslandModel model
 
     implicitHeight: content.implicitHeight + 16
     hoverRadius: 10
-    onClicked: model.focusTask(item.taskId)
+    onClicked: model.focusTask(taskId)
 
     Rectangle {
         anchors.fill: parent
@@ -35,7 +40,7 @@ IslandButton {
             spacing: 2
             Text {
                 Layout.fillWidth: true
-                text: row.item.title || ""
+                text: row.title
                 textFormat: Text.PlainText
                 font: IslandStyle.rowTitle
                 color: IslandStyle.primary
@@ -46,26 +51,26 @@ IslandButton {
             RowLayout {
                 spacing: 6
                 Text {
-                    text: row.item.timeText || ""
+                    text: row.timeText
                     textFormat: Text.PlainText
                     font: IslandStyle.rowMeta
                     color: IslandStyle.secondary
                 }
                 Text {
-                    text: row.item.kindText || ""
+                    text: row.kindText
                     textFormat: Text.PlainText
                     font: IslandStyle.rowMeta
                     color: IslandStyle.secondary
                 }
                 Text {
-                    visible: row.item.isOverdue === true
+                    visible: row.isOverdue
                     text: row.model ? row.model.texts.overdue : ""
                     textFormat: Text.PlainText
                     font: IslandStyle.rowMeta
                     color: IslandStyle.orange
                 }
                 IslandIcon {
-                    visible: row.item.isArmed === true
+                    visible: row.isArmed
                     Layout.preferredWidth: 9
                     Layout.preferredHeight: 9
                     name: "bell.fill"

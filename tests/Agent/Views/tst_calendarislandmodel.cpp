@@ -229,6 +229,41 @@ private Q_SLOTS:
         QVERIFY(!model->nowMarkerPlacement(at));
     }
 
+    // The day list's rows: the overdue heading and items, then the day's items with the now line
+    // among them; the line moving later leaves the rows as they are.
+    void dayListRows()
+    {
+        f->addTask(u"Late"_qs, local(u"2026-02-27T09:00:00"_qs));
+        f->addTask(u"Morning"_qs, local(u"2026-03-02T09:00:00"_qs));
+        f->addTask(u"Evening"_qs, local(u"2026-03-02T18:00:00"_qs));
+        auto model = makeModel();
+        auto shown = [&] {
+            QStringList lines;
+            for (const CalendarDayRowsModel::Row &row : model->dayList()->rows()) {
+                switch (row.kind) {
+                case CalendarDayRowsModel::Kind::Heading:
+                    lines.append(u"(overdue)"_qs);
+                    break;
+                case CalendarDayRowsModel::Kind::NowLine:
+                    lines.append(u"(now)"_qs);
+                    break;
+                case CalendarDayRowsModel::Kind::Item:
+                    lines.append(row.title + u' ' + row.timeText);
+                    break;
+                }
+            }
+            return lines;
+        };
+        QCOMPARE(shown(), (QStringList {u"(overdue)"_qs, u"Late 09:00"_qs, u"Morning 09:00"_qs,
+                                        u"(now)"_qs, u"Evening 18:00"_qs}));
+        QCOMPARE(model->dayRowCount(), 3);
+        QSignalSpy resets(model->dayList(), &QAbstractItemModel::modelReset);
+        f->clock.advance(9h); // 19:00
+        model->refreshNow();
+        QCOMPARE(shown().last(), u"(now)"_qs);
+        QCOMPARE(resets.size(), 0);
+    }
+
     void selectDayEndsOnThatDay()
     {
         auto model = makeModel();
@@ -251,7 +286,7 @@ private Q_SLOTS:
         int opened = 0;
         model->onFocusTask = [&](const QUuid &id) { focused = id; };
         model->onOpenTasks = [&] { ++opened; };
-        model->focusTask(model->dayRows().first().toMap().value(u"taskId"_qs).toString());
+        model->focusTask(model->dayItems().first().taskId.toString(QUuid::WithoutBraces));
         model->openTasks();
         QCOMPARE(focused, task.id);
         QCOMPARE(opened, 1);

@@ -2,8 +2,10 @@
 // user would: it makes only the rows in view while it opens, scrolls and filters; a project chip
 // selects that project's tasks; a row dragged by its handle lands where it was dropped and the
 // store keeps that order; a row's menu moves its task to another project; the add field adds a
-// task at the end of the project. Renders go to BRIMLET_SCREENSHOT_DIR when it is set.
+// task at the end of the project. The calendar's day lists hundreds of overdue tasks the same way.
+// Renders go to BRIMLET_SCREENSHOT_DIR when it is set.
 
+#include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/TasksIslandModel.h"
 #include "IslandTestSupport.h"
 #include "LargeTaskStore.h"
@@ -41,9 +43,12 @@ private Q_SLOTS:
     void dragReordersTheProject();
     void menuMovesATask();
     void addFieldAddsAtTheEnd();
+    void calendarDayMakesOnlyRowsInView();
 
 private:
     void openTasks();
+    // Waits until the list keeps its size.
+    void settle();
     QList<QQuickItem *> items(const QString &typeName,
                               const std::function<bool(QQuickItem *)> &match = {}) const;
     QQuickItem *item(const QString &typeName,
@@ -162,7 +167,19 @@ void TestTasksAtScale::openTasks()
     m_vm->showTasks();
     QTRY_VERIFY(list());
     QTRY_VERIFY(rowsMade() > 0);
-    QTest::qWait(100);
+    settle();
+}
+
+void TestTasksAtScale::settle()
+{
+    // the island grows to its size over a few frames; rows measured before then are narrower
+    QSizeF last;
+    for (int still = 0, tries = 0; still < 3 && tries < 100; ++tries) {
+        QTest::qWait(50);
+        const QSizeF now = list() ? list()->size() : QSizeF();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
 }
 
 void TestTasksAtScale::opensScrollsAndFiltersMakingOnlyRowsInView()
@@ -204,7 +221,7 @@ void TestTasksAtScale::dragReordersTheProject()
     const QUuid work = project(u"Work"_qs);
     model->setSelectedProjectIdText(JsonCoding::uuidString(work));
     QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3);
-    QTest::qWait(100);
+    settle();
     const QStringList before = titlesOf(work);
 
     // the second row's handle, pulled down past two rows
@@ -244,7 +261,7 @@ void TestTasksAtScale::menuMovesATask()
     const QUuid work = project(u"Work"_qs);
     model->setSelectedProjectIdText(JsonCoding::uuidString(work));
     QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3);
-    QTest::qWait(100);
+    settle();
     const QString first = titlesOf(work).first();
 
     QQuickItem *row = item(QStringLiteral("TaskRow"),
@@ -286,6 +303,31 @@ void TestTasksAtScale::addFieldAddsAtTheEnd()
     QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3 + 2);
     QVERIFY(model->draftTitle().isEmpty());
     QVERIFY(rowsMade() <= MostRowsMade);
+}
+
+// The calendar's day over the same store: hundreds of overdue tasks, of which only the rows in
+// view are made, down to the last one.
+void TestTasksAtScale::calendarDayMakesOnlyRowsInView()
+{
+    m_vm->open();
+    m_vm->showCalendar();
+    QQuickItem *dayList = nullptr;
+    QTRY_VERIFY((dayList = item(QStringLiteral("ThinScrollList"))));
+    const int rows = dayList->property("count").toInt();
+    QVERIFY2(rows > 300, qPrintable(QString::number(rows)));
+    auto itemRowsMade = [&] { return int(items(QStringLiteral("CalendarItemRow")).size()); };
+    QTRY_VERIFY(itemRowsMade() > 0);
+    QVERIFY(itemRowsMade() <= MostRowsMade);
+    settle(); // the list has taken its place at the top
+    QMetaObject::invokeMethod(dayList, "positionViewAtEnd");
+    QString last;
+    for (const CalendarDayRowsModel::Row &row : m_vm->agentIslands()->calendarModel()->dayList()->rows()) {
+        if (row.kind == CalendarDayRowsModel::Kind::Item)
+            last = row.title;
+    }
+    QTRY_VERIFY(item(QStringLiteral("CalendarItemRow"),
+                     [&](QQuickItem *row) { return row->property("title") == last; }));
+    QVERIFY(itemRowsMade() <= MostRowsMade);
 }
 
 QTEST_MAIN(TestTasksAtScale)
