@@ -33,8 +33,10 @@ AtomicFile::WriteResult writeEntries(const QString &filePath, const QList<Histor
     QJsonArray array;
     for (const HistoryEntry &entry : entries)
         array.append(entry.toJson());
-    const AtomicFile::WriteResult result =
-        AtomicFile::write(filePath, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    // a history the user keeps as a link elsewhere stays one
+    const AtomicFile::WriteResult result
+        = AtomicFile::write(filePath, QJsonDocument(array).toJson(QJsonDocument::Compact),
+                            AtomicFile::Privacy::Private, AtomicFile::Links::WriteThrough);
     if (!result)
         qCWarning(lcHistory) << "could not write history:" << result.error;
     return result;

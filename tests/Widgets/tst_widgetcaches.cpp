@@ -289,6 +289,40 @@ private Q_SLOTS:
         QCOMPARE(read(memoryOnly, url(8)), std::nullopt);
     }
 
+    // An entry that is a link to a file outside the cache is replaced by the new entry: the file
+    // it pointed to is left as it was.
+    void aLinkedEntryLeavesItsTargetAlone_data()
+    {
+        QTest::addColumn<bool>("media");
+        QTest::newRow("response") << false;
+        QTest::newRow("media") << true;
+    }
+
+    void aLinkedEntryLeavesItsTargetAlone()
+    {
+        QFETCH(bool, media);
+        QTemporaryDir outsideDir;
+        const QString outside = outsideDir.filePath(u"precious"_qs);
+        writeFile(outside, "keep me");
+        auto responses = responseCache();
+        auto pictures = std::make_unique<WidgetMediaCache>(folderProvider());
+        const QString entry = media
+            ? folder() + u'/' + WidgetMediaCache::fileName(WidgetURL::key(url(1)))
+            : responseFile(*responses, url(1));
+        QVERIFY(QFile::link(outside, entry));
+
+        if (media) {
+            pictures->store(picture(100), url(1));
+            pictures->waitForDisk();
+        } else {
+            responses->store("body", url(1), 60);
+            responses->waitForDisk();
+        }
+        QCOMPARE(fileBytes(outside), QByteArray("keep me"));
+        QVERIFY(!QFileInfo(entry).isSymLink());
+        QVERIFY(!fileBytes(entry).isEmpty());
+    }
+
     void trimOldestFirst()
     {
         const QDateTime base = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);

@@ -3,11 +3,9 @@
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/JsonCoding.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,81 +17,9 @@ Q_LOGGING_CATEGORY(lcAgentStore, "app.brimlet.AgentStore")
 
 namespace {
 
-constexpr int TemporaryNameAttempts = 16;
-
 QString systemError(int error)
 {
     return qt_error_string(error);
-}
-
-// Writes all of `bytes` to `fd`; the error number of the first failed write, or 0.
-int writeAll(int fd, QByteArrayView bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        left -= written;
-    }
-    return 0;
-}
-
-// A name for the new file beside `fileName` that the start-up clean-up knows as a write cut
-// short: ".<name>.partial-XXXXXX".
-QByteArray temporaryName(const QString &folder, const QString &fileName)
-{
-    static constexpr char Alphabet[]
-        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString suffix;
-    for (int k = 0; k < 6; ++k)
-        suffix.append(QLatin1Char(Alphabet[QRandomGenerator::global()->bounded(62)]));
-    return QFile::encodeName(folder + QStringLiteral("/.") + fileName
-                             + QStringLiteral(".partial-") + suffix);
-}
-
-// Replaces the file at `path` with what `writeContent` writes to the descriptor it is given
-// (returning the error number of a failed write, or 0): a new file beside it, written and
-// closed, then renamed over it in one step. Every failure (a full disk included) leaves the old
-// file as it was. The tasks and facts are the user's alone: the file is owner-only (0600), the
-// folder too.
-Expected<void, QString> replaceFile(const QString &path, qxp::function_ref<int(int)> writeContent)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    if (!QDir(folder).exists() && !AtomicFile::ensurePrivateDirectory(folder))
-        return Unexpected(QStringLiteral("cannot create the folder %1").arg(folder));
-
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < TemporaryNameAttempts; ++attempt) {
-        temporary = temporaryName(folder, info.fileName());
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return Unexpected(systemError(errno));
-    }
-    if (fd < 0)
-        return Unexpected(systemError(EEXIST));
-
-    // exactly 0600 whatever the umask; an older, looser file is tightened with it
-    int error = ::fchmod(fd, 0600) != 0 ? errno : 0;
-    if (error == 0)
-        error = writeContent(fd);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        return Unexpected(systemError(error));
-    }
-    return {};
 }
 
 // Names the file as this store left it: its size and time of last change, kept with the file
@@ -163,7 +89,7 @@ void AgentStoreFile::markUnreadable(const QString &problem)
 
 Expected<void, QString> AgentStoreFile::write(const QByteArray &bytes)
 {
-    return replace([&](int fd) { return writeAll(fd, bytes); });
+    return replace([&](int fd) { return AtomicFile::writeAll(fd, bytes); });
 }
 
 Expected<void, QString> AgentStoreFile::write(Encoder encode)
@@ -174,7 +100,7 @@ Expected<void, QString> AgentStoreFile::write(Encoder encode)
         JsonCoding::PrettyWriter writer;
         writer.setSink([&](QByteArrayView chunk) {
             if (error == 0)
-                error = writeAll(fd, chunk);
+                error = AtomicFile::writeAll(fd, chunk);
         });
         encode(writer);
         writer.flush();
@@ -219,8 +145,13 @@ Expected<void, QString> AgentStoreFile::replace(qxp::function_ref<int(int)> writ
         m_report.movedAsidePath = *aside;
     }
     m_keepAsideBeforeWrite = false;
-    const Expected<void, QString> written = replaceFile(m_path, writeContent);
-    if (!written)
-        qCWarning(lcAgentStore).noquote() << "could not write" << m_path << ":" << written.error();
-    return written;
+    // The tasks and facts are the user's alone: owner-only, the folder too. The store's own
+    // path is replaced, never a file a link there points to.
+    const AtomicFile::WriteResult written = AtomicFile::writeWith(
+        m_path, writeContent, AtomicFile::Privacy::Private, AtomicFile::Links::Replace);
+    if (!written) {
+        qCWarning(lcAgentStore).noquote() << "could not write" << m_path << ":" << written.error;
+        return Unexpected(written.error);
+    }
+    return {};
 }

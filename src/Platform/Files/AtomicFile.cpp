@@ -57,7 +57,11 @@ bool makePath(const QString &path, mode_t mode)
     return true;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+} // namespace
+
+namespace AtomicFile {
+
+int writeAll(int fd, QByteArrayView bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -66,17 +70,13 @@ bool writeAll(int fd, const QByteArray &bytes)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return errno;
         }
         data += written;
         left -= written;
     }
-    return true;
+    return 0;
 }
-
-} // namespace
-
-namespace AtomicFile {
 
 bool ensurePrivateDirectory(const QString &path)
 {
@@ -90,17 +90,25 @@ bool ensurePrivateDirectory(const QString &path)
     return ::chmod(nativePath(path).constData(), PrivateFolderMode) == 0;
 }
 
-WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy)
+WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy, Links links)
+{
+    return writeWith(path, [&](int fd) { return writeAll(fd, bytes); }, privacy, links);
+}
+
+WriteResult writeWith(const QString &path, ContentWriter writeContent, Privacy privacy, Links links)
 {
     const QFileInfo link(path);
-    const QFileInfo target(link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath());
+    const bool throughLink = links == Links::WriteThrough && link.isSymLink();
+    const QFileInfo target(throughLink ? link.symLinkTarget() : link.absoluteFilePath());
     const QString folder = target.absolutePath();
     const bool isPrivate = privacy == Privacy::Private;
     if (!makePath(folder, isPrivate ? PrivateFolderMode : 0777))
         return {false, QStringLiteral("cannot create folder %1").arg(folder)};
 
+    // lstat: a link that is to be replaced says nothing about the file that takes its place
     struct stat existing = {};
-    const bool exists = ::stat(nativePath(target.filePath()).constData(), &existing) == 0;
+    const bool exists = ::lstat(nativePath(target.filePath()).constData(), &existing) == 0
+        && S_ISREG(existing.st_mode);
     // The temporary file is owner-only from its first byte; a shared file takes its final mode
     // below, before it is renamed into place.
     const mode_t createMode = isPrivate || exists ? PrivateFileMode : 0666;
@@ -128,7 +136,11 @@ WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy)
         return fail(errno, true);
     if (!isPrivate && exists)
         ::fchmod(fd, existing.st_mode & 07777);
-    if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0)
+    // on disk before the rename, so that after a power loss the name holds the old content or
+    // the new, never an empty file
+    if (const int error = writeContent(fd); error != 0)
+        return fail(error, true);
+    if (::fdatasync(fd) != 0)
         return fail(errno, true);
     if (::close(fd) != 0)
         return fail(errno, false);

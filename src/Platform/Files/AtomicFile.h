@@ -5,6 +5,7 @@
 #include <QFileDevice>
 #include <QLoggingCategory>
 #include <QString>
+#include <QtCore/qxpfunctional.h>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcFiles)
@@ -30,10 +31,30 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
+// What a write does with a symbolic link at the path it is given.
+enum class Links {
+    // The file is written at its own path: a link there is replaced by the new file and whatever
+    // it pointed to is left untouched. For caches and for every file whose name comes from
+    // outside input, so that no write lands outside the folder it belongs to.
+    Replace,
+    // The link stays and its target gets the new content, in the target's folder: for a file
+    // of ours that the user may keep as a link elsewhere (as dotfile managers do).
+    WriteThrough,
+};
+
 // Writes a temporary file beside `path` (".<name>.partial-XXXXXX"), flushes it to disk and
-// renames it over `path`; a symbolic link at `path` is written through. Missing parent folders
-// are created. An existing folder's permissions are left as they are.
-WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy = Privacy::Private);
+// renames it over `path`. Missing parent folders are created. An existing folder's permissions
+// are left as they are.
+WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy = Privacy::Private,
+                  Links links = Links::Replace);
+
+// The same with the content that `writeContent` writes to the descriptor it is given, for
+// content made as it is written; it returns 0, or the error number of a write that failed.
+using ContentWriter = qxp::function_ref<int(int fd)>;
+WriteResult writeWith(const QString &path, ContentWriter writeContent,
+                      Privacy privacy = Privacy::Private, Links links = Links::Replace);
+// Writes all of `bytes` to `fd`, going on after interruptions: 0, or the error number.
+int writeAll(int fd, QByteArrayView bytes);
 
 // Creates `path` (and parents) as a folder only its owner can enter (0700), tightening an
 // existing folder's mode as well. Only for the program's own folders.

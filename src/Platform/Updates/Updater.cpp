@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QNetworkReply>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -297,6 +298,10 @@ QCoro::Task<Updater::DownloadResult> Updater::download(UpdateRelease release)
     const QString path = QStringLiteral("%1/brimlet_%2_%3.deb")
                              .arg(folder, release.version, m_options.architecture);
 
+    // The package is written at its own path in our cache folder: QSaveFile would write through
+    // a link there, into whatever file it points to.
+    if (QFileInfo(path).isSymLink())
+        QFile::remove(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         co_return failedDownload(Error::WriteFailed,

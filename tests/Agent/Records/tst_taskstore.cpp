@@ -15,6 +15,69 @@
 
 #include <sys/stat.h>
 
+#include <dlfcn.h>
+#include <mutex>
+#include <set>
+
+// Watches, for the whole test program, which files reach the disk (fdatasync, fsync) and which
+// are renamed into place, so a test can tell that a new file was on disk before it took its
+// name: otherwise a power loss can leave an empty store behind the name.
+namespace {
+struct DiskWatch
+{
+    std::mutex mutex;
+    std::set<std::string> synced;
+    std::vector<std::pair<std::string, bool>> renames; // target, whether its source was synced
+};
+DiskWatch &diskWatch()
+{
+    static DiskWatch watch;
+    return watch;
+}
+void noteSynced(int fd)
+{
+    char path[4096];
+    const ssize_t size
+        = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    if (size <= 0)
+        return;
+    const std::lock_guard lock(diskWatch().mutex);
+    diskWatch().synced.insert(std::string(path, size_t(size)));
+}
+template<typename F>
+F realCall(const char *name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" int fdatasync(int fd)
+{
+    noteSynced(fd);
+    static const auto real = realCall<int (*)(int)>("fdatasync");
+    return real(fd);
+}
+
+extern "C" int fsync(int fd)
+{
+    noteSynced(fd);
+    static const auto real = realCall<int (*)(int)>("fsync");
+    return real(fd);
+}
+
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    {
+        char *absolute = ::realpath(from, nullptr);
+        const std::lock_guard lock(diskWatch().mutex);
+        const bool synced = absolute && diskWatch().synced.count(absolute) > 0;
+        diskWatch().renames.emplace_back(to, synced);
+        ::free(absolute);
+    }
+    static const auto real = realCall<int (*)(const char *, const char *)>("rename");
+    return real(from, to);
+}
+
 namespace {
 
 constexpr char HammerFlag[] = "--hammer";
@@ -115,6 +178,29 @@ private Q_SLOTS:
                                                m_dir.filePath(u"cache"_qs));
         QCOMPARE(TaskStore::defaultFilePath(), m_dir.filePath(u"data/Brimlet/Agent/store.json"_qs));
         AppPaths::setBaseDirectoriesForTesting({}, {});
+    }
+
+    // A power loss right after a write leaves the old file or the new one, never an empty one:
+    // each new file is on disk before it is renamed over the old.
+    void everyWriteIsOnDiskBeforeItTakesTheName()
+    {
+        const QString path = freshPath();
+        const std::string target = QFile::encodeName(path).toStdString();
+        {
+            const std::lock_guard lock(diskWatch().mutex);
+            diskWatch().renames.clear();
+        }
+        TaskStore store(path);
+        QVERIFY(store.createTask(store.listProjects().first().id, u"Buy milk"_qs));
+        const std::lock_guard lock(diskWatch().mutex);
+        int renamed = 0;
+        for (const auto &[to, synced] : diskWatch().renames) {
+            if (to != target)
+                continue;
+            ++renamed;
+            QVERIFY2(synced, "a store file took its name before it was on disk");
+        }
+        QCOMPARE(renamed, 2); // the seeds, then the task
     }
 
     // Tasks are the user's alone: the file is owner-only from its first write on, an older,

@@ -67,16 +67,46 @@ private Q_SLOTS:
         QCOMPARE(modeOf(dir.filePath(QStringLiteral("shared"))), 0755);
     }
 
-    void writeThroughALink()
+    // A file the user keeps as a link (settings, history) may be written through; a cache
+    // entry or a file named by outside input is written at its own path, so the file a link
+    // there points to (another file of the user's, a device) is never touched.
+    void linksAreWrittenThroughOnlyWhenAsked_data()
     {
+        QTest::addColumn<AtomicFile::Links>("links");
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("written through") << AtomicFile::Links::WriteThrough << false;
+        QTest::newRow("replaced") << AtomicFile::Links::Replace << false;
+        QTest::newRow("dangling, replaced") << AtomicFile::Links::Replace << true;
+    }
+
+    void linksAreWrittenThroughOnlyWhenAsked()
+    {
+        QFETCH(AtomicFile::Links, links);
+        QFETCH(bool, dangling);
         QTemporaryDir dir;
-        const QString real = dir.filePath(QStringLiteral("real.json"));
-        const QString link = dir.filePath(QStringLiteral("link.json"));
-        QVERIFY(AtomicFile::write(real, "old"));
-        QVERIFY(QFile::link(real, link));
-        QVERIFY(AtomicFile::write(link, "new"));
-        QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(AtomicFile::read(real).bytes, QByteArray("new"));
+        const QString outside = dir.filePath(QStringLiteral("elsewhere/real.json"));
+        const QString link = dir.filePath(QStringLiteral("cache/entry.json"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
+        if (!dangling)
+            QVERIFY(AtomicFile::write(outside, "old", AtomicFile::Privacy::Shared));
+        QVERIFY(QFile::link(outside, link));
+
+        QVERIFY(AtomicFile::write(link, "new", AtomicFile::Privacy::Private, links));
+        QCOMPARE(AtomicFile::read(link).bytes, QByteArray("new"));
+        if (links == AtomicFile::Links::WriteThrough) {
+            QVERIFY(QFileInfo(link).isSymLink());
+            QCOMPARE(AtomicFile::read(outside).bytes, QByteArray("new"));
+            return;
+        }
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(modeOf(link), 0600);
+        if (dangling) {
+            QVERIFY(!QFileInfo::exists(outside));
+            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
+        } else {
+            QCOMPARE(AtomicFile::read(outside).bytes, QByteArray("old"));
+            QCOMPARE(modeOf(outside), 0644);
+        }
     }
 
     void aKilledWriteLeavesTheOldFileAndATemporaryThatStartUpRemoves()

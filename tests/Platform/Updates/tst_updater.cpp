@@ -1,3 +1,4 @@
+#include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/Defaults.h"
 #include "Platform/Files/JsonCoding.h"
 #include "Platform/Updates/SemanticVersion.h"
@@ -299,6 +300,22 @@ private Q_SLOTS:
         QFile file(download.path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), m_package);
+    }
+
+    void aLinkWhereThePackageGoesIsReplacedNotWrittenThrough()
+    {
+        serveFeed(QStringLiteral("1.3.0"));
+        const QString outside = m_dir->filePath(QStringLiteral("outside.txt"));
+        QVERIFY(AtomicFile::write(outside, "keep"));
+        QVERIFY(QDir().mkpath(downloads()));
+        const QString path = downloads() + QStringLiteral("/brimlet_1.3.0_amd64.deb");
+        QVERIFY(QFile::link(outside, path));
+        auto updater = makeUpdater();
+        const Updater::CheckResult check = await(updater->checkFeed());
+        QCOMPARE(await(updater->download(check.release)).error, Updater::Error::None);
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(AtomicFile::read(path).bytes, m_package);
+        QCOMPARE(AtomicFile::read(outside).bytes, QByteArray("keep"));
     }
 
     void userCheckInstallsOnlyWithConsent_data()
