@@ -18,6 +18,7 @@ namespace {
 
 constexpr int MaxRequestBytes = 256;
 constexpr int IdleConnectionMs = 10'000;
+constexpr int ConnectRetryMs = 50;
 
 QDBusConnection busFor(const SingleInstance::Options &options)
 {
@@ -79,7 +80,7 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
-    if (m_role == Role::Primary && m_channel == Channel::DBus) {
+    if (m_ownsBusName) {
         QDBusConnection bus = busFor(m_options);
         bus.unregisterObject(m_options.objectPath);
         bus.unregisterService(m_options.serviceName);
@@ -90,20 +91,51 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Role SingleInstance::claim()
 {
-    if (m_options.useSessionBus && claimBusName())
+    // The lock first: it is the one thing every launch of this user sees, with a bus or without.
+    const LockClaim lock = claimLockFile();
+    if (lock == LockClaim::HeldByAnother) {
+        m_role = Role::Secondary;
+        m_channel = m_options.useSessionBus && nameHasOwner() ? Channel::DBus
+                                                              : Channel::LocalSocket;
         return m_role;
-    claimLockFile();
+    }
+    const BusClaim bus = m_options.useSessionBus ? claimBusName() : BusClaim::Unavailable;
+    if (bus == BusClaim::OwnedByAnother) {
+        // A running instance that took no lock (an older build); it alone answers.
+        m_lock.reset();
+        m_role = Role::Secondary;
+        m_channel = Channel::DBus;
+        return m_role;
+    }
+    m_role = Role::Primary;
+    if (lock == LockClaim::Held)
+        listenLocally();
+    m_channel = bus == BusClaim::Owned ? Channel::DBus
+        : lock == LockClaim::Held      ? Channel::LocalSocket
+                                       : Channel::None;
+    if (m_channel == Channel::None)
+        qCWarning(lcSingleInstance, "Brimlet: running without a guard against a second "
+                                    "instance.");
     return m_role;
 }
 
-bool SingleInstance::claimBusName()
+bool SingleInstance::nameHasOwner()
+{
+    QDBusConnection bus = busFor(m_options);
+    if (!bus.isConnected())
+        return false;
+    const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(m_options.serviceName);
+    return owned.isValid() && owned.value();
+}
+
+SingleInstance::BusClaim SingleInstance::claimBusName()
 {
     QDBusConnection bus = busFor(m_options);
     if (!bus.isConnected()) {
-        qCInfo(lcSingleInstance, "Brimlet: no D-Bus session bus (%s); a lock file keeps Brimlet "
-                                 "to one instance instead.",
+        qCInfo(lcSingleInstance, "Brimlet: no D-Bus session bus (%s); the lock file's socket "
+                                 "takes a second launch's request.",
                qPrintable(bus.lastError().message()));
-        return false;
+        return BusClaim::Unavailable;
     }
 
     // The object goes up before the name, so nobody reaches the name without the interface.
@@ -116,24 +148,21 @@ bool SingleInstance::claimBusName()
                                            QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid()) {
         qCWarning(lcSingleInstance, "Brimlet: cannot ask the session bus for the name %s (%s); "
-                                    "a lock file keeps Brimlet to one instance instead.",
+                                    "the lock file's socket takes a second launch's request.",
                   qPrintable(m_options.serviceName), qPrintable(reply.error().message()));
         bus.unregisterObject(m_options.objectPath);
-        return false;
+        return BusClaim::Unavailable;
     }
-
-    m_channel = Channel::DBus;
-    if (reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        m_role = Role::Primary;
-        if (!m_busObjectRegistered)
-            qCWarning(lcSingleInstance, "Brimlet: the D-Bus object %s could not be exported; "
-                                        "actions from other programs will not arrive.",
-                      qPrintable(m_options.objectPath));
-        return true;
+    if (reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        bus.unregisterObject(m_options.objectPath);
+        return BusClaim::OwnedByAnother;
     }
-    bus.unregisterObject(m_options.objectPath);
-    m_role = Role::Secondary;
-    return true;
+    m_ownsBusName = true;
+    if (!m_busObjectRegistered)
+        qCWarning(lcSingleInstance, "Brimlet: the D-Bus object %s could not be exported; "
+                                    "actions from other programs will not arrive.",
+                  qPrintable(m_options.objectPath));
+    return BusClaim::Owned;
 }
 
 QString SingleInstance::lockDirectory() const
@@ -152,16 +181,13 @@ QString SingleInstance::socketPath() const
     return lockDirectory() + QStringLiteral("/instance.socket");
 }
 
-void SingleInstance::claimLockFile()
+SingleInstance::LockClaim SingleInstance::claimLockFile()
 {
     const QString folder = lockDirectory();
     if (!QDir().mkpath(folder)) {
-        qCWarning(lcSingleInstance, "Brimlet: cannot create %s for the instance lock; running "
-                                    "without a guard against a second instance.",
+        qCWarning(lcSingleInstance, "Brimlet: cannot create %s for the instance lock.",
                   qPrintable(folder));
-        m_role = Role::Primary;
-        m_channel = Channel::None;
-        return;
+        return LockClaim::Unusable;
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                       | QFileDevice::ExeOwner);
@@ -169,23 +195,15 @@ void SingleInstance::claimLockFile()
     m_lock = std::make_unique<QLockFile>(folder + QStringLiteral("/instance.lock"));
     // A lock is stale only when its process is gone, never by age.
     m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        m_role = Role::Primary;
-        m_channel = Channel::LocalSocket;
-        listenLocally();
-        return;
-    }
-    if (m_lock->error() == QLockFile::LockFailedError) {
-        m_role = Role::Secondary;
-        m_channel = Channel::LocalSocket;
-        return;
-    }
-    qCWarning(lcSingleInstance, "Brimlet: cannot write the instance lock in %s; running without "
-                                "a guard against a second instance.",
-              qPrintable(folder));
+    if (m_lock->tryLock(0))
+        return LockClaim::Held;
+    const bool heldByAnother = m_lock->error() == QLockFile::LockFailedError;
     m_lock.reset();
-    m_role = Role::Primary;
-    m_channel = Channel::None;
+    if (heldByAnother)
+        return LockClaim::HeldByAnother;
+    qCWarning(lcSingleInstance, "Brimlet: cannot write the instance lock in %s.",
+              qPrintable(folder));
+    return LockClaim::Unusable;
 }
 
 void SingleInstance::listenLocally()
@@ -271,7 +289,17 @@ bool SingleInstance::sendOverSocket(const QString &action, int timeoutMs)
         if (answer.contains('\n'))
             loop.quit();
     });
-    connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
+    // The running instance takes the lock a moment before it listens: a launch in that moment
+    // tries again until its time is up.
+    connect(&socket, &QLocalSocket::errorOccurred, &loop, [&](QLocalSocket::LocalSocketError error) {
+        const bool notListeningYet = error == QLocalSocket::ServerNotFoundError
+            || error == QLocalSocket::ConnectionRefusedError;
+        if (!notListeningYet || socket.state() != QLocalSocket::UnconnectedState) {
+            loop.quit();
+            return;
+        }
+        QTimer::singleShot(ConnectRetryMs, &socket, [&] { socket.connectToServer(socketPath()); });
+    });
     socket.connectToServer(socketPath());
     timeout.start(timeoutMs);
     loop.exec();

@@ -10,11 +10,12 @@ class QLockFile;
 // Keeps the program to one instance per user and lets a second launch hand its request to the
 // running one.
 //
-// With a session bus the running instance owns the name "app.brimlet.Brimlet" and exports the
+// A lock file in XDG_RUNTIME_DIR (or the cache folder) decides who runs, whatever bus a launch
+// sees: the running instance holds it and listens on a local socket beside it, so a launch
+// without a session bus (or with another one) still finds it and hands it its request. With a
+// session bus the running instance also owns the name "app.brimlet.Brimlet" and exports the
 // standard org.freedesktop.Application interface on "/app/brimlet/Brimlet" (Activate,
-// ActivateAction, Open), so a desktop can also bind a key to the action "toggleIsland". Without
-// a bus a lock file in XDG_RUNTIME_DIR (or the cache folder) decides who runs, and a local socket
-// beside it carries the second launch's request.
+// ActivateAction, Open), so a desktop can bind a key to the action "toggleIsland".
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -45,8 +46,10 @@ public:
     // Decides whether this process is the one instance; call once, early.
     Role claim();
     Role role() const { return m_role; }
-    // How the instances talk: None when neither a bus nor the lock folder was usable (then this
-    // process runs unguarded, which it reports on stderr).
+    // How a second launch reaches the running instance: the bus when both see the name on it,
+    // else the lock file's socket (which the running instance always listens on as well). None
+    // when neither the bus nor the lock folder was usable (then this process runs unguarded,
+    // which it reports on stderr).
     Channel channel() const { return m_channel; }
 
     // As the second instance: hands an action ("toggleIsland") to the running one and waits for
@@ -60,8 +63,11 @@ Q_SIGNALS:
 
 private:
     friend class ApplicationAdaptor;
-    bool claimBusName();
-    void claimLockFile();
+    enum class BusClaim { Owned, OwnedByAnother, Unavailable };
+    enum class LockClaim { Held, HeldByAnother, Unusable };
+    BusClaim claimBusName();
+    LockClaim claimLockFile();
+    bool nameHasOwner();
     void listenLocally();
     bool sendOverBus(const QString &action, int timeoutMs);
     bool sendOverSocket(const QString &action, int timeoutMs);
@@ -72,6 +78,7 @@ private:
     Role m_role = Role::Primary;
     Channel m_channel = Channel::None;
     bool m_busObjectRegistered = false;
+    bool m_ownsBusName = false;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -17,12 +17,14 @@ class TestSingleInstance : public QObject
 private:
     // A name of its own, so a Brimlet running on the same bus is never disturbed.
     const QString m_service = QStringLiteral("app.brimlet.BrimletTest%1").arg(QCoreApplication::applicationPid());
+    QTemporaryDir m_lockFolder;
 
     SingleInstance::Options busOptions(const QString &connection) const
     {
         SingleInstance::Options options;
         options.serviceName = m_service;
         options.busConnectionName = connection;
+        options.lockDirectory = m_lockFolder.path();
         return options;
     }
 
@@ -72,6 +74,25 @@ private Q_SLOTS:
         }
         SingleInstance next(busOptions(QStringLiteral("next")));
         QCOMPARE(next.claim(), SingleInstance::Role::Primary);
+    }
+
+    // The running instance holds the lock as well as the name: a launch that sees no session
+    // bus (or another one) is still the second instance, and its request reaches the first.
+    void aLaunchWithoutTheBusReachesTheInstanceOnIt()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no D-Bus session bus");
+        SingleInstance first(busOptions(QStringLiteral("first")));
+        QCOMPARE(first.claim(), SingleInstance::Role::Primary);
+        QCOMPARE(first.channel(), SingleInstance::Channel::DBus);
+        QSignalSpy actions(&first, &SingleInstance::actionRequested);
+
+        SingleInstance second(lockOptions(m_lockFolder.path()));
+        QCOMPARE(second.claim(), SingleInstance::Role::Secondary);
+        QCOMPARE(second.channel(), SingleInstance::Channel::LocalSocket);
+        QVERIFY(second.sendAction(QStringLiteral("openSettings")));
+        QTRY_COMPARE(actions.count(), 1);
+        QCOMPARE(actions.first().first().toString(), QStringLiteral("openSettings"));
     }
 
     void lockFileWithoutABus()
