@@ -96,14 +96,18 @@ void AppDelegate::applicationDidFinishLaunching()
 
     AppActivation::shared().setPolicy(AppActivation::Policy::Accessory);
     checkFolders();
-    // Before anything arms a reminder: reminders missed while the program was not running are
-    // shown now, before the scheduler's launch pass.
     startNotifications();
     startMiniApps();
 
     MiniAppNotifications &notifications = MiniAppNotifications::shared();
     if (!notifications.didConfigure())
         notifications.installAsNotificationDelegate();
+    // The reminders' buttons and the delegate are in place before anything shows: reminders
+    // missed while the program was not running show now, with their buttons, before the
+    // scheduler's launch pass (and also when no screen takes the island).
+    ReminderScheduler::shared().registerCategoriesIfNeeded();
+    if (NotificationCenter *center = NotificationCenter::current())
+        center->start();
     MiniAppMediaRemote::shared().configureIfNeeded();
 
     QScreen *screen = NotchGeometry::preferredScreen();

@@ -10,6 +10,7 @@
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/Defaults.h"
 #include "Platform/Input/GlobalHotkey.h"
+#include "Platform/Notifications/NotificationCenter.h"
 #include "Platform/Process/QuitSignals.h"
 #include "Platform/Updates/Updater.h"
 #include "Settings/SettingsWindowController.h"
@@ -17,9 +18,11 @@
 
 #include "FakeClock.h"
 #include "FakeHotkeyBackend.h"
+#include "FakeNotificationBackend.h"
 #include "Screenshot.h"
 
 #include <QAction>
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -132,6 +135,35 @@ private Q_SLOTS:
         // A reminder opened from its notification shows its task in the island.
         ReminderScheduler::shared().onFocusTask(QStringLiteral("T-1"));
         QCOMPARE(state(), IslandState::Tasks);
+    }
+
+    // A reminder missed while the program was not running shows at launch with its buttons:
+    // the reminder actions are registered before the centre shows anything.
+    void missedRemindersShowAtLaunchWithTheirButtons()
+    {
+        auto backend = std::make_unique<FakeNotificationBackend>();
+        FakeNotificationBackend *service = backend.get();
+        NotificationCenter center(std::move(backend), QString());
+        NotificationCenter::setCurrent(&center);
+        NotificationRequest missed;
+        missed.identifier = ReminderScheduler::requestIdentifier(QUuid::createUuid(), 0);
+        missed.content.title = QStringLiteral("Take pills");
+        missed.content.categoryIdentifier = ReminderScheduler::CategoryIdentifier;
+        missed.trigger = NotificationTrigger::calendar(Clock::shared().now().addSecs(-3600));
+        QVERIFY(QCoro::waitFor(center.add(missed)));
+        QVERIFY(service->shown.isEmpty());
+
+        launch();
+        QCOMPARE(service->shown.size(), 1);
+        QStringList buttons;
+        for (const auto &[key, title] : service->shown.first().notification.actions)
+            buttons << title;
+        QCOMPARE(buttons,
+                 (QStringList {QStringLiteral("Open"), QStringLiteral("Done"),
+                               QStringLiteral("Snooze 10m"), QStringLiteral("Snooze 1h"),
+                               QStringLiteral("Tomorrow morning"), QStringLiteral("Disarm")}));
+        m_delegate.reset();
+        NotificationCenter::setCurrent(nullptr);
     }
 
     void unwritableDataFolderIsReportedAndLaunchGoesOn()

@@ -49,6 +49,7 @@ private Q_SLOTS:
         m_center
             = std::make_unique<NotificationCenter>(std::move(backend), QString(), m_clock.get());
         NotificationCenter::setCurrent(m_center.get());
+        m_center->start();
     }
     void cleanup()
     {

@@ -1,6 +1,16 @@
 #include "FakeNotificationBackend.h"
 
+#include <coroutine>
+
 namespace {
+
+// An answer that never comes.
+struct Never
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) const noexcept { }
+    void await_resume() const noexcept { }
+};
 
 QString absentText()
 {
@@ -25,6 +35,10 @@ QCoro::Task<NotificationBackend::ShowResult> FakeNotificationBackend::show(Shown
         co_return ShowResult {std::nullopt, absentText()};
     if (refuse)
         co_return ShowResult {std::nullopt, refusedText()};
+    if (hang) {
+        unanswered.append(notification);
+        co_await Never {};
+    }
     const uint id = m_nextId++;
     shown.append({id, std::move(notification), true});
     co_return ShowResult {id, {}};

@@ -21,12 +21,14 @@ public:
 
     bool available = true;
     bool refuse = false; // show fails although the service is there
+    bool hang = false; // show never answers, as a service that hangs
 
     QCoro::Task<bool> isAvailable() override;
     QCoro::Task<ShowResult> show(Shown notification) override;
     void close(uint id) override;
 
     QList<Entry> shown; // every notification shown, in order
+    QList<Shown> unanswered; // what was asked of a hanging service
     QList<uint> closeCalls;
 
     // The open notifications' titles and bodies, "title: body".

@@ -170,13 +170,36 @@ QString ReminderScheduler::body(qint64 offsetMinutes)
 
 void ReminderScheduler::registerCategoriesIfNeeded()
 {
-    if (m_didRegisterCategory)
-        return;
     NotificationCenter *c = center();
     if (!c)
         return; // no centre yet: registered on the first use that has one
+    if (m_didRegisterCategory && m_registeredOn == c)
+        return;
     m_didRegisterCategory = true;
+    m_registeredOn = c;
     c->setCategories({category()});
+    connect(c, &NotificationCenter::delivered, this, &ReminderScheduler::noteShown,
+            Qt::UniqueConnection);
+}
+
+bool ReminderScheduler::wasShown(const AgentReminder &reminder, const QDateTime &fire)
+{
+    return reminder.lastFiredAt && *reminder.lastFiredAt >= fire.addSecs(-RefireGuardSeconds);
+}
+
+void ReminderScheduler::noteShown(const NotificationRequest &request)
+{
+    // Kept as the fire time of the latest notice shown, not the clock's time: a notice shown
+    // early because the clock jumped ahead is not shown again once the clock is set back.
+    const auto parsed = parseRequestIdentifier(request.identifier);
+    if (!parsed)
+        return;
+    auto reminder = m_store->reminder(parsed->reminderId);
+    const QDateTime fire = request.trigger.fireDate;
+    if (!reminder || !fire.isValid() || (reminder->lastFiredAt && *reminder->lastFiredAt >= fire))
+        return;
+    reminder->lastFiredAt = fire;
+    (void)m_store->upsertReminder(*reminder);
 }
 
 void ReminderScheduler::start()
@@ -307,7 +330,7 @@ QCoro::Task<bool> ReminderScheduler::scheduleRequests(AgentReminder reminder)
         const QDateTime fire = reminder.fireAt.addSecs(-offset * MinuteSeconds);
         if (fire <= now.addMSecs(FutureMarginMs))
             continue;
-        if (reminder.lastFiredAt && *reminder.lastFiredAt >= fire.addSecs(-RefireGuardSeconds))
+        if (wasShown(reminder, fire))
             continue;
         const bool added = co_await addRequest(reminder, title, offset, fire);
         if (!self || !added)
@@ -438,6 +461,11 @@ QCoro::Task<ReminderScheduler::ReconcileReport> ReminderScheduler::reconcile(QSt
             expected.insert(id);
             if (pending.contains(id))
                 continue;
+            if (wasShown(reminder, fire)) {
+                // shown already, early: the clock was set back since
+                ++report.skippedPast;
+                continue;
+            }
             co_await scheduleSingle(reminder, offset, fire);
             if (!self || !guard)
                 co_return report;

@@ -120,6 +120,11 @@ private:
     QCoro::Task<> snoozeUntilTomorrowMorning(QUuid taskId);
     QCoro::Task<> rearm(AgentReminder reminder, QDateTime fireAt);
     void markFiredIfNeeded(const NotificationRequest &request);
+    // The centre showed one of the reminder's notifications.
+    void noteShown(const NotificationRequest &request);
+    // Whether the offset firing at `fire` was shown already (or lies within 30 s after the last
+    // firing).
+    static bool wasShown(const AgentReminder &reminder, const QDateTime &fire);
     void timeZoneDidChange();
 
     TaskStore *m_store;
@@ -128,5 +133,6 @@ private:
     Clock *m_clock;
     std::function<QTimeZone()> m_zoneSource;
     bool m_didRegisterCategory = false;
+    QPointer<NotificationCenter> m_registeredOn;
     TimeZoneWatcher *m_watcher = nullptr;
 };

@@ -426,6 +426,7 @@ QCoro::Task<AgentGateSelfCheck::Report> AgentGateSelfCheck::run(Options options)
         // it holds, so the user's reminders and their notifications stay as they are.
         NotificationCenter center(options.backend ? options.backend() : desktopBackend(), QString(),
                                   &clock);
+        center.start();
         co_await runReminderEvals(recorder, store, center, clock);
     }
     QDir(folder).removeRecursively();

@@ -35,8 +35,6 @@ NotificationCenter::NotificationCenter(std::unique_ptr<NotificationBackend> back
             &NotificationCenter::onActionInvoked);
     connect(m_backend.get(), &NotificationBackend::closed, this, &NotificationCenter::onClosed);
     load();
-    deliverMissed();
-    armTimer();
 }
 
 NotificationCenter::~NotificationCenter()
@@ -53,6 +51,15 @@ NotificationCenter *NotificationCenter::current()
 void NotificationCenter::setCurrent(NotificationCenter *center)
 {
     g_current = center;
+}
+
+void NotificationCenter::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    deliverMissed();
+    armTimer();
 }
 
 QCoro::Task<NotificationAccessStatus> NotificationCenter::accessStatus()
@@ -219,8 +226,18 @@ void NotificationCenter::save()
     std::sort(keys.begin(), keys.end());
     for (const quint64 key : std::as_const(keys)) {
         const Shown &shown = m_shown[key];
-        if (shown.removed || shown.serviceId == 0)
-            continue; // on its way: its answer is not awaited after a restart
+        if (shown.removed)
+            continue;
+        // On its way: not shown for sure until the service answers, so a program stopped
+        // meanwhile delivers it again at its next start.
+        if (shown.serviceId == 0) {
+            const QString &id = shown.request.identifier;
+            const bool replaced = std::any_of(m_pending.cbegin(), m_pending.cend(),
+                                              [&](const auto &p) { return p.identifier == id; });
+            if (!replaced)
+                pending.append(shown.request.toJson());
+            continue;
+        }
         delivered.append(QJsonObject {{QStringLiteral("request"), shown.request.toJson()},
                                       {QStringLiteral("date"), JsonCoding::iso8601(shown.date)},
                                       {QStringLiteral("serviceId"), qint64(shown.serviceId)}});
@@ -257,17 +274,19 @@ void NotificationCenter::deliverMissed()
         missedIds.append(request.identifier);
     m_pending.removeIf(
         [&](const NotificationRequest &request) { return missedIds.contains(request.identifier); });
-    save();
     for (NotificationRequest &request : missed) {
         const QString &thread = request.content.threadIdentifier;
         if (thread.isEmpty() || latestOfThread.value(thread) == request.identifier)
             deliver(std::move(request));
     }
+    save(); // what is on its way stays in the file until the service answers
     Q_EMIT pendingChanged();
 }
 
 void NotificationCenter::fireDue()
 {
+    if (!m_started)
+        return;
     const QDateTime now = m_clock->now();
     QList<NotificationRequest> due;
     m_pending.removeIf([&](const NotificationRequest &request) {
@@ -280,11 +299,11 @@ void NotificationCenter::fireDue()
         return true;
     });
     if (!due.isEmpty()) {
-        save();
         for (NotificationRequest &request : due) {
             m_retryAt.remove(request.identifier);
             deliver(std::move(request));
         }
+        save();
         Q_EMIT pendingChanged();
     }
     armTimer();
@@ -293,7 +312,7 @@ void NotificationCenter::fireDue()
 void NotificationCenter::armTimer()
 {
     m_timer.cancel();
-    if (m_pending.isEmpty())
+    if (!m_started || m_pending.isEmpty())
         return;
     QDateTime next;
     for (const NotificationRequest &request : std::as_const(m_pending)) {

@@ -26,9 +26,10 @@ public:
 // The program's notification centre. The desktop's notification service only shows notifications
 // now, so the centre keeps the requests that fire later itself: in memory, timed on the Clock,
 // and in an owner-only JSON file so they survive a restart. Requests whose time passed while the
-// program was not running are delivered once when the centre is made (of the requests of one
+// program was not running are delivered once when the centre starts (of the requests of one
 // thread, only the latest). A request whose time comes while the service is absent or failing
-// stays pending and is tried again.
+// stays pending and is tried again; one the service has not answered yet stays in the file as
+// pending, so a program stopped meanwhile shows it at its next start.
 //
 // It also keeps the list of delivered notifications (shown, not yet closed or answered), the
 // categories whose buttons the notifications carry, and the delegate. Main thread.
@@ -49,7 +50,8 @@ public:
         QString movedAsidePath;
     };
 
-    // An empty `filePath` keeps the pending requests in memory only.
+    // An empty `filePath` keeps the pending requests in memory only. The centre shows nothing
+    // before start().
     NotificationCenter(std::unique_ptr<NotificationBackend> backend, const QString &filePath,
                        Clock *clock = &Clock::shared(), QObject *parent = nullptr);
     ~NotificationCenter() override;
@@ -59,6 +61,12 @@ public:
     static void setCurrent(NotificationCenter *center);
 
     LoadReport loadReport() const { return m_loadReport; }
+
+    // Delivers what was missed while the program was not running, then shows each request when
+    // its time comes. Called once the categories and the delegate are in place, so that nothing
+    // shows without its buttons; later calls do nothing.
+    void start();
+    bool isStarted() const { return m_started; }
     NotificationBackend *backend() const { return m_backend.get(); }
 
     // Allowed while a notification service runs on the bus, else denied.
@@ -116,4 +124,5 @@ private:
     QHash<QString, NotificationCategory> m_categories;
     NotificationCenterDelegate *m_delegate = nullptr;
     ScheduledCall m_timer;
+    bool m_started = false;
 };

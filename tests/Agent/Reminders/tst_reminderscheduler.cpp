@@ -70,6 +70,9 @@ private:
         run->scheduler->onFocusTask = [raw = run.get()](const QString &id) { raw->focused << id; };
         run->center->setDelegate(&MiniAppNotifications::shared());
         ReminderScheduler::setShared(run->scheduler.get());
+        // as the program starts: the buttons first, then what was missed
+        run->scheduler->registerCategoriesIfNeeded();
+        run->center->start();
         return run;
     }
 
@@ -198,8 +201,9 @@ private Q_SLOTS:
         QCOMPARE(
             run->service->openTexts(),
             (QStringList {u"Call the dentist: In 15 min"_qs, u"Call the dentist: Due now"_qs}));
-        // A firing changes nothing in the store.
-        QVERIFY(!run->store->reminderForTask(t.id)->lastFiredAt);
+        // The store records when the latest shown notice was due, so that no restart shows it
+        // again.
+        QCOMPARE(run->store->reminderForTask(t.id)->lastFiredAt, r.fireAt);
     }
 
     void armingAgainReplacesFireTimeAndRequests()
@@ -337,6 +341,60 @@ private Q_SLOTS:
         QVERIFY(run->service->shown.isEmpty()); // shown once, not at every launch
     }
 
+    // What a restart shows of a reminder whose time came in the run before, or while no run was:
+    // each notice once, with its buttons.
+    void restarts_data()
+    {
+        QTest::addColumn<QString>("before"); // what happened before the restart
+        QTest::addColumn<QStringList>("shownAtRestart");
+        const QStringList due {u"Take pills: Due now"_qs};
+        QTest::newRow("missed while closed") << u"closed"_qs << due;
+        QTest::newRow("stopped while the service hangs") << u"hang"_qs << due;
+        QTest::newRow("shown early, the clock set back") << u"jump"_qs << QStringList();
+    }
+
+    void restarts()
+    {
+        QFETCH(QString, before);
+        QFETCH(QStringList, shownAtRestart);
+        FakeClock clock;
+        const QDateTime start = clock.now();
+        {
+            auto run = launch(clock);
+            run->scheduler->start();
+            arm(*run, task(*run, u"Take pills"_qs), start.addSecs(3600));
+            if (before == u"hang")
+                run->service->hang = true;
+            if (before != u"closed") {
+                clock.advance(2h);
+                QCOMPARE(run->service->shown.size() + run->service->unanswered.size(), 2);
+            }
+        }
+        if (before == u"closed")
+            clock.advance(3h);
+        if (before == u"jump")
+            clock.setNow(start);
+        {
+            auto run = launch(clock);
+            run->scheduler->start();
+            await(run->scheduler->reconcile(u"launch"_qs));
+            QCOMPARE(run->service->openTexts(), shownAtRestart);
+            for (const auto &entry : run->service->shown) {
+                QStringList buttons;
+                for (const auto &[key, title] : entry.notification.actions)
+                    buttons << key;
+                QCOMPARE(buttons.mid(1), (QStringList {u"DONE"_qs, u"SNOOZE_10"_qs,
+                                                       u"SNOOZE_60"_qs, u"SNOOZE_TOMORROW"_qs,
+                                                       u"DISARM"_qs}));
+            }
+            clock.advance(3h);
+            QCOMPARE(run->service->shown.size(), shownAtRestart.size());
+        }
+        auto run = launch(clock);
+        run->scheduler->start();
+        QVERIFY(run->service->shown.isEmpty());
+    }
+
     void answers_data()
     {
         QTest::addColumn<QString>("action");
@@ -344,6 +402,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("armed");
         QTest::addColumn<int>("fireInMinutes"); // from the answer; -1: unchanged
         QTest::addColumn<QStringList>("offsets");
+        // the last firing: when the notice was answered, else when the shown one was due
         QTest::addColumn<bool>("fired");
         QTest::addColumn<bool>("focused");
         QTest::newRow("done") << u"DONE"_qs << u"done"_qs << false << -1 << QStringList {} << false
@@ -374,6 +433,7 @@ private Q_SLOTS:
         const AgentTask t = task(*run, QStringLiteral("Stretch"));
         const AgentReminder r = arm(*run, t, clock.now().addSecs(3600));
         clock.advance(45min); // the 15-minute notice shows; "Due now" is pending
+        clock.advance(1min); // and is answered a minute later
         answer(*run, u"In 15 min"_qs, action);
 
         const AgentReminder after = *run->store->reminderForTask(t.id);
@@ -384,7 +444,7 @@ private Q_SLOTS:
             QCOMPARE(after.fireAt, clock.now().addSecs(fireInMinutes * 60));
         else
             QCOMPARE(after.fireAt, r.fireAt);
-        QCOMPARE(after.lastFiredAt.has_value(), fired);
+        QCOMPARE(after.lastFiredAt, fired ? clock.now() : r.fireAt.addSecs(-15 * 60));
         QStringList expected;
         for (const QString &offset : offsets)
             expected.append(id(r, offset.toLongLong()));

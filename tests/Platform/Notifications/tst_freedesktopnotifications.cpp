@@ -113,6 +113,7 @@ private Q_SLOTS:
         NotificationCenter center(std::make_unique<FreedesktopNotificationBackend>(
                                       QDBusConnection::sessionBus(), m_service),
                                   QString(), &clock);
+        center.start();
         RecordingDelegate delegate;
         center.setDelegate(&delegate);
         QCOMPARE(QCoro::waitFor(center.accessStatus()), NotificationAccessStatus::Allowed);
@@ -168,6 +169,7 @@ private Q_SLOTS:
         NotificationCenter center(std::make_unique<FreedesktopNotificationBackend>(
                                       QDBusConnection::sessionBus(), m_service),
                                   QString(), &clock);
+        center.start();
         m_daemon.closed.clear();
         const qsizetype before = m_daemon.notified.size();
         NotificationRequest request;

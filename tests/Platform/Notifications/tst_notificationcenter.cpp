@@ -55,11 +55,14 @@ private:
         FakeNotificationBackend *service;
         std::unique_ptr<NotificationCenter> center;
     };
-    Rig make(FakeClock &clock)
+    Rig make(FakeClock &clock, bool start = true)
     {
         auto backend = std::make_unique<FakeNotificationBackend>();
         FakeNotificationBackend *service = backend.get();
-        return {service, std::make_unique<NotificationCenter>(std::move(backend), file(), &clock)};
+        Rig rig {service, std::make_unique<NotificationCenter>(std::move(backend), file(), &clock)};
+        if (start)
+            rig.center->start();
+        return rig;
     }
     static void add(NotificationCenter &center, const NotificationRequest &r)
     {
@@ -141,6 +144,60 @@ private Q_SLOTS:
             QCOMPARE(rig.service->openTexts(),
                      QStringList {QStringLiteral("later: body of later")});
         }
+    }
+
+    // At a restart the program registers its buttons and delegate before the centre starts:
+    // nothing shows before, and what was missed shows with its buttons.
+    void missedRequestsWaitForTheStartAndShowWithTheirButtons()
+    {
+        FakeClock clock;
+        NotificationRequest r = request(QStringLiteral("a"), clock.now().addSecs(60));
+        r.content.categoryIdentifier = QStringLiteral("cat");
+        add(*make(clock).center, r);
+        clock.advance(1h);
+
+        Rig rig = make(clock, false);
+        QCoreApplication::processEvents();
+        QVERIFY(rig.service->shown.isEmpty());
+        rig.center->setCategories(
+            {{QStringLiteral("cat"), {{QStringLiteral("DONE"), QStringLiteral("Done")}}}});
+        rig.center->start();
+        QCOMPARE(rig.service->shown.size(), 1);
+        const QList<std::pair<QString, QString>> actions {
+            {NotificationResponse::DefaultActionIdentifier, QStringLiteral("Open")},
+            {QStringLiteral("DONE"), QStringLiteral("Done")}};
+        QCOMPARE(rig.service->shown.first().notification.actions, actions);
+    }
+
+    // A notification is shown for sure only once the service answers: a program stopped while
+    // the service hangs shows it at its next start, once.
+    void aRequestTheServiceNeverAnsweredShowsAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("missedAtStart"); // else it fell due while the program ran
+        QTest::newRow("fell due while running") << false;
+        QTest::newRow("missed, delivered at start") << true;
+    }
+
+    void aRequestTheServiceNeverAnsweredShowsAtTheNextStart()
+    {
+        QFETCH(bool, missedAtStart);
+        FakeClock clock;
+        add(*make(clock).center, request(QStringLiteral("a"), clock.now().addSecs(60)));
+        if (missedAtStart)
+            clock.advance(1h);
+        {
+            Rig rig = make(clock, false);
+            rig.service->hang = true;
+            rig.center->start();
+            clock.advance(1h);
+            QCOMPARE(rig.service->unanswered.size(), 1);
+        } // stopped while the service hangs
+        {
+            Rig rig = make(clock);
+            QCOMPARE(rig.service->openTexts(), QStringList {QStringLiteral("a: body of a")});
+        }
+        Rig rig = make(clock);
+        QVERIFY(rig.service->shown.isEmpty());
     }
 
     void unreadableFileIsMovedAside_data()
