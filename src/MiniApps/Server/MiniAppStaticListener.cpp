@@ -1,11 +1,10 @@
 #include "MiniAppStaticListener.h"
 
-#include "MiniApps/Server/MiniAppStaticResponse.h"
+#include "MiniApps/Server/MiniAppStaticConnection.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
 namespace {
 
@@ -15,19 +14,13 @@ constexpr int ListenBacklog = 256;
 } // namespace
 
 MiniAppStaticListener::MiniAppStaticListener(std::shared_ptr<Shared> shared,
-                                             std::chrono::milliseconds idleTimeout)
+                                             const Limits &limits)
     : m_shared(std::move(shared))
-    , m_idleTimeout(idleTimeout)
+    , m_limits(limits)
 {
 }
 
 MiniAppStaticListener::~MiniAppStaticListener() = default;
-
-QString MiniAppStaticListener::root() const
-{
-    QMutexLocker locker(&m_shared->lock);
-    return m_shared->root;
-}
 
 void MiniAppStaticListener::listen()
 {
@@ -52,11 +45,10 @@ void MiniAppStaticListener::listen()
 void MiniAppStaticListener::shutdown()
 {
     delete m_server;
-    const QList<QTcpSocket *> sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
-    for (QTcpSocket *socket : sockets) {
-        socket->abort();
-        delete socket;
-    }
+    const auto connections
+        = findChildren<MiniAppStaticConnection *>(Qt::FindDirectChildrenOnly);
+    for (MiniAppStaticConnection *connection : connections)
+        delete connection;
     QMutexLocker locker(&m_shared->lock);
     m_shared->port = 0;
 }
@@ -64,47 +56,18 @@ void MiniAppStaticListener::shutdown()
 void MiniAppStaticListener::acceptPending()
 {
     while (m_server && m_server->hasPendingConnections()) {
-        QTcpSocket *socket = m_server->nextPendingConnection();
-        socket->setParent(this);
-        serve(socket);
-    }
-}
-
-void MiniAppStaticListener::serve(QTcpSocket *socket)
-{
-    ++m_shared->openConnections;
-    connect(socket, &QObject::destroyed, this, [shared = m_shared] { --shared->openConnections; });
-
-    // The head must arrive within the idle time, however slowly it trickles in; while the answer
-    // is written, each write that moves on restarts it.
-    auto *idle = new QTimer(socket);
-    idle->setSingleShot(true);
-    idle->setInterval(m_idleTimeout);
-    connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
-    idle->start();
-
-    auto buffer = std::make_shared<QByteArray>();
-    auto answered = std::make_shared<bool>(false);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, answered] {
-        if (*answered) {
-            socket->readAll(); // a request body or a second request is never read
+        if (m_shared->openConnections >= m_limits.maxConnections) {
+            // Full: the rest wait in the listen queue until a connection closes.
+            m_server->pauseAccepting();
             return;
         }
-        *buffer += socket->readAll();
-        const auto response = MiniAppStaticResponse::forReceived(*buffer, root());
-        if (!response)
-            return;
-        *answered = true;
-        buffer->clear();
-        socket->write(*response);
-        socket->disconnectFromHost(); // after the answer has been written
-    });
-    connect(socket, &QTcpSocket::bytesWritten, idle, qOverload<>(&QTimer::start));
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::errorOccurred, socket, [socket, answered] {
-        // A peer that stops sending before the head is complete gets no answer; an answer
-        // already under way is left to finish (or to the idle time).
-        if (!*answered && socket->state() != QAbstractSocket::UnconnectedState)
-            socket->abort();
-    });
+        auto *connection = new MiniAppStaticConnection(m_server->nextPendingConnection(),
+                                                       m_shared, m_limits, this);
+        connect(connection, &QObject::destroyed, this, [this] {
+            if (!m_server)
+                return;
+            m_server->resumeAccepting();
+            acceptPending();
+        });
+    }
 }

@@ -13,12 +13,23 @@ class QTcpServer;
 class QTcpSocket;
 
 // The file server's side on its own thread: the loopback listener and its connections. Each
-// connection reads one request head, gets one answer and is closed.
+// connection reads one request head, gets one answer and is closed (MiniAppStaticConnection). At
+// most `maxConnections` are open at once: further clients wait in the listen queue until one
+// closes.
 class MiniAppStaticListener : public QObject
 {
     Q_OBJECT
 
 public:
+    struct Limits
+    {
+        // The head must arrive within this, and each step of the answer restarts it.
+        std::chrono::milliseconds idleTimeout {10'000};
+        // The whole exchange, from the connection on, however slowly the client reads.
+        std::chrono::milliseconds responseDeadline {60'000};
+        int maxConnections = 128;
+    };
+
     // What the listener's thread and the server's callers share, guarded by `lock`.
     struct Shared
     {
@@ -29,9 +40,11 @@ public:
         QString listenError; // the last attempt's failure
         int finishedAttempts = 0; // listen attempts that have finished
         std::atomic<int> openConnections = 0;
+        // the most bytes one answer has had waiting in memory to be sent
+        std::atomic<qint64> largestWriteQueue = 0;
     };
 
-    MiniAppStaticListener(std::shared_ptr<Shared> shared, std::chrono::milliseconds idleTimeout);
+    MiniAppStaticListener(std::shared_ptr<Shared> shared, const Limits &limits);
     ~MiniAppStaticListener() override;
 
 public Q_SLOTS:
@@ -43,10 +56,8 @@ public Q_SLOTS:
 
 private:
     void acceptPending();
-    void serve(QTcpSocket *socket);
-    QString root() const;
 
     std::shared_ptr<Shared> m_shared;
-    std::chrono::milliseconds m_idleTimeout;
+    Limits m_limits;
     QPointer<QTcpServer> m_server;
 };

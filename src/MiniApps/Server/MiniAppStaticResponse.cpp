@@ -12,46 +12,50 @@ bool isInside(const QString &path, const QString &folder)
     return path.startsWith(folder + QLatin1Char('/'));
 }
 
-QByteArray serveFile(const QStringList &pieces, const QString &rootPath)
+using Answer = MiniAppStaticResponse::Answer;
+
+Answer errorAnswer(int status)
+{
+    return {MiniAppStaticResponse::error(status), {}, 0};
+}
+
+Answer serveFile(const QStringList &pieces, const QString &rootPath)
 {
     const QString root = QFileInfo(rootPath).canonicalFilePath();
     if (root.isEmpty())
-        return MiniAppStaticResponse::error(404);
+        return errorAnswer(404);
     const QFileInfo appFolder(rootPath + QLatin1Char('/') + pieces.first());
     const QString appPath = appFolder.canonicalFilePath();
     if (appPath.isEmpty() || !appFolder.isDir())
-        return MiniAppStaticResponse::error(404);
+        return errorAnswer(404);
     if (!isInside(appPath, root))
-        return MiniAppStaticResponse::error(403);
+        return errorAnswer(403);
 
     const QFileInfo file(rootPath + QLatin1Char('/') + pieces.join(QLatin1Char('/')));
     const QString filePath = file.canonicalFilePath();
     if (filePath.isEmpty())
-        return MiniAppStaticResponse::error(404);
+        return errorAnswer(404);
     if (filePath != appPath && !isInside(filePath, appPath))
-        return MiniAppStaticResponse::error(403);
-    if (!file.isFile())
-        return MiniAppStaticResponse::error(404);
-    QFile reader(filePath);
-    if (!reader.open(QIODevice::ReadOnly))
-        return MiniAppStaticResponse::error(404);
-    const QByteArray body = reader.readAll();
-    if (reader.error() != QFileDevice::NoError)
-        return MiniAppStaticResponse::error(404);
-    return MiniAppStaticResponse::http(200, body, MiniAppStaticResponse::mimeType(file.suffix()));
+        return errorAnswer(403);
+    if (!file.isFile() || !file.isReadable())
+        return errorAnswer(404);
+    // The body is read as the client takes it, never held whole in memory.
+    const qint64 size = file.size();
+    return {MiniAppStaticResponse::head(200, size, MiniAppStaticResponse::mimeType(file.suffix())),
+            filePath, size};
 }
 
 } // namespace
 
-std::optional<QByteArray> MiniAppStaticResponse::forReceived(QByteArrayView received,
-                                                             const QString &rootPath)
+std::optional<Answer> MiniAppStaticResponse::forReceived(QByteArrayView received,
+                                                         const QString &rootPath)
 {
     const MiniAppStaticRequest request = MiniAppStaticRequest::parse(received);
     switch (request.outcome) {
     case MiniAppStaticRequest::Outcome::Incomplete:
         return std::nullopt;
     case MiniAppStaticRequest::Outcome::Refused:
-        return error(request.status);
+        return errorAnswer(request.status);
     case MiniAppStaticRequest::Outcome::File:
         break;
     }
@@ -83,16 +87,19 @@ QByteArray MiniAppStaticResponse::error(int status)
 
 QByteArray MiniAppStaticResponse::http(int status, const QByteArray &body, const QString &type)
 {
+    return head(status, body.size(), type) + body;
+}
+
+QByteArray MiniAppStaticResponse::head(int status, qint64 length, const QString &type)
+{
     QByteArray out;
-    out.reserve(body.size() + 200);
     out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     out += "Content-Type: " + type.toUtf8() + "\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(length) + "\r\n";
     out += "Connection: close\r\n";
     out += "Cache-Control: no-cache\r\n";
     out += "Access-Control-Allow-Origin: *\r\n";
     out += "\r\n";
-    out += body;
     return out;
 }
 

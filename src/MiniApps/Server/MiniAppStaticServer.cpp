@@ -12,10 +12,9 @@ const QString QueueName = QStringLiteral("app.brimlet.miniapp-static");
 
 } // namespace
 
-MiniAppStaticServer::MiniAppStaticServer(std::function<QString()> root,
-                                         std::chrono::milliseconds idleTimeout)
+MiniAppStaticServer::MiniAppStaticServer(std::function<QString()> root, Limits limits)
     : m_root(std::move(root))
-    , m_idleTimeout(idleTimeout)
+    , m_limits(limits)
     , m_shared(std::make_shared<MiniAppStaticListener::Shared>())
 {
 }
@@ -42,6 +41,11 @@ int MiniAppStaticServer::openConnectionCount() const
     return m_shared->openConnections;
 }
 
+qint64 MiniAppStaticServer::largestWriteQueue() const
+{
+    return m_shared->largestWriteQueue;
+}
+
 bool MiniAppStaticServer::ensureStarted(const QString &rootPath, MiniAppStaticServerError *error)
 {
     QMutexLocker locker(&m_shared->lock);
@@ -54,7 +58,7 @@ bool MiniAppStaticServer::ensureStarted(const QString &rootPath, MiniAppStaticSe
     if (!m_thread) {
         m_thread = std::make_unique<QThread>();
         m_thread->setObjectName(QueueName);
-        m_listener = std::make_unique<MiniAppStaticListener>(m_shared, m_idleTimeout);
+        m_listener = std::make_unique<MiniAppStaticListener>(m_shared, m_limits);
         m_listener->moveToThread(m_thread.get());
         m_thread->start();
     }

@@ -19,11 +19,10 @@ class MiniAppStaticServer
 {
 public:
     static constexpr std::chrono::milliseconds StartWait {1500};
-    static constexpr std::chrono::milliseconds IdleTimeout {10000};
+    using Limits = MiniAppStaticListener::Limits;
 
     // `root` gives the served folder at each start (the installed apps' folder in the program).
-    explicit MiniAppStaticServer(std::function<QString()> root,
-                                 std::chrono::milliseconds idleTimeout = IdleTimeout);
+    explicit MiniAppStaticServer(std::function<QString()> root, Limits limits = {});
     ~MiniAppStaticServer();
     MiniAppStaticServer(const MiniAppStaticServer &) = delete;
     MiniAppStaticServer &operator=(const MiniAppStaticServer &) = delete;
@@ -43,6 +42,9 @@ public:
     quint16 port() const;
     // Connections accepted and not yet closed.
     int openConnectionCount() const;
+    // The most bytes one answer has had waiting in memory to be sent since the server was made:
+    // a file goes out a chunk at a time, however large it is and however slowly it is read.
+    qint64 largestWriteQueue() const;
 
     // Splits at "/", drops empty pieces and every piece that is "." or ".." or holds ":" or "\",
     // and joins the rest with "/": "../a//b" gives "a/b", "a:b/c" gives "c".
@@ -50,7 +52,7 @@ public:
 
 private:
     std::function<QString()> m_root;
-    std::chrono::milliseconds m_idleTimeout;
+    Limits m_limits;
     std::shared_ptr<MiniAppStaticListener::Shared> m_shared;
     std::unique_ptr<QThread> m_thread;
     std::unique_ptr<MiniAppStaticListener> m_listener;

@@ -3,6 +3,7 @@
 #include "MiniApps/Server/MiniAppStaticResponse.h"
 #include "MiniApps/Server/MiniAppStaticServer.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,7 +85,8 @@ private Q_SLOTS:
         QFile::link(m_dir->filePath(QStringLiteral("secret.txt")),
                     root() + QStringLiteral("/notes/secret.txt"));
         QFile::link(m_dir->path(), root() + QStringLiteral("/linked"));
-        m_server = std::make_unique<MiniAppStaticServer>([this] { return root(); }, 1000ms);
+        m_server = std::make_unique<MiniAppStaticServer>(
+            [this] { return root(); }, MiniAppStaticServer::Limits {.idleTimeout = 1000ms});
         MiniAppStaticServerError error;
         QVERIFY2(m_server->ensureStarted(root(), &error), qPrintable(error.description()));
         QVERIFY(m_server->port() != 0);
@@ -378,6 +380,100 @@ private Q_SLOTS:
                 || slow.waitForDisconnected(5000));
         QCOMPARE(slow.readAll(), QByteArray());
         QVERIFY(waitForNoConnections());
+    }
+
+    // A server of its own with the given limits over the same folder.
+    std::unique_ptr<MiniAppStaticServer> limitedServer(const MiniAppStaticServer::Limits &limits)
+    {
+        auto server = std::make_unique<MiniAppStaticServer>([this] { return root(); }, limits);
+        return server->ensureStarted(root()) ? std::move(server) : nullptr;
+    }
+
+    static QByteArray bigFile(qint64 size)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            bytes[i] = char('a' + i % 26);
+        return bytes;
+    }
+
+    // Clients that connect and never ask fill at most the cap; the next one waits, unanswered,
+    // until one of them goes.
+    void connectionsAreCapped()
+    {
+        auto server = limitedServer({.idleTimeout = 10s, .maxConnections = 4});
+        QVERIFY(server);
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < 4; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, server->port());
+            QVERIFY(idle.back()->waitForConnected(5000));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return server->openConnectionCount() == 4; }, 5000));
+
+        QTcpSocket waiting;
+        waiting.connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(waiting.waitForConnected(5000)); // the system's queue takes it
+        waiting.write("GET /notes/index.html HTTP/1.1\r\n\r\n");
+        QVERIFY(!waiting.waitForReadyRead(300));
+        QCOMPARE(server->openConnectionCount(), 4);
+
+        idle.front()->abort();
+        QVERIFY(waiting.waitForReadyRead(5000));
+        QByteArray received = waiting.readAll();
+        while (waiting.state() == QAbstractSocket::ConnectedState && waiting.waitForReadyRead(5000))
+            received += waiting.readAll();
+        QCOMPARE(bodyOf(received), QByteArray("<!doctype html><h1>Notes</h1>"));
+    }
+
+    // A file goes out a chunk at a time as the client takes it: a client that does not read
+    // holds at most about one chunk in the server's memory, and one that reads gets every byte.
+    void filesAreSentAsTheClientReads()
+    {
+        const QByteArray content = bigFile(16 * 1024 * 1024);
+        writeFile(root() + QStringLiteral("/notes/big.bin"), content);
+        QTcpSocket socket;
+        socket.setReadBufferSize(4096);
+        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /notes/big.bin HTTP/1.1\r\n\r\n");
+        QVERIFY(socket.waitForBytesWritten(5000));
+        QTest::qWait(500); // not reading
+        QVERIFY2(m_server->largestWriteQueue() <= 2 * 64 * 1024,
+                 qPrintable(QString::number(m_server->largestWriteQueue())));
+
+        socket.setReadBufferSize(0);
+        QByteArray received;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+            received += socket.readAll();
+        received += socket.readAll();
+        QCOMPARE(header(received, "Content-Length"), QByteArray::number(content.size()));
+        QVERIFY(bodyOf(received) == content);
+        QVERIFY(m_server->largestWriteQueue() <= 2 * 64 * 1024);
+    }
+
+    // However steadily a client keeps reading, the exchange ends at the response deadline: a
+    // trickle of reads keeps no connection open for long.
+    void aSlowReaderIsCutAtTheDeadline()
+    {
+        writeFile(root() + QStringLiteral("/notes/big.bin"), bigFile(32 * 1024 * 1024));
+        auto server = limitedServer({.idleTimeout = 10s, .responseDeadline = 1500ms});
+        QVERIFY(server);
+        QTcpSocket socket;
+        socket.setReadBufferSize(4096);
+        socket.connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /notes/big.bin HTTP/1.1\r\n\r\n");
+        QElapsedTimer clock;
+        clock.start();
+        qint64 received = 0;
+        while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 8000) {
+            socket.waitForReadyRead(100);
+            received += socket.read(1024).size(); // a kilobyte at a time
+        }
+        QVERIFY2(clock.elapsed() < 5000, "the connection outlived its deadline");
+        QVERIFY(received < 32 * 1024 * 1024);
+        QVERIFY(QTest::qWaitFor([&] { return server->openConnectionCount() == 0; }, 2000));
     }
 
     void entryUrlsAddressTheServedFile()
