@@ -6,10 +6,11 @@ AgentAskHandoff::AgentAskHandoff(AgentSessionController *session)
 }
 
 QCoro::Task<AgentHandoffOutcome> AgentAskHandoff::handle(QString utterance,
-                                                         QList<ChatMessage> priorMessages)
+                                                         QList<ChatMessage> priorMessages,
+                                                         CancelToken cancel)
 {
-    const AgentSessionOutcome result
-        = co_await m_session->handle(std::move(utterance), std::move(priorMessages));
+    const AgentSessionOutcome result = co_await m_session->handle(
+        std::move(utterance), std::move(priorMessages), std::move(cancel));
     co_return outcome(result);
 }
 

@@ -11,8 +11,8 @@ class AgentAskHandoff : public AskAgentHandoff
 public:
     explicit AgentAskHandoff(AgentSessionController *session);
 
-    QCoro::Task<AgentHandoffOutcome> handle(QString utterance,
-                                            QList<ChatMessage> priorMessages) override;
+    QCoro::Task<AgentHandoffOutcome> handle(QString utterance, QList<ChatMessage> priorMessages,
+                                            CancelToken cancel) override;
 
     static AgentHandoffOutcome outcome(const AgentSessionOutcome &outcome);
 

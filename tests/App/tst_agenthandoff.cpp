@@ -281,6 +281,45 @@ private Q_SLOTS:
         QVERIFY(TaskStore(storePath()).listTasks().isEmpty());
     }
 
+    // A newer question or a cancel stops the agent run it supersedes, down to its model stream:
+    // what that run's model asks for afterwards never reaches the draft, the store or the screen.
+    void aSupersededRunChangesNothing_data()
+    {
+        QTest::addColumn<bool>("newerQuestion"); // else a cancel
+        QTest::newRow("a newer question") << true;
+        QTest::newRow("a cancel") << false;
+    }
+
+    void aSupersededRunChangesNothing()
+    {
+        QFETCH(bool, newerQuestion);
+        setAgentOn(true);
+        // The drafting reply is slow: the user moves on before its tool call arrives.
+        m_server->enqueue(FakeTurn()
+                              .text(u"One moment."_qs, 1500)
+                              .toolUse(u"toolu_slow"_qs, u"propose_tasks"_qs,
+                                       {uR"({"utterance":"купить молоко","items":[)"
+                                        uR"({"title":"Купить молоко"}]})"_qs})
+                              .finish(u"tool_use"_qs));
+        m_server->enqueue(FakeTurn::reply(u"Сегодня ничего."_qs));
+
+        m_vm->ask(u"купить молоко завтра в 10"_qs);
+        QVERIFY(m_server->waitForRequests(1));
+        if (newerQuestion)
+            askAndWait(u"что у меня сегодня?"_qs);
+        else
+            m_vm->cancel();
+        QTest::qWait(2500); // the slow reply has long come and gone
+
+        QVERIFY(m_draft->proposals().isEmpty());
+        QVERIFY(m_store->listTasks().isEmpty());
+        QCOMPARE(m_server->requestCount(), newerQuestion ? 2 : 1);
+        QCOMPARE(m_vm->state(), newerQuestion ? IslandState::Answering : IslandState::Listening);
+        if (newerQuestion)
+            QCOMPARE(m_vm->answer(), u"Сегодня ничего."_qs);
+        QVERIFY(!m_vm->isStreaming());
+    }
+
     // "Confirm all": "Saving…" while the agent saves the draft, then the tasks screen.
     void confirmButtonSaves()
     {
@@ -305,7 +344,8 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestCount(), 1);
     }
 
-    // A draft with nothing worth saving: the agent's word on the proposals screen.
+    // A draft with nothing worth saving: the agent's word on the proposals screen, the proposal
+    // kept for the user to mend.
     void confirmingNothingStaysOnTheProposals()
     {
         setAgentOn(true);
@@ -319,9 +359,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
 
         QCOMPARE(m_vm->state(), IslandState::Proposals);
-        QCOMPARE(m_vm->errorText(), u"Nothing to confirm."_qs);
+        QCOMPARE(m_vm->errorText(), u"Not saved, the title needs a few clear words: a proposal "
+                                    "without a title"_qs);
         QVERIFY(!m_vm->hasStatus());
         QVERIFY(TaskStore(storePath()).listTasks().isEmpty());
+        QCOMPARE(m_draft->proposals(), QList<TaskProposal> {cleared});
     }
 
     // Two quick clicks save the draft once; only the second confirmation's outcome counts, and

@@ -10,7 +10,8 @@
 #include <QCoroTimer>
 #include <algorithm>
 
-// Records every call; arm and disarm change the store's reminder as the real scheduler does.
+// Records every call; arm, disarm and the sync after a change change the store's reminder as the
+// real scheduler does.
 class FakeReminders : public ReminderArming
 {
 public:
@@ -62,9 +63,16 @@ public:
         co_return Expected<void, ReminderSchedulerError>();
     }
 
+    // A closed task's reminder is disarmed, as the real scheduler does.
     QCoro::Task<> syncAfterTaskMutation(QUuid taskId) override
     {
         synced.append(taskId);
+        const std::optional<AgentTask> task = m_store->task(taskId);
+        std::optional<AgentReminder> reminder = m_store->reminderForTask(taskId);
+        if (task && task->status != AgentTaskStatus::Open && reminder && reminder->armed) {
+            reminder->armed = false;
+            m_store->upsertReminder(*reminder);
+        }
         co_return;
     }
 

@@ -72,6 +72,56 @@ bool mentionsTitleWord(const QString &lowerUtterance, const AgentTask &task)
     });
 }
 
+// What the proposals sheet says when proposals stayed in the draft: how many were saved, and
+// which were not.
+QString notSavedText(const AgentToolExecutor::ConfirmResult &confirmed)
+{
+    QStringList titles;
+    for (const QString &title : confirmed.notSaved) {
+        const QString trimmed = UnicodeText::trimmed(title);
+        titles.append(trimmed.isEmpty() ? QStringLiteral("a proposal without a title")
+                                        : QStringLiteral("«") + trimmed + QStringLiteral("»"));
+    }
+    const qsizetype saved = confirmed.taskIds.size();
+    QString text = saved == 0 ? QString()
+        : saved == 1          ? QStringLiteral("1 task saved. ")
+                              : QStringLiteral("%1 tasks saved. ").arg(saved);
+    text += QStringLiteral("Not saved, the title needs a few clear words: ") + titles.join(u", ");
+    return text;
+}
+
+// The open tasks the utterance may mean, best first: the tasks whose whole title it names (of
+// titles inside one another, the longest), else the tasks that share a title word with it, else,
+// for a bare "done", the only open task, else every open task. Exactly one is a match.
+QList<AgentTask> completionCandidates(const QString &lower, const QList<AgentTask> &open)
+{
+    QList<AgentTask> named;
+    for (const AgentTask &task : open)
+        if (mentionsTitle(lower, task))
+            named.append(task);
+    if (!named.isEmpty()) {
+        // "buy milk and eggs" names "Buy milk" too: the longer title is the one meant
+        QList<AgentTask> longest;
+        for (const AgentTask &task : std::as_const(named)) {
+            const QString title = UnicodeText::lower(task.title);
+            const bool inside = std::any_of(named.cbegin(), named.cend(), [&](const AgentTask &o) {
+                const QString other = UnicodeText::lower(o.title);
+                return other.size() > title.size() && other.contains(title);
+            });
+            if (!inside)
+                longest.append(task);
+        }
+        return longest;
+    }
+    QList<AgentTask> sharing;
+    for (const AgentTask &task : open)
+        if (mentionsTitleWord(lower, task))
+            sharing.append(task);
+    if (!sharing.isEmpty())
+        return sharing;
+    return isBareComplete(lower) ? open : QList<AgentTask>();
+}
+
 } // namespace
 
 AgentSessionController::AgentSessionController(LLMProvider *provider, AgentToolContext context,
@@ -83,7 +133,8 @@ AgentSessionController::AgentSessionController(LLMProvider *provider, AgentToolC
 }
 
 QCoro::Task<AgentSessionOutcome> AgentSessionController::handle(QString utterance,
-                                                                QList<ChatMessage> priorMessages)
+                                                                QList<ChatMessage> priorMessages,
+                                                                CancelToken cancel)
 {
     if (!PersonalAgentFeature::isEnabled())
         co_return AgentSessionOutcome::notHandled();
@@ -94,7 +145,7 @@ QCoro::Task<AgentSessionOutcome> AgentSessionController::handle(QString utteranc
     case AgentIntent::Refine:
         co_return refine(utterance);
     case AgentIntent::Remind:
-        co_return co_await remind(utterance, priorMessages);
+        co_return co_await remind(utterance, priorMessages, cancel);
     case AgentIntent::Complete:
         co_return complete(utterance);
     case AgentIntent::Chitchat:
@@ -104,7 +155,7 @@ QCoro::Task<AgentSessionOutcome> AgentSessionController::handle(QString utteranc
     case AgentIntent::QueryAgenda:
         break;
     }
-    co_return co_await runToolLoop(utterance, priorMessages);
+    co_return co_await runToolLoop(utterance, priorMessages, cancel);
 }
 
 QCoro::Task<AgentSessionOutcome> AgentSessionController::confirm()
@@ -113,6 +164,8 @@ QCoro::Task<AgentSessionOutcome> AgentSessionController::confirm()
         m_context.draft, m_context.store, m_context.reminders);
     if (!confirmed)
         co_return AgentSessionOutcome::message(confirmed.error().description());
+    if (!confirmed->notSaved.isEmpty())
+        co_return AgentSessionOutcome::message(notSavedText(*confirmed));
     if (confirmed->taskIds.isEmpty())
         co_return AgentSessionOutcome::message(QStringLiteral("Nothing to confirm."));
     co_return AgentSessionOutcome::tasksSaved();
@@ -160,14 +213,16 @@ AgentSessionOutcome AgentSessionController::complete(const QString &utterance)
     const QList<AgentTask> open = m_context.store->listTasks(std::nullopt, AgentTaskStatus::Open);
     if (open.isEmpty())
         return AgentSessionOutcome::answer(QStringLiteral("No open tasks in the local store."));
-    const QString lower = UnicodeText::lower(utterance);
-    auto match = std::find_if(open.begin(), open.end(), [&](const AgentTask &task) {
-        return mentionsTitle(lower, task) || mentionsTitleWord(lower, task);
-    });
-    if (match == open.end() && isBareComplete(lower))
-        match = open.begin();
-    if (match == open.end())
-        return AgentSessionOutcome::answer(QStringLiteral("Which task? Name it, or open Tasks."));
+    const QList<AgentTask> candidates = completionCandidates(UnicodeText::lower(utterance), open);
+    if (candidates.size() != 1) {
+        // Never a guess: a task is marked only when the words name it alone.
+        QStringList lines {QStringLiteral("Which task? Name it, or open Tasks.")};
+        for (const AgentTask &task : candidates.first(std::min<qsizetype>(candidates.size(),
+                                                                          AgendaItemLimit)))
+            lines.append(QStringLiteral("· ") + task.title);
+        return AgentSessionOutcome::answer(lines.join(QLatin1Char('\n')));
+    }
+    const auto match = candidates.begin();
 
     const Expected<void, TaskStoreError> done
         = m_context.store->setTaskStatus(match->id, AgentTaskStatus::Done);
@@ -179,7 +234,8 @@ AgentSessionOutcome AgentSessionController::complete(const QString &utterance)
 }
 
 QCoro::Task<AgentSessionOutcome> AgentSessionController::remind(QString utterance,
-                                                                QList<ChatMessage> priorMessages)
+                                                                QList<ChatMessage> priorMessages,
+                                                                CancelToken cancel)
 {
     const TemporalResolveResult resolved
         = TemporalResolver::resolve(utterance, m_context.now(), m_context.calendar().timeZone);
@@ -195,7 +251,7 @@ QCoro::Task<AgentSessionOutcome> AgentSessionController::remind(QString utteranc
     // No task named: the model can find the task or propose a new one, rather than the reminder
     // landing on whichever task happens to come first.
     if (match == open.end())
-        co_return co_await runToolLoop(utterance, priorMessages);
+        co_return co_await runToolLoop(utterance, priorMessages, cancel);
 
     const AgentTask task = *match;
     const QPointer<AgentSessionController> guard(this);
@@ -210,12 +266,13 @@ QCoro::Task<AgentSessionOutcome> AgentSessionController::remind(QString utteranc
 }
 
 QCoro::Task<AgentSessionOutcome>
-AgentSessionController::runToolLoop(QString utterance, QList<ChatMessage> priorMessages)
+AgentSessionController::runToolLoop(QString utterance, QList<ChatMessage> priorMessages,
+                                    CancelToken cancel)
 {
     const QPointer<AgentSessionController> guard(this);
     const AgentToolLoopResult result = co_await AgentToolLoop::run(
-        utterance, AgentIntent::Assist, m_provider, m_context, priorMessages);
-    if (!guard)
+        utterance, AgentIntent::Assist, m_provider, m_context, priorMessages, cancel);
+    if (!guard || cancel.isCancelled())
         co_return AgentSessionOutcome::notHandled();
     co_return outcomeOf(result, utterance);
 }

@@ -3,6 +3,7 @@
 #include "Agent/Session/AgentSessionOutcome.h"
 #include "Agent/Tools/AgentToolContext.h"
 #include "Agent/Tools/AgentToolLoopResult.h"
+#include "LLM/CancelToken.h"
 #include "LLM/ChatTypes.h"
 
 #include <QCoroTask>
@@ -26,8 +27,11 @@ public:
                            QObject *parent = nullptr);
 
     // Never fails: failures come back as Message (or as an answer that shows them with the
-    // agenda). With the agent switched off every utterance is NotHandled.
-    QCoro::Task<AgentSessionOutcome> handle(QString utterance, QList<ChatMessage> priorMessages);
+    // agenda). With the agent switched off every utterance is NotHandled. Once `cancel` is
+    // cancelled the model stream ends, no further tool runs and the outcome is NotHandled: a
+    // superseded run changes neither the draft nor the stores from then on.
+    QCoro::Task<AgentSessionOutcome> handle(QString utterance, QList<ChatMessage> priorMessages,
+                                            CancelToken cancel = CancelToken());
 
     static constexpr int AgendaItemLimit = 12;
     static constexpr int AgendaOverdueLimit = 5;
@@ -36,9 +40,11 @@ private:
     QCoro::Task<AgentSessionOutcome> confirm();
     AgentSessionOutcome refine(const QString &utterance);
     AgentSessionOutcome complete(const QString &utterance);
-    QCoro::Task<AgentSessionOutcome> remind(QString utterance, QList<ChatMessage> priorMessages);
+    QCoro::Task<AgentSessionOutcome> remind(QString utterance, QList<ChatMessage> priorMessages,
+                                            CancelToken cancel);
     QCoro::Task<AgentSessionOutcome> runToolLoop(QString utterance,
-                                                 QList<ChatMessage> priorMessages);
+                                                 QList<ChatMessage> priorMessages,
+                                                 CancelToken cancel);
     AgentSessionOutcome outcomeOf(const AgentToolLoopResult &result,
                                   const QString &utterance) const;
     QString agendaSummary(const QString &utterance) const;

@@ -195,8 +195,11 @@ QCoro::Task<Outcome> confirmTasks(AgentToolContext context)
     QJsonArray ids;
     for (const QUuid &id : confirmed->taskIds)
         ids.append(idText(id));
-    co_return ok({{QStringLiteral("task_ids"), ids},
-                  {QStringLiteral("reminder_armed"), confirmed->remindersArmed}});
+    QJsonObject result {{QStringLiteral("task_ids"), ids},
+                        {QStringLiteral("reminder_armed"), confirmed->remindersArmed}};
+    if (!confirmed->notSaved.isEmpty())
+        result.insert(QStringLiteral("not_saved"), QJsonArray::fromStringList(confirmed->notSaved));
+    co_return ok(result);
 }
 
 std::optional<AgentTaskStatus> listedStatus(const QJsonObject &input, bool *any)

@@ -26,8 +26,10 @@ AgentToolExecutor::confirmTasks(ProposalDraftStore *draft, TaskStore *store,
         if (!stillDrafted)
             continue;
         const std::optional<QString> title = AgentProposalQuality::usableTitle(proposal.title);
-        if (!title)
+        if (!title) {
+            result.notSaved.append(proposal.title);
             continue;
+        }
         const Expected<AgentTask, TaskStoreError> created = store->createTask(
             proposal.projectId, *title, std::nullopt, proposal.dueAt, proposal.allDay,
             AgentTaskSource::Text, proposal.rawFragment.value_or(sourceUtterance));
@@ -43,7 +45,7 @@ AgentToolExecutor::confirmTasks(ProposalDraftStore *draft, TaskStore *store,
         if (armed)
             ++result.remindersArmed;
     }
-    if (guard)
+    if (guard && result.notSaved.isEmpty())
         guard->clear();
     co_return result;
 }

@@ -24,13 +24,18 @@ public:
     {
         QList<QUuid> taskIds; // the created tasks, in draft order
         int remindersArmed = 0;
+        // The titles of the proposals that stay in the draft because their title is not usable
+        // (an edited title the quality rules refuse), in draft order.
+        QStringList notSaved;
     };
 
     // Creates one task (source text) per proposal with a usable title and arms the reminders
     // asked for; a reminder that cannot be armed is skipped. Each proposal leaves the draft as
     // soon as its task exists, so a confirmation that fails half-way (the store's error is
     // returned) and is retried, or a second confirmation running meanwhile, never creates a task
-    // twice; a proposal already gone from the draft is not created. Empties the draft at the end.
+    // twice; a proposal already gone from the draft is not created. A proposal without a usable
+    // title is never dropped silently: it stays in the draft and is named in `notSaved`. The
+    // draft is emptied at the end when nothing stayed.
     static QCoro::Task<Expected<ConfirmResult, TaskStoreError>>
     confirmTasks(ProposalDraftStore *draft, TaskStore *store, ReminderArming *reminders);
 

@@ -12,6 +12,7 @@ namespace {
 
 const QString ConfirmTool = QStringLiteral("confirm_tasks");
 const QString ToolUseStop = QStringLiteral("tool_use");
+const QString CancelledText = QStringLiteral("Cancelled.");
 
 // The plain turns of the conversation (no tool calls, no tool results), the latest few, then the
 // utterance.
@@ -58,6 +59,9 @@ QCoro::Task<AgentToolLoopResult> AgentToolLoop::run(QString utterance, AgentInte
         request.allowWebSearch = false;
 
         const ChatReply reply = co_await LLMProvider::collect(provider->stream(request, cancel));
+        // Superseded: nothing the model asked for runs any more.
+        if (cancel.isCancelled())
+            co_return AgentToolLoopResult::failed(CancelledText);
         if (reply.error)
             co_return AgentToolLoopResult::failed(reply.error->description());
         if (!reply.text.isEmpty())
@@ -74,6 +78,8 @@ QCoro::Task<AgentToolLoopResult> AgentToolLoop::run(QString utterance, AgentInte
 
         conversation.append(ChatMessage::assistant(reply.text, reply.toolCalls));
         for (const LLMToolCall &call : reply.toolCalls) {
+            if (cancel.isCancelled())
+                co_return AgentToolLoopResult::failed(CancelledText);
             const AgentToolDispatcher::Outcome outcome
                 = co_await AgentToolDispatcher::execute(call, allowlist, context);
             conversation.append(

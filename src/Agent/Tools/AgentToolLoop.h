@@ -24,7 +24,8 @@ public:
     static constexpr int MaximumPriorMessages = 6;
 
     // Never fails: a stream error becomes Failed with its description. Tool calls run one after
-    // another in the order the model made them. `cancel` ends the model stream.
+    // another in the order the model made them. `cancel` ends the model stream, and no tool
+    // call runs once it is cancelled (the result is then Failed).
     static QCoro::Task<AgentToolLoopResult> run(QString utterance, AgentIntent intent,
                                                 LLMProvider *provider, AgentToolContext context,
                                                 QList<ChatMessage> priorMessages,

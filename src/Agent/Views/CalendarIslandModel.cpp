@@ -125,7 +125,10 @@ void CalendarIslandModel::reload()
     case Scope::Day:
         m_dayItems = CalendarQuery::items(CalendarQuery::dayRange(m_anchorDate, m_calendar),
                                           *m_store, current, m_calendar);
-        m_overdueItems = CalendarQuery::overdue(m_anchorDate, *m_store, m_calendar);
+        // Overdue is due before the day shown, and never later than before today: a future
+        // day's page does not call today's later tasks overdue.
+        m_overdueItems
+            = CalendarQuery::overdue(std::min(m_anchorDate, current), *m_store, m_calendar);
         m_headerTitle = dayHeader(m_anchorDate, current, m_calendar);
         break;
     case Scope::Week: {
@@ -185,13 +188,13 @@ void CalendarIslandModel::reload()
         onStoreChanged();
 }
 
-CalendarDayRowsModel::Row CalendarIslandModel::rowFor(const CalendarItem &item)
+CalendarDayRowsModel::Row CalendarIslandModel::rowFor(const CalendarItem &item, bool withDate)
 {
     CalendarDayRowsModel::Row row;
     row.id = item.id;
     row.taskId = JsonCoding::uuidString(item.taskId);
     row.title = item.title;
-    row.timeText = m_dates.time(item.at);
+    row.timeText = withDate ? m_dates.dueText(item.at) : m_dates.time(item.at);
     row.kindText = item.kind == CalendarItem::Kind::ReminderFire ? QStringLiteral("Reminder")
                                                                  : QStringLiteral("Due");
     row.isOverdue = item.isOverdue;
@@ -199,7 +202,7 @@ CalendarDayRowsModel::Row CalendarIslandModel::rowFor(const CalendarItem &item)
     return row;
 }
 
-void CalendarIslandModel::rebuildDayList()
+void CalendarIslandModel::rebuildDayList(const QDateTime &current)
 {
     m_dates.setCalendar(m_calendar);
     m_dates.beginPass();
@@ -207,8 +210,10 @@ void CalendarIslandModel::rebuildDayList()
     rows.reserve(m_overdueItems.size() + m_dayItems.size() + 2);
     if (!m_overdueItems.isEmpty()) {
         rows.append({CalendarDayRowsModel::Kind::Heading, QStringLiteral("overdue-heading")});
+        // an overdue task of an earlier day says which day
+        const DateRange today = CalendarQuery::dayRange(current, m_calendar);
         for (const CalendarItem &item : std::as_const(m_overdueItems))
-            rows.append(rowFor(item));
+            rows.append(rowFor(item, item.at < today.start));
     }
     const CalendarDayRowsModel::Row nowLine {CalendarDayRowsModel::Kind::NowLine,
                                              QStringLiteral("now-line")};
@@ -227,7 +232,7 @@ void CalendarIslandModel::rebuildRows(const QDateTime &current)
     m_weekRows.clear();
     m_monthRows.clear();
     m_nowMarker = nowMarkerPlacement(current).value_or(-1);
-    rebuildDayList();
+    rebuildDayList(current);
 
     const QLocale &locale = m_calendar.locale;
     for (const WeekDay &day : std::as_const(m_weekDays)) {
@@ -267,7 +272,7 @@ void CalendarIslandModel::refreshNow()
     if (marker == m_nowMarker)
         return;
     m_nowMarker = marker;
-    rebuildDayList();
+    rebuildDayList(current);
 }
 
 std::optional<int> CalendarIslandModel::nowMarkerPlacement(const QDateTime &current) const

@@ -129,9 +129,9 @@ Q_SIGNALS:
 private:
     void scheduleReload();
     void step(int direction);
-    CalendarDayRowsModel::Row rowFor(const CalendarItem &item);
+    CalendarDayRowsModel::Row rowFor(const CalendarItem &item, bool withDate = false);
     void rebuildRows(const QDateTime &now);
-    void rebuildDayList();
+    void rebuildDayList(const QDateTime &current);
     QDateTime now() const;
 
     TaskStore *m_store;

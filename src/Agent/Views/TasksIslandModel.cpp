@@ -384,8 +384,13 @@ QCoro::Task<> TasksIslandModel::deleteTask(AgentTask task)
 
 QCoro::Task<> TasksIslandModel::syncAfterMutation(QUuid taskId)
 {
-    if (m_scheduler)
-        co_await m_scheduler->syncAfterTaskMutation(taskId);
+    if (!m_scheduler)
+        co_return;
+    QPointer<TasksIslandModel> self(this);
+    co_await m_scheduler->syncAfterTaskMutation(taskId);
+    // A task ticked off has lost its reminder now: its row no longer says "Armed".
+    if (self)
+        reloadTasks();
 }
 
 void TasksIslandModel::armReminder(const AgentTask &task)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LLM/CancelToken.h"
 #include "LLM/ChatTypes.h"
 
 #include <QCoroTask>
@@ -32,8 +33,11 @@ public:
     virtual ~AskAgentHandoff() = default;
 
     // Never fails: the agent reports its failures as a Message. `priorMessages` is the
-    // conversation before this utterance.
+    // conversation before this utterance. Once `cancel` is cancelled (a newer question, a cancel)
+    // the agent stops its model stream and tool calls and changes nothing more; what it returns
+    // then is not used.
     virtual QCoro::Task<AgentHandoffOutcome> handle(QString utterance,
-                                                    QList<ChatMessage> priorMessages)
+                                                    QList<ChatMessage> priorMessages,
+                                                    CancelToken cancel)
         = 0;
 };

@@ -98,7 +98,8 @@ QCoro::Task<> AskPipeline::runAgentOrAsk(QString utterance, QUuid id)
     QPointer<AskPipeline> self(this);
     AgentHandoffOutcome outcome = AgentHandoffOutcome::notHandled();
     if (m_agentHandoff) {
-        outcome = co_await m_agentHandoff->handle(utterance, m_messages);
+        // The run's token: whatever supersedes the run stops the agent's model stream and tools.
+        outcome = co_await m_agentHandoff->handle(utterance, m_messages, m_task);
         if (!self || m_runID != id)
             co_return;
     }
@@ -157,7 +158,7 @@ QCoro::Task<> AskPipeline::runConfirmation(QUuid id)
     AgentHandoffOutcome outcome = AgentHandoffOutcome::notHandled();
     if (m_agentHandoff) {
         // With proposals open, the agent takes "confirm" without a conversation as saving them.
-        outcome = co_await m_agentHandoff->handle(confirmUtterance, {});
+        outcome = co_await m_agentHandoff->handle(confirmUtterance, {}, m_task);
         if (!self || m_runID != id)
             co_return;
     }
@@ -176,6 +177,7 @@ void AskPipeline::applyConfirmationOutcome(const AgentHandoffOutcome &outcome)
         return;
     case AgentHandoffOutcome::Kind::Message:
         setErrorMessage(outcome.text);
+        m_navigation.reloadTaskModels(); // some proposals may have been saved before it stopped
         m_navigation.showScreen(IslandState::Proposals, Transition::Resize, true);
         m_navigation.relayout(true);
         return;

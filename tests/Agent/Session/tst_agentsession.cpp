@@ -78,9 +78,19 @@ private Q_SLOTS:
     void confirmFailures()
     {
         Session s;
-        s.f.draft.setProposals({s.f.proposal(u"Что купить?"_qs)});
+        // A proposal the rules refuse (a title edited into a question) is never dropped
+        // silently: it stays in the draft, and the sheet names it.
+        const TaskProposal refused = s.f.proposal(u"Что купить?"_qs);
+        s.f.draft.setProposals({s.f.proposal(u"Позвонить маме"_qs), refused});
         QCOMPARE(s.handle(u"Да, сохрани"_qs),
-                 AgentSessionOutcome::message(u"Nothing to confirm."_qs));
+                 AgentSessionOutcome::message(u"1 task saved. Not saved, the title needs a few "
+                                              "clear words: «Что купить?»"_qs));
+        QCOMPARE(titlesWithStatus(*s.f.store), QStringList {u"Позвонить маме open"_qs});
+        QCOMPARE(s.f.draft.proposals(), QList<TaskProposal> {refused});
+        QCOMPARE(s.handle(u"ok"_qs),
+                 AgentSessionOutcome::message(u"Not saved, the title needs a few clear words: "
+                                              "«Что купить?»"_qs));
+        QCOMPARE(s.f.draft.proposals().size(), 1);
 
         TaskProposal orphan = s.f.proposal(u"Забрать фрак"_qs);
         orphan.projectId = QUuid::createUuid();
@@ -129,38 +139,62 @@ private Q_SLOTS:
         QCOMPARE(s.f.draft.proposals().first(), refined);
     }
 
+    // A task is marked done only when the words name it alone: its whole title, else a title
+    // word no other open task shares, else a bare "done" with one open task. Otherwise the
+    // agent asks which task and lists the ones it could mean.
     void complete_data()
     {
+        QTest::addColumn<QStringList>("open");
         QTest::addColumn<QString>("utterance");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QStringList>("tasks");
-        QTest::newRow("bare word takes the first open task")
-            << u"Готово"_qs << u"Marked done: Купить молоко"_qs
-            << QStringList {u"Купить молоко done"_qs, u"Prepare the report open"_qs,
+        const QStringList three {u"Купить молоко"_qs, u"Prepare the report"_qs, u"Call Bob"_qs};
+        const QString which = u"Which task? Name it, or open Tasks."_qs;
+        QTest::newRow("bare word, several open tasks: asks")
+            << three << u"Готово"_qs
+            << which + u"\n· Купить молоко\n· Prepare the report\n· Call Bob"_qs
+            << QStringList {u"Купить молоко open"_qs, u"Prepare the report open"_qs,
                             u"Call Bob open"_qs};
+        QTest::newRow("bare word, one open task")
+            << QStringList {u"Купить молоко"_qs} << u"Готово"_qs
+            << u"Marked done: Купить молоко"_qs << QStringList {u"Купить молоко done"_qs};
         QTest::newRow("a title word longer than three characters")
-            << u"mark done report"_qs << u"Marked done: Prepare the report"_qs
+            << three << u"mark done report"_qs << u"Marked done: Prepare the report"_qs
             << QStringList {u"Купить молоко open"_qs, u"Prepare the report done"_qs,
                             u"Call Bob open"_qs};
         QTest::newRow("short words do not match")
-            << u"mark done bob"_qs << u"Which task? Name it, or open Tasks."_qs
+            << three << u"mark done bob"_qs << which
             << QStringList {u"Купить молоко open"_qs, u"Prepare the report open"_qs,
                             u"Call Bob open"_qs};
         QTest::newRow("whole title")
-            << u"я сделал call bob"_qs << u"Marked done: Call Bob"_qs
+            << three << u"я сделал call bob"_qs << u"Marked done: Call Bob"_qs
             << QStringList {u"Купить молоко open"_qs, u"Prepare the report open"_qs,
                             u"Call Bob done"_qs};
+        const QStringList milk {u"Call the plumber about milk delivery"_qs, u"Buy milk"_qs};
+        QTest::newRow("the whole title wins over a shared word")
+            << milk << u"mark done buy milk"_qs << u"Marked done: Buy milk"_qs
+            << QStringList {u"Call the plumber about milk delivery open"_qs,
+                            u"Buy milk done"_qs};
+        QTest::newRow("a word two tasks share: asks")
+            << milk << u"mark done milk"_qs
+            << which + u"\n· Call the plumber about milk delivery\n· Buy milk"_qs
+            << QStringList {u"Call the plumber about milk delivery open"_qs,
+                            u"Buy milk open"_qs};
+        QTest::newRow("of titles inside one another, the longest")
+            << QStringList {u"Buy milk"_qs, u"Buy milk and eggs"_qs}
+            << u"mark done buy milk and eggs"_qs << u"Marked done: Buy milk and eggs"_qs
+            << QStringList {u"Buy milk open"_qs, u"Buy milk and eggs done"_qs};
     }
 
     void complete()
     {
+        QFETCH(QStringList, open);
         QFETCH(QString, utterance);
         QFETCH(QString, answer);
         QFETCH(QStringList, tasks);
         Session s;
-        s.f.addTask(u"Купить молоко"_qs);
-        s.f.addTask(u"Prepare the report"_qs);
-        s.f.addTask(u"Call Bob"_qs);
+        for (const QString &title : open)
+            s.f.addTask(title);
         QCOMPARE(s.handle(utterance), AgentSessionOutcome::answer(answer));
         QCOMPARE(titlesWithStatus(*s.f.store), tasks);
         QCOMPARE(s.f.reminders->synced.size(), answer.startsWith(u"Marked") ? 1 : 0);

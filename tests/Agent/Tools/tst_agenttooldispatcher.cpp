@@ -462,6 +462,13 @@ private Q_SLOTS:
         QCOMPARE(tasks[0].source, AgentTaskSource::Text);
         QCOMPARE(tasks[0].rawUtterance, u"молоко\nчто купить?\nпозвонить маме вечером"_qs);
         QCOMPARE(tasks[1].rawUtterance, u"позвонить маме вечером"_qs);
+        // the refused one stays, named, for the user to mend
+        QCOMPARE(result->notSaved, QStringList {u"Что купить?"_qs});
+        QCOMPARE(f.draft.proposals().size(), 1);
+        QCOMPARE(f.draft.proposals().first().title, u"Что купить?"_qs);
+
+        f.draft.setProposals({f.proposal(u"Забрать фрак"_qs)});
+        QVERIFY(await(AgentToolExecutor::confirmTasks(&f.draft, f.store.get(), f.reminders.get())));
         QVERIFY(f.draft.proposals().isEmpty() && f.draft.sourceUtterance().isEmpty());
     }
 

@@ -2,6 +2,7 @@
 // with a fixed clock and fixed calendars (Berlin, English or German or Russian names).
 
 #include "../AgentTestSupport.h"
+#include "Agent/Views/AgentDateText.h"
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/HomeUpcomingModel.h"
 
@@ -254,7 +255,7 @@ private Q_SLOTS:
             }
             return lines;
         };
-        QCOMPARE(shown(), (QStringList {u"(overdue)"_qs, u"Late 09:00"_qs, u"Morning 09:00"_qs,
+        QCOMPARE(shown(), (QStringList {u"(overdue)"_qs, u"Late 27 Feb, 09:00"_qs, u"Morning 09:00"_qs,
                                         u"(now)"_qs, u"Evening 18:00"_qs}));
         QCOMPARE(model->dayRowCount(), 3);
         QSignalSpy resets(model->dayList(), &QAbstractItemModel::modelReset);
@@ -262,6 +263,38 @@ private Q_SLOTS:
         model->refreshNow();
         QCOMPARE(shown().last(), u"(now)"_qs);
         QCOMPARE(resets.size(), 0);
+    }
+
+    // Overdue means due before the day shown, but never later than before today: a future day's
+    // page does not call today's later tasks overdue. An overdue row of an earlier day says
+    // which day it was due.
+    void overdueIsBeforeTodayAtTheLatest_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QStringList>("overdue");
+        QTest::newRow("tomorrow") << u"2026-03-03T12:00:00"_qs << QStringList {u"Last week"_qs};
+        QTest::newRow("next month") << u"2026-04-20T12:00:00"_qs << QStringList {u"Last week"_qs};
+        QTest::newRow("today") << u"2026-03-02T12:00:00"_qs << QStringList {u"Last week"_qs};
+        QTest::newRow("its own day") << u"2026-02-23T12:00:00"_qs << QStringList();
+    }
+
+    void overdueIsBeforeTodayAtTheLatest()
+    {
+        QFETCH(QString, day);
+        QFETCH(QStringList, overdue);
+        f->addTask(u"Last week"_qs, local(u"2026-02-23T09:00:00"_qs));
+        f->addTask(u"Earlier today"_qs, local(u"2026-03-02T08:00:00"_qs));
+        f->addTask(u"This afternoon"_qs, local(u"2026-03-02T15:00:00"_qs));
+        auto model = makeModel();
+        model->setAnchorDate(local(day));
+        settle();
+        QCOMPARE(titles(model->overdueItems()), overdue);
+        if (overdue.isEmpty())
+            return;
+        const CalendarDayRowsModel::Row row = model->dayList()->rows().at(1); // under the heading
+        QCOMPARE(row.title, u"Last week"_qs);
+        QCOMPARE(row.timeText, AgentDateText::dueText(local(u"2026-02-23T09:00:00"_qs), calendar()));
+        QVERIFY(row.timeText.contains(u"23"_qs));
     }
 
     void selectDayEndsOnThatDay()

@@ -270,6 +270,12 @@ private Q_SLOTS:
         model->toggleReminder(idText(undated.id));
         QCOMPARE(f->reminders->disarmed, QList<QUuid> {undated.id});
         QVERIFY(!model->openRows().first().armed);
+
+        // Ticked off, it loses its reminder, and its row (still shown) says so at once.
+        model->toggleReminder(idText(undated.id));
+        model->toggleDone(idText(undated.id));
+        QCOMPARE(model->openRows().first().title, u"Undated"_qs);
+        QVERIFY(!model->openRows().first().armed);
     }
 
     void permissionBanner()

@@ -145,8 +145,8 @@ public:
     QStringList utterances;
     QList<QList<ChatMessage>> priors;
 
-    QCoro::Task<AgentHandoffOutcome> handle(QString utterance,
-                                            QList<ChatMessage> priorMessages) override
+    QCoro::Task<AgentHandoffOutcome> handle(QString utterance, QList<ChatMessage> priorMessages,
+                                            CancelToken) override
     {
         utterances.append(utterance);
         priors.append(priorMessages);
