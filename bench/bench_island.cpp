@@ -98,6 +98,7 @@ public:
     bool ignoresMouseEvents() const override { return m_ignores; }
     void setIgnoresMouseEvents(bool ignores) override { m_ignores = ignores; }
     void setMouseRegion(const QRectF &) override {}
+    bool limitsMouseToRegion() const override { return true; }
     QPointF pointerPosition() const override { return pointer; }
 
     QRectF m_frame;

@@ -42,7 +42,8 @@ Item {
     Loader {
         active: button.tooltip.length > 0 && area.containsMouse
         sourceComponent: IslandToolTip {
-            visible: true
+            target: button
+            shown: true
             text: button.tooltip
         }
     }

@@ -136,6 +136,11 @@ void NotchPanel::setMouseRegion(const QRectF &region)
     applyInputRegion();
 }
 
+bool NotchPanel::limitsMouseToRegion() const
+{
+    return PanelWindowHints::supportsInputShape();
+}
+
 QPointF NotchPanel::pointerPosition() const
 {
     return ScreenCoordinates::fromQt(QPointF(QCursor::pos()), ScreenCoordinates::flipLine());

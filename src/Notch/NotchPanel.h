@@ -39,6 +39,7 @@ public:
     bool ignoresMouseEvents() const override { return m_ignoresMouseEvents; }
     void setIgnoresMouseEvents(bool ignores) override;
     void setMouseRegion(const QRectF &region) override;
+    bool limitsMouseToRegion() const override;
     QPointF pointerPosition() const override;
 
     // The island's outline in the panel's coordinates. Without a compositing manager the window is

@@ -125,6 +125,8 @@ void NotchWindowController::init()
     connect(m_vm, &NotchViewModel::stateChanged, this, sync, Qt::QueuedConnection);
     connect(m_vm, &NotchViewModel::layoutSizeChanged, this, sync, Qt::QueuedConnection);
     connect(m_vm, &NotchViewModel::isHoveringChanged, this, sync, Qt::QueuedConnection);
+    // the end of a collapse: the closed island takes the mouse only near its pill again
+    connect(m_vm, &NotchViewModel::isCollapsingChanged, this, sync, Qt::QueuedConnection);
     auto answerChanged = [this] {
         if (hitSizeForCurrentState() != m_lastIslandSize || isZero(m_container.hitArea))
             updateHitArea();
@@ -266,6 +268,11 @@ void NotchWindowController::applyMousePassthrough(std::optional<bool> pointerNea
     if (m_env.panel->alpha() <= hiddenAlphaThreshold || m_container.hitArea.width() <= 0) {
         ignore = true;
     } else if (m_isPointerOverIsland) {
+        ignore = false;
+    } else if (!isClosedAtRest() && m_env.panel->limitsMouseToRegion()) {
+        // The open island takes every click inside its outline, also one that comes in the same
+        // instant as the pointer, before its motion is seen; beside it the region lets the
+        // desktop have the click.
         ignore = false;
     } else {
         if (!pointerNearIsland) {

@@ -27,7 +27,11 @@ std::optional<QString> secretText(const QByteArray &bytes, const char *source)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = UnicodeText::trimmed(utf8.decode(bytes));
-    if (utf8.hasError() || text.isEmpty())
+    if (utf8.hasError()) {
+        qCWarning(lcKeychain) << "ignoring the secret in" << source << "- it is not UTF-8 text";
+        return std::nullopt;
+    }
+    if (text.isEmpty())
         return std::nullopt;
     if (!ApiKeySource::isSafeKey(text)) {
         qCWarning(lcKeychain) << "ignoring the secret in" << source
@@ -189,6 +193,9 @@ std::optional<QString> KeychainStore::readFile(const QString &account) const
     tightenKeyFile(fallbackFilePath(account));
     const AtomicFile::ReadResult read
         = AtomicFile::read(fallbackFilePath(account), MaxSecretFileBytes);
+    if (read.status == AtomicFile::ReadStatus::Unreadable)
+        qCWarning(lcKeychain).noquote() << "ignoring the key file" << fallbackFilePath(account)
+                                        << "-" << read.error;
     if (read.status != AtomicFile::ReadStatus::Ok)
         return std::nullopt;
     return secretText(read.bytes, "the key file");

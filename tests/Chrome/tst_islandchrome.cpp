@@ -470,7 +470,7 @@ void TestIslandChrome::reorderListLoads()
 }
 
 // A button's tooltip exists only while the pointer is over it (a screen of a thousand rows keeps
-// none), and shows after its delay.
+// none), and shows after its delay: beside the button, never over it, and taking no click.
 void TestIslandChrome::buttonTooltipOnlyWhilePointedAt()
 {
     QQmlEngine engine;
@@ -478,8 +478,14 @@ void TestIslandChrome::buttonTooltipOnlyWhilePointedAt()
         import QtQuick
         import Brimlet.Chrome
         Item {
+            property int clicks: 0
+            property int behind: 0
             width: 200; height: 100
-            IslandIconButton { objectName: "button"; x: 20; y: 20; icon: "ellipsis"; tooltip: "More" }
+            MouseArea { anchors.fill: parent; onClicked: parent.behind++ }
+            IslandIconButton {
+                objectName: "button"; x: 20; y: 20; icon: "ellipsis"; tooltip: "More"
+                onClicked: parent.clicks++
+            }
         })");
     QVERIFY(root);
     QQuickWindow window;
@@ -490,7 +496,7 @@ void TestIslandChrome::buttonTooltipOnlyWhilePointedAt()
     const auto tooltips = [&] {
         QList<QObject *> shown;
         for (QObject *tip : root->findChildren<QObject *>()) {
-            if (tip->inherits("QQuickToolTip"))
+            if (tip->inherits("IslandToolTipItem"))
                 shown.append(tip);
         }
         return shown;
@@ -501,7 +507,18 @@ void TestIslandChrome::buttonTooltipOnlyWhilePointedAt()
     QTRY_COMPARE(tooltips().size(), 1);
     QObject *tip = tooltips().first();
     QCOMPARE(tip->property("text").toString(), QStringLiteral("More"));
-    QTRY_VERIFY(tip->property("opened").toBool()); // after the delay
+    QTRY_VERIFY(tip->property("visible").toBool()); // after the delay
+    auto *tipItem = qobject_cast<QQuickItem *>(tip);
+    auto *button = root->findChild<QQuickItem *>(QStringLiteral("button"));
+    const QRectF tipRect = tipItem->mapRectToScene(QRectF(0, 0, tipItem->width(), tipItem->height()));
+    const QRectF buttonRect = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    QVERIFY(!tipRect.intersects(buttonRect));
+    QVERIFY(QRectF(0, 0, 200, 100).contains(tipRect));
+    // a click where the tooltip lies reaches what is under it
+    QTest::mouseClick(&window, Qt::LeftButton, {}, tipRect.center().toPoint());
+    QCOMPARE(root->property("behind").toInt(), 1);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(34, 34));
+    QCOMPARE(root->property("clicks").toInt(), 1);
 
     QTest::mouseMove(&window, QPoint(180, 90));
     QTRY_VERIFY(tooltips().isEmpty());

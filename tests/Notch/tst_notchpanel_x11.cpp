@@ -265,8 +265,15 @@ void TestNotchPanelX11::mouseFallsThroughOutsideTheIsland()
                          island.height() + 16);
     QCOMPARE(x.inputShape(id), QList<QRect> {expected});
 
+    // Open, the island keeps its region wherever the pointer is: a click that comes in the
+    // same instant as the pointer is the island's; beside the region clicks fall through.
     QCursor::setPos(panel->geometry().center().x(), panel->geometry().bottom() - 5);
     m_controller->syncPointerFromScreen();
+    QTest::qWait(100);
+    QCOMPARE(x.inputShape(id), QList<QRect> {expected});
+
+    m_vm->toggle(); // closed: every click falls through again
+    m_controller->syncChrome(true);
     QVERIFY(waitFor([&] { return x.inputShape(id).isEmpty(); }));
 }
 
@@ -278,7 +285,6 @@ void TestNotchPanelX11::keyboardReachesPanelAfterPassThrough()
     m_vm->toggle();
     m_controller->syncChrome(true);
     QVERIFY(waitFor([&] { return panel->isActive(); }));
-    QVERIFY(panel->ignoresMouseEvents()); // the pointer is far away
 
     // Esc in the island closes it: the panel still receives keys while the mouse falls through
     x.sendKey(xcb_window_t(panel->winId()), 0xff1b);

@@ -45,6 +45,7 @@ public:
     bool ignoresMouseEvents() const override { return m_ignores; }
     void setIgnoresMouseEvents(bool ignores) override { m_ignores = ignores; }
     void setMouseRegion(const QRectF &region) override { mouseRegion = region; }
+    bool limitsMouseToRegion() const override { return limitsMouse; }
     QPointF pointerPosition() const override { return pointer; }
 
     QRectF m_frame;
@@ -57,6 +58,7 @@ public:
     int madeKey = 0;
     int resigned = 0;
     QRectF mouseRegion;
+    bool limitsMouse = false; // a window system without input shapes
     QPointF pointer {-1000, -1000};
 };
 
@@ -124,6 +126,7 @@ private Q_SLOTS:
     void mousePassThroughRing_data();
     void mousePassThroughRing();
     void openIslandNoticesPointerWithoutMotion();
+    void openIslandTakesAClickBeforeThePointerIsSeen();
     void containerHitTest_data();
     void containerHitTest();
     void hoverThroughTrackedArea();
@@ -302,6 +305,30 @@ void TestNotchWindowController::mousePassThroughRing()
     m_panel.pointer = pointer;
     controller->syncPointerFromScreen();
     QCOMPARE(!m_panel.ignoresMouseEvents(), takesEvents);
+}
+
+// Where the window system holds the mouse to the island's region, the open island takes mouse
+// events wherever the pointer is: a click that comes in the same instant as the pointer is the
+// island's, not the desktop's. Closed, it still takes none until the pointer nears the pill.
+void TestNotchWindowController::openIslandTakesAClickBeforeThePointerIsSeen()
+{
+    m_panel.limitsMouse = true;
+    auto controller = makeController(macBookScreen());
+    m_panel.pointer = QPointF(100, 100);
+    controller->syncPointerFromScreen();
+    QVERIFY(m_panel.ignoresMouseEvents());
+
+    openWithHotKey();
+    controller->syncPointerFromScreen();
+    QVERIFY(!m_panel.ignoresMouseEvents());
+    // the region is the island and its margin, so a click beside it still reaches the desktop
+    const double m = PassThroughContainer::hoverMargin;
+    QCOMPARE(m_panel.mouseRegion, QRectF(158, 397, 440, 94).adjusted(-m, -m, m, m));
+
+    openWithHotKey(); // closed again
+    m_clock->advance(2s);
+    settle();
+    QVERIFY(m_panel.ignoresMouseEvents());
 }
 
 void TestNotchWindowController::openIslandNoticesPointerWithoutMotion()

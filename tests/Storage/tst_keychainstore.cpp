@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -185,6 +186,33 @@ private Q_SLOTS:
 
         QCOMPARE(get(*m_store), key);
         QCOMPARE(modeOf(keyFile()), 0600);
+    }
+
+    // A key file that cannot be a key reads as no key, and the log says why.
+    void unusableKeyFilesAreLogged_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: a folder in its place
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("garbage bytes") << QByteArray("\xff\xfe\x80sk") << u"not UTF-8"_qs;
+        QTest::newRow("over 64 KiB") << QByteArray(64 * 1024 + 1, 'k') << u"too large"_qs;
+        QTest::newRow("a folder") << QByteArray() << u"not a regular file"_qs;
+    }
+
+    void unusableKeyFilesAreLogged()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, logged);
+        m_keyring.setUnavailable(true);
+        QVERIFY(QDir().mkpath(folder()));
+        if (content.isEmpty()) {
+            QVERIFY(QDir().mkpath(keyFile()));
+        } else {
+            QFile file(keyFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(logged));
+        QCOMPARE(get(*m_store), std::nullopt);
     }
 
     void nothingStoredAnywhere()

@@ -45,6 +45,8 @@ Rectangle {
                 font: IslandStyle.rowTitle
                 color: IslandStyle.primary
                 selectionColor: IslandStyle.selection
+                // a long title shows its start until it is edited
+                autoScroll: activeFocus
                 onTextEdited: card.sheet.setTitle(card.proposalId, text)
             }
             IslandIconButton {

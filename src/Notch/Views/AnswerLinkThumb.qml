@@ -93,7 +93,7 @@ Item {
     }
 
     IslandToolTip {
-        visible: thumb.tooltipShown
+        shown: thumb.tooltipShown
         text: thumbModel.tooltip
     }
 }

@@ -80,6 +80,7 @@ Item {
             selectedTextColor: IslandStyle.primary
             selectByMouse: true
             persistentSelection: false
+            activeFocusOnTab: true
             opacity: field.disabled ? 0.6 : 1
             onCursorRectangleChanged: scroller.ensureVisible(cursorRectangle)
         }

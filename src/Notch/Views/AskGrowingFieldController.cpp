@@ -303,6 +303,13 @@ bool AskGrowingFieldController::eventFilter(QObject *watched, QEvent *event)
             Q_EMIT submitted();
         return true;
     }
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        // Tab moves on, as in every other field of the island; a question holds no tab stops.
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        if (QQuickItem *next = m_editor->nextItemInFocusChain(forward); next && next != m_editor)
+            next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
     if (key->matches(QKeySequence::Paste)) {
         // never rich text, images or files: only the clipboard's plain characters
         const QString text = QGuiApplication::clipboard()->text();

@@ -149,6 +149,14 @@ Item {
             intensity: island.flashIntensity
             phase: island.flashPhase
         }
+
+        // the tooltips and drop-down menus of every screen, above it and inside the outline
+        IslandOverlay {
+            anchors.fill: parent
+            topRadius: island.topRadius
+            bottomRadius: island.bottomRadius
+            opacity: island.contentOpacity
+        }
     }
 
     function screenComponent(screen) {

@@ -39,6 +39,9 @@ public:
     // The part of the panel that receives the mouse while it takes mouse events, in the panel's
     // own coordinates (origin bottom left).
     virtual void setMouseRegion(const QRectF &region) = 0;
+    // Whether the window system holds the mouse to that region (an input shape): clicks beside
+    // it reach the windows below although the panel takes mouse events.
+    virtual bool limitsMouseToRegion() const = 0;
 
     // The pointer's position on the desktop.
     virtual QPointF pointerPosition() const = 0;

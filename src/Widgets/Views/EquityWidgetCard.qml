@@ -135,7 +135,7 @@ CardFrame {
                     onClicked: controller.cyclePeriod()
                 }
                 IslandToolTip {
-                    visible: chipArea.containsMouse
+                    shown: chipArea.containsMouse
                     text: "Chart period \u2014 click to cycle"
                 }
             }

@@ -141,6 +141,22 @@ private Q_SLOTS:
         QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-sheet-empty.png"_qs));
     }
 
+    // A title longer than its field shows its start, not its end, until the user edits it.
+    void longTitleShowsItsStart()
+    {
+        const QString title = u"Call the plumber about the milk delivery that never came last "
+                              "Tuesday and ask for a refund"_qs;
+        m_agent->draft.setProposals({m_agent->proposal(title)});
+        show();
+        QQuickItem *field = items(u"titleField"_qs).first();
+        QVERIFY(field->property("contentWidth").toReal() > field->width());
+        QRectF first;
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, first),
+                                  Q_ARG(int, 0));
+        QVERIFY2(first.x() >= 0 && first.x() < 4, qPrintable(QString::number(first.x())));
+        QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-long-title.png"_qs));
+    }
+
     void controlsReachTheDraftAndTheIsland()
     {
         const TaskProposal first = m_agent->proposal(u"Купить молоко"_qs);

@@ -54,7 +54,7 @@ struct FieldWindow
                     onSubmitted: { parent.submitCount++; parent.submittedText = field.text }
                     onCapsuleHeightReported: (h) => parent.reported = h
                 }
-                TextInput { id: other; y: 200; width: 100; height: 20 }
+                TextInput { id: other; y: 200; width: 100; height: 20; activeFocusOnTab: true }
             })",
                           QUrl());
         root.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties({})));
@@ -103,6 +103,7 @@ private Q_SLOTS:
     void growsWithLinesAndReportsCapsule();
     void returnSubmitsShiftReturnBreaks();
     void returnWhileComposingDoesNotSubmit();
+    void tabMovesTheFocus();
     void pastesPlainTextOnly();
     void ownerTextKeepsSelectionInside();
     void focusFollowsPreferenceAndGeneration();
@@ -197,6 +198,20 @@ void TestAskGrowingField::returnSubmitsShiftReturnBreaks()
     QCOMPARE(w.submitCount(), 2);
     QCOMPARE(w.text(), QStringLiteral("a\nb")); // the owner clears it, not the field
     QCOMPARE(w.root->property("submittedText").toString(), QStringLiteral("a\nb"));
+}
+
+// Tab moves to the next control and Shift+Tab back; neither types a tab into the question.
+void TestAskGrowingField::tabMovesTheFocus()
+{
+    FieldWindow w;
+    w.editor->forceActiveFocus();
+    w.type(QStringLiteral("a"));
+    w.key(Qt::Key_Tab);
+    QCOMPARE(w.text(), QStringLiteral("a"));
+    QVERIFY(w.other->hasActiveFocus());
+    w.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(w.editor->hasActiveFocus());
+    QCOMPARE(w.text(), QStringLiteral("a"));
 }
 
 void TestAskGrowingField::returnWhileComposingDoesNotSubmit()

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QPointer>
+#include <optional>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+// The layer of the island that its tooltips and drop-down menus are drawn in: over the whole
+// island, above every screen. One per window; the island's root view lays it over the island
+// with the outline's radii. Popups of a window without one (a card drawn alone, another window)
+// use the whole window.
+class IslandOverlay : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal topRadius READ topRadius WRITE setTopRadius NOTIFY boundsChanged)
+    Q_PROPERTY(qreal bottomRadius READ bottomRadius WRITE setBottomRadius NOTIFY boundsChanged)
+    Q_PROPERTY(QRectF bounds READ bounds NOTIFY boundsChanged)
+
+public:
+    // kept between a popup and the outline
+    static constexpr double EdgeMargin = 4;
+
+    explicit IslandOverlay(QQuickItem *parent = nullptr);
+    ~IslandOverlay() override;
+
+    qreal topRadius() const { return m_topRadius; }
+    void setTopRadius(qreal radius);
+    qreal bottomRadius() const { return m_bottomRadius; }
+    void setBottomRadius(qreal radius);
+
+    // The area for popups in this item's coordinates: the largest rectangle inside the outline
+    // (NotchShape) whose corners clear the rounded ones, less a margin.
+    QRectF bounds() const;
+    static QRectF boundsInside(const QSizeF &island, double topRadius, double bottomRadius);
+
+    // The layer a popup of `item` goes in, and the area it may use in that layer's coordinates.
+    struct Layer
+    {
+        QQuickItem *item = nullptr;
+        QRectF bounds;
+    };
+    static Layer layerFor(const QQuickItem *item);
+
+Q_SIGNALS:
+    void boundsChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void registerWith(QQuickWindow *window);
+
+    qreal m_topRadius = 0;
+    qreal m_bottomRadius = 0;
+    QPointer<QQuickWindow> m_window;
+};
+
+// Placing a drop-down menu from QML: `IslandPopups.menuRect(anchor, width, height)` is where a
+// list of that size under `anchor` goes, in `anchor`'s coordinates, inside its window's popup
+// area (IslandPopupPlacement::menu).
+class IslandPopups : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    static constexpr double Gap = 2;
+
+    Q_INVOKABLE QRectF menuRect(QQuickItem *anchor, qreal contentWidth, qreal contentHeight) const;
+};
