@@ -35,6 +35,12 @@ std::optional<QUrl> WidgetAskTools::publicSourceURL(const QJsonObject &card) con
     return model ? model->sourceURL() : std::nullopt;
 }
 
+std::optional<QUrl> WidgetAskTools::appURL(const QJsonObject &card) const
+{
+    const auto model = WidgetCardModel::fromJson(card);
+    return model ? model->mapsAppURL() : std::nullopt;
+}
+
 QList<SourceLink> WidgetAskTools::publicLinks(const QList<SourceLink> &links) const
 {
     return WidgetPublicSource::filterLinks(links);

@@ -17,6 +17,7 @@ public:
     QCoro::Task<Outcome> execute(LLMToolCall call, CancelToken cancel) override;
     std::optional<double> estimatedHeight(const QJsonObject &card) const override;
     std::optional<QUrl> publicSourceURL(const QJsonObject &card) const override;
+    std::optional<QUrl> appURL(const QJsonObject &card) const override;
     QList<SourceLink> publicLinks(const QList<SourceLink> &links) const override;
 
     StructuredWidgetRouter &router() { return m_router; }

@@ -1,5 +1,7 @@
 #include "StructuredWidgetIntent.h"
 
+#include "LLM/SearchIntent.h"
+
 #include "EquitySymbolAliases.h"
 #include "FxCurrencyAliases.h"
 #include "WidgetText.h"
@@ -50,6 +52,8 @@ struct Question
     QString lower;
     int textLength = 0;
     int lowerLength = 0;
+    // A to-do the personal agent takes: no bare name, bare word or "show " title.
+    bool leftToAgent = false;
 };
 
 struct Limits
@@ -506,7 +510,7 @@ MaybeIntent matchDefine(const Question &q)
     }
     if (auto word = matchMeaningCueLemma(q))
         return Intent::Define {*word};
-    if (auto word = matchBareEnglishLemma(q))
+    if (auto word = q.leftToAgent ? std::nullopt : matchBareEnglishLemma(q))
         return Intent::Define {*word};
     return std::nullopt;
 }
@@ -541,7 +545,7 @@ MaybeIntent matchMedia(const Question &q)
         return Intent::Media {*title, MediaPrefer::Book};
     // "show me a picture of cats" asks for a picture, not for a show titled "me a picture of
     // cats": questions that begin with "show me " are left to the image matcher.
-    if (!q.lower.startsWith(u"show me ")) {
+    if (!q.lower.startsWith(u"show me ") && !(q.leftToAgent && q.lower.startsWith(u"show "))) {
         if (auto title = afterPrefixCue(q, t.showCues, titleLimits))
             return Intent::Media {*title, MediaPrefer::Show};
     }
@@ -724,7 +728,7 @@ MaybeIntent matchWiki(const Question &q)
         || std::any_of(t.wikiCues.begin(), t.wikiCues.end(),
                        [&q](const Cue &cue) { return q.lower.startsWith(cue.text); });
     if (!asksWiki) {
-        if (auto name = matchBareWikiEntity(q))
+        if (auto name = q.leftToAgent ? std::nullopt : matchBareWikiEntity(q))
             return Intent::Wiki {*name};
         return std::nullopt;
     }
@@ -748,12 +752,15 @@ MaybeIntent matchWiki(const Question &q)
 
 } // namespace
 
-std::optional<StructuredWidgetIntent> StructuredWidgetIntent::classify(const QString &question)
+std::optional<StructuredWidgetIntent> StructuredWidgetIntent::classify(const QString &question,
+                                                                       TaskCaptures taskCaptures)
 {
     Question q;
     q.text = WidgetText::trimBlanks(WidgetText::prepared(question));
     if (q.text.isEmpty())
         return std::nullopt;
+    q.leftToAgent = taskCaptures == TaskCaptures::LeftToAgent
+        && SearchIntent::looksLikeTaskCapture(q.text);
     q.lower = UnicodeText::nfc(UnicodeText::lower(q.text));
     q.textLength = length(q.text);
     q.lowerLength = length(q.lower);

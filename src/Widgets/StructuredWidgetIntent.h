@@ -107,9 +107,16 @@ public:
 
     bool operator==(const StructuredWidgetIntent &other) const = default;
 
+    // Whether a question that reads as a to-do ("Call Mom", "Buy Milk", "Show Tasks") may still
+    // be taken for a bare name, a bare word or a show title. Not while the personal agent is on:
+    // such a question is the agent's. Explicit cues ("who is …", "define …", "wikipedia …") and
+    // every other kind are read either way.
+    enum class TaskCaptures { MayMatch, LeftToAgent };
+
     // The lookup a question asks for, or nothing when it is no widget question. Pure, never
     // fails, callable from any thread.
-    static std::optional<StructuredWidgetIntent> classify(const QString &question);
+    static std::optional<StructuredWidgetIntent>
+    classify(const QString &question, TaskCaptures taskCaptures = TaskCaptures::MayMatch);
 
     // The first number in `text` ("1,5 евро" → 1.5, "12.5.3" → 12.5); nothing without digits
     // or when the number is not finite.

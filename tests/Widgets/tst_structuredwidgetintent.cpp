@@ -187,6 +187,44 @@ private Q_SLOTS:
         QCOMPARE(StructuredWidgetIntent::classify(question), expected);
     }
 
+    // With the personal agent on, a to-do that only looks like a name, a word or a show title is
+    // left to the agent; explicit cues and the other kinds are read as before.
+    void taskCapturesLeftToTheAgent_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<MaybeIntent>("matched"); // while task captures may match
+        QTest::addColumn<MaybeIntent>("leftToAgent");
+        const auto wiki = [](const QString &name) { return MaybeIntent(Intent::Wiki {name}); };
+        const MaybeIntent none;
+        QTest::newRow("a bare name") << u"Call Mom"_qs << wiki(u"Call Mom"_qs) << none;
+        QTest::newRow("three capitals") << u"Pay Rent Tomorrow"_qs
+                                        << wiki(u"Pay Rent Tomorrow"_qs) << none;
+        QTest::newRow("buy") << u"Buy Milk"_qs << wiki(u"Buy Milk"_qs) << none;
+        QTest::newRow("show tasks")
+            << u"Show Tasks"_qs << MaybeIntent(Intent::Media {u"Tasks"_qs, MediaPrefer::Show})
+            << none;
+        QTest::newRow("an explicit cue stays")
+            << u"wikipedia Call Mom"_qs << wiki(u"Call Mom"_qs) << wiki(u"Call Mom"_qs);
+        QTest::newRow("a name that is no to-do") << u"Mira Solvang"_qs << wiki(u"Mira Solvang"_qs)
+                                                 << wiki(u"Mira Solvang"_qs);
+        QTest::newRow("a show that is no to-do")
+            << u"show Breaking Bad"_qs
+            << MaybeIntent(Intent::Media {u"Breaking Bad"_qs, MediaPrefer::Show})
+            << MaybeIntent(Intent::Media {u"Breaking Bad"_qs, MediaPrefer::Show});
+        QTest::newRow("a bare word") << u"serendipity"_qs
+                                     << MaybeIntent(Intent::Define {u"serendipity"_qs})
+                                     << MaybeIntent(Intent::Define {u"serendipity"_qs});
+    }
+
+    void taskCapturesLeftToTheAgent()
+    {
+        QFETCH(QString, question);
+        QFETCH(MaybeIntent, matched);
+        QFETCH(MaybeIntent, leftToAgent);
+        QCOMPARE(Intent::classify(question), matched);
+        QCOMPARE(Intent::classify(question, Intent::TaskCaptures::LeftToAgent), leftToAgent);
+    }
+
     void parseAmount_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,8 +1,7 @@
 #include "AgentDateText.h"
 
 #include "Agent/Dates/LocalCalendar.h"
-
-#include <QRegularExpression>
+#include "Platform/Text/TimeFormat.h"
 
 QDateTime AgentDateText::inZone(const QDateTime &moment, const AgentCalendar &calendar)
 {
@@ -11,11 +10,7 @@ QDateTime AgentDateText::inZone(const QDateTime &moment, const AgentCalendar &ca
 
 QString AgentDateText::timePattern(const QLocale &locale)
 {
-    // the C locale's short form keeps the seconds
-    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
-    QString pattern = locale.timeFormat(QLocale::ShortFormat);
-    pattern.remove(seconds);
-    return pattern;
+    return TimeFormat::shortPattern(locale);
 }
 
 QString AgentDateText::dueTextPattern(const QLocale &locale)

@@ -64,6 +64,13 @@ void AnswerActions::openWidgetSource()
     const std::optional<QJsonObject> &card = m_pipeline.widgetCard();
     if (!card || !tools)
         return;
+    // A place opens in the desktop's maps application when it has one, else on its map page.
+    if (const std::optional<QUrl> app = tools->appURL(*card);
+        app && UrlOpener::shared().hasHandler(*app)) {
+        UrlOpener::shared().open(*app);
+        m_navigation.collapse();
+        return;
+    }
     const std::optional<QUrl> url = tools->publicSourceURL(*card);
     if (!url || !UrlOpener::isWebUrl(*url))
         return;

@@ -57,9 +57,13 @@ void AskPipeline::submit()
 
 void AskPipeline::ask(const QString &question)
 {
-    // A widget question always gets the model with the card tool, even with the agent on.
-    const bool ordinary = StructuredWidgetIntent::classify(question).has_value()
-        || !PersonalAgentFeature::isEnabled();
+    // A widget question always gets the model with the card tool, even with the agent on; a
+    // to-do that only looks like a name, a word or a show title is the agent's.
+    const bool agentOn = PersonalAgentFeature::isEnabled();
+    const bool ordinary = !agentOn
+        || StructuredWidgetIntent::classify(question,
+                                            StructuredWidgetIntent::TaskCaptures::LeftToAgent)
+               .has_value();
     startRun(question, ordinary ? Route::Ask : Route::Agent);
 }
 

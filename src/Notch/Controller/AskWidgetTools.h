@@ -38,6 +38,13 @@ public:
     virtual std::optional<double> estimatedHeight(const QJsonObject &card) const = 0;
     // The public page a tap on the card opens, when the card has one that may be opened.
     virtual std::optional<QUrl> publicSourceURL(const QJsonObject &card) const = 0;
+    // What a tap opens in place of that page where the desktop has an application for it (a
+    // place's "geo:" link).
+    virtual std::optional<QUrl> appURL(const QJsonObject &card) const
+    {
+        Q_UNUSED(card);
+        return std::nullopt;
+    }
     // The links that may be shown as an answer's sources, in their order. By default the web
     // links (http or https with a host); the widget core also drops the hosts of its services.
     virtual QList<SourceLink> publicLinks(const QList<SourceLink> &links) const

@@ -1,5 +1,7 @@
 #include "UrlOpener.h"
 
+#include "SchemeHandlers.h"
+
 #include <QDesktopServices>
 
 namespace {
@@ -11,6 +13,11 @@ bool UrlOpener::isWebUrl(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         && !url.host().isEmpty();
+}
+
+bool UrlOpener::hasHandler(const QUrl &url) const
+{
+    return isWebUrl(url) || SchemeHandlers::isRegistered(url.scheme());
 }
 
 UrlOpener &UrlOpener::shared()

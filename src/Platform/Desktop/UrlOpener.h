@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 // Hands an address to the desktop to open (the default browser for web pages, the registered
@@ -13,6 +14,10 @@ public:
 
     // Whether the desktop accepted the address; callers that only hand it over ignore this.
     virtual bool open(const QUrl &url) = 0;
+
+    // Whether an application takes addresses of this one's scheme (a "geo:" link needs a maps
+    // application; web addresses always have the browser).
+    virtual bool hasHandler(const QUrl &url) const;
 
     // An absolute http or https address with a host.
     static bool isWebUrl(const QUrl &url);
@@ -38,6 +43,11 @@ public:
         opened.append(url);
         return true;
     }
+    bool hasHandler(const QUrl &url) const override
+    {
+        return isWebUrl(url) || handledSchemes.contains(url.scheme());
+    }
 
     QList<QUrl> opened;
+    QStringList handledSchemes; // besides http and https
 };

@@ -38,11 +38,16 @@ QString EquityPayload::formatPrice(double price, const std::optional<QString> &c
 QString EquityPayload::shortAnswer() const
 {
     QString text = displayTitle() + u": "_qs + formatPrice(price, currency);
-    if (changePercent) {
-        const QString sign = *changePercent >= 0 ? u"+"_qs : QString();
-        text += u" · "_qs + sign + NumberFormat::fixed(*changePercent, 2) + u'%';
-    }
+    if (changePercent)
+        text += u" · "_qs + formatChange(*changePercent);
     return text + u'.';
+}
+
+QString EquityPayload::formatChange(double percent)
+{
+    // A fall too small to show keeps its minus ("-0.00%"); only a change of exactly zero (−0
+    // too) reads "+0.00%".
+    return (percent < 0 ? u"-"_qs : u"+"_qs) + NumberFormat::fixed(std::abs(percent), 2) + u'%';
 }
 
 QJsonObject EquityPayload::toJson() const

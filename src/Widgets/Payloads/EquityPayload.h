@@ -34,6 +34,8 @@ struct EquityPayload
     QString shortAnswer() const;
     // "189.20 USD", or "189.20" without a currency (an empty one counts as none).
     static QString formatPrice(double price, const std::optional<QString> &currency);
+    // "+2.50%", "+0.00%", "-1.23%", and "-0.00%" for a fall too small to show.
+    static QString formatChange(double percent);
 
     QJsonObject toJson() const;
     // Strict: schema, symbol, price, sparkline, period and fetchedAt are required.

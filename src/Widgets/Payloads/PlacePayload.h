@@ -17,7 +17,7 @@ struct PlacePayload
     std::optional<QString> address {}; // one line
     double latitude = 0; // degrees, north positive
     double longitude = 0; // degrees, east positive
-    std::optional<QUrl> mapsURL {}; // opens the place in a maps application
+    std::optional<QUrl> mapsURL {}; // "geo:<lat>,<lon>": the place in a maps application
     std::optional<QUrl> osmURL {}; // the place on the OpenStreetMap website
     std::optional<QUrl> sourceURL {};
     QDateTime fetchedAt = Clock::shared().now();

@@ -112,12 +112,19 @@ std::optional<QUrl> WidgetCardModel::sourceURL() const
     const std::optional<QUrl> page
         = std::visit(Overloaded {
                          [](const WikiPayload &p) { return p.pageURL; },
-                         [](const PlacePayload &p) { return p.mapsURL ? p.mapsURL : p.sourceURL; },
                          [](const NewsPayload &p) { return p.articleURL; },
                          [](const auto &p) { return p.sourceURL; },
                      },
                      m_payload);
     return WidgetPublicSource::allow(page);
+}
+
+std::optional<QUrl> WidgetCardModel::mapsAppURL() const
+{
+    const PlacePayload *place = as<PlacePayload>();
+    if (!place || !place->mapsURL || place->mapsURL->scheme() != u"geo" || !place->mapsURL->isValid())
+        return std::nullopt;
+    return place->mapsURL;
 }
 
 QJsonObject WidgetCardModel::toJson() const

@@ -49,6 +49,9 @@ public:
     double estimatedHeight() const;
     // The page a tap on the card opens, when the public-source filter lets it be opened.
     std::optional<QUrl> sourceURL() const;
+    // The link a tap opens in a maps application instead, when the desktop has one: a place's
+    // "geo:" link (anything else a payload holds there, such as a map site, is not used).
+    std::optional<QUrl> mapsAppURL() const;
 
     QJsonObject toJson() const;
     // Reads the coded form. Members whose names are not kind words are ignored; there must be

@@ -36,7 +36,6 @@ const QList<Default> &defaults()
         {WidgetEndpoints::CurrencyConverterPage, u"https://www.xe.com"},
         {WidgetEndpoints::YahooQuotePage, u"https://finance.yahoo.com"},
         {WidgetEndpoints::WebSearch, u"https://www.google.com"},
-        {WidgetEndpoints::MapsLink, u"https://maps.apple.com"},
         {WidgetEndpoints::OpenStreetMapPage, u"https://www.openstreetmap.org"},
     };
     return table;

@@ -2,6 +2,7 @@
 
 #include "Platform/Time/Clock.h"
 #include "Platform/Text/NumberFormat.h"
+#include "Platform/Text/TimeFormat.h"
 #include "Platform/Text/UnicodeText.h"
 #include "Widgets/CityQueryNormalizer.h"
 #include "Widgets/WidgetText.h"
@@ -152,7 +153,7 @@ std::optional<TimePayload> CityTimeProvider::resolve(const QString &candidate, c
     return TimePayload {
         .city = city,
         .timeZoneID = zoneID,
-        .localTime = QLocale().toString(there.time(), QLocale::ShortFormat),
+        .localTime = TimeFormat::shortTime(there.time()),
         .offsetLabel = offsetLabel(zone->offsetFromUtc(now)),
         .fetchedAt = now,
     };

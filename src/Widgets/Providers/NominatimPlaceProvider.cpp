@@ -60,13 +60,13 @@ std::optional<QUrl> NominatimPlaceProvider::searchURL(const WidgetEndpoints &end
                                              {u"addressdetails"_qs, u"0"_qs}}));
 }
 
-std::optional<QUrl> NominatimPlaceProvider::mapsURL(const WidgetEndpoints &endpoints,
-                                                    double latitude, double longitude,
-                                                    const QString &name)
+std::optional<QUrl> NominatimPlaceProvider::mapsURL(double latitude, double longitude)
 {
-    return WidgetURL::parse(endpoints.baseURL(WidgetEndpoints::MapsLink) + u"/?ll="_qs
-                            + coordinate(latitude) + u',' + coordinate(longitude) + u"&q="_qs
-                            + WidgetURL::queryComponent(name));
+    // The place for whatever maps application the desktop has (RFC 5870).
+    const QUrl url = QUrl::fromEncoded(
+        (u"geo:"_qs + coordinate(latitude) + u',' + coordinate(longitude)).toLatin1(),
+        QUrl::StrictMode);
+    return url.isValid() ? std::optional(url) : std::nullopt;
 }
 
 std::optional<QUrl> NominatimPlaceProvider::openStreetMapURL(const WidgetEndpoints &endpoints,
@@ -114,7 +114,7 @@ WidgetResult<PlacePayload> NominatimPlaceProvider::parseSearch(const QByteArray 
         .address = address,
         .latitude = *latitude,
         .longitude = *longitude,
-        .mapsURL = mapsURL(endpoints, *latitude, *longitude, name),
+        .mapsURL = mapsURL(*latitude, *longitude),
         .osmURL = map,
         .sourceURL = map,
         .fetchedAt = Clock::shared().now(),

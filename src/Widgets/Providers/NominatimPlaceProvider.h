@@ -21,8 +21,8 @@ public:
     QCoro::Task<WidgetResult<PlacePayload>> fetch(QString query, CancelToken cancel) override;
 
     static std::optional<QUrl> searchURL(const WidgetEndpoints &endpoints, const QString &query);
-    static std::optional<QUrl> mapsURL(const WidgetEndpoints &endpoints, double latitude,
-                                       double longitude, const QString &name);
+    // "geo:<lat>,<lon>"
+    static std::optional<QUrl> mapsURL(double latitude, double longitude);
     static std::optional<QUrl> openStreetMapURL(const WidgetEndpoints &endpoints, double latitude,
                                                 double longitude);
 

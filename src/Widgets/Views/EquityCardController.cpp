@@ -55,7 +55,7 @@ bool EquityCardController::hasChange() const
 
 QString EquityCardController::changeText() const
 {
-    return hasChange() ? WidgetCardTexts::changeText(*m_live->changePercent) : QString();
+    return hasChange() ? EquityPayload::formatChange(*m_live->changePercent) : QString();
 }
 
 QColor EquityCardController::changeColor() const

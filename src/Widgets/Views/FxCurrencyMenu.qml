@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Brimlet.Chrome
 
 // An FX card's currency menu: the code in force on a rounded field fill with a small chevron;
-// the list of codes drops down, the one in force ticked.
+// the list of codes drops down inside the island (as tall as the island leaves room for, then
+// scrolling), opened on the code in force, which is ticked.
 Item {
     id: menuButton
 
@@ -51,15 +52,33 @@ Item {
 
     Menu {
         id: menu
-        y: menuButton.height + 2
+        objectName: "currencyMenu"
         padding: 4
         implicitWidth: 96
-        implicitHeight: Math.min(contentHeight + 8, 260)
         background: Rectangle {
             color: "#2c2c30"
             radius: 8
             border.color: Qt.rgba(1, 1, 1, 0.12)
         }
+        contentItem: ListView {
+            id: list
+            implicitHeight: contentHeight
+            model: menu.contentModel
+            clip: true
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollIndicator.vertical: ScrollIndicator {}
+        }
+
+        onAboutToShow: {
+            const placed = IslandPopups.menuRect(menuButton, implicitWidth,
+                                                 list.contentHeight + topPadding + bottomPadding)
+            x = placed.x
+            y = placed.y
+            height = placed.height
+        }
+        onOpened: list.positionViewAtIndex(Math.max(0, menuButton.codes.indexOf(menuButton.code)),
+                                           ListView.Center)
 
         Repeater {
             model: menuButton.codes

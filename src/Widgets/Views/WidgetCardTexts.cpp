@@ -58,12 +58,6 @@ EquityChartPeriod nextPeriod(EquityChartPeriod period)
     return EquityChartPeriod::OneMonth;
 }
 
-QString changeText(double percent)
-{
-    const QString prefix = percent >= 0 ? u"+"_qs : QString();
-    return prefix + NumberFormat::fixed(percent, 2) + u'%';
-}
-
 QColor changeColor(const std::optional<double> &percent, const QColor &secondary)
 {
     if (!percent)

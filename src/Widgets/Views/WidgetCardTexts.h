@@ -25,8 +25,6 @@ QString weatherAccessibilityText(const WeatherPayload &payload);
 EquityChartPeriod periodNamed(const QString &label);
 // The period after `period`, from five years back to one day.
 EquityChartPeriod nextPeriod(EquityChartPeriod period);
-// "+2.50%", "+0.00%", "-1.23%".
-QString changeText(double percent);
 // Green from zero up, red below, the secondary colour without a change.
 QColor changeColor(const std::optional<double> &percent, const QColor &secondary);
 

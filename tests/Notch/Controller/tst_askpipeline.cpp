@@ -116,6 +116,19 @@ public:
         return url;
     }
 
+    // a place's "geo:" link, kept by the test card under "mapsURL"
+    std::optional<QUrl> appURL(const QJsonObject &c) const override
+    {
+        const QString maps = c.begin()
+                                 .value()
+                                 .toObject()
+                                 .value(QStringLiteral("_0"))
+                                 .toObject()
+                                 .value(QStringLiteral("mapsURL"))
+                                 .toString();
+        return maps.startsWith(u"geo:") ? std::optional(QUrl(maps)) : std::nullopt;
+    }
+
     QList<SourceLink> publicLinks(const QList<SourceLink> &links) const override
     {
         QList<SourceLink> kept;
@@ -232,6 +245,8 @@ private Q_SLOTS:
 
     void copyFeedback();
     void opening();
+    void placeOpensInTheMapsApplicationWhenThereIsOne_data();
+    void placeOpensInTheMapsApplicationWhenThereIsOne();
     void cardEdits();
     void clearHistoryKeepsAnswer();
     void reopenRebuildsConversation();
@@ -983,6 +998,42 @@ void TestAskPipeline::opening()
     m_vm->openLink(QStringLiteral("https://news.example/a"));
     QCOMPARE(m_opener.opened.last(), QUrl("https://news.example/a"));
     QCOMPARE(m_vm->state(), IslandState::Idle);
+}
+
+// A place opens in the desktop's maps application when one takes "geo:" links, else on its map
+// page.
+void TestAskPipeline::placeOpensInTheMapsApplicationWhenThereIsOne_data()
+{
+    QTest::addColumn<bool>("mapsApplication");
+    QTest::addColumn<QUrl>("opened");
+    QTest::newRow("a maps application") << true << QUrl(QStringLiteral("geo:59.329300,18.068600"));
+    QTest::newRow("none: the map page")
+        << false << QUrl(QStringLiteral("https://www.openstreetmap.org/?mlat=59.3293&mlon=18.0686"));
+}
+
+void TestAskPipeline::placeOpensInTheMapsApplicationWhenThereIsOne()
+{
+    QFETCH(bool, mapsApplication);
+    QFETCH(QUrl, opened);
+    startVm();
+    openIsland();
+    if (mapsApplication)
+        m_opener.handledSchemes = {QStringLiteral("geo")};
+    m_server->enqueue(toolTurn({}, QStringLiteral("toolu_1")));
+    m_server->enqueue(FakeTurn::reply(QStringLiteral("Here.")));
+    const QUrl page(QStringLiteral("https://www.openstreetmap.org/?mlat=59.3293&mlon=18.0686"));
+    m_tools.outcomes = {{QStringLiteral(R"({"ok":true})"), false,
+                         WidgetCardModel(
+                             PlacePayload {.name = QStringLiteral("Stockholm"),
+                                           .mapsURL = QUrl(QStringLiteral("geo:59.329300,18.068600")),
+                                           .osmURL = page,
+                                           .sourceURL = page})
+                             .toJson()}};
+    m_vm->ask(QStringLiteral("where is Stockholm"));
+    waitForRunEnd();
+    m_vm->openWidgetSource();
+    QCOMPARE(m_opener.opened, QList<QUrl> {opened});
+    m_opener.handledSchemes.clear();
 }
 
 void TestAskPipeline::cardEdits()

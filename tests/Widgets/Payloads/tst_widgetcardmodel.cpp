@@ -336,6 +336,10 @@ private Q_SLOTS:
         QTest::newRow("equity change of zero")
             << WidgetCardModel(EquityPayload {.symbol = u"X"_qs, .price = 1, .changePercent = 0.0})
             << u"X: 1.00 · +0.00%."_qs;
+        QTest::newRow("equity fall too small to show keeps its minus")
+            << WidgetCardModel(
+                   EquityPayload {.symbol = u"X"_qs, .price = 1, .changePercent = -0.001})
+            << u"X: 1.00 · -0.00%."_qs;
         QTest::newRow("place without address, west and south") << WidgetCardModel(PlacePayload {
             .name = u"Lima"_qs, .address = u""_qs, .latitude = -12.04637, .longitude = -77.04279})
                                                                << u"Lima (-12.0464, -77.0428)."_qs;
@@ -399,9 +403,9 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QUrl>>("expected");
         const QUrl page(u"https://example.org/page"_qs);
         const QUrl maps(u"https://maps.example.com/?q=x"_qs);
-        QTest::newRow("place prefers the maps link")
+        QTest::newRow("place: its map page, never a map-site link")
             << WidgetCardModel(PlacePayload {.mapsURL = maps, .osmURL = page, .sourceURL = page})
-            << std::optional<QUrl>(maps);
+            << std::optional<QUrl>(page);
         QTest::newRow("place falls back to its source")
             << WidgetCardModel(PlacePayload {.osmURL = maps, .sourceURL = page})
             << std::optional<QUrl>(page);

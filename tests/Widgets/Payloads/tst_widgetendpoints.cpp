@@ -20,7 +20,7 @@ private Q_SLOTS:
     {
         const WidgetEndpoints endpoints;
         const QStringList names = WidgetEndpoints::serviceNames();
-        QCOMPARE(names.size(), 20);
+        QCOMPARE(names.size(), 19);
         for (const QString &name : names) {
             const QString base = endpoints.baseURL(name);
             QVERIFY2(base.startsWith(u"https://"_qs) && !base.endsWith(u'/'), qPrintable(name));

@@ -84,6 +84,18 @@ private Q_SLOTS:
         QCOMPARE(result->fetchedAt, clock.now());
     }
 
+    // The card's time is a short time in every locale, the C locale (no LANG set) included.
+    void noSecondsUnderTheCLocale()
+    {
+        ScopedFakeClock clock;
+        QLocale::setDefault(QLocale::c());
+        const WidgetResult<TimePayload> result
+            = awaitTask(CityTimeProvider().fetch(std::optional(u"utc"_qs), {}));
+        QLocale::setDefault(QLocale(u"en_GB"_qs));
+        QVERIFY(result);
+        QCOMPARE(result->localTime, u"09:00"_qs);
+    }
+
     void offsetLabels_data()
     {
         QTest::addColumn<int>("seconds");

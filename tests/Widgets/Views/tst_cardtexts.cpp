@@ -2,6 +2,7 @@
 // weather, equity, place, image, media and sports texts, the sparkline's points and the cached
 // image's geometry.
 
+#include "Widgets/Payloads/EquityPayload.h"
 #include "Widgets/Views/CardAmounts.h"
 #include "Widgets/Views/WeatherChrome.h"
 #include "Widgets/Views/WidgetCachedImageItem.h"
@@ -140,9 +141,12 @@ void TestCardTexts::weatherChrome()
 
 void TestCardTexts::equityTexts()
 {
-    QCOMPARE(changeText(0), u"+0.00%"_qs);
-    QCOMPARE(changeText(-1.234), u"-1.23%"_qs);
-    QCOMPARE(changeText(2.5), u"+2.50%"_qs);
+    QCOMPARE(EquityPayload::formatChange(0), u"+0.00%"_qs);
+    QCOMPARE(EquityPayload::formatChange(-0.0), u"+0.00%"_qs); // exactly zero
+    QCOMPARE(EquityPayload::formatChange(-0.001), u"-0.00%"_qs); // a fall too small to show
+    QCOMPARE(EquityPayload::formatChange(0.001), u"+0.00%"_qs);
+    QCOMPARE(EquityPayload::formatChange(-1.234), u"-1.23%"_qs);
+    QCOMPARE(EquityPayload::formatChange(2.5), u"+2.50%"_qs);
     const QColor secondary(Qt::gray);
     QCOMPARE(changeColor(std::nullopt, secondary), secondary);
     QCOMPARE(changeColor(0.0, secondary), QColor::fromRgbF(0.35f, 0.78f, 0.45f));
