@@ -127,8 +127,8 @@ double IslandSizing::answerEstimateWith(const Input &in, double textHeight)
         height += 28;
     const double thumbnail = in.hasLinkPreview ? thumbnailHeight : 0;
     height += std::max({textHeight, thumbnail, 20.0});
-    if (in.widgetCardEstimatedHeight)
-        height += *in.widgetCardEstimatedHeight + 10;
+    if (in.widgetCardHeight)
+        height += *in.widgetCardHeight + 10;
     return height;
 }
 
@@ -203,7 +203,12 @@ QSizeF IslandSizing::size(IslandState screen, const Input &in)
     case IslandState::Answering: {
         const double E = answerSizingEstimate(in);
         const double M = in.measuredAnswerHeight > measuredFloor ? in.measuredAnswerHeight : 0;
-        return {W, std::ceil(std::min(std::max(M, E) + 2, answerMaxHeight(in)))};
+        // While the answer streams the estimate leads, so the island grows ahead of the text.
+        // Once it has ended and its screen is measured, that is its height: an estimate (of a
+        // card, a thumbnail) may be off either way.
+        const bool settled = M > 0 && !in.isStreaming && !answerNeedsScroll(in);
+        const double H = settled ? M : std::max(M, E);
+        return {W, std::ceil(std::min(H + 2, answerMaxHeight(in)))};
     }
     case IslandState::History:
         return {W, in.historyEntryCount > 0 ? ceil8(PM) : ceil8(std::min(h0 + 100, PM))};
@@ -232,7 +237,10 @@ QSizeF IslandSizing::size(IslandState screen, const Input &in)
         return {W, std::min(h0 + 43 + b, cap)};
     }
     case IslandState::Tasks:
-        return {W, in.taskCount > 0 ? ceil8(PM) : ceil8(std::min(h0 + 192, PM))};
+        // no tasks: the empty state, or taller when more (a banner, an error) sits above it
+        return {W, in.taskCount > 0
+                       ? ceil8(PM)
+                       : ceil8(std::min(std::max(h0 + 192, in.measuredTasksHeight), PM))};
     case IslandState::Calendar: {
         double list = 0;
         switch (in.calendarScope) {

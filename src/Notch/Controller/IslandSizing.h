@@ -48,7 +48,8 @@ public:
         bool hasSources = false;
         bool hasLinkPreview = false;
         bool isStreaming = false;
-        std::optional<double> widgetCardEstimatedHeight;
+        // the card's height: as laid out once measured, else its kind's estimate
+        std::optional<double> widgetCardHeight;
         // Height of the answer's markdown at a width; AnswerHeight::markdown when not set.
         std::function<double(const QString &, double)> answerTextHeight;
 
@@ -58,6 +59,7 @@ public:
         bool hasMiniAppsStatus = false;
         bool hasPendingMiniAppInstall = false;
         int taskCount = 0;
+        double measuredTasksHeight = 0; // the tasks screen's natural height, paddings included
         CalendarScope calendarScope = CalendarScope::Day;
         int calendarDayItemCount = 0; // day items plus overdue items
         int proposalCount = 0;

@@ -57,7 +57,12 @@ NotchViewModel::NotchViewModel(const NotchGeometry &geometry, const AgentIslandS
                         &AskPipeline::statusChanged, &AskPipeline::errorMessageChanged})
         connect(pipeline, signal, this, chrome);
     connect(answerLinkPreview(), &AnswerLinkPreview::stateChanged, this, chrome);
-    connect(m_answerActions.get(), &AnswerActions::entriesChanged, this, chrome);
+    // the history screen follows its entries (a Clear empties it while it shows)
+    connect(m_answerActions.get(), &AnswerActions::entriesChanged, this, [this] {
+        Q_EMIT chromeChanged();
+        if (m_state == IslandState::History && !m_isCollapsing)
+            relayout(true);
+    });
 
     // A finished answer goes into the history; one that finished with the island closed shows
     // the ready cue.
@@ -163,11 +168,15 @@ IslandSizing::Input NotchViewModel::sizingInput() const
     in.hasSources = !ask.sources().isEmpty();
     in.hasLinkPreview = linkPreview().kind() != LinkPreviewState::Kind::None;
     in.isStreaming = ask.isStreaming();
-    if (ask.widgetCard() && ask.widgetTools())
-        in.widgetCardEstimatedHeight = ask.widgetTools()->estimatedHeight(*ask.widgetCard());
+    // the card as laid out once its view has measured it, its kind's estimate until then
+    if (ask.widgetCard() && m_measuredCard && m_measuredCard->card == *ask.widgetCard())
+        in.widgetCardHeight = m_measuredCard->height;
+    else if (ask.widgetCard() && ask.widgetTools())
+        in.widgetCardHeight = ask.widgetTools()->estimatedHeight(*ask.widgetCard());
     in.historyEntryCount = int(m_answerActions->entries().size());
     in.hasMiniAppsStatus = m_miniAppsStatus.has_value();
     in.taskCount = agent.taskCount();
+    in.measuredTasksHeight = m_measuredTasksHeight;
     in.calendarScope = agent.calendarScope();
     in.calendarDayItemCount = agent.calendarDayItemCount();
     in.proposalCount = agent.proposalCount();
@@ -452,14 +461,42 @@ void NotchViewModel::updateMeasuredAnswerHeight(double height)
         return;
     const bool answerShowing = m_state == IslandState::Answering
                                || m_presentedContent == IslandState::Answering;
-    // the open answer never shrinks
+    // The open answer never shrinks while it streams (the text reflows as it grows); once it
+    // has ended, the island follows the screen as laid out, so a passing taller layout (a card
+    // or a thumbnail settling) leaves no empty band under the follow-up field.
     if (m_measuredAnswerHeight > measuredFloor && measured + 2 < m_measuredAnswerHeight
-        && answerShowing)
+        && answerShowing && isStreaming())
         return;
     m_measuredAnswerHeight = measured;
     Q_EMIT measuredAnswerHeightChanged();
     Q_EMIT chromeChanged();
     if (answerShowing)
+        relayout(true);
+}
+
+void NotchViewModel::updateMeasuredCardHeight(const QJsonObject &card, double height)
+{
+    if (height <= 0)
+        return;
+    const MeasuredCard measured {card, std::ceil(height)};
+    if (m_measuredCard == measured)
+        return;
+    m_measuredCard = measured;
+    const bool answerShowing = m_state == IslandState::Answering
+                               || m_presentedContent == IslandState::Answering;
+    if (answerShowing && m_askPipeline->widgetCard() == card) {
+        Q_EMIT chromeChanged();
+        relayout(true);
+    }
+}
+
+void NotchViewModel::updateMeasuredTasksHeight(double height)
+{
+    const double measured = std::ceil(height);
+    if (std::abs(measured - m_measuredTasksHeight) <= 1)
+        return;
+    m_measuredTasksHeight = measured;
+    if (m_state == IslandState::Tasks || m_presentedContent == IslandState::Tasks)
         relayout(true);
 }
 

@@ -234,6 +234,11 @@ public:
     // --- sizing operations
     Q_INVOKABLE void relayout(bool animated) override;
     Q_INVOKABLE void updateMeasuredAnswerHeight(double height);
+    // The answer's card as its view laid it out: the island is sized with this height, not the
+    // kind's estimate, while the card is the one shown.
+    Q_INVOKABLE void updateMeasuredCardHeight(const QJsonObject &card, double height);
+    // The tasks screen's natural height: the island is at least this tall while it lists none.
+    Q_INVOKABLE void updateMeasuredTasksHeight(double height);
     Q_INVOKABLE void updateMiniAppMeasuredHeight(double height);
     Q_INVOKABLE void updateAskFieldHeight(double height);
     Q_INVOKABLE void setHovering(bool hovering);
@@ -344,6 +349,14 @@ private:
     QString m_input;
     double m_askFieldHeight = 40;
     double m_measuredAnswerHeight = 0;
+    struct MeasuredCard
+    {
+        QJsonObject card;
+        double height = 0;
+        bool operator==(const MeasuredCard &) const = default;
+    };
+    std::optional<MeasuredCard> m_measuredCard;
+    double m_measuredTasksHeight = 0;
     double m_miniAppMeasuredHeight = 0;
     double m_miniAppBodyHeight = 160;
     std::optional<QString> m_miniAppsStatus;

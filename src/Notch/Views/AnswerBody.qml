@@ -49,6 +49,13 @@ Column {
         source: body.answerModel.cardViewUrl
         onLoaded: item.model = Qt.binding(() => body.answerModel.card)
 
+        // the card's height as laid out goes to the island, for the card shown now
+        readonly property var measured: ({
+            card: body.answerModel.card,
+            height: item ? item.implicitHeight : 0
+        })
+        onMeasuredChanged: body.answerModel.reportCardHeight(measured.height)
+
         Connections {
             target: cardLoader.item
             ignoreUnknownSignals: true

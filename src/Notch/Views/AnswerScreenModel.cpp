@@ -242,3 +242,9 @@ void AnswerScreenModel::updateCard(const QJsonObject &card)
     if (m_vm)
         m_vm->updateWidgetCard(card);
 }
+
+void AnswerScreenModel::reportCardHeight(double height)
+{
+    if (m_vm && hasCard())
+        m_vm->updateMeasuredCardHeight(*m_vm->askPipeline()->widgetCard(), height);
+}

@@ -104,6 +104,8 @@ public:
     Q_INVOKABLE void openLink(const QUrl &url);
     Q_INVOKABLE void openCard();
     Q_INVOKABLE void updateCard(const QJsonObject &card);
+    // The card view's height as laid out, for the card shown now.
+    Q_INVOKABLE void reportCardHeight(double height);
 
 Q_SIGNALS:
     void viewModelChanged();

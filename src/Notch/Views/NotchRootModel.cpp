@@ -30,8 +30,12 @@ void NotchRootModel::setViewModel(NotchViewModel *vm)
 void NotchRootModel::refresh()
 {
     const State next = compute();
-    if (next == m_state)
+    if (next == m_state) {
+        // the island may have forgotten the height (a new answer, a finished one): it is told
+        // again what is laid out now
+        reportMeasuredHeight();
         return;
+    }
     const bool screenChange = next.screen != m_state.screen;
     m_state = next;
     // The content moves before the views hear of the new rules, so content on its way out keeps
@@ -128,8 +132,12 @@ NotchRootModel::ChromeBand NotchRootModel::computeChromeBand() const
 
 bool NotchRootModel::measuresContent() const
 {
-    return showsContent() && !fixedHeight()
-        && (screen() == IslandState::Answering || screen() == IslandState::MiniApp);
+    // The tasks screen fills the island, but the island needs its natural height when it holds
+    // no tasks (the banner and the empty state above one another).
+    return showsContent()
+        && ((!fixedHeight()
+             && (screen() == IslandState::Answering || screen() == IslandState::MiniApp))
+            || screen() == IslandState::Tasks);
 }
 
 void NotchRootModel::setContentHeight(double height)
@@ -148,6 +156,8 @@ void NotchRootModel::reportMeasuredHeight()
     const double height = m_contentHeight + topPadding() + bottomPadding();
     if (screen() == IslandState::MiniApp)
         m_vm->updateMiniAppMeasuredHeight(height);
+    else if (screen() == IslandState::Tasks)
+        m_vm->updateMeasuredTasksHeight(height);
     else
         m_vm->updateMeasuredAnswerHeight(height);
 }

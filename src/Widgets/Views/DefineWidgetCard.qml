@@ -25,31 +25,42 @@ CardFrame {
         width: parent.width
         spacing: 6
 
-        RowLayout {
+        // One line: the word, then its phonetics, the part of speech at the right edge. The part
+        // of speech keeps its room, the word takes what it needs of the rest and the phonetics
+        // what is left, each cut short with an ellipsis rather than drawn over another.
+        Item {
+            id: heading
             Layout.fillWidth: true
-            spacing: 8
+            implicitHeight: word.implicitHeight
+
+            readonly property real gap: 8
+            readonly property real speechRoom: partOfSpeech.visible
+                                               ? partOfSpeech.implicitWidth + gap : 0
+
             Text {
-                Layout.alignment: Qt.AlignBaseline
-                Layout.maximumWidth: parent.width
+                id: word
+                width: Math.min(implicitWidth, heading.width - heading.speechRoom)
                 text: root.d.word
                 textFormat: Text.PlainText
                 font: IslandStyle.rowTitle
                 color: IslandStyle.primary
-                wrapMode: Text.Wrap
+                elide: Text.ElideRight
             }
             Text {
-                Layout.alignment: Qt.AlignBaseline
-                visible: root.d.hasPhonetic
+                x: word.width + heading.gap
+                width: Math.max(0, heading.width - x - heading.speechRoom)
+                anchors.baseline: word.baseline
+                visible: root.d.hasPhonetic && width > 0
                 text: root.d.phonetic
                 textFormat: Text.PlainText
                 font: IslandStyle.rowMeta
                 color: IslandStyle.secondary
-            }
-            Item {
-                Layout.fillWidth: true
+                elide: Text.ElideRight
             }
             Text {
-                Layout.alignment: Qt.AlignBaseline
+                id: partOfSpeech
+                anchors.right: parent.right
+                anchors.baseline: word.baseline
                 visible: root.d.hasPartOfSpeech
                 text: root.d.partOfSpeech
                 textFormat: Text.PlainText

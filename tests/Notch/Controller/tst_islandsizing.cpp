@@ -193,7 +193,7 @@ void TestIslandSizing::answer()
     // a link preview narrows the text and counts as at least 72 tall; a card adds its estimate
     in.hasLinkPreview = true;
     in.isStreaming = true;
-    in.widgetCardEstimatedHeight = 156;
+    in.widgetCardHeight = 156;
     in.answerTextHeight = [&](const QString &, double width) {
         measuredWidth = width;
         return 10.0;
@@ -207,7 +207,7 @@ void TestIslandSizing::answer()
     QVERIFY(IslandSizing::answerNeedsScroll(in));
     // an answer the estimate fits but the screen measured taller scrolls too
     in.answerTextHeight = [](const QString &, double) { return 200.0; };
-    in.widgetCardEstimatedHeight.reset();
+    in.widgetCardHeight.reset();
     in.measuredAnswerHeight = 0;
     QVERIFY(!IslandSizing::answerNeedsScroll(in));
     in.measuredAnswerHeight = 500;

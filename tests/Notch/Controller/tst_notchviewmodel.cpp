@@ -431,18 +431,23 @@ void TestNotchViewModel::measuredHeights()
 {
     NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.open();
-    setAnswer(vm, QStringLiteral("x"));
+    setAnswer(vm, QStringLiteral("x"), true);
     goTo(vm, IslandState::Answering);
     vm.updateMeasuredAnswerHeight(399.2);
     QCOMPARE(vm.measuredAnswerHeight(), 400.0);
     QCOMPARE(vm.layoutSize().height(), 402.0);
-    vm.updateMeasuredAnswerHeight(390); // the open answer never shrinks
+    vm.updateMeasuredAnswerHeight(390); // the streaming answer never shrinks
     QCOMPARE(vm.measuredAnswerHeight(), 400.0);
     vm.updateMeasuredAnswerHeight(400.6); // 401: within a point
     QCOMPARE(vm.measuredAnswerHeight(), 400.0);
     vm.updateMeasuredAnswerHeight(420);
     QCOMPARE(vm.layoutSize().height(), 422.0);
     QCOMPARE(vm.layoutTransition(), Transition::Resize);
+    // ended, the island is as tall as the screen laid out, a shorter one too
+    setAnswer(vm, QStringLiteral("x"), false);
+    vm.updateMeasuredAnswerHeight(300);
+    QCOMPARE(vm.measuredAnswerHeight(), 300.0);
+    QCOMPARE(vm.layoutSize().height(), 302.0);
 
     vm.updateMiniAppMeasuredHeight(40); // too small to count
     QCOMPARE(vm.miniAppMeasuredHeight(), 0.0);

@@ -11,6 +11,7 @@
 #include "LLM/ClaudeProvider.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/Views/AnswerMarkdownText.h"
+#include "Notch/Views/NotchRootModel.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Desktop/UrlOpener.h"
 #include "Screenshot.h"
@@ -80,6 +81,35 @@ QByteArray previewPng()
     return png;
 }
 
+// The card tool as the program has it, but every call answers with one card of the fixture file
+// (the pictures it names are not served: they show their placeholders).
+class FixtureCardTools : public WidgetAskTools
+{
+public:
+    explicit FixtureCardTools(QJsonObject card)
+        : WidgetAskTools(WidgetProviders {})
+        , m_card(std::move(card))
+    {
+    }
+    QCoro::Task<Outcome> execute(LLMToolCall call, CancelToken cancel) override
+    {
+        Q_UNUSED(call);
+        Q_UNUSED(cancel);
+        co_return Outcome {QStringLiteral(R"({"ok":true})"), false, m_card};
+    }
+
+private:
+    QJsonObject m_card;
+};
+
+QJsonObject fixtureCard(const QString &name)
+{
+    QFile file(QStringLiteral(BRIMLET_FIXTURES_DIR "/cards/cards.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(name).toObject();
+}
+
 HistoryEntry entry(const QString &question, const QString &answer, const QUuid &session,
                    const QDateTime &date)
 {
@@ -107,6 +137,10 @@ private Q_SLOTS:
     void agentScreens();
     void longAnswerKeepsTheFollowUpField_data();
     void longAnswerKeepsTheFollowUpField();
+    void cardKeepsTheFollowUpFieldWhole_data();
+    void cardKeepsTheFollowUpFieldWhole();
+    void emptyScreensFitTheirContent();
+    void popupsStayInsideTheIsland();
 
 private:
     void startIsland();
@@ -526,6 +560,183 @@ void TestIslandRenders::longAnswerKeepsTheFollowUpField()
                 && m_window->activeFocusItem()->inherits("QQuickTextEdit"));
     QTest::keyClick(m_window.get(), 'a');
     QCOMPARE(m_vm->input(), QStringLiteral("a"));
+}
+
+void TestIslandRenders::cardKeepsTheFollowUpFieldWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char16_t *word : WidgetKindWords) {
+        const QString kind = QString::fromUtf16(word);
+        QTest::newRow(qPrintable(kind)) << kind;
+    }
+}
+
+// Whatever the card, once it has arrived (after the answer screen, as in every ask) the island
+// is as tall as the screen laid out: the follow-up field whole inside it, no empty band under
+// it.
+void TestIslandRenders::cardKeepsTheFollowUpFieldWhole()
+{
+    QFETCH(QString, kind);
+    FixtureCardTools tools(fixtureCard(kind));
+    startIsland();
+    m_vm->setWidgetTools(&tools);
+    m_vm->open();
+    settle();
+    m_server->enqueue(FakeTurn()
+                          .text(QStringLiteral("Let me look that up."))
+                          .toolUse(QStringLiteral("toolu_1"),
+                                   QStringLiteral("attach_structured_widget"),
+                                   {QStringLiteral(R"({"kind":"%1","query":"x"})").arg(kind)})
+                          .finish(QStringLiteral("tool_use")));
+    m_server->enqueue(FakeTurn::reply(QStringLiteral("Here it is.")));
+    m_vm->ask(QStringLiteral("show me the %1 card").arg(kind));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && m_vm->widgetCard().has_value(), 10000);
+    settle();
+
+    QQuickItem *field = findItem(QStringLiteral("AskInputRow"));
+    QVERIFY(field);
+    auto sceneRect = [](QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    const auto *rootModel = m_window->findChild<NotchRootModel *>();
+    QVERIFY(rootModel);
+    const auto fits = [&] {
+        const double island = m_vm->layoutSize().height();
+        const double below = island - sceneRect(field).bottom();
+        // (the island's height is the screen's rounded up, plus two points)
+        return sceneRect(field).top() > 0 && below >= rootModel->bottomPadding() - 1
+            && below <= rootModel->bottomPadding() + 4;
+    };
+    QTest::qWaitFor(fits, 5000);
+    QVERIFY(save(QStringLiteral("answer-card-%1.png").arg(kind)));
+    QVERIFY2(fits(), qPrintable(QStringLiteral("%1 card: the field spans %2…%3, the island "
+                                                   "ends at %4 (%5 below the field expected)")
+                                        .arg(kind)
+                                        .arg(sceneRect(field).top())
+                                        .arg(sceneRect(field).bottom())
+                                        .arg(m_vm->layoutSize().height())
+                                        .arg(rootModel->bottomPadding() + 2)));
+    QVERIFY(field->height() >= 36);
+    m_vm->setWidgetTools(nullptr);
+}
+
+// The screens that say there is nothing: the tasks screen with the notifications banner above
+// its empty state shows the state whole, and the history cleared while shown shrinks to its
+// empty size.
+void TestIslandRenders::emptyScreensFitTheirContent()
+{
+    m_agent->access.status = NotificationAccessStatus::Denied;
+    startIsland();
+    m_vm->open();
+    settle();
+    m_vm->showTasks();
+    settle();
+    const auto text = [this](const QString &shown) {
+        return findItem(QStringLiteral("QQuickText"), [&](QQuickItem *item) {
+            return item->property("text").toString() == shown;
+        });
+    };
+    const auto bottomInIsland = [this](QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).bottom();
+    };
+    QTRY_VERIFY(m_agent->tasks.listTasks().isEmpty() && text(u"Enable"_qs));
+    QQuickItem *detail = text(u"Add one above — saved on this computer only."_qs);
+    QVERIFY(detail && text(u"No open tasks"_qs));
+    QTRY_VERIFY2(bottomInIsland(detail) <= m_vm->layoutSize().height() - 8,
+                 qPrintable(QStringLiteral("the empty state ends at %1, the island at %2")
+                                .arg(bottomInIsland(detail))
+                                .arg(m_vm->layoutSize().height())));
+    QVERIFY(save(QStringLiteral("tasks-empty-banner.png")));
+
+    m_vm->answerActions()->appendToHistory(
+        HistoryEntry::make(QStringLiteral("q"), QStringLiteral("a"), {}, std::nullopt, QUuid()));
+    m_vm->showHistory();
+    settle();
+    const double full = m_vm->layoutSize().height();
+    QVERIFY(m_vm->clearHistory());
+    settle();
+    QVERIFY(text(u"Nothing here yet"_qs));
+    QTRY_VERIFY2(m_vm->layoutSize().height() < full / 2,
+                 qPrintable(QStringLiteral("the cleared history is %1 high, %2 with its entry")
+                                .arg(m_vm->layoutSize().height())
+                                .arg(full)));
+    QVERIFY(bottomInIsland(text(u"Nothing here yet"_qs)) <= m_vm->layoutSize().height());
+    QVERIFY(save(QStringLiteral("history-cleared.png")));
+}
+
+// A drop-down menu and a tooltip inside the island: within its outline, the menu as tall as the
+// island leaves room for and opened on the code in force, the tooltip beside its button and
+// never taking the button's click.
+void TestIslandRenders::popupsStayInsideTheIsland()
+{
+    FixtureCardTools tools(fixtureCard(QStringLiteral("fx")));
+    startIsland();
+    m_vm->setWidgetTools(&tools);
+    m_vm->open();
+    settle();
+    m_server->enqueue(FakeTurn()
+                          .toolUse(QStringLiteral("toolu_1"),
+                                   QStringLiteral("attach_structured_widget"),
+                                   {QStringLiteral(R"({"kind":"fx","query":"20 usd to sek"})")})
+                          .finish(QStringLiteral("tool_use")));
+    m_server->enqueue(FakeTurn::reply(QStringLiteral("About 183 kronor.")));
+    m_vm->ask(QStringLiteral("20 usd to sek"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && m_vm->widgetCard().has_value(), 10000);
+    settle();
+    const auto sceneRect = [](QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    const QRectF island((640 - m_vm->layoutSize().width()) / 2, 0, m_vm->layoutSize().width(),
+                        m_vm->layoutSize().height());
+
+    // the quote currency's menu
+    QQuickItem *menuButton = findItem(QStringLiteral("FxCurrencyMenu"), [](QQuickItem *item) {
+        return item->property("code").toString() == u"SEK";
+    });
+    QVERIFY(menuButton);
+    const QStringList codes = menuButton->property("codes").toStringList();
+    QVERIFY(codes.size() > 12);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      sceneRect(menuButton).center().toPoint());
+    QObject *menu = menuButton->findChild<QObject *>(QStringLiteral("currencyMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    settle();
+    auto *list = menu->property("contentItem").value<QQuickItem *>();
+    QVERIFY(list);
+    const QRectF listRect = sceneRect(list);
+    QVERIFY2(island.contains(listRect),
+             qPrintable(QStringLiteral("the list spans %1…%2, the island ends at %3")
+                            .arg(listRect.top())
+                            .arg(listRect.bottom())
+                            .arg(island.bottom())));
+    QVERIFY2(listRect.height() > 6 * 24 + 12, qPrintable(QString::number(listRect.height())));
+    QQuickItem *selected = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, selected),
+                              Q_ARG(int, int(codes.indexOf(QStringLiteral("SEK")))));
+    QVERIFY(selected);
+    QVERIFY(listRect.contains(sceneRect(selected)));
+    QVERIFY(save(QStringLiteral("fx-menu-in-island.png")));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("opened").toBool());
+
+    // the back button's tooltip, under the wing bar
+    QQuickItem *back = findItem(QStringLiteral("WingBackButton"));
+    QVERIFY(back);
+    QTest::mouseMove(m_window.get(), sceneRect(back).center().toPoint());
+    QQuickItem *tip = nullptr;
+    QTRY_VERIFY((tip = findItem(QStringLiteral("IslandToolTip"))));
+    const QRectF tipRect = sceneRect(tip);
+    QVERIFY2(island.contains(tipRect) && !tipRect.intersects(sceneRect(back)),
+             qPrintable(QStringLiteral("tooltip at (%1, %2), %3 × %4")
+                            .arg(tipRect.x())
+                            .arg(tipRect.y())
+                            .arg(tipRect.width())
+                            .arg(tipRect.height())));
+    QVERIFY(save(QStringLiteral("wing-tooltip.png")));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, sceneRect(back).center().toPoint());
+    QTRY_COMPARE(m_vm->state(), IslandState::Listening);
+    m_vm->setWidgetTools(nullptr);
 }
 
 QTEST_MAIN(TestIslandRenders)

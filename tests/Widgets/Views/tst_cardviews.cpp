@@ -118,6 +118,77 @@ QJsonObject cardObject(const QVariant &value)
     return QJsonObject::fromVariantMap(plain.toMap());
 }
 
+// Where a text item paints its text, in scene coordinates: its laid-out text at its alignment,
+// which may reach past the item when the text does not fit. Nothing for an item that paints
+// nothing.
+std::optional<QRectF> paintedText(QQuickItem *item)
+{
+    const bool text = item->inherits("QQuickText") || item->inherits("QQuickTextInput")
+        || item->inherits("QQuickTextEdit");
+    if (!text || !item->isVisible() || item->opacity() <= 0
+        || item->property("text").toString().trimmed().isEmpty())
+        return std::nullopt;
+    const double contentWidth = item->property("contentWidth").toDouble();
+    const double contentHeight = item->property("contentHeight").toDouble();
+    if (contentWidth <= 0 || contentHeight <= 0)
+        return std::nullopt;
+    const double left = item->property("leftPadding").toDouble();
+    const double right = item->property("rightPadding").toDouble();
+    const double top = item->property("topPadding").toDouble();
+    const double bottom = item->property("bottomPadding").toDouble();
+    const int horizontal = item->property("effectiveHorizontalAlignment").toInt();
+    const int vertical = item->property("verticalAlignment").toInt();
+    double x = left;
+    if (horizontal & Qt::AlignRight)
+        x = item->width() - right - contentWidth;
+    else if (horizontal & Qt::AlignHCenter)
+        x = left + (item->width() - left - right - contentWidth) / 2;
+    double y = top;
+    if (vertical & Qt::AlignBottom)
+        y = item->height() - bottom - contentHeight;
+    else if (vertical & Qt::AlignVCenter)
+        y = top + (item->height() - top - bottom - contentHeight) / 2;
+    return item->mapRectToScene(QRectF(x, y, contentWidth, contentHeight));
+}
+
+// Every text the card paints lies inside the card, and no two of them overlap.
+void checkTextLayout(QQuickItem *card)
+{
+    QList<std::pair<QString, QRectF>> texts;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (const std::optional<QRectF> painted = paintedText(item))
+            texts.append({item->property("text").toString(), *painted});
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(card);
+    QVERIFY(!texts.isEmpty());
+    const QRectF frame = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    constexpr double Slack = 0.5;
+    const QRectF inside = frame.adjusted(-Slack, -Slack, Slack, Slack);
+    const auto describe = [](const std::pair<QString, QRectF> &t) {
+        const QRectF r = t.second;
+        return QStringLiteral("\"%1\" at (%2, %3, %4 × %5)")
+            .arg(t.first.left(40))
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height());
+    };
+    for (const auto &text : std::as_const(texts))
+        QVERIFY2(inside.contains(text.second),
+                 qPrintable(describe(text) + QStringLiteral(" leaves the card (%1 × %2)")
+                                                 .arg(frame.width())
+                                                 .arg(frame.height())));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        for (qsizetype j = i + 1; j < texts.size(); ++j) {
+            const QRectF both = texts[i].second & texts[j].second;
+            QVERIFY2(both.width() <= Slack || both.height() <= Slack,
+                     qPrintable(describe(texts[i]) + u" overlaps "_qs + describe(texts[j])));
+        }
+    }
+}
+
 QString rendersDir()
 {
     const QString dir = QDir::currentPath() + u"/card-renders"_qs;
@@ -161,16 +232,22 @@ void TestCardViews::init()
     WidgetMediaCache::setShared(std::make_unique<WidgetMediaCache>());
 }
 
+// Each card as the island shows it from history (there when the view is made) and as an answer
+// shows it (arriving after the view, which lays it out anew).
 void TestCardViews::rendersCard_data()
 {
     QTest::addColumn<QString>("name");
-    for (const QString &name : m_cards.keys())
-        QTest::newRow(qPrintable(name)) << name;
+    QTest::addColumn<bool>("late");
+    for (const QString &name : m_cards.keys()) {
+        QTest::newRow(qPrintable(name)) << name << false;
+        QTest::newRow(qPrintable(name + u", arriving late"_qs)) << name << true;
+    }
 }
 
 void TestCardViews::rendersCard()
 {
     QFETCH(QString, name);
+    QFETCH(bool, late);
     const QJsonObject card = m_cards.value(name).toObject();
     const auto model = WidgetCardModel::fromJson(card);
     QVERIFY2(model, "the fixture card reads");
@@ -181,10 +258,16 @@ void TestCardViews::rendersCard()
     auto view = create(engine,
                        "import QtQuick\nimport Brimlet.Widgets.Views\n"
                        "WidgetCardView { x: 14; y: 14 }",
-                       {{u"model"_qs, card}, {u"width"_qs, CardWidth}});
+                       {{u"model"_qs, late ? QJsonObject() : card}, {u"width"_qs, CardWidth}});
     QVERIFY(view);
     auto *item = qobject_cast<QQuickItem *>(view.get());
     item->setParentItem(window.contentItem());
+    if (late) {
+        window.resize(CardWidth + 28, 200);
+        window.show();
+        QTest::qWait(50);
+        view->setProperty("model", card);
+    }
     QTRY_VERIFY(item->implicitHeight() > 20);
     window.resize(CardWidth + 28, int(item->implicitHeight()) + 28);
     window.show();
@@ -203,8 +286,12 @@ void TestCardViews::rendersCard()
     QTest::qWait(50);
     const QImage image = window.grabWindow();
     QVERIFY(!image.isNull());
-    QVERIFY(image.save(rendersDir() + u'/' + name + u".png"_qs));
-    QVERIFY(saveScreenshot(image, u"card-"_qs + name + u".png"_qs));
+    const QString file = name + (late ? u"-late"_qs : QString());
+    QVERIFY(image.save(rendersDir() + u'/' + file + u".png"_qs));
+    QVERIFY(saveScreenshot(image, u"card-"_qs + file + u".png"_qs));
+    checkTextLayout(item);
+    if (QTest::currentTestFailed())
+        return;
 
     // the frame spans the full width: its fill (or the weather gradient) reaches both edges
     const int middle = 14 + int(item->implicitHeight() / 2);
