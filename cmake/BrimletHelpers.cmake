@@ -53,7 +53,7 @@ function(brimlet_public_headers target folder dir)
 endfunction()
 
 function(brimlet_add_module target)
-    cmake_parse_arguments(ARG "" "DIR;QML_URI" "DEPS;EXTRA_SOURCES;SUBDIRS" ${ARGN})
+    cmake_parse_arguments(ARG "PLUGIN" "DIR;QML_URI" "DEPS;EXTRA_SOURCES;SUBDIRS" ${ARGN})
     set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
     brimlet_folder_sources(sources "${dir}" ${target} ${ARG_SUBDIRS})
     # tests/<DIR>/<subfolder> builds into the library's own test program (tests/CMakeLists.txt)
@@ -62,6 +62,12 @@ function(brimlet_add_module target)
     endforeach()
     file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE "${dir}" "${dir}/*.qml")
     list(APPEND sources ${ARG_EXTRA_SOURCES})
+
+    if(ARG_PLUGIN)
+        brimlet_add_plugin(${target} "${ARG_DIR}" "${ARG_QML_URI}" "${sources}" "${qml_files}"
+            "${ARG_DEPS}")
+        return()
+    endif()
 
     if(ARG_QML_URI)
         qt_add_library(${target} STATIC)
@@ -107,6 +113,41 @@ function(brimlet_add_module target)
 
     brimlet_public_headers(${target} "${ARG_DIR}" "${dir}" ${ARG_SUBDIRS})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    brimlet_precompile(${target})
+    brimlet_warnings(${target})
+endfunction()
+
+# A library loaded at run time (PLUGIN): a shared module in <build>/<libdir>/brimlet/, installed
+# into <prefix>/<libdir>/brimlet/, so the program finds it at the same place relative to its own
+# binary in the build tree and installed. It links none of the program's libraries: a second copy of their code would bring second copies of their
+# shared state. Of the libraries of ours it names it sees the headers only, and reaches their
+# objects through interfaces it is handed; --no-undefined makes any other use a link error.
+# Its QML files are resources under the URI's path (qrc:/Brimlet/MiniApps/Runtime/...).
+function(brimlet_add_plugin target folder uri sources qml_files deps)
+    set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+    add_library(${target} MODULE ${sources})
+    set_target_properties(${target} PROPERTIES PREFIX ""
+        LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}/brimlet")
+    if(qml_files)
+        string(REPLACE "." "/" uri_path "${uri}")
+        set(files)
+        foreach(f IN LISTS qml_files)
+            list(APPEND files "${dir}/${f}")
+        endforeach()
+        qt_add_resources(${target} "${target}_qml" PREFIX "/${uri_path}" BASE "${dir}"
+            FILES ${files})
+    endif()
+    brimlet_public_headers(${target} "${folder}" "${dir}")
+    foreach(dep IN LISTS deps)
+        if(dep MATCHES "^brimlet_")
+            target_include_directories(${target} PRIVATE
+                "$<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>")
+        else()
+            target_link_libraries(${target} PRIVATE ${dep})
+        endif()
+    endforeach()
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+    install(TARGETS ${target} LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/brimlet")
     brimlet_precompile(${target})
     brimlet_warnings(${target})
 endfunction()

@@ -17,7 +17,7 @@ src = os.path.join(root, 'src')
 with open(os.path.join(src, 'CMakeLists.txt'), encoding='utf-8') as f:
     cmake = re.sub(r'#[^\n]*', '', f.read())
 
-KEYWORDS = {'DIR', 'QML_URI', 'DEPS', 'SUBDIRS', 'EXTRA_SOURCES'}
+KEYWORDS = {'DIR', 'QML_URI', 'DEPS', 'SUBDIRS', 'EXTRA_SOURCES', 'PLUGIN'}
 
 
 def argument_list(words, keyword):

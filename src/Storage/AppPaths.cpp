@@ -140,6 +140,19 @@ std::optional<QString> AppPaths::widgetCacheSubfolder(const QString &name)
     return ensureFolder(ensureFolder(*root + QStringLiteral("/Widgets")) + QLatin1Char('/') + name);
 }
 
+QString AppPaths::miniAppWebProfileDirectory()
+{
+    return ensureFolder(applicationSupportDirectory() + QStringLiteral("/MiniAppWeb"));
+}
+
+std::optional<QString> AppPaths::miniAppWebCacheDirectory()
+{
+    const auto root = cacheRoot();
+    if (!root)
+        return std::nullopt;
+    return ensureFolder(*root + QStringLiteral("/MiniAppWeb"));
+}
+
 int AppPaths::removeInterruptedWrites()
 {
     int removed = AtomicFile::removeInterruptedWrites(applicationSupportDirectory());

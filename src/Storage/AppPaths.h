@@ -19,6 +19,10 @@ public:
     static QString agentDirectory();
     static std::optional<QString> linkPreviewCacheDirectory();
     static std::optional<QString> widgetCacheSubfolder(const QString &name);
+    // The web engine's profile of the mini-app pages (their web storage and cookies) and its
+    // cache.
+    static QString miniAppWebProfileDirectory();
+    static std::optional<QString> miniAppWebCacheDirectory();
 
     // Files kept directly in the data root.
     static QString historyFile();

@@ -37,6 +37,20 @@ bool isForbiddenPiece(const QString &piece)
     return false;
 }
 
+// The value of the head's first Host line (names are case-insensitive), or empty.
+QString hostHeader(const QString &head)
+{
+    const QStringList lines = head.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0 && line.first(colon).trimmed().compare(QLatin1String("host"),
+                                                             Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<QString> MiniAppStaticRequest::percentDecoded(const QString &text)
@@ -96,5 +110,6 @@ MiniAppStaticRequest MiniAppStaticRequest::parse(QByteArrayView received)
     MiniAppStaticRequest request;
     request.outcome = Outcome::File;
     request.pieces = pieces;
+    request.host = hostHeader(*head);
     return request;
 }

@@ -21,6 +21,8 @@ struct MiniAppStaticRequest
     // The decoded path split at "/", never empty and never holding "", ".", "..", "\", ":" or
     // a control character; the first piece names the app.
     QStringList pieces;
+    // The Host header's value as sent (empty without one).
+    QString host;
 
     static MiniAppStaticRequest parse(QByteArrayView received);
 

@@ -1,5 +1,6 @@
 #include "MiniAppStaticResponse.h"
 
+#include "MiniApps/MiniAppOrigin.h"
 #include "MiniApps/Server/MiniAppStaticRequest.h"
 
 #include <QFile>
@@ -59,6 +60,8 @@ std::optional<Answer> MiniAppStaticResponse::forReceived(QByteArrayView received
     case MiniAppStaticRequest::Outcome::File:
         break;
     }
+    if (MiniAppOrigin::hostOfHeader(request.host) != MiniAppOrigin::hostFor(request.pieces.first()))
+        return errorAnswer(403);
     return serveFile(request.pieces, rootPath);
 }
 
@@ -98,7 +101,6 @@ QByteArray MiniAppStaticResponse::head(int status, qint64 length, const QString 
     out += "Content-Length: " + QByteArray::number(length) + "\r\n";
     out += "Connection: close\r\n";
     out += "Cache-Control: no-cache\r\n";
-    out += "Access-Control-Allow-Origin: *\r\n";
     out += "\r\n";
     return out;
 }

@@ -22,7 +22,9 @@ public:
 
     // The response to the bytes received so far, with `rootPath` as the served folder; nothing
     // while the head is incomplete. A file is served only when its real path (links resolved)
-    // lies inside the folder of the app named by the first piece.
+    // lies inside the folder of the app named by the first piece, and only to that app's own
+    // host (MiniAppOrigin): a page of another app, or anything else that finds the port, is
+    // refused.
     static std::optional<Answer> forReceived(QByteArrayView received, const QString &rootPath);
 
     // A complete response: status line, the fixed headers, an empty line, the body.

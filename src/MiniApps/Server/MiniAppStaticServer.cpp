@@ -1,5 +1,6 @@
 #include "MiniAppStaticServer.h"
 
+#include "MiniApps/MiniAppOrigin.h"
 #include "Storage/AppPaths.h"
 
 #include <QDeadlineTimer>
@@ -122,7 +123,8 @@ std::optional<QUrl> MiniAppStaticServer::entryURL(const QString &appId,
     QByteArray path;
     for (const QString &piece : (app + QLatin1Char('/') + entry).split(QLatin1Char('/')))
         path += '/' + QUrl::toPercentEncoding(piece);
-    const QUrl url = QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(port()) + path,
+    const QUrl url = QUrl::fromEncoded("http://" + MiniAppOrigin::hostFor(app).toUtf8() + ':'
+                                           + QByteArray::number(port()) + path,
                                        QUrl::StrictMode);
     if (!url.isValid()) {
         if (error)

@@ -12,9 +12,9 @@
 #include <optional>
 
 // Serves the installed mini-apps' files over HTTP on 127.0.0.1, so their pages run from an
-// HTTP origin: GET /<appId>/<path> answers the file at <path> inside that app's folder. The
-// listener and its connections run on the thread "app.brimlet.miniapp-static"; the port is
-// picked by the system at each start.
+// HTTP origin of their own app: GET /<appId>/<path> with the app's host (MiniAppOrigin) answers
+// the file at <path> inside that app's folder. The listener and its connections run on the
+// thread "app.brimlet.miniapp-static"; the port is picked by the system at each start.
 class MiniAppStaticServer
 {
 public:
@@ -30,7 +30,7 @@ public:
     // The program's server over AppPaths::miniAppsDirectory(), made on first use.
     static MiniAppStaticServer &shared();
 
-    // The URL of an app's entry file: http://127.0.0.1:<port>/<appId>/<entry>, each path piece
+    // The URL of an app's entry file: http://<app host>:<port>/<appId>/<entry>, each path piece
     // cleaned by sanitizePathComponent() and percent-encoded. Starts the server when needed.
     std::optional<QUrl> entryURL(const QString &appId, const QString &entryFileName,
                                  MiniAppStaticServerError *error = nullptr);

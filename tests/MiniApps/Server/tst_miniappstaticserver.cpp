@@ -1,8 +1,10 @@
 #include "../MiniAppTestSupport.h"
+#include "MiniApps/MiniAppOrigin.h"
 #include "MiniApps/Server/MiniAppStaticRequest.h"
 #include "MiniApps/Server/MiniAppStaticResponse.h"
 #include "MiniApps/Server/MiniAppStaticServer.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -46,9 +48,27 @@ private:
 
     QString root() const { return m_dir->filePath(QStringLiteral("MiniApps")); }
 
+    // A request head as the page of the app named by the target's first piece sends it: with
+    // that app's host, unless the request names a host of its own.
+    QByteArray withAppHost(const QByteArray &request) const
+    {
+        const qsizetype lineEnd = request.indexOf("\r\n");
+        if (lineEnd < 0 || request.toLower().contains("\r\nhost:"))
+            return request;
+        const QList<QByteArray> parts = request.left(lineEnd).split(' ');
+        const QByteArray target = parts.size() > 1 ? parts.at(1) : QByteArray();
+        const QString app = QString::fromUtf8(target.mid(1).split('/').first());
+        return request.left(lineEnd + 2) + "Host: " + MiniAppOrigin::hostFor(app).toUtf8() + ':'
+            + QByteArray::number(m_server->port()) + "\r\n" + request.mid(lineEnd + 2);
+    }
+
     // Sends the bytes in one piece on a raw connection and returns all the server sent until
     // it closed the connection.
     QByteArray exchange(const QByteArray &request)
+    {
+        return exchangeAsIs(withAppHost(request));
+    }
+    QByteArray exchangeAsIs(const QByteArray &request)
     {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_server->port());
@@ -190,7 +210,6 @@ private Q_SLOTS:
                             "Content-Length: 2\r\n"
                             "Connection: close\r\n"
                             "Cache-Control: no-cache\r\n"
-                            "Access-Control-Allow-Origin: *\r\n"
                             "\r\n"
                             "hi"));
         QCOMPARE(statusLine(MiniAppStaticResponse::http(500, {}, QStringLiteral("x"))),
@@ -339,7 +358,7 @@ private Q_SLOTS:
         QVERIFY(socket.waitForConnected(5000));
         for (const QByteArray &part :
              {QByteArray("GET /notes/in"), QByteArray("dex.html HTTP/1.1\r\n"),
-              QByteArray("Host: 127.0.0.1\r\n\r")}) {
+              "Host: notes.localhost:" + QByteArray::number(m_server->port()) + "\r\n\r"}) {
             socket.write(part);
             QVERIFY(socket.waitForBytesWritten(5000));
             QVERIFY(!socket.waitForReadyRead(50)); // nothing answered yet
@@ -483,7 +502,7 @@ private Q_SLOTS:
                                             QStringLiteral("pages/main page.html"), &error);
         QVERIFY2(url, qPrintable(error.description()));
         QCOMPARE(url->toString(QUrl::FullyEncoded),
-                 QStringLiteral("http://127.0.0.1:%1/notes/pages/main%20page.html")
+                 QStringLiteral("http://notes.localhost:%1/notes/pages/main%20page.html")
                      .arg(m_server->port()));
         const QByteArray response
             = exchange("GET " + url->path(QUrl::FullyEncoded).toUtf8() + " HTTP/1.1\r\n\r\n");
@@ -493,6 +512,62 @@ private Q_SLOTS:
                  QStringLiteral("/x/index.html"));
         QVERIFY(!m_server->entryURL(QStringLiteral(".."), QStringLiteral("index.html"), &error));
         QCOMPARE(error.description(), QStringLiteral("Invalid mini-app URL"));
+    }
+
+    // Each app is an origin of its own: its files go only to its own host, so neither another
+    // app's page nor anything else that finds the port reads them.
+    void filesGoOnlyToTheirAppsHost_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<QByteArray>("status");
+        const QByteArray ok = "HTTP/1.1 200 OK", forbidden = "HTTP/1.1 403 Forbidden";
+        QTest::newRow("the app's host and port") << QByteArray("notes.localhost:1") << ok;
+        QTest::newRow("any letter case, no port") << QByteArray("Notes.LocalHost") << ok;
+        QTest::newRow("another app's host") << QByteArray("other.localhost:1") << forbidden;
+        QTest::newRow("the loopback address") << QByteArray("127.0.0.1:1") << forbidden;
+        QTest::newRow("localhost") << QByteArray("localhost") << forbidden;
+        QTest::newRow("a web site pointed here") << QByteArray("evil.example") << forbidden;
+        QTest::newRow("a name that only ends like it")
+            << QByteArray("xnotes.localhost") << forbidden;
+        QTest::newRow("no host") << QByteArray() << forbidden;
+    }
+    void filesGoOnlyToTheirAppsHost()
+    {
+        QFETCH(QByteArray, host);
+        QFETCH(QByteArray, status);
+        const QByteArray head = host.isEmpty() ? QByteArray() : "hOsT: " + host + "\r\n";
+        const QByteArray response
+            = exchangeAsIs("GET /notes/index.html HTTP/1.1\r\n" + head + "\r\n");
+        QCOMPARE(statusLine(response), status);
+        // No other origin is let read an answer, the app's own included in a page elsewhere.
+        QCOMPARE(header(response, "Access-Control-Allow-Origin"), QByteArray());
+    }
+
+    void appsGetHostsOfTheirOwn_data()
+    {
+        QTest::addColumn<QString>("appId");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("a dotted id") << "app.brimlet.examples.radio"
+                                     << "app.brimlet.examples.radio.localhost";
+        QTest::newRow("an empty label")
+            << "a..b"
+            << QString::fromLatin1(
+                   "app_" + QCryptographicHash::hash("a..b", QCryptographicHash::Sha256).toHex().left(32)
+                   + ".localhost");
+        QTest::newRow("a label ending in a dash") << "ab-.c" << "";
+        QTest::newRow("a label over 63 characters") << QString(64, QLatin1Char('a')) << "";
+    }
+    void appsGetHostsOfTheirOwn()
+    {
+        QFETCH(QString, appId);
+        QFETCH(QString, host);
+        const QString made = MiniAppOrigin::hostFor(appId);
+        if (!host.isEmpty())
+            QCOMPARE(made, host);
+        QVERIFY(made.endsWith(QLatin1String(".localhost")));
+        // A host made from a hash can be no other id's own: ids never hold "_".
+        QVERIFY(made.startsWith(appId + '.') || made.startsWith(QLatin1String("app_")));
+        QVERIFY(QUrl(QStringLiteral("http://") + made + QStringLiteral(":80/")).isValid());
     }
 
     void restartsOnANewPortAfterStop()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QUrl>
+#include <QtPlugin>
+
+class MiniAppWebRuntimeServices;
+
+// The web engine the mini-apps run in, as a plugin the program loads when the first app opens:
+// until then the program neither maps nor starts the engine (it costs start-up time and memory
+// the island does not need).
+class MiniAppWebEnginePlugin
+{
+public:
+    virtual ~MiniAppWebEnginePlugin() = default;
+
+    // Starts the engine with the program's services, which outlive the plugin; false, with the
+    // reason, when it cannot.
+    virtual bool start(MiniAppWebRuntimeServices *services, QString *error) = 0;
+    // The mini-app screen: a QML item whose inputs are set by the island's root view.
+    virtual QUrl viewUrl() const = 0;
+    // Ends every page and the engine's profile while the application still exists.
+    virtual void shutDown() = 0;
+};
+
+#define MiniAppWebEnginePlugin_iid "app.brimlet.MiniAppWebEnginePlugin/1"
+Q_DECLARE_INTERFACE(MiniAppWebEnginePlugin, MiniAppWebEnginePlugin_iid)

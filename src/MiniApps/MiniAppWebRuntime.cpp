@@ -1,0 +1,201 @@
+#include "MiniAppWebRuntime.h"
+
+#include "MiniApps/Activities/MiniAppActivityStore.h"
+#include "MiniApps/Bridge/RavloBootstrapScript.h"
+#include "MiniApps/Bridge/RavloBridge.h"
+#include "MiniApps/MiniAppWebEnginePlugin.h"
+#include "MiniApps/Packages/MiniAppPermission.h"
+#include "MiniApps/RavloHandling.h"
+#include "MiniApps/Server/MiniAppStaticServer.h"
+#include "Platform/Desktop/UrlOpener.h"
+#include "Storage/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QPluginLoader>
+#include <unistd.h>
+
+namespace {
+
+// What Qt and the engine say while the engine starts after the application object (it then
+// shares no graphics context with the scene and draws in software, as the island wants), and the
+// engine's report of its settings: nothing the user can act on, so not shown.
+const char *const LateStartNotices[] = {
+    "QtWebEngineQuick::initialize() called with QCoreApplication object already created",
+    "Attribute Qt::AA_ShareOpenGLContexts must be set before QCoreApplication is created",
+    "Qt WebEngine seems to be initialized from a plugin",
+};
+constexpr char EngineReportCategory[] = "qt.webenginecontext";
+QtMessageHandler g_previousHandler = nullptr;
+
+void quietStartNotices(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && qstrcmp(context.category, EngineReportCategory) == 0)
+        return;
+    for (const char *notice : LateStartNotices) {
+        if (text.startsWith(QLatin1String(notice)))
+            return;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+bool hasMediaActivity(const QString &appId)
+{
+    const QList<MiniAppActivity> &activities = MiniAppActivityStore::shared().activities();
+    return std::any_of(activities.cbegin(), activities.cend(), [&](const MiniAppActivity &a) {
+        return a.appId == appId && a.kind == MiniAppActivity::Kind::Media;
+    });
+}
+
+} // namespace
+
+MiniAppWebRuntime::MiniAppWebRuntime()
+    : m_keeper(&hasMediaActivity)
+{
+}
+
+MiniAppWebRuntime &MiniAppWebRuntime::shared()
+{
+    static MiniAppWebRuntime runtime;
+    return runtime;
+}
+
+QString MiniAppWebRuntime::pluginPath()
+{
+    return QCoreApplication::applicationDirPath()
+        + QStringLiteral("/" BRIMLET_WEBENGINE_PLUGIN_FROM_BINARY);
+}
+
+QString MiniAppWebRuntime::environmentProblem()
+{
+    if (::geteuid() != 0)
+        return {};
+    if (qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1"
+        || qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox"))
+        return {};
+    return QStringLiteral("Mini-apps do not run as root: the web engine needs its sandbox, which "
+                          "root cannot have. Run Brimlet as your own user.");
+}
+
+void MiniAppWebRuntime::fail(const QString &text)
+{
+    m_errorText = text;
+    Q_EMIT stateChanged();
+}
+
+bool MiniAppWebRuntime::load()
+{
+    if (m_plugin)
+        return true;
+    if (!m_errorText.isEmpty())
+        return false;
+    if (const QString problem = environmentProblem(); !problem.isEmpty()) {
+        fail(problem);
+        return false;
+    }
+    m_appsFolder = AppPaths::miniAppsDirectory();
+    g_previousHandler = qInstallMessageHandler(quietStartNotices);
+    QPluginLoader loader(pluginPath());
+    auto *plugin = qobject_cast<MiniAppWebEnginePlugin *>(loader.instance());
+    QString error;
+    const bool started = plugin && plugin->start(this, &error);
+    qInstallMessageHandler(g_previousHandler);
+    if (!plugin) {
+        fail(QStringLiteral("The web engine could not be loaded: ") + loader.errorString());
+        return false;
+    }
+    if (!started) {
+        fail(QStringLiteral("The web engine could not start: ") + error);
+        return false;
+    }
+    m_plugin = plugin;
+    m_viewUrl = plugin->viewUrl();
+    MiniAppWebViewKeeping::install(&m_keeper);
+    // Pages and the engine's profile go while the application still exists; the engine cannot
+    // be torn down after it.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MiniAppWebRuntime::shutDown);
+    Q_EMIT stateChanged();
+    return true;
+}
+
+void MiniAppWebRuntime::shutDown()
+{
+    if (!m_plugin)
+        return;
+    MiniAppWebViewKeeping::install(nullptr);
+    m_keeper.discardAll();
+    m_plugin->shutDown();
+}
+
+QString MiniAppWebRuntime::profileDirectory()
+{
+    return AppPaths::miniAppWebProfileDirectory();
+}
+
+QString MiniAppWebRuntime::cacheDirectory()
+{
+    return AppPaths::miniAppWebCacheDirectory().value_or(profileDirectory()
+                                                         + QStringLiteral("/Cache"));
+}
+
+QString MiniAppWebRuntime::appsDirectory()
+{
+    return m_appsFolder;
+}
+
+std::optional<QUrl> MiniAppWebRuntime::entryURL(const QString &appId, const QString &entry)
+{
+    return MiniAppStaticServer::shared().entryURL(appId, entry);
+}
+
+MiniAppPagePolicy MiniAppWebRuntime::policy() const
+{
+    return MiniAppPagePolicy(MiniAppStaticServer::shared().port(), m_appsFolder);
+}
+
+bool MiniAppWebRuntime::isAppPage(const QString &appId, const QUrl &url)
+{
+    return policy().isAppPage(appId, url);
+}
+
+MiniAppPagePolicy::Navigation MiniAppWebRuntime::navigation(const QString &appId, const QUrl &url,
+                                                            bool mainFrame)
+{
+    return policy().navigation(appId, url, mainFrame);
+}
+
+MiniAppPagePolicy::Navigation MiniAppWebRuntime::newWindow(const QString &appId, const QUrl &url)
+{
+    return policy().newWindow(appId, url);
+}
+
+bool MiniAppWebRuntime::mayLoad(const QUrl &request, const QUrl &firstParty)
+{
+    return policy().mayLoad(request, firstParty);
+}
+
+QString MiniAppWebRuntime::bootstrapScript()
+{
+    return RavloBootstrapScript::text();
+}
+
+RavloChannel *MiniAppWebRuntime::createBridge(const QString &appId, const QStringList &permissions,
+                                              QObject *host)
+{
+    QList<MiniAppPermission> granted;
+    for (const QString &word : permissions) {
+        if (const auto permission = MiniAppPermissions::fromRawValue(word))
+            granted.append(*permission);
+    }
+    return new RavloBridge(appId, granted, qobject_cast<RavloHandling *>(host));
+}
+
+void MiniAppWebRuntime::openExternally(const QUrl &url, QObject *host)
+{
+    if (!UrlOpener::isWebUrl(url))
+        return;
+    if (auto *handling = qobject_cast<RavloHandling *>(host))
+        handling->ravloOpenExternalURL(url);
+    else
+        UrlOpener::shared().open(url);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "MiniApps/MiniAppWebRuntimeServices.h"
+#include "MiniApps/MiniAppWebViewKeeper.h"
+
+#include <QObject>
+#include <QUrl>
+
+class MiniAppWebEnginePlugin;
+
+// The web engine the mini-apps run in, loaded when the first app opens: the engine lives in a
+// plugin of its own (brimlet-webengine.so), so until then the program neither maps nor starts it
+// and starts and idles as it would without it. Loading starts the engine with the services the
+// plugin needs and installs the parked-view keeper; once loaded, `viewUrl` names the mini-app
+// screen the island's root view shows. An engine that failed to load or start is not tried
+// again (the engine cannot be started twice in one process); `errorText` says why, for the
+// mini-app screen to show.
+//
+// Chromium's sandbox stays on: the engine refuses to run as root with it, so as root the
+// runtime does not load unless the environment turned it off (QTWEBENGINE_DISABLE_SANDBOX=1, as
+// tests and CI do); the program never turns it off itself.
+class MiniAppWebRuntime : public QObject, private MiniAppWebRuntimeServices
+{
+    Q_OBJECT
+    Q_PROPERTY(QUrl viewUrl READ viewUrl NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+
+public:
+    static MiniAppWebRuntime &shared();
+
+    // Loads and starts the engine unless it already runs; false when it cannot (see errorText).
+    Q_INVOKABLE bool load();
+    bool isLoaded() const { return m_plugin != nullptr; }
+    QUrl viewUrl() const { return m_viewUrl; }
+    QString errorText() const { return m_errorText; }
+
+    MiniAppWebViewKeeper &keeper() { return m_keeper; }
+
+    // Where the plugin is looked for: beside the program, in its library folder.
+    static QString pluginPath();
+    // Why the engine may not start in this environment, or empty.
+    static QString environmentProblem();
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    MiniAppWebRuntime();
+    void fail(const QString &text);
+    void shutDown();
+
+    QString profileDirectory() override;
+    QString cacheDirectory() override;
+    QString appsDirectory() override;
+    std::optional<QUrl> entryURL(const QString &appId, const QString &entry) override;
+    bool isAppPage(const QString &appId, const QUrl &url) override;
+    MiniAppPagePolicy::Navigation navigation(const QString &appId, const QUrl &url,
+                                             bool mainFrame) override;
+    MiniAppPagePolicy::Navigation newWindow(const QString &appId, const QUrl &url) override;
+    bool mayLoad(const QUrl &request, const QUrl &firstParty) override;
+    QString bootstrapScript() override;
+    RavloChannel *createBridge(const QString &appId, const QStringList &permissions,
+                               QObject *host) override;
+    MiniAppWebViewParking &parking() override { return m_keeper; }
+    void openExternally(const QUrl &url, QObject *host) override;
+
+    MiniAppPagePolicy policy() const;
+
+    MiniAppWebViewKeeper m_keeper;
+    MiniAppWebEnginePlugin *m_plugin = nullptr;
+    QUrl m_viewUrl;
+    QString m_errorText;
+    QString m_appsFolder; // asked for every request of every page, so read once
+};

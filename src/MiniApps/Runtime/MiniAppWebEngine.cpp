@@ -1,0 +1,111 @@
+#include "MiniAppWebEngine.h"
+
+#include "MiniApps/MiniAppWebRuntimeServices.h"
+#include "MiniApps/Runtime/MiniAppRequestInterceptor.h"
+#include "MiniApps/Runtime/MiniAppWebPage.h"
+#include "MiniApps/Runtime/MiniAppWebViewSlot.h"
+
+#include <QFile>
+#include <QQmlEngine>
+#include <QWebEngineScript>
+#include <QtWebEngineQuick/QQuickWebEngineProfile>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+namespace {
+
+MiniAppWebEngine *g_current = nullptr;
+
+// The channel's client (shipped with Qt WebChannel) kept out of the page's globals, connecting
+// window.Ravlo to the page's channel object "ravlo" once the channel is up.
+QString channelScript()
+{
+    QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    client.open(QIODevice::ReadOnly);
+    return QStringLiteral("(function () {\n") + QString::fromUtf8(client.readAll())
+        + QStringLiteral(R"(
+    if (typeof qt === 'undefined' || !qt.webChannelTransport || !window.__ravloConnect)
+        return;
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        var ravlo = channel.objects.ravlo;
+        if (ravlo)
+            window.__ravloConnect(function (message) { ravlo.post(message); });
+    });
+})();
+)");
+}
+
+} // namespace
+
+MiniAppWebEngine::MiniAppWebEngine() = default;
+
+MiniAppWebEngine::~MiniAppWebEngine()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+MiniAppWebEngine *MiniAppWebEngine::current()
+{
+    return g_current;
+}
+
+bool MiniAppWebEngine::start(MiniAppWebRuntimeServices *services, QString *error)
+{
+    if (g_current)
+        return true;
+    m_services = services;
+
+    // Started after the application object: the engine then shares no graphics context with
+    // the scene and draws its pages in software, which is what the island wants.
+    QtWebEngineQuick::initialize();
+
+    m_profile = new QQuickWebEngineProfile(this);
+    m_profile->setStorageName(QStringLiteral("MiniApps"));
+    m_profile->setOffTheRecord(false);
+    m_profile->setPersistentStoragePath(services->profileDirectory());
+    m_profile->setCachePath(services->cacheDirectory());
+    // The pages come from this computer; only what they fetch from the web would be cached.
+    m_profile->setHttpCacheType(QQuickWebEngineProfile::MemoryHttpCache);
+    m_interceptor = new MiniAppRequestInterceptor(*services, this);
+    m_profile->setUrlRequestInterceptor(m_interceptor);
+    installBootstrapScript();
+    if (m_profile->isOffTheRecord()) {
+        if (error)
+            *error = QStringLiteral("the web profile could not be kept on disk");
+        return false;
+    }
+
+    qmlRegisterType<MiniAppWebViewSlot>(QmlUri, 1, 0, "MiniAppWebViewSlot");
+    qmlRegisterUncreatableType<MiniAppWebPage>(QmlUri, 1, 0, "MiniAppWebPage",
+                                               QStringLiteral("made by MiniAppWebViewSlot"));
+    g_current = this;
+    return true;
+}
+
+void MiniAppWebEngine::installBootstrapScript()
+{
+    // One script into every page's main frame before the page's own: the bridge's page half
+    // first (window.Ravlo exists at once), then the channel that carries its messages.
+    QWebEngineScript script;
+    script.setName(QStringLiteral("ravlo"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(m_services->bootstrapScript() + QLatin1Char('\n') + channelScript());
+    // The collection's class is not public; its insert() is reached through the meta-object.
+    QObject *scripts = m_profile->property("userScripts").value<QObject *>();
+    QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, script));
+}
+
+QUrl MiniAppWebEngine::viewUrl() const
+{
+    return QUrl(QStringLiteral("qrc:/Brimlet/MiniApps/Runtime/MiniAppRuntimeView.qml"));
+}
+
+void MiniAppWebEngine::shutDown()
+{
+    // The profile stays: the page on screen goes with the island's window, and the engine ends
+    // with the application.
+    if (g_current == this)
+        g_current = nullptr;
+}

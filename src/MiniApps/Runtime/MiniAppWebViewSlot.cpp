@@ -1,0 +1,127 @@
+#include "MiniAppWebViewSlot.h"
+
+#include "MiniApps/MiniAppWebRuntimeServices.h"
+#include "MiniApps/MiniAppWebViewParking.h"
+#include "MiniApps/Runtime/MiniAppWebEngine.h"
+#include "MiniApps/Runtime/MiniAppWebPage.h"
+
+#include <QQmlEngine>
+
+MiniAppWebViewSlot::MiniAppWebViewSlot(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+}
+
+MiniAppWebViewSlot::~MiniAppWebViewSlot()
+{
+    m_leaving = true;
+    park();
+}
+
+QString MiniAppWebViewSlot::appId() const
+{
+    return m_app.value(QStringLiteral("id")).toString().trimmed();
+}
+
+void MiniAppWebViewSlot::setApp(const QVariantMap &app)
+{
+    if (app == m_app)
+        return;
+    const bool samePage = app.value(QStringLiteral("id")) == m_app.value(QStringLiteral("id"))
+        && app.value(QStringLiteral("entry")) == m_app.value(QStringLiteral("entry"));
+    if (!samePage)
+        park();
+    m_app = app;
+    Q_EMIT appChanged();
+    if (!samePage)
+        show();
+}
+
+void MiniAppWebViewSlot::setHost(QObject *host)
+{
+    if (host == m_host)
+        return;
+    m_host = host;
+    Q_EMIT hostChanged();
+    if (m_page) {
+        m_page->setHost(host);
+        if (MiniAppWebEngine *engine = MiniAppWebEngine::current())
+            engine->services()->parking().setLive(appId(), {m_page, m_page->bridge()});
+    }
+}
+
+void MiniAppWebViewSlot::componentComplete()
+{
+    QQuickItem::componentComplete();
+    show();
+}
+
+void MiniAppWebViewSlot::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    fit();
+}
+
+void MiniAppWebViewSlot::fit()
+{
+    if (m_page && m_page->view())
+        m_page->view()->setSize(size());
+}
+
+void MiniAppWebViewSlot::show()
+{
+    MiniAppWebEngine *engine = MiniAppWebEngine::current();
+    QQmlEngine *qml = qmlEngine(this);
+    const QString id = appId();
+    if (!isComponentComplete() || !engine || !qml || id.isEmpty() || m_page)
+        return;
+    MiniAppWebViewParking &parking = engine->services()->parking();
+
+    MiniAppWebPage *page = nullptr;
+    bool reused = false;
+    if (const auto parked = parking.takeParked(id)) {
+        page = qobject_cast<MiniAppWebPage *>(parked->page->pageObject());
+        reused = page != nullptr;
+    }
+    if (!page) {
+        MiniAppWebPage::App app;
+        app.id = id;
+        app.folder = m_app.value(QStringLiteral("directoryPath")).toString();
+        app.entry = m_app.value(QStringLiteral("entry")).toString();
+        app.permissions = m_app.value(QStringLiteral("permissions")).toStringList();
+        page = new MiniAppWebPage(app, *qml, *engine);
+    }
+    // Not a child of the screen: the page outlives it, and nothing of the screen's teardown may
+    // reach it. The slot parks it (or, when the engine is gone, deletes it) when it goes.
+    page->setParent(nullptr);
+    page->setHost(m_host);
+    m_page = page;
+    if (QQuickItem *view = page->view()) {
+        view->setParentItem(this);
+        fit();
+    }
+    parking.setLive(id, {page, page->bridge()});
+    if (reused)
+        page->resume();
+    else
+        page->load();
+    Q_EMIT pageChanged();
+}
+
+void MiniAppWebViewSlot::park()
+{
+    MiniAppWebPage *page = m_page;
+    if (!page)
+        return;
+    m_page = nullptr;
+    if (QQuickItem *view = page->view())
+        view->setParentItem(nullptr);
+    MiniAppWebEngine *engine = MiniAppWebEngine::current();
+    if (!engine) {
+        delete page; // the engine is going: nothing is kept
+        return;
+    }
+    engine->services()->parking().park(page->app().id, {page, page->bridge()});
+    if (!m_leaving)
+        Q_EMIT pageChanged();
+}

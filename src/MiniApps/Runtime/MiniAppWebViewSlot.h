@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QVariantMap>
+
+class MiniAppWebPage;
+
+// The place on the mini-app screen where an app's page shows. Given the app (a map with "id",
+// "directoryPath", "entry" and "permissions", as the island's root view hands it over) it shows
+// the app's parked page again, without a reload, or makes and loads a new one; when the app
+// changes or the screen goes, the page is parked and keeps running. `host` is the island the
+// page's bridge serves.
+class MiniAppWebViewSlot : public QQuickItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap app READ app WRITE setApp NOTIFY appChanged)
+    Q_PROPERTY(QObject *host READ host WRITE setHost NOTIFY hostChanged)
+    Q_PROPERTY(MiniAppWebPage *page READ page NOTIFY pageChanged)
+
+public:
+    explicit MiniAppWebViewSlot(QQuickItem *parent = nullptr);
+    ~MiniAppWebViewSlot() override;
+
+    QVariantMap app() const { return m_app; }
+    void setApp(const QVariantMap &app);
+    QObject *host() const { return m_host; }
+    void setHost(QObject *host);
+    MiniAppWebPage *page() const { return m_page; }
+
+Q_SIGNALS:
+    void appChanged();
+    void hostChanged();
+    void pageChanged();
+
+protected:
+    void componentComplete() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    QString appId() const;
+    void show();
+    void park();
+    void fit();
+
+    QVariantMap m_app;
+    QPointer<QObject> m_host;
+    QPointer<MiniAppWebPage> m_page;
+    bool m_leaving = false;
+};

@@ -1,0 +1,305 @@
+#include "Bridge/tst_ravlobridge_fakes.h"
+#include "MiniAppTestSupport.h"
+#include "MiniApps/MiniAppOrigin.h"
+#include "MiniApps/MiniAppWebRuntime.h"
+#include "MiniApps/Server/MiniAppStaticServer.h"
+
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <csignal>
+
+using namespace MiniAppTest;
+
+void brimletImportQmlPlugins();
+
+// The web engine as the program runs it: loaded on demand from its plugin, each app from its own
+// origin with its bridge, parked pages that go on running and come back without a reload,
+// pages that cannot leave their app, and a renderer that stops without taking the rest along.
+// Needs a display (Xvfb).
+class TestMiniAppWebRuntime : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Sandbox> m_sandbox;
+    FakeRavloHost m_host;
+    std::unique_ptr<QQuickView> m_window;
+    QPointer<QQuickItem> m_screen;
+
+    // A page that reports through its chrome button: its origin, a token made at load, how
+    // often it was resumed and what a test asked it to find out.
+    static QByteArray page(const QByteArray &extra = {})
+    {
+        return R"(<!doctype html><html><body style="margin:0;background:#246">
+<p id="out">page</p>
+<script>
+var token = Math.random().toString(36).slice(2);
+var resumes = 0, ticks = 0;
+setInterval(function () { ticks++; }, 40);
+function report(extra) {
+    var r = { origin: location.origin, token: token, resumes: resumes, ticks: ticks };
+    for (var k in extra || {}) r[k] = extra[k];
+    Ravlo.setChromeAction({ title: JSON.stringify(r) });
+}
+window.addEventListener('brimlet-resume', function () { resumes++; report(); });
+Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'); })
+    .then(function (v) { report({ stored: v.a }); });
+)" + extra + R"(
+</script></body></html>)";
+    }
+
+    static void install(const QString &id, const QByteArray &html,
+                        const QString &permissions = QStringLiteral("[\"storage\"]"))
+    {
+        const QString folder = AppPaths::miniAppsDirectory() + QLatin1Char('/') + id;
+        QVERIFY(writeFile(folder + QStringLiteral("/manifest.json"),
+                          QStringLiteral(R"({"id":"%1","name":"T","version":"1","permissions":%2})")
+                              .arg(id, permissions)
+                              .toUtf8()));
+        QVERIFY(writeFile(folder + QStringLiteral("/index.html"), html));
+    }
+
+    static QVariantMap app(const QString &id)
+    {
+        return {{"id", id},
+                {"name", id},
+                {"directoryPath", AppPaths::miniAppsDirectory() + QLatin1Char('/') + id},
+                {"entry", "index.html"},
+                {"permissions", QStringList {"storage"}}};
+    }
+
+    // Shows the mini-app screen for the app (the island's root view does the same).
+    void show(const QString &id)
+    {
+        delete m_screen.data();
+        QQmlComponent component(m_window->engine(), MiniAppWebRuntime::shared().viewUrl());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        m_screen = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{"app", app(id)},
+             {"host", QVariant::fromValue<QObject *>(&m_host)},
+             {"contentHeight", 200},
+             {"width", 400}}));
+        QVERIFY2(m_screen, qPrintable(component.errorString()));
+        m_screen->setParentItem(m_window->contentItem());
+    }
+    void leave() { delete m_screen.data(); }
+
+    QQuickItem *webSlot() const
+    {
+        for (QQuickItem *item : m_screen->findChildren<QQuickItem *>()) {
+            if (QByteArray(item->metaObject()->className()) == "MiniAppWebViewSlot")
+                return item;
+        }
+        return nullptr;
+    }
+    QObject *webPage() const
+    {
+        QQuickItem *slot = webSlot();
+        return slot ? slot->property("page").value<QObject *>() : nullptr;
+    }
+    QQuickItem *webView() const
+    {
+        QQuickItem *slot = webSlot();
+        for (QQuickItem *item : slot ? slot->childItems() : QList<QQuickItem *>()) {
+            if (item->property("renderProcessPid").isValid())
+                return item;
+        }
+        return nullptr;
+    }
+    void runInPage(const QString &script)
+    {
+        if (QQuickItem *view = webView())
+            QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, script));
+    }
+
+    // The page's next report that holds `key`.
+    QJsonObject reportWith(const QString &key, int timeoutMs = 30000)
+    {
+        QJsonObject found;
+        const bool arrived = QTest::qWaitFor(
+            [&] {
+                for (auto it = m_host.chromeActions.crbegin(); it != m_host.chromeActions.crend();
+                     ++it) {
+                    const QJsonObject report
+                        = QJsonDocument::fromJson(it->first.value_or(QString()).toUtf8()).object();
+                    if (report.contains(key)) {
+                        found = report;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        if (arrived)
+            m_host.chromeActions.clear();
+        return found;
+    }
+    QJsonObject ask(const QString &key, const QString &expression)
+    {
+        runInPage(QStringLiteral("Promise.resolve().then(function () { return %2; })"
+                                 ".then(function (v) { report({'%1': v}); },"
+                                 " function (e) { report({'%1': 'error: ' + e}); })")
+                      .arg(key, expression));
+        return reportWith(key);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        brimletImportQmlPlugins();
+        m_sandbox = std::make_unique<Sandbox>();
+        install(QStringLiteral("app.test.one"), page());
+        install(QStringLiteral("app.test.two"), page());
+        QVERIFY(writeFile(AppPaths::miniAppsDirectory() + QStringLiteral("/app.test.two/secret.txt"),
+                          "two's secret"));
+        m_window = std::make_unique<QQuickView>();
+        m_window->engine()->addImportPath(QStringLiteral("qrc:/"));
+        m_window->resize(420, 320);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void init()
+    {
+        // Every test but the first runs on the loaded engine.
+        if (QByteArray(QTest::currentTestFunction()) != "theEngineIsLoadedOnlyWhenAsked")
+            QVERIFY(MiniAppWebRuntime::shared().isLoaded());
+    }
+    void cleanupTestCase()
+    {
+        leave();
+        m_window.reset();
+        MiniAppStaticServer::shared().stop();
+    }
+
+    // Must run first: nothing of the engine is in the process before the first app opens.
+    void theEngineIsLoadedOnlyWhenAsked()
+    {
+        const auto mapped = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+        };
+        QVERIFY(!mapped());
+        QVERIFY(MiniAppWebRuntime::shared().viewUrl().isEmpty());
+        QVERIFY2(MiniAppWebRuntime::shared().load(),
+                 qPrintable(MiniAppWebRuntime::shared().errorText()));
+        QVERIFY(mapped());
+        QVERIFY(!MiniAppWebRuntime::shared().viewUrl().isEmpty());
+        QCOMPARE(&MiniAppWebViewKeeping::current(),
+                 static_cast<MiniAppWebViewKeeping *>(&MiniAppWebRuntime::shared().keeper()));
+        QVERIFY(MiniAppWebRuntime::shared().load()); // once is enough
+    }
+
+    void anAppRunsFromItsOwnOriginWithItsBridge()
+    {
+        show(QStringLiteral("app.test.one"));
+        const QJsonObject report = reportWith(QStringLiteral("stored"));
+        QCOMPARE(report.value("stored").toInt(), 1);
+        QCOMPARE(report.value("origin").toString(),
+                 QStringLiteral("http://app.test.one.localhost:%1")
+                     .arg(MiniAppStaticServer::shared().port()));
+    }
+
+    void aParkedPageKeepsRunningAndComesBackWithoutAReload()
+    {
+        show(QStringLiteral("app.test.one"));
+        const QJsonObject before = ask(QStringLiteral("before"), QStringLiteral("ticks"));
+        leave();
+        QVERIFY(MiniAppWebRuntime::shared().keeper().hasParked(QStringLiteral("app.test.one")));
+        QTest::qWait(400);
+
+        show(QStringLiteral("app.test.one"));
+        const QJsonObject after = reportWith(QStringLiteral("resumes"));
+        QCOMPARE(after.value("resumes").toInt(), before.value("resumes").toInt() + 1);
+        QCOMPARE(after.value("token"), before.value("token")); // the same page, not reloaded
+        QVERIFY(after.value("ticks").toInt() >= before.value("before").toInt() + 5);
+        QVERIFY(!MiniAppWebRuntime::shared().keeper().hasParked(QStringLiteral("app.test.one")));
+    }
+
+    void aPageStaysInsideItsApp()
+    {
+        show(QStringLiteral("app.test.one"));
+        const QString token = reportWith(QStringLiteral("token")).value("token").toString();
+        const QString port = QString::number(MiniAppStaticServer::shared().port());
+        const QString otherHost = QStringLiteral("http://app.test.two.localhost:") + port;
+
+        QCOMPARE(ask("sameHost", "fetch('/app.test.two/secret.txt').then(function (r) { return r.status; })")
+                     .value("sameHost").toInt(),
+                 403);
+        QVERIFY(ask("otherHost", "fetch('" + otherHost + "/app.test.two/secret.txt').then(function (r) { return r.text(); })")
+                    .value("otherHost").toString().startsWith("error"));
+        QVERIFY(ask("byAddress", "fetch('http://127.0.0.1:" + port + "/app.test.two/secret.txt').then(function (r) { return r.text(); })")
+                    .value("byAddress").toString().startsWith("error"));
+        QVERIFY(ask("file", "fetch('file:///etc/hostname').then(function (r) { return r.text(); })")
+                    .value("file").toString().startsWith("error"));
+
+        // A script asks for no window; a click on a link into a new window opens a web page
+        // outside, and a page of the app nowhere.
+        runInPage(QStringLiteral("window.open('https://example.org/script');"
+                                 "function link(href) { var a = document.createElement('a');"
+                                 " a.href = href; a.target = '_blank'; a.textContent = 'x';"
+                                 " a.style.cssText = 'position:fixed;inset:0;display:block';"
+                                 " document.body.appendChild(a); return a; }"
+                                 "var outside = link('https://example.org/window');"));
+        QTest::qWait(300);
+        const QPoint centre = webView()->mapToScene(QPointF(200, 100)).toPoint();
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host.openedURLs, QList<QUrl> {QUrl("https://example.org/window")},
+                                  10000);
+        runInPage(QStringLiteral("outside.remove(); link('/app.test.one/index.html');"));
+        QTest::qWait(300);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
+        QTest::qWait(500);
+        runInPage(QStringLiteral("location.href = 'https://example.com/link';"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_host.openedURLs,
+                                  (QList<QUrl> {QUrl("https://example.org/window"),
+                                                QUrl("https://example.com/link")}),
+                                  10000);
+        runInPage(QStringLiteral("location.href = '") + otherHost
+                  + QStringLiteral("/app.test.two/index.html'"));
+        QTest::qWait(500);
+        QCOMPARE(ask("still", "token").value("token").toString(), token); // never left
+    }
+
+    void appsShareNoWebStorage()
+    {
+        show(QStringLiteral("app.test.one"));
+        ask("set", "localStorage.setItem('shared', 'one') || 'done'");
+        show(QStringLiteral("app.test.two"));
+        reportWith(QStringLiteral("token"));
+        QCOMPARE(ask("get", "localStorage.getItem('shared')").value("get"), QJsonValue());
+    }
+
+    void aStoppedRendererLeavesTheRestWorking()
+    {
+        show(QStringLiteral("app.test.two"));
+        reportWith(QStringLiteral("token"));
+        leave(); // two keeps running parked
+        show(QStringLiteral("app.test.one"));
+        reportWith(QStringLiteral("token"));
+
+        const qint64 pid = webView()->property("renderProcessPid").toLongLong();
+        QVERIFY(pid > 0);
+        ::kill(pid_t(pid), SIGKILL);
+        QObject *stopped = webPage();
+        QTRY_COMPARE_WITH_TIMEOUT(stopped->property("problem").toString(),
+                                  QStringLiteral("This app stopped working."), 10000);
+
+        // The parked app still answers.
+        leave();
+        show(QStringLiteral("app.test.two"));
+        QVERIFY(reportWith(QStringLiteral("resumes")).value("resumes").toInt() >= 1);
+
+        // The stopped one comes back when asked.
+        show(QStringLiteral("app.test.one"));
+        QMetaObject::invokeMethod(webPage(), "reload");
+        QCOMPARE(reportWith(QStringLiteral("stored")).value("stored").toInt(), 1);
+        QCOMPARE(webPage()->property("problem").toString(), QString());
+    }
+};
+
+QTEST_MAIN(TestMiniAppWebRuntime)
+#include "tst_miniappwebruntime_x11.moc"
