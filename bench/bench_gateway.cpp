@@ -265,7 +265,8 @@ void BM_GatewayAppsListUnderLoad(benchmark::State &state)
     for (auto _ : state) {
         gatewayLoad = runLoad(gateway.port(), appsRequest(), "HTTP/1.1 200 OK\r\n");
         filesLoad = runLoad(files.port(),
-                            "GET /app.bench.app0/index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                            "GET /app.bench.app0/index.html HTTP/1.1\r\n"
+                            "Host: app.bench.app0.localhost\r\n\r\n",
                             "HTTP/1.1 200 OK\r\n");
         state.SetIterationTime(gatewayLoad.percentileMs(0.99) / 1000.0);
     }

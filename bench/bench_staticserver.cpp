@@ -20,7 +20,9 @@ namespace {
 
 constexpr int Clients = 64;
 constexpr auto LoadTime = 3s;
-const QByteArray Request = "GET /bench.app/index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+// As the app's own page asks: its host is the app's (any other host is refused).
+const QByteArray Request
+    = "GET /bench.app/index.html HTTP/1.1\r\nHost: bench.app.localhost\r\n\r\n";
 
 int openDescriptors()
 {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 
@@ -24,13 +25,26 @@ void preferX11()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// The process's resident memory in KiB (0 when it cannot be read).
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
 // BRIMLET_STARTUP_PROBE=1 (the start-up benchmark): print how long creating the application
-// object and the whole launch took, then quit.
+// object and the whole launch took and the memory the program holds then, and quit.
 void reportReadyAndQuit(const QElapsedTimer &sinceMain, qint64 applicationMicros)
 {
-    std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld\n",
+    std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld rss_kib=%ld\n",
                 static_cast<long long>(applicationMicros),
-                static_cast<long long>(sinceMain.nsecsElapsed() / 1000));
+                static_cast<long long>(sinceMain.nsecsElapsed() / 1000), residentKiB());
     std::fflush(stdout);
     QMetaObject::invokeMethod(
         qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

@@ -197,7 +197,7 @@ void AppDelegate::startMiniApps()
     m_miniAppServerStarted
         = MiniAppStaticServer::shared().ensureStarted(AppPaths::miniAppsDirectory(), &error);
     if (m_miniAppServerStarted)
-        qCInfo(lcApp, "Brimlet: mini-apps are served at http://127.0.0.1:%u/",
+        qCInfo(lcApp, "Brimlet: mini-apps are served at http://<app id>.localhost:%u/<app id>/",
                unsigned(MiniAppStaticServer::shared().port()));
     else
         qCWarning(lcApp, "Brimlet: the mini-app file server did not start: %s",
