@@ -9,7 +9,6 @@
 #include "MiniApps/MiniAppMediaRemote.h"
 #include "MiniApps/MiniAppNotifications.h"
 #include "MiniApps/Server/MiniAppStaticServer.h"
-#include "MiniApps/Packages/MiniAppStore.h"
 #include "Notch/Controller/NotchGeometry.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
@@ -191,7 +190,6 @@ void AppDelegate::startNotifications()
 
 void AppDelegate::startMiniApps()
 {
-    m_miniAppStore = std::make_unique<MiniAppStore>(AppPaths::miniAppsDirectory());
     // The pages of installed apps load from this server for as long as the program runs.
     MiniAppStaticServerError error;
     m_miniAppServerStarted

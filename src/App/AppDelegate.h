@@ -13,7 +13,6 @@
 
 class GlobalHotkey;
 class LLMProvider;
-class MiniAppStore;
 class NotificationCenter;
 class NotchWindowController;
 class PersonalAgentRuntime;
@@ -44,7 +43,6 @@ public:
 
     NotchWindowController *controller() const override { return m_controller.get(); }
     // The installed mini-apps; made at launch.
-    MiniAppStore *miniAppStore() const { return m_miniAppStore.get(); }
     OnboardingWindowController &onboarding() { return m_onboarding; }
     void presentOnboarding() override;
     void openSettingsWindow(SettingsPane pane);
@@ -87,7 +85,6 @@ private:
     std::unique_ptr<WidgetAskTools> m_widgetTools; // declared first: outlives the island
     std::unique_ptr<PersonalAgentRuntime> m_agent; // outlives the island too
     std::unique_ptr<NotchWindowController> m_controller;
-    std::unique_ptr<MiniAppStore> m_miniAppStore;
     std::unique_ptr<NotificationCenter> m_notificationCenter;
     bool m_miniAppServerStarted = false;
     OnboardingWindowController m_onboarding;

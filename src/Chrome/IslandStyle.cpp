@@ -90,6 +90,26 @@ QFont IslandStyle::answerBody()
     return font;
 }
 
+QFont IslandStyle::countdown()
+{
+    // the default sans of the desktop draws its digits all of one width, so a countdown does
+    // not shift as it runs
+    static const QFont font = systemFont(16, QFont::DemiBold);
+    return font;
+}
+
+QFont IslandStyle::mediaTitle()
+{
+    static const QFont font = systemFont(12, QFont::Medium);
+    return font;
+}
+
+QFont IslandStyle::mediaSubtitle()
+{
+    static const QFont font = systemFont(15, QFont::DemiBold);
+    return font;
+}
+
 QColor IslandStyle::fieldFill()
 {
     return white(0.09);

@@ -23,6 +23,10 @@ class IslandStyle : public QObject
     Q_PROPERTY(QFont caption READ caption CONSTANT)
     Q_PROPERTY(QFont caption2 READ caption2 CONSTANT)
     Q_PROPERTY(QFont answerBody READ answerBody CONSTANT)
+    // a live activity's countdown, a media row's station and track
+    Q_PROPERTY(QFont countdown READ countdown CONSTANT)
+    Q_PROPERTY(QFont mediaTitle READ mediaTitle CONSTANT)
+    Q_PROPERTY(QFont mediaSubtitle READ mediaSubtitle CONSTANT)
     Q_PROPERTY(QColor fieldFill READ fieldFill CONSTANT)
     Q_PROPERTY(QColor rowFill READ rowFill CONSTANT)
     Q_PROPERTY(QColor appsRowFill READ appsRowFill CONSTANT)
@@ -49,6 +53,9 @@ public:
     static QFont caption();
     static QFont caption2();
     static QFont answerBody();
+    static QFont countdown();
+    static QFont mediaTitle();
+    static QFont mediaSubtitle();
     static QColor fieldFill();
     static QColor rowFill();
     static QColor appsRowFill();

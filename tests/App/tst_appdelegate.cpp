@@ -3,6 +3,7 @@
 #include "App/MenuContent.h"
 #include "App/QuorvelApp.h"
 #include "Agent/Reminders/ReminderScheduler.h"
+#include "MiniApps/MiniAppPinStore.h"
 #include "Notch/Controller/AskWidgetTools.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
@@ -61,6 +62,7 @@ class TestAppDelegate : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<MiniAppPinStore> m_pins;
     std::unique_ptr<ScopedFakeClock> m_clock;
     std::unique_ptr<AppActivation> m_activation;
     FakeHotkeyBackend *m_backend = nullptr;
@@ -90,6 +92,9 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_defaults = std::make_unique<Defaults>(m_dir->filePath(QStringLiteral("defaults.json")));
         Defaults::setShared(m_defaults.get());
+        // the mini-apps' pins live in these defaults
+        m_pins = std::make_unique<MiniAppPinStore>(*m_defaults);
+        MiniAppPinStore::setShared(m_pins.get());
         AppPaths::setBaseDirectoriesForTesting(m_dir->filePath(QStringLiteral("data")),
                                                m_dir->filePath(QStringLiteral("cache")));
         m_clock = std::make_unique<ScopedFakeClock>();
@@ -112,6 +117,8 @@ private Q_SLOTS:
         AppActivation::setShared(nullptr);
         m_activation.reset();
         m_clock.reset();
+        MiniAppPinStore::setShared(nullptr);
+        m_pins.reset();
         Defaults::setShared(nullptr);
         m_defaults.reset();
         for (const char *name : Switches)

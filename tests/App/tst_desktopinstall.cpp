@@ -82,6 +82,15 @@ private Q_SLOTS:
              {binary, prefix.filePath(QStringLiteral("bin/brimlet-widgetctl"))})
             QVERIFY2(QFileInfo(tool).isExecutable(), qPrintable(tool));
 
+        // the example mini-apps, where the installed program looks for them
+        const QDir examples(prefix.filePath(QStringLiteral("share/brimlet/miniapps")));
+        const QStringList packages
+            = examples.entryList({QStringLiteral("*.brimletapp")}, QDir::Dirs);
+        QCOMPARE(packages.size(), 8);
+        for (const QString &package : packages)
+            QVERIFY2(QFileInfo(examples.filePath(package + QStringLiteral("/manifest.json"))).isFile(),
+                     qPrintable(package));
+
         const QString entry
             = prefix.filePath(QStringLiteral("share/applications/app.brimlet.Brimlet.desktop"));
         const QString validator

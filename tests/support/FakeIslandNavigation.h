@@ -19,6 +19,8 @@ public:
     QString field;
     bool pending = false;
     std::optional<IslandState> closedScreen;
+    double screenHeightValue = 982;
+    std::optional<std::chrono::milliseconds> outsideGrace;
 
     QList<IslandState> switches; // every screen switch, quiet or animated
     QList<Transition> pillResizes;
@@ -44,6 +46,9 @@ public:
         presented.reset();
     }
     void showTasks() override { switchTo(IslandState::Tasks); }
+    void showApps() override { switchTo(IslandState::Apps); }
+    void ignoreOutsideFor(std::chrono::milliseconds grace) override { outsideGrace = grace; }
+    double screenHeight() const override { return screenHeightValue; }
     void relayout(bool animated) override { relayouts << animated; }
     void resizeClosedPill(Transition transition) override { pillResizes << transition; }
     void resetMeasuredAnswerHeight() override { ++answerMeasureResets; }

@@ -9,6 +9,8 @@
 #include "FakeAgentServices.h"
 #include "FakeMessagesServer.h"
 #include "LLM/ApiKeySource.h"
+#include "MiniApps/Activities/MiniAppActivityStore.h"
+#include "MiniApps/MiniAppPinStore.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Platform/Files/Defaults.h"
 #include "Storage/AppPaths.h"
@@ -130,7 +132,8 @@ public:
     }
 };
 
-// Data and cache folders and the user defaults in a temporary folder, in use while it lives.
+// Data and cache folders and the user defaults in a temporary folder, in use while it lives,
+// with the mini-apps' pins (kept in those defaults) and live activities of its own.
 class StorageSandbox
 {
 public:
@@ -139,9 +142,13 @@ public:
         AppPaths::setBaseDirectoriesForTesting(m_dir.filePath(QStringLiteral("data")),
                                                m_dir.filePath(QStringLiteral("cache")));
         Defaults::setShared(&m_defaults);
+        MiniAppPinStore::setShared(&m_pins);
+        MiniAppActivityStore::setShared(&m_activities);
     }
     ~StorageSandbox()
     {
+        MiniAppActivityStore::setShared(nullptr);
+        MiniAppPinStore::setShared(nullptr);
         Defaults::setShared(nullptr);
         AppPaths::setBaseDirectoriesForTesting({}, {});
     }
@@ -164,6 +171,8 @@ public:
 private:
     QTemporaryDir m_dir;
     Defaults m_defaults {m_dir.filePath(QStringLiteral("defaults.json"))};
+    MiniAppPinStore m_pins {m_defaults};
+    MiniAppActivityStore m_activities;
 };
 
 } // namespace IslandTest

@@ -4,10 +4,11 @@
 #include "Chrome/IslandTransitions.h"
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 // The island's state machine as its parts (the rainbow cue, the ask pipeline, the answer
-// actions, the link preview, voice input) see it: the screen, the ask field, screen switches,
+// actions, the link preview, voice input, the mini-app host) see it: the screen, the ask field, screen switches,
 // sizing and the recall of a closed screen. NotchViewModel implements it; tests of a part alone
 // use a fake.
 class IslandNavigation
@@ -33,6 +34,11 @@ public:
     virtual void stopCollapse() = 0;
     virtual void collapse() = 0;
     virtual void showTasks() = 0;
+    virtual void showApps() = 0;
+    // Outside clicks, typing and loss of focus leave the island open for this long from now.
+    virtual void ignoreOutsideFor(std::chrono::milliseconds grace) = 0;
+    // The height of the screen the island hangs on, in points.
+    virtual double screenHeight() const = 0;
 
     virtual void relayout(bool animated) = 0;
     // The closed pill at its size for the current hover and cue, with that transition.

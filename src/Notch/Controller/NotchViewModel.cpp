@@ -47,6 +47,7 @@ NotchViewModel::NotchViewModel(const NotchGeometry &geometry, const AgentIslandS
     , m_askPipeline(std::make_unique<AskPipeline>(*this, provider))
     , m_answerActions(std::make_unique<AnswerActions>(*this, *m_askPipeline))
     , m_voiceInput(std::make_unique<VoiceInput>(*this, *m_askPipeline, speechEngine))
+    , m_miniAppHost(std::make_unique<MiniAppHost>(*this, provider))
 {
     // What a part changes of the sizing or the derived chrome.
     auto chrome = [this] { Q_EMIT chromeChanged(); };
@@ -63,6 +64,13 @@ NotchViewModel::NotchViewModel(const NotchGeometry &geometry, const AgentIslandS
         if (m_state == IslandState::History && !m_isCollapsing)
             relayout(true);
     });
+    const MiniAppHost *host = m_miniAppHost.get();
+    for (auto signal : {&MiniAppHost::miniAppsChanged, &MiniAppHost::miniAppsStatusChanged,
+                        &MiniAppHost::pendingMiniAppInstallChanged,
+                        &MiniAppHost::miniAppBodyHeightChanged,
+                        &MiniAppHost::miniAppMeasuredHeightChanged, &MiniAppHost::pinnedIdsChanged,
+                        &MiniAppHost::homeStripChanged})
+        connect(host, signal, this, chrome);
 
     // A finished answer goes into the history; one that finished with the island closed shows
     // the ready cue.
@@ -95,7 +103,8 @@ NotchViewModel::~NotchViewModel() = default;
 
 QList<QObject *> NotchViewModel::parts() const
 {
-    return {idleRainbowCue(), askPipeline(), answerActions(), answerLinkPreview(), voiceInput()};
+    return {idleRainbowCue(), askPipeline(), answerActions(), answerLinkPreview(), voiceInput(),
+            miniAppHost()};
 }
 
 // --- derived
@@ -155,9 +164,14 @@ IslandSizing::Input NotchViewModel::sizingInput() const
     in.launchFlashIntensity = m_idleRainbowCue->launchFlashIntensity();
     in.askFieldHeight = m_askFieldHeight;
     in.measuredAnswerHeight = m_measuredAnswerHeight;
-    in.miniAppMeasuredHeight = m_miniAppMeasuredHeight;
-    in.miniAppBodyHeight = m_miniAppBodyHeight;
-    // the home's activity and pinned-app strips and the apps area come with the mini-app host
+    const MiniAppHost &apps = *m_miniAppHost;
+    in.miniAppMeasuredHeight = apps.miniAppMeasuredHeight();
+    in.miniAppBodyHeight = apps.miniAppBodyHeight();
+    in.homeStripActivityCount = apps.homeStripActivityCount();
+    in.pinnedHomeAppCount = int(apps.pinnedHomeMiniApps().size());
+    in.miniAppCount = apps.miniAppCount();
+    in.hasMiniAppsStatus = apps.hasMiniAppsStatus();
+    in.hasPendingMiniAppInstall = apps.hasPendingInstall();
     const AgentIslands &agent = *m_agentIslands;
     in.homeTodayCount = agent.homeTodayCount();
     const AskPipeline &ask = *m_askPipeline;
@@ -174,7 +188,6 @@ IslandSizing::Input NotchViewModel::sizingInput() const
     else if (ask.widgetCard() && ask.widgetTools())
         in.widgetCardHeight = ask.widgetTools()->estimatedHeight(*ask.widgetCard());
     in.historyEntryCount = int(m_answerActions->entries().size());
-    in.hasMiniAppsStatus = m_miniAppsStatus.has_value();
     in.taskCount = agent.taskCount();
     in.measuredTasksHeight = m_measuredTasksHeight;
     in.calendarScope = agent.calendarScope();
@@ -242,7 +255,7 @@ std::optional<IslandState> NotchViewModel::recalledScreen() const
     case IslandState::Calendar:
         return *m_collapsedFromScreen;
     case IslandState::MiniApp:
-        return IslandState::Apps; // no app stays open across a close yet
+        return m_miniAppHost->hasActiveApp() ? IslandState::MiniApp : IslandState::Apps;
     case IslandState::Proposals:
         return m_agentIslands->proposalCount() > 0 ? IslandState::Proposals
                                                    : IslandState::Listening;
@@ -370,7 +383,8 @@ void NotchViewModel::stopCollapse()
 void NotchViewModel::showApps()
 {
     stopCollapse();
-    setMiniAppsStatus(std::nullopt);
+    m_miniAppHost->reloadMiniApps();
+    m_miniAppHost->leaveApp();
     m_ignoreOutsideUntil = elapsed() + screenGrace;
     showScreen(IslandState::Apps, Transition::Resize, true);
 }
@@ -378,7 +392,7 @@ void NotchViewModel::showApps()
 void NotchViewModel::closeApps()
 {
     stopCollapse();
-    setMiniAppsStatus(std::nullopt);
+    m_miniAppHost->leaveApp();
     showScreen(IslandState::Listening, Transition::Resize, true);
     bumpAskFocus();
 }
@@ -502,12 +516,7 @@ void NotchViewModel::updateMeasuredTasksHeight(double height)
 
 void NotchViewModel::updateMiniAppMeasuredHeight(double height)
 {
-    if (height <= 40 || std::abs(height - m_miniAppMeasuredHeight) <= 1)
-        return;
-    m_miniAppMeasuredHeight = height;
-    Q_EMIT miniAppMeasuredHeightChanged();
-    if (m_state == IslandState::MiniApp || m_presentedContent == IslandState::MiniApp)
-        relayout(true);
+    m_miniAppHost->updateMiniAppMeasuredHeight(height);
 }
 
 void NotchViewModel::updateAskFieldHeight(double height)
@@ -557,6 +566,11 @@ void NotchViewModel::reloadTaskModels()
 void NotchViewModel::resizeClosedPill(Transition transition)
 {
     setLayoutSize(size(IslandState::Idle), transition);
+}
+
+void NotchViewModel::ignoreOutsideFor(std::chrono::milliseconds grace)
+{
+    m_ignoreOutsideUntil = elapsed() + grace;
 }
 
 void NotchViewModel::forgetCollapsedScreen()
@@ -697,13 +711,4 @@ void NotchViewModel::bumpAskFocus()
 {
     ++m_askFocusGeneration;
     Q_EMIT askFocusGenerationChanged();
-}
-
-void NotchViewModel::setMiniAppsStatus(const std::optional<QString> &status)
-{
-    if (m_miniAppsStatus == status)
-        return;
-    m_miniAppsStatus = status;
-    Q_EMIT miniAppsStatusChanged();
-    Q_EMIT chromeChanged();
 }

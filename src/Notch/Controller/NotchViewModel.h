@@ -8,6 +8,7 @@
 #include "IslandNavigation.h"
 #include "IslandSizing.h"
 #include "IslandState.h"
+#include "MiniAppHost.h"
 #include "Chrome/IslandTransitions.h"
 #include "NotchGeometry.h"
 #include "Platform/Time/Clock.h"
@@ -34,7 +35,7 @@ class SpeechEngine;
 // What the island does on its screens lives in its parts, each a published sub-object: the
 // rainbow cue of the closed pill (idleRainbowCue), the ask with its runs and history entries
 // (askPipeline), the actions on an answer and the history (answerActions), the answer's link
-// thumbnail (answerLinkPreview) and voice input (voiceInput). The parts reach the state machine
+// thumbnail (answerLinkPreview), voice input (voiceInput) and the mini-apps (miniAppHost). The parts reach the state machine
 // through IslandNavigation, which the view-model implements; the operations other subsystems
 // call and the state they read stay available here.
 class NotchViewModel : public QObject, public IslandNavigation
@@ -82,6 +83,7 @@ class NotchViewModel : public QObject, public IslandNavigation
     Q_PROPERTY(AnswerLinkPreview *answerLinkPreview READ answerLinkPreview CONSTANT)
     Q_PROPERTY(VoiceInput *voiceInput READ voiceInput CONSTANT)
     Q_PROPERTY(AgentIslands *agentIslands READ agentIslands CONSTANT)
+    Q_PROPERTY(MiniAppHost *miniAppHost READ miniAppHost CONSTANT)
 
 public:
     using IslandState = ::IslandState;
@@ -106,6 +108,8 @@ public:
     VoiceInput *voiceInput() const { return m_voiceInput.get(); }
     // the tasks and calendar islands, the home's list of today's tasks and the proposals
     AgentIslands *agentIslands() const { return m_agentIslands.get(); }
+    // the installed apps, the open one, pins, deletes and installs, a page's requests
+    MiniAppHost *miniAppHost() const { return m_miniAppHost.get(); }
     // the parts, for those who follow their changes
     QList<QObject *> parts() const;
 
@@ -139,10 +143,9 @@ public:
     void setInput(const QString &input) override;
     double askFieldHeight() const { return m_askFieldHeight; }
     double measuredAnswerHeight() const { return m_measuredAnswerHeight; }
-    double miniAppMeasuredHeight() const { return m_miniAppMeasuredHeight; }
-    double miniAppBodyHeight() const { return m_miniAppBodyHeight; }
-    std::optional<QString> miniAppsStatus() const { return m_miniAppsStatus; }
-    QString miniAppsStatusText() const { return m_miniAppsStatus.value_or(QString()); }
+    double miniAppMeasuredHeight() const { return m_miniAppHost->miniAppMeasuredHeight(); }
+    double miniAppBodyHeight() const { return m_miniAppHost->miniAppBodyHeight(); }
+    std::optional<QString> miniAppsStatus() const { return m_miniAppHost->miniAppsStatus(); }
 
     Transition layoutTransition() const { return m_layoutTransition; }
     Transition contentTransition() const { return m_contentTransition; }
@@ -218,7 +221,7 @@ public:
     Q_INVOKABLE void collapse() override;
     Q_INVOKABLE void toggle();
     Q_INVOKABLE void escape();
-    Q_INVOKABLE void showApps();
+    Q_INVOKABLE void showApps() override;
     Q_INVOKABLE void closeApps();
     Q_INVOKABLE void showTasks() override;
     Q_INVOKABLE void closeTasks();
@@ -296,9 +299,6 @@ Q_SIGNALS:
     void inputChanged();
     void askFieldHeightChanged();
     void measuredAnswerHeightChanged();
-    void miniAppMeasuredHeightChanged();
-    void miniAppBodyHeightChanged();
-    void miniAppsStatusChanged();
     void layoutTransitionChanged();
     void contentTransitionChanged();
     // Anything the derived chrome and the sizing read has changed, here or in a part.
@@ -316,6 +316,8 @@ private:
     void markCollapsedNow(IslandState screen) override;
     void forgetCollapsedScreen() override;
     void reloadTaskModels() override;
+    void ignoreOutsideFor(std::chrono::milliseconds grace) override;
+    double screenHeight() const override { return m_geometry.screenFrame.height(); }
 
     std::optional<IslandState> recalledScreen() const;
     void runCollapseFade(std::optional<IslandState> closed);
@@ -332,7 +334,6 @@ private:
     void setIsHovering(bool hovering);
     void setLayoutTransition(Transition transition);
     void setContentTransition(Transition transition);
-    void setMiniAppsStatus(const std::optional<QString> &status);
     void setMeasuredAnswerHeight(double height);
 
     NotchGeometry m_geometry;
@@ -357,9 +358,6 @@ private:
     };
     std::optional<MeasuredCard> m_measuredCard;
     double m_measuredTasksHeight = 0;
-    double m_miniAppMeasuredHeight = 0;
-    double m_miniAppBodyHeight = 160;
-    std::optional<QString> m_miniAppsStatus;
 
     Transition m_layoutTransition = Transition::None;
     Transition m_contentTransition = Transition::None;
@@ -377,4 +375,5 @@ private:
     std::unique_ptr<AskPipeline> m_askPipeline;
     std::unique_ptr<AnswerActions> m_answerActions;
     std::unique_ptr<VoiceInput> m_voiceInput;
+    std::unique_ptr<MiniAppHost> m_miniAppHost;
 };

@@ -1,17 +1,36 @@
 import QtQuick
 import Brimlet.Agent.Views
 import Brimlet.Chrome
+import Brimlet.MiniApps.Views
 import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
 
-// What the ask home shows under its field: today's tasks (the live activities and pinned apps
-// come with the mini-app host), then the controller's status line and its error line.
+// What the ask home shows under its field: the mini-apps' live activities, the apps pinned to the
+// home, today's tasks, then the controller's status line and its error line.
 Column {
     id: group
 
     required property NotchViewModel vm
 
     spacing: 8
+
+    ActivityStripModel {
+        id: activities
+    }
+
+    AskActivityStrip {
+        width: parent.width
+        model: activities
+        onOpen: appId => group.vm.miniAppHost.openMiniAppFromActivity(appId)
+        onMediaAction: (appId, activityId, action) =>
+                       group.vm.miniAppHost.invokeActivityAction(appId, activityId, action)
+    }
+
+    HomePinnedAppsStrip {
+        width: parent.width
+        apps: group.vm.miniAppHost.pinnedHomeApps
+        onOpen: appId => group.vm.miniAppHost.openMiniApp(appId)
+    }
 
     HomeUpcomingStrip {
         width: parent.width

@@ -174,8 +174,10 @@ Item {
             return calendar
         case IslandState.Proposals:
             return proposals
+        case IslandState.Apps:
+            return apps
         case IslandState.MiniApp:
-            return noApp
+            return miniApp
         default:
             return null
         }
@@ -226,12 +228,15 @@ Item {
         }
     }
     Component {
-        id: noApp
-        Text {
-            text: "No app selected"
-            textFormat: Text.PlainText
-            font: IslandStyle.caption
-            color: IslandStyle.secondary
+        id: apps
+        AppsScreen {
+            vm: root.vm
+        }
+    }
+    Component {
+        id: miniApp
+        MiniAppScreen {
+            vm: root.vm
         }
     }
     Component {

@@ -2,6 +2,7 @@
 #include "Agent/Views/TasksIslandModel.h"
 #include "FakeClock.h"
 #include "IslandTestSupport.h"
+#include "MiniApps/MiniAppPinStore.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Platform/Desktop/MotionPreference.h"
 
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void cueWaitsForCollapse();
     void cueWhileOpenShowsNothing();
     void newCueReplacesRunningOne();
+    void miniAppsSizeAndRecallTheirScreens();
 
 private:
     std::unique_ptr<ScopedFakeClock> m_clock;
@@ -627,6 +629,43 @@ void TestNotchViewModel::newCueReplacesRunningOne()
     m_clock->advance(5000ms);
     QCOMPARE(vm.launchFlashIntensity(), 1.0);
     QCOMPARE(intensity.count(), 2);
+}
+
+void TestNotchViewModel::miniAppsSizeAndRecallTheirScreens()
+{
+    // the examples that come with the program, in a data folder of their own
+    StorageSandbox storage;
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    MiniAppHost *host = vm.miniAppHost();
+    QCOMPARE(host->miniAppCount(), 8);
+    const QString notepad = QStringLiteral("app.brimlet.examples.notepad");
+
+    vm.showApps();
+    QCOMPARE(vm.layoutSize(), QSizeF(520, 544)); // eight rows ask more than the screen gives
+    host->openMiniApp(notepad);
+    QCOMPARE(vm.state(), IslandState::MiniApp);
+    QCOMPARE(vm.layoutSize(), QSizeF(520, 32 + 43 + 160));
+    host->ravloResize(300, false);
+    QCOMPARE(vm.layoutSize(), QSizeF(520, 32 + 43 + 300));
+
+    // closed and opened again within the recall window: the app, as it was
+    vm.collapse();
+    m_clock->advance(2s);
+    vm.open();
+    QCOMPARE(vm.state(), IslandState::MiniApp);
+    QCOMPARE(host->activeMiniApp()->id(), notepad);
+    vm.escape();
+    QCOMPARE(vm.state(), IslandState::Apps);
+    QVERIFY(!host->hasActiveApp());
+
+    // a pin adds its row to the ask home
+    host->toggleMiniAppHomePin(notepad);
+    vm.closeApps();
+    QCOMPARE(vm.layoutSize(), QSizeF(440, 94 + 34 + 30));
+    host->ravloSetActivity(notepad, QStringLiteral("a"), QStringLiteral("Writing"), std::nullopt,
+                           std::nullopt, std::nullopt, std::nullopt, MiniAppActivity::Kind::Session,
+                           false);
+    QCOMPARE(vm.layoutSize(), QSizeF(440, 94 + 34 + 30 + 52 + 8));
 }
 
 QTEST_MAIN(TestNotchViewModel)

@@ -9,6 +9,9 @@
 #include "FakeMessagesServer.h"
 #include "IslandTestSupport.h"
 #include "LLM/ClaudeProvider.h"
+#include "MiniApps/MiniAppOrderStore.h"
+#include "MiniApps/MiniAppPinStore.h"
+#include "MiniApps/Packages/MiniAppDefaultSeed.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/Views/AnswerMarkdownText.h"
 #include "Notch/Views/NotchRootModel.h"
@@ -141,6 +144,9 @@ private Q_SLOTS:
     void cardKeepsTheFollowUpFieldWhole();
     void emptyScreensFitTheirContent();
     void popupsStayInsideTheIsland();
+    void appsScreenAndAnOpenApp();
+    void appsScreenEmpty();
+    void askHomeWithActivitiesAndPins();
 
 private:
     void startIsland();
@@ -737,6 +743,142 @@ void TestIslandRenders::popupsStayInsideTheIsland()
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, sceneRect(back).center().toPoint());
     QTRY_COMPARE(m_vm->state(), IslandState::Listening);
     m_vm->setWidgetTools(nullptr);
+void TestIslandRenders::appsScreenAndAnOpenApp()
+{
+    // the examples that come with the program, two pinned to the home
+    startIsland();
+    MiniAppHost *host = m_vm->miniAppHost();
+    QCOMPARE(host->miniAppCount(), 8);
+    host->toggleMiniAppHomePin(QStringLiteral("app.brimlet.examples.focus-timer"));
+    host->toggleMiniAppHomePin(QStringLiteral("app.brimlet.examples.notepad"));
+    m_vm->showApps();
+    settle();
+    QVERIFY(findItem(QStringLiteral("MiniAppsListView")));
+    QCOMPARE(m_vm->layoutSize(), m_vm->size(IslandState::Apps));
+    QVERIFY(save(QStringLiteral("apps.png")));
+
+    // Break Reminder dragged by its handle above Mossgrove Radio, the first unpinned app
+    const auto rowOf = [this](const char *id) {
+        return findItem(QStringLiteral("MiniAppRow"), [id](QQuickItem *item) {
+            return item->property("app").toMap().value(QStringLiteral("id")).toString()
+                   == QLatin1String(id);
+        });
+    };
+    QQuickItem *dragged = rowOf("app.brimlet.examples.break-reminder");
+    QQuickItem *target = rowOf("app.brimlet.examples.mossgrove-radio");
+    QVERIFY(dragged && target);
+    const QPoint grab = dragged->mapToScene(QPointF(12, 26)).toPoint();
+    const int rise = int(dragged->mapToScene(QPointF()).y() - target->mapToScene(QPointF()).y());
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, grab);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(m_window.get(), grab - QPoint(0, rise * step / 10));
+        QTest::qWait(16);
+    }
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, grab - QPoint(0, rise));
+    const QStringList reordered {QStringLiteral("app.brimlet.examples.focus-timer"),
+                                 QStringLiteral("app.brimlet.examples.notepad"),
+                                 QStringLiteral("app.brimlet.examples.break-reminder"),
+                                 QStringLiteral("app.brimlet.examples.mossgrove-radio"),
+                                 QStringLiteral("app.brimlet.examples.box-breath")};
+    QTRY_COMPARE(MiniAppOrderStore::savedOrder().mid(0, 5), reordered);
+    QStringList listed;
+    for (const InstalledMiniApp &app : host->miniApps())
+        listed.append(app.id());
+    QCOMPARE(listed.mid(0, 5), reordered);
+    // and so it stays at the next start
+    {
+        NotchViewModel restarted(IslandTest::macBook(), m_agent->services());
+        QCOMPARE(restarted.miniAppHost()->miniApps().at(2).id(), reordered.at(2));
+    }
+    settle();
+    QVERIFY(save(QStringLiteral("apps-reordered.png")));
+
+    // the row's menu pins the app to the home
+    QQuickItem *boxBreath = rowOf("app.brimlet.examples.box-breath");
+    QQuickItem *more = nullptr;
+    for (QQuickItem *item : boxBreath->childItems().first()->childItems()) {
+        if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String("MiniAppMoreMenu")))
+            more = item;
+    }
+    QVERIFY(more);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, more->mapToScene(QPointF(14, 14)).toPoint());
+    settle();
+    QVERIFY(save(QStringLiteral("apps-menu.png")));
+    // the menu opens below the button, its first item "Pin to Home"
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, more->mapToScene(QPointF(-40, 44)).toPoint());
+    QTRY_VERIFY(MiniAppPinStore::shared().isPinned(QStringLiteral("app.brimlet.examples.box-breath")));
+    settle();
+
+    // a row opens its app; without the web runtime the screen says why the page is missing
+    QQuickItem *row = findItem(QStringLiteral("MiniAppRow"), [](QQuickItem *item) {
+        return item->property("app").toMap().value(QStringLiteral("id"))
+               == QLatin1String("app.brimlet.examples.focus-timer");
+    });
+    QVERIFY(row);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, row->mapToScene(QPointF(120, 26)).toPoint());
+    QCOMPARE(m_vm->state(), IslandState::MiniApp);
+    QCOMPARE(host->activeMiniApp()->id(), QStringLiteral("app.brimlet.examples.focus-timer"));
+    settle();
+    QVERIFY(save(QStringLiteral("mini-app-without-runtime.png")));
+
+    // Esc goes back to the list
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(m_vm->state(), IslandState::Apps);
+    QVERIFY(!host->hasActiveApp());
+}
+
+void TestIslandRenders::appsScreenEmpty()
+{
+    MiniAppDefaultSeed::setSearchRootsForTesting(QStringList {});
+    startIsland();
+    MiniAppDefaultSeed::setSearchRootsForTesting(std::nullopt);
+    m_vm->open();
+    m_vm->showApps();
+    settle();
+    QVERIFY(findItem(QStringLiteral("MiniAppsListView")));
+    QVERIFY(save(QStringLiteral("apps-empty.png")));
+}
+
+void TestIslandRenders::askHomeWithActivitiesAndPins()
+{
+    m_web->route(QStringLiteral("http://covers.radio.example.org/station.png"),
+                 FixtureResponse::text(previewPng(), "image/png"));
+    startIsland();
+    MiniAppHost *host = m_vm->miniAppHost();
+    host->toggleMiniAppHomePin(QStringLiteral("app.brimlet.examples.notepad"));
+    host->toggleMiniAppHomePin(QStringLiteral("app.brimlet.examples.team-clocks"));
+    host->ravloSetActivity(QStringLiteral("app.brimlet.examples.focus-timer"), QStringLiteral("focus"),
+                           QStringLiteral("Focus"), std::nullopt,
+                           double(QDateTime::currentMSecsSinceEpoch() + 24 * 60 * 1000 + 30'000),
+                           QStringLiteral("timer"), std::nullopt, MiniAppActivity::Kind::Session,
+                           false);
+    host->ravloSetActivity(QStringLiteral("app.brimlet.examples.mossgrove-radio"),
+                           QStringLiteral("radio"), QStringLiteral("Groove Salad"),
+                           QStringLiteral("Ambient and downtempo beats"), std::nullopt,
+                           QStringLiteral("radio"),
+                           QStringLiteral("http://covers.radio.example.org/station.png"),
+                           MiniAppActivity::Kind::Media, true);
+    m_vm->open();
+    settle();
+    QTRY_VERIFY(findItem(QStringLiteral("IslandImage")));
+    settle();
+    // the strips fit the size the island computes for them
+    QQuickItem *strip = findItem(QStringLiteral("AskActivityStrip"));
+    QVERIFY(strip);
+    QCOMPARE(strip->height(), 52.0 * 2 + 6);
+    QQuickItem *pinned = findItem(QStringLiteral("HomePinnedAppsStrip"));
+    QVERIFY(pinned);
+    const double bottom = pinned->mapToScene(QPointF(0, pinned->height())).y();
+    QVERIFY2(bottom <= m_vm->layoutSize().height(), qPrintable(QString::number(bottom)));
+    QVERIFY(save(QStringLiteral("ask-home-strips.png")));
+
+    // a pinned row opens its app
+    QQuickItem *row = findItem(QStringLiteral("IslandButton"), [](QQuickItem *item) {
+        return item->property("tooltip").toString() == QLatin1String("Notepad");
+    });
+    QVERIFY(row);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, row->mapToScene(QPointF(60, 17)).toPoint());
+    QCOMPARE(host->activeMiniApp()->id(), QStringLiteral("app.brimlet.examples.notepad"));
 }
 
 QTEST_MAIN(TestIslandRenders)

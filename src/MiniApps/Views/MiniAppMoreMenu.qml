@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Brimlet.Chrome
+
+// An app's menu behind an ellipsis: pin it to the ask home or unpin it, and delete it (at once,
+// without asking).
+IslandIconButton {
+    id: button
+
+    property bool pinned: false
+    signal togglePinRequested()
+    signal uninstallRequested()
+
+    implicitWidth: 28
+    implicitHeight: 28
+    icon: "ellipsis"
+    iconSize: 13
+    color: IslandStyle.secondary
+    hoverColor: IslandStyle.primary
+    tooltip: "More"
+
+    // the menu is made when it is asked for: a list of many rows makes none
+    onClicked: {
+        const menu = menuComponent.createObject(button)
+        menu.closed.connect(menu.destroy)
+        // opening leftwards from the button: the window shows and takes clicks only inside the
+        // island's outline
+        menu.popup(button, button.width - menu.width, button.height)
+    }
+
+    Component {
+        id: menuComponent
+        Menu {
+            id: menu
+            padding: 4
+            background: Rectangle {
+                implicitWidth: 170
+                color: "#2c2c30"
+                radius: 8
+                border.color: Qt.rgba(1, 1, 1, 0.12)
+            }
+            delegate: MenuItem {
+                id: item
+                implicitHeight: 26
+                contentItem: Text {
+                    leftPadding: 8
+                    text: item.text
+                    textFormat: Text.PlainText
+                    font: IslandStyle.rowPreview
+                    color: item.action && item.action.objectName === "delete" ? IslandStyle.red
+                                                                             : IslandStyle.primary
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 5
+                    color: item.highlighted ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+                }
+            }
+
+            Action {
+                text: button.pinned ? "Unpin from Home" : "Pin to Home"
+                onTriggered: button.togglePinRequested()
+            }
+            MenuSeparator {
+                contentItem: Rectangle {
+                    implicitHeight: 1
+                    color: Qt.rgba(1, 1, 1, 0.12)
+                }
+            }
+            Action {
+                objectName: "delete"
+                text: "Delete"
+                onTriggered: button.uninstallRequested()
+            }
+        }
+    }
+}

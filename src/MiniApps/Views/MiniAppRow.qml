@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Layouts
+import Brimlet.Chrome
+
+// One app of the apps list: the drag handle, the app's icon, name, pin mark and version (the
+// whole middle opens the app) and its menu.
+Rectangle {
+    id: row
+
+    property var app: ({})
+    signal open()
+    signal togglePin()
+    signal uninstall()
+
+    implicitHeight: Math.max(52, content.implicitHeight + 20)
+    radius: 12
+    color: IslandStyle.appsRowFill
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
+        spacing: 8
+
+        IslandIcon {
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 28
+            name: "line.3.horizontal"
+            color: Qt.rgba(IslandStyle.secondary.r, IslandStyle.secondary.g,
+                           IslandStyle.secondary.b, IslandStyle.secondary.a * 0.7)
+        }
+
+        IslandButton {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            hoverRadius: 0
+            onClicked: row.open()
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: 10
+
+                MiniAppIconTile {
+                    icon: row.app.icon || "square.grid.2x2"
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+
+                    Row {
+                        id: nameRow
+                        Layout.fillWidth: true
+                        // the column takes the width it is given; the name does not ask for more
+                        Layout.preferredWidth: 1
+                        spacing: 5
+                        Text {
+                            id: name
+                            // as wide as the name, and no wider than the pin mark leaves
+                            width: Math.min(implicitWidth, nameRow.width - 15)
+                            text: row.app.name || ""
+                            textFormat: Text.PlainText
+                            font: IslandStyle.rowTitle
+                            color: IslandStyle.primary
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        Item {
+                            visible: row.app.pinned === true
+                            width: 10
+                            height: 10
+                            anchors.verticalCenter: name.verticalCenter
+                            IslandIcon {
+                                anchors.fill: parent
+                                name: "pin.fill"
+                                color: IslandStyle.secondary
+                            }
+                            HoverHandler { id: pinHover }
+                            IslandToolTip {
+                                visible: pinHover.hovered
+                                text: "Pinned to Home"
+                            }
+                        }
+                    }
+                    Text {
+                        text: "v" + (row.app.version || "")
+                        textFormat: Text.PlainText
+                        font: IslandStyle.rowMeta
+                        color: IslandStyle.secondary
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+        }
+
+        MiniAppMoreMenu {
+            pinned: row.app.pinned === true
+            onTogglePinRequested: row.togglePin()
+            onUninstallRequested: row.uninstall()
+        }
+    }
+}

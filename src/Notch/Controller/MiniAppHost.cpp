@@ -1,0 +1,503 @@
+#include "MiniAppHost.h"
+
+#include "IslandNavigation.h"
+#include "LLM/LLMProvider.h"
+#include "MiniApps/Activities/MiniAppActivityStore.h"
+#include "MiniApps/MiniAppNotifications.h"
+#include "MiniApps/MiniAppOrderStore.h"
+#include "MiniApps/MiniAppPinStore.h"
+#include "MiniApps/MiniAppRuntimeScreen.h"
+#include "MiniApps/MiniAppWebViewKeeping.h"
+#include "MiniApps/Packages/MiniAppDefaultSeed.h"
+#include "MiniApps/Packages/MiniAppPackage.h"
+#include "MiniApps/Packages/MiniAppStore.h"
+#include "MiniApps/Views/MiniAppViewData.h"
+#include "Platform/Desktop/UrlOpener.h"
+#include "Platform/Notifications/NotificationCenter.h"
+#include "Platform/Text/UnicodeText.h"
+#include "Platform/Time/Clock.h"
+#include "Storage/AppPaths.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+constexpr double resizeThreshold = 0.5;
+constexpr double measuredFloor = 40;
+constexpr double measuredThreshold = 1;
+// the cap of a page's height: half the screen less the chrome, at least this, on a screen whose
+// half is at least `tallHalf`; a fixed cap on smaller screens
+constexpr double tallHalf = 320;
+constexpr double smallScreenCap = 224;
+constexpr double chromeAboveBody = 96;
+constexpr double smallestTallCap = 160;
+
+std::optional<MiniAppActivityAction> actionFromWord(const QString &word)
+{
+    for (MiniAppActivityAction action :
+         {MiniAppActivityAction::TogglePlay, MiniAppActivityAction::Play,
+          MiniAppActivityAction::Pause, MiniAppActivityAction::Previous,
+          MiniAppActivityAction::Next}) {
+        if (miniAppActivityActionWord(action) == word)
+            return action;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+MiniAppHost::MiniAppHost(IslandNavigation &navigation, LLMProvider *provider, QObject *parent)
+    : QObject(parent)
+    , m_navigation(navigation)
+    , m_provider(provider)
+    , m_store(std::make_unique<MiniAppStore>(AppPaths::miniAppsDirectory()))
+{
+    MiniAppDefaultSeed::ensureInstalled(*m_store);
+    reloadMiniApps();
+
+    connect(&MiniAppPinStore::shared(), &MiniAppPinStore::pinnedIdsChanged, this, [this] {
+        Q_EMIT pinnedIdsChanged();
+        Q_EMIT activeAppPinnedChanged();
+    });
+    connect(&MiniAppActivityStore::shared(), &MiniAppActivityStore::homeStripChanged, this, [this] {
+        Q_EMIT homeStripChanged();
+        // the ask home shows the strip
+        relayoutOn({IslandState::Listening, IslandState::Thinking});
+    });
+    connect(&MiniAppRuntimeScreen::shared(), &MiniAppRuntimeScreen::viewUrlChanged, this,
+            &MiniAppHost::runtimeViewUrlChanged);
+}
+
+MiniAppHost::~MiniAppHost() = default;
+
+// --- published state
+
+QVariantMap MiniAppHost::activeAppForQml() const
+{
+    return m_activeMiniApp ? MiniAppViewData::app(*m_activeMiniApp) : QVariantMap();
+}
+
+bool MiniAppHost::activeAppPinned() const
+{
+    return m_activeMiniApp && MiniAppPinStore::shared().isPinned(m_activeMiniApp->id());
+}
+
+QVariantMap MiniAppHost::pendingInstallForQml() const
+{
+    if (!m_pendingInstall)
+        return {};
+    return MiniAppViewData::app(
+        InstalledMiniApp {m_pendingInstall->manifest, m_pendingInstall->packagePath});
+}
+
+QStringList MiniAppHost::pinnedIds() const
+{
+    return MiniAppPinStore::shared().pinnedIds();
+}
+
+QList<InstalledMiniApp> MiniAppHost::pinnedHomeMiniApps() const
+{
+    QList<InstalledMiniApp> pinned;
+    for (const QString &id : MiniAppPinStore::shared().pinnedIds()) {
+        if (const std::optional<InstalledMiniApp> app = findApp(id))
+            pinned.append(*app);
+    }
+    return pinned;
+}
+
+QVariantList MiniAppHost::pinnedHomeAppsForQml() const
+{
+    return MiniAppViewData::apps(pinnedHomeMiniApps());
+}
+
+int MiniAppHost::homeStripActivityCount() const
+{
+    return int(MiniAppActivityStore::shared().homeStripActivities().size());
+}
+
+QUrl MiniAppHost::runtimeViewUrl() const
+{
+    return MiniAppRuntimeScreen::shared().viewUrl();
+}
+
+std::optional<InstalledMiniApp> MiniAppHost::findApp(const QString &id) const
+{
+    for (const InstalledMiniApp &app : m_miniApps) {
+        if (app.id() == id)
+            return app;
+    }
+    return std::nullopt;
+}
+
+// --- operations
+
+void MiniAppHost::reloadMiniApps()
+{
+    setMiniApps(m_store->listInstalled());
+    QSet<QString> ids;
+    for (const InstalledMiniApp &app : std::as_const(m_miniApps))
+        ids.insert(app.id());
+    MiniAppPinStore::shared().prune(ids);
+    MiniAppActivityStore::shared().removeAll(RetiredActivityAppId);
+    MiniAppWebViewKeeping::current().discard(RetiredActivityAppId);
+}
+
+void MiniAppHost::openMiniApp(const InstalledMiniApp &app)
+{
+    m_navigation.stopCollapse();
+    rememberActivePage();
+    // A parked page comes back as it was: it does not ask again for its height or button.
+    PageState page;
+    if (MiniAppWebViewKeeping::current().hasParked(app.id()))
+        page = m_pageStates.value(app.id());
+    setBodyHeight(page.bodyHeight);
+    m_bodyHeightLocked = page.bodyHeightLocked;
+    setMeasuredHeight(page.measuredHeight);
+    setChromeAction(page.chromeAction);
+    setActiveMiniApp(app);
+    setMiniAppsStatus(std::nullopt);
+    setPendingInstall(std::nullopt);
+    // the first app opened brings the web runtime in
+    MiniAppRuntimeScreen::shared().request();
+    m_navigation.ignoreOutsideFor(openGrace);
+    m_navigation.showScreen(IslandState::MiniApp, IslandTransitions::Resize, true);
+    if (app.manifest.hasPermission(MiniAppPermission::Notifications))
+        askForNotificationsIfUndecided();
+}
+
+void MiniAppHost::openMiniApp(const QString &id)
+{
+    if (const std::optional<InstalledMiniApp> app = findApp(id))
+        openMiniApp(*app);
+}
+
+void MiniAppHost::askForNotificationsIfUndecided()
+{
+    [](QPointer<MiniAppHost> self) -> QCoro::Task<> {
+        const NotificationAccessStatus status
+            = co_await MiniAppNotifications::shared().accessStatus();
+        if (!self || status != NotificationAccessStatus::NotDetermined)
+            co_return;
+        if (NotificationCenter *center = NotificationCenter::current())
+            co_await center->requestAuthorization(); // the answer changes nothing here
+    }(this);
+}
+
+void MiniAppHost::openMiniAppFromActivity(const QString &appId)
+{
+    if (const std::optional<InstalledMiniApp> app = findApp(appId)) {
+        openMiniApp(*app);
+        return;
+    }
+    // not listed (yet): its folder may still hold it
+    const QString folder = m_store->folderFor(appId);
+    if (const std::optional<MiniAppManifest> manifest = MiniAppPackage::readManifest(folder)) {
+        openMiniApp(InstalledMiniApp {*manifest, folder});
+        return;
+    }
+    // The apps screen clears its status line as it opens; the message goes on after.
+    m_navigation.showApps();
+    setMiniAppsStatus(AppNotInstalledText);
+    m_navigation.relayout(true);
+}
+
+void MiniAppHost::toggleMiniAppHomePin(const QString &id)
+{
+    MiniAppPinStore &pins = MiniAppPinStore::shared();
+    std::optional<QString> status;
+    if (pins.isPinned(id)) {
+        pins.unpin(id);
+    } else if (!pins.pin(id)) {
+        status = QStringLiteral("Home pin limit (") + QString::number(MiniAppPinStore::Limit)
+            + QLatin1Char(')');
+    }
+    setMiniAppsStatus(status);
+    relayoutOn({IslandState::Listening, IslandState::Thinking, IslandState::Answering});
+    if (m_navigation.state() == IslandState::Apps || m_navigation.state() == IslandState::Listening
+        || m_navigation.state() == IslandState::Thinking)
+        m_navigation.relayout(true);
+}
+
+void MiniAppHost::uninstallMiniApp(const QString &rawId)
+{
+    const QString id = UnicodeText::trimmed(rawId);
+    if (id.isEmpty())
+        return;
+    MiniAppWebViewKeeping::current().discard(id);
+    MiniAppActivityStore::shared().removeAll(id);
+    MiniAppPinStore::shared().unpin(id);
+    MiniAppOrderStore::remove(id);
+    MiniAppDefaultSeed::markDismissed(id);
+    m_store->uninstall(id); // a folder that will not go is not reported
+    m_pageStates.remove(id);
+    if (m_activeMiniApp && m_activeMiniApp->id() == id) {
+        setActiveMiniApp(std::nullopt);
+        setChromeAction(std::nullopt);
+    }
+    reloadMiniApps();
+    const IslandState state = m_navigation.state();
+    if (state == IslandState::MiniApp)
+        m_navigation.showApps();
+    else if (state == IslandState::Apps || state == IslandState::Listening
+             || state == IslandState::Thinking)
+        m_navigation.relayout(true);
+}
+
+void MiniAppHost::saveOrder(const QStringList &ids)
+{
+    MiniAppOrderStore::save(ids);
+    reloadMiniApps();
+}
+
+void MiniAppHost::beginPendingInstall(const QString &packagePath, bool isDemo)
+{
+    MiniAppError error = MiniAppError::platform(QString());
+    const std::optional<MiniAppManifest> manifest = m_store->previewManifest(packagePath, &error);
+    if (!manifest) {
+        setMiniAppsStatus(error.description()); // an earlier pending install stays
+        m_navigation.relayout(true);
+        return;
+    }
+    setPendingInstall(PendingMiniAppInstall {packagePath, *manifest, isDemo});
+    setMiniAppsStatus(std::nullopt);
+    m_navigation.relayout(true);
+}
+
+void MiniAppHost::confirmPendingMiniAppInstall()
+{
+    if (!m_pendingInstall)
+        return;
+    MiniAppError error = MiniAppError::platform(QString());
+    const std::optional<InstalledMiniApp> installed
+        = m_store->install(m_pendingInstall->packagePath, &error);
+    if (!installed) {
+        setPendingInstall(std::nullopt);
+        setMiniAppsStatus(error.description());
+        m_navigation.relayout(true);
+        return;
+    }
+    MiniAppDefaultSeed::clearDismissed(installed->id());
+    setPendingInstall(std::nullopt);
+    reloadMiniApps();
+    setMiniAppsStatus(std::nullopt);
+    openMiniApp(findApp(installed->id()).value_or(*installed));
+}
+
+void MiniAppHost::cancelPendingMiniAppInstall()
+{
+    setPendingInstall(std::nullopt);
+    m_navigation.relayout(true);
+}
+
+void MiniAppHost::invokeChromeAction()
+{
+    if (m_activeMiniApp)
+        MiniAppWebViewKeeping::current().invokeChromeAction(m_activeMiniApp->id());
+}
+
+void MiniAppHost::invokeActivityAction(const QString &appId, const QString &activityId,
+                                       const QString &action)
+{
+    if (const std::optional<MiniAppActivityAction> a = actionFromWord(action))
+        MiniAppWebViewKeeping::current().invokeActivityAction(appId, activityId, *a);
+}
+
+void MiniAppHost::rememberActivePage()
+{
+    if (m_activeMiniApp)
+        m_pageStates.insert(m_activeMiniApp->id(),
+                            {m_bodyHeight, m_bodyHeightLocked, m_measuredHeight, m_chromeAction});
+}
+
+void MiniAppHost::leaveApp()
+{
+    rememberActivePage();
+    setActiveMiniApp(std::nullopt);
+    setChromeAction(std::nullopt);
+    setMiniAppsStatus(std::nullopt);
+}
+
+void MiniAppHost::updateMiniAppMeasuredHeight(double height)
+{
+    if (height <= measuredFloor || std::abs(height - m_measuredHeight) <= measuredThreshold)
+        return;
+    setMeasuredHeight(height);
+    relayoutOn({IslandState::MiniApp});
+}
+
+// --- RavloHandling
+
+void MiniAppHost::ravloClose()
+{
+    m_navigation.showApps();
+}
+
+double MiniAppHost::bodyHeightCap(double screenHeight)
+{
+    const double half = screenHeight / 2;
+    return half >= tallHalf ? std::max(half - chromeAboveBody, smallestTallCap) : smallScreenCap;
+}
+
+void MiniAppHost::ravloResize(double height, bool lock)
+{
+    if (!std::isfinite(height))
+        return;
+    if (m_bodyHeightLocked && !lock)
+        return;
+    if (lock)
+        m_bodyHeightLocked = true;
+    const double requested = std::max(height, minimumBodyHeight);
+    const double next = std::min(bodyHeightCap(m_navigation.screenHeight()), requested);
+    if (std::abs(next - m_bodyHeight) <= resizeThreshold)
+        return;
+    setBodyHeight(next);
+    setMeasuredHeight(0);
+    relayoutOn({IslandState::MiniApp});
+}
+
+void MiniAppHost::ravloSetChromeAction(const std::optional<QString> &title, bool interactive)
+{
+    if (!title || title->isEmpty())
+        setChromeAction(std::nullopt);
+    else
+        setChromeAction(MiniAppChromeAction {*title, interactive});
+}
+
+QCoro::Task<RavloHandling::AskResult> MiniAppHost::ravloAskLLM(QString prompt)
+{
+    const QString trimmed = UnicodeText::trimmed(prompt);
+    if (trimmed.isEmpty())
+        co_return AskResult {};
+    LLMProvider *provider = m_provider; // outlives the host; `this` is not touched after waiting
+    if (!provider)
+        co_return AskResult {QString(), QStringLiteral("No model client is set up.")};
+    ChatRequest request;
+    request.messages = {ChatMessage::user(trimmed)};
+    request.allowWebSearch = true;
+    const ChatReply reply = co_await LLMProvider::collect(provider->stream(std::move(request)));
+    if (reply.error)
+        co_return AskResult {QString(), reply.error->description()};
+    co_return AskResult {reply.text, std::nullopt};
+}
+
+void MiniAppHost::ravloSetActivity(const QString &appId, const QString &activityId,
+                                   const QString &title, const std::optional<QString> &detail,
+                                   std::optional<double> endsAtMs,
+                                   const std::optional<QString> &icon,
+                                   const std::optional<QString> &artworkURL,
+                                   MiniAppActivity::Kind kind, bool isPlaying)
+{
+    MiniAppActivity activity;
+    activity.activityId = UnicodeText::trimmed(activityId);
+    activity.title = UnicodeText::trimmed(title);
+    if (activity.activityId.isEmpty() || activity.title.isEmpty())
+        return;
+    activity.appId = appId;
+    activity.detail = detail;
+    activity.icon = icon;
+    activity.kind = kind;
+    activity.isPlaying = isPlaying;
+    // a date QDateTime can hold: up to about 292 million years either side of 1970
+    if (endsAtMs && std::isfinite(*endsAtMs) && *endsAtMs > 0 && *endsAtMs < 9.2e15)
+        activity.endsAt = QDateTime::fromMSecsSinceEpoch(qint64(*endsAtMs), Qt::UTC);
+    if (artworkURL) {
+        const QUrl url(UnicodeText::trimmed(*artworkURL), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            activity.artworkURL = url;
+    }
+    MiniAppActivityStore::shared().upsert(activity);
+    relayoutOn({IslandState::Listening, IslandState::Thinking});
+}
+
+void MiniAppHost::ravloClearActivity(const QString &appId, const QString &activityId)
+{
+    MiniAppActivityStore::shared().remove(appId, activityId);
+    relayoutOn({IslandState::Listening, IslandState::Thinking});
+}
+
+void MiniAppHost::ravloOpenExternalURL(const QUrl &url)
+{
+    if (!UrlOpener::isWebUrl(url))
+        return;
+    m_navigation.collapse();
+    // on the next turn, once the collapse has taken effect
+    Clock::shared().callLater(std::chrono::milliseconds(0), this,
+                              [url] { UrlOpener::shared().open(url); });
+}
+
+// --- setters
+
+void MiniAppHost::relayoutOn(std::initializer_list<IslandState> screens)
+{
+    const IslandState state = m_navigation.state();
+    const std::optional<IslandState> presented = m_navigation.presentedContent();
+    for (IslandState screen : screens) {
+        if (state == screen || presented == screen) {
+            m_navigation.relayout(true);
+            return;
+        }
+    }
+}
+
+void MiniAppHost::setMiniApps(const QList<InstalledMiniApp> &apps)
+{
+    if (apps == m_miniApps)
+        return;
+    m_miniApps = apps;
+    m_miniAppsForQml = MiniAppViewData::apps(apps);
+    Q_EMIT miniAppsChanged();
+    Q_EMIT pinnedIdsChanged(); // the pinned strip lists installed apps only
+}
+
+void MiniAppHost::setActiveMiniApp(const std::optional<InstalledMiniApp> &app)
+{
+    if (app == m_activeMiniApp)
+        return;
+    m_activeMiniApp = app;
+    Q_EMIT activeMiniAppChanged();
+    Q_EMIT activeAppPinnedChanged();
+}
+
+void MiniAppHost::setMiniAppsStatus(const std::optional<QString> &status)
+{
+    if (status == m_miniAppsStatus)
+        return;
+    m_miniAppsStatus = status;
+    Q_EMIT miniAppsStatusChanged();
+}
+
+void MiniAppHost::setPendingInstall(const std::optional<PendingMiniAppInstall> &pending)
+{
+    if (pending == m_pendingInstall)
+        return;
+    m_pendingInstall = pending;
+    Q_EMIT pendingMiniAppInstallChanged();
+}
+
+void MiniAppHost::setBodyHeight(double height)
+{
+    if (height == m_bodyHeight)
+        return;
+    m_bodyHeight = height;
+    Q_EMIT miniAppBodyHeightChanged();
+}
+
+void MiniAppHost::setMeasuredHeight(double height)
+{
+    if (height == m_measuredHeight)
+        return;
+    m_measuredHeight = height;
+    Q_EMIT miniAppMeasuredHeightChanged();
+}
+
+void MiniAppHost::setChromeAction(const std::optional<MiniAppChromeAction> &action)
+{
+    if (action == m_chromeAction)
+        return;
+    m_chromeAction = action;
+    Q_EMIT miniAppChromeActionChanged();
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Layouts
+import Brimlet.Chrome
+import Brimlet.MiniApps.Views
+import Brimlet.Notch.Controller
+
+// The mini-app screen: the open app in the web runtime's view, which is loaded with the runtime;
+// until the runtime is there, the app's header over a note in the page's place.
+Item {
+    id: screen
+
+    required property NotchViewModel vm
+    readonly property MiniAppHost host: vm.miniAppHost
+    readonly property bool hasRuntime: host.runtimeViewUrl.toString().length > 0
+
+    implicitHeight: !host.hasActiveApp ? noApp.implicitHeight
+                    : hasRuntime ? (runtime.item ? runtime.item.implicitHeight : host.miniAppBodyHeight)
+                    : placeholder.implicitHeight
+
+    Text {
+        id: noApp
+        visible: !screen.host.hasActiveApp
+        text: "No app selected"
+        textFormat: Text.PlainText
+        font: IslandStyle.caption
+        color: IslandStyle.secondary
+    }
+
+    Loader {
+        id: runtime
+        width: parent.width
+        active: screen.host.hasActiveApp && screen.hasRuntime
+        source: active ? screen.host.runtimeViewUrl : ""
+
+        Binding { target: runtime.item; property: "app"; value: screen.host.activeApp; when: runtime.status === Loader.Ready }
+        Binding { target: runtime.item; property: "host"; value: screen.host; when: runtime.status === Loader.Ready }
+        Binding { target: runtime.item; property: "contentHeight"; value: screen.host.miniAppBodyHeight; when: runtime.status === Loader.Ready }
+        Binding { target: runtime.item; property: "chromeTitle"; value: screen.host.hasChromeAction ? screen.host.chromeTitle : ""; when: runtime.status === Loader.Ready }
+        Binding { target: runtime.item; property: "chromeInteractive"; value: screen.host.chromeInteractive; when: runtime.status === Loader.Ready }
+        Binding { target: runtime.item; property: "pinned"; value: screen.host.activeAppPinned; when: runtime.status === Loader.Ready }
+        Connections {
+            target: runtime.item
+            ignoreUnknownSignals: true
+            function onChromeActionInvoked() { screen.host.invokeChromeAction() }
+            function onTogglePinRequested() { screen.host.toggleMiniAppHomePin(screen.host.activeApp.id) }
+            function onUninstallRequested() { screen.host.uninstallMiniApp(screen.host.activeApp.id) }
+        }
+    }
+
+    ColumnLayout {
+        id: placeholder
+        width: parent.width
+        visible: screen.host.hasActiveApp && !screen.hasRuntime
+        spacing: 6
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                // as wide as the name, and no wider than what the button and menu leave
+                Layout.preferredWidth: Math.min(implicitWidth, screen.width - chromeTitle.implicitWidth - 60)
+                text: screen.host.activeApp.name || ""
+                textFormat: Text.PlainText
+                font: IslandStyle.mediaTitle
+                color: IslandStyle.secondary
+                elide: Text.ElideRight
+            }
+            IslandIcon {
+                visible: screen.host.activeAppPinned
+                Layout.preferredWidth: 10
+                Layout.preferredHeight: 10
+                name: "pin.fill"
+                color: IslandStyle.secondary
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                id: chromeTitle
+                visible: screen.host.hasChromeAction
+                text: screen.host.chromeTitle
+                textFormat: Text.PlainText
+                font: IslandStyle.rowMeta
+                color: IslandStyle.secondary
+            }
+            MiniAppMoreMenu {
+                pinned: screen.host.activeAppPinned
+                onTogglePinRequested: screen.host.toggleMiniAppHomePin(screen.host.activeApp.id)
+                onUninstallRequested: screen.host.uninstallMiniApp(screen.host.activeApp.id)
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: screen.host.miniAppBodyHeight
+            radius: 22
+            color: Qt.rgba(1, 1, 1, 0.05)
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 6
+                IslandIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 22
+                    Layout.preferredHeight: 22
+                    name: screen.host.activeApp.icon || "square.grid.2x2"
+                    color: IslandStyle.tertiary
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: "This app cannot run yet: the part of Brimlet that runs web pages is not installed."
+                    textFormat: Text.PlainText
+                    font: IslandStyle.rowPreview
+                    color: IslandStyle.secondary
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                }
+            }
+        }
+    }
+}
