@@ -1,11 +1,15 @@
 #include "App/AppDelegate.h"
 #include "App/LaunchRequest.h"
 #include "App/QuorvelApp.h"
+#include "BrimletBuild.h"
 #include "Notch/NotchPanel.h"
+#include "Platform/Desktop/DesktopColorScheme.h"
 #include "Platform/Process/Environment.h"
 #include "Platform/Input/GlobalHotkey.h"
+#include "Platform/Process/AppVersion.h"
 #include "Platform/Process/QuitSignals.h"
 #include "Platform/Process/SingleInstance.h"
+#include "Settings/DesktopStyle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,6 +106,12 @@ int main(int argc, char *argv[])
 
     QuitSignals quitSignals;
     NotchPanel::chooseSceneRenderer();
+    AppVersion::setBuild(QStringLiteral(BRIMLET_BUILD));
+    // The settings and first-run windows look like the desktop's own, light or dark as it asks.
+    DesktopStyle::apply();
+    DesktopColorScheme colorScheme;
+    colorScheme.start();
+    DesktopStyle::followColorScheme(&colorScheme);
     brimletImportQmlPlugins();
     QuorvelApp quorvel(&GlobalHotkey::shared());
     quorvel.attach(instance);

@@ -16,7 +16,8 @@
 #include "Onboarding/OnboardingVideoExporter.h"
 #include "Platform/Desktop/AppActivation.h"
 #include "Platform/Files/AtomicFile.h"
-#include "Platform/Files/Defaults.h"
+#include "Platform/Files/UserSettings.h"
+#include "Platform/Process/AppEvents.h"
 #include "Platform/Process/Environment.h"
 #include "Platform/Notifications/FreedesktopNotificationBackend.h"
 #include "Platform/Notifications/NotificationCenter.h"
@@ -51,10 +52,17 @@ AppDelegate::AppDelegate(GlobalHotkey *hotkey, QObject *parent)
     : QObject(parent)
     , m_hotkey(hotkey)
 {
+    SettingsWindowController::shared().setNotificationAccess(&m_notificationAccess);
+    // The island's missing-key line opens the settings on the pane it names.
+    connect(&AppEvents::instance(), &AppEvents::settingsWindowRequested, this,
+            [this](const QString &name) {
+                openSettingsWindow(SettingsPanes::fromName(name).value_or(SettingsPane::Claude));
+            });
 }
 
 AppDelegate::~AppDelegate()
 {
+    SettingsWindowController::shared().setNotificationAccess(nullptr);
     stopMiniApps();
     WidgetCardServices::setEquity(nullptr);
     WidgetCardServices::setFx(nullptr);
@@ -154,7 +162,7 @@ void AppDelegate::applicationDidFinishLaunching()
                                 self->requestToggleIsland();
                         });
 
-    if (!Defaults::shared().boolValue(OnboardingWindowController::CompletedKey, false) && !runGate)
+    if (!UserSettings::onboardingCompleted() && !runGate)
         m_onboardingCall = Clock::shared().schedule(OnboardingDelay, this,
                                                     [this] { presentOnboarding(); });
 

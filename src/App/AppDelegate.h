@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/DesktopNotificationAccess.h"
 #include "Onboarding/OnboardingWindowController.h"
 #include "Settings/ApplicationShell.h"
 #include "Settings/SettingsPane.h"
@@ -86,6 +87,8 @@ private:
     std::unique_ptr<PersonalAgentRuntime> m_agent; // outlives the island too
     std::unique_ptr<NotchWindowController> m_controller;
     std::unique_ptr<NotificationCenter> m_notificationCenter;
+    // The notification service as the settings report it.
+    DesktopNotificationAccess m_notificationAccess;
     bool m_miniAppServerStarted = false;
     OnboardingWindowController m_onboarding;
     // on Clock::elapsed(), so setting the system clock back never blocks the hot key; empty:

@@ -5,7 +5,7 @@
 #include "LLM/SearchIntent.h"
 #include "LLM/SystemPrompts.h"
 #include "Platform/Time/Clock.h"
-#include "Platform/Files/Defaults.h"
+#include "Platform/Files/UserSettings.h"
 #include "Platform/Text/UnicodeText.h"
 
 #include <QHostAddress>
@@ -147,17 +147,11 @@ QUrl ClaudeProvider::endpoint() const
 
 ClaudeProvider::Settings ClaudeProvider::settingsFor(const ChatRequest &request)
 {
-    Defaults &defaults = Defaults::shared();
     Settings settings;
-
     // Any stored text is sent as it stands, even an empty one.
-    const QVariant model = defaults.value(QStringLiteral("model"));
-    settings.model = model.typeId() == QMetaType::QString ? model.toString() : DefaultModel;
-
-    if (request.allowWebSearch) {
-        const QVariant webSearch = defaults.value(QStringLiteral("webSearch"));
-        settings.webSearch = webSearch.typeId() == QMetaType::Bool ? webSearch.toBool() : true;
-    }
+    settings.model = UserSettings::model();
+    if (request.allowWebSearch)
+        settings.webSearch = UserSettings::webSearch();
 
     const bool widgets = std::any_of(request.tools.begin(), request.tools.end(),
                                      [](const LLMToolDefinition &tool) {

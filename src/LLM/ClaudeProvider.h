@@ -53,7 +53,6 @@ public:
     static constexpr int MaxTokens = 2048;
     static constexpr int MaxContinuations = 3;
     static constexpr qsizetype MaxErrorBodyBytes = 64 * 1024;
-    static inline const QString DefaultModel = QStringLiteral("claude-haiku-5-5");
     static inline const QString WidgetToolName = QStringLiteral("attach_structured_widget");
     static inline const QString ContinuePrompt = QStringLiteral(
         "Continue your answer from where you stopped. Do not repeat what you already wrote.");

@@ -2,7 +2,7 @@
 
 #include "Platform/Desktop/AppActivation.h"
 #include "Platform/Time/Clock.h"
-#include "Platform/Files/Defaults.h"
+#include "Platform/Files/UserSettings.h"
 #include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Process/QuitState.h"
 #include "Settings/ApplicationShell.h"
@@ -19,7 +19,7 @@ constexpr auto OpenSettingsDelay = 250ms;
 
 void markCompleted()
 {
-    Defaults::shared().setValue(OnboardingWindowController::CompletedKey, true);
+    UserSettings::setOnboardingCompleted(true);
 }
 
 } // namespace

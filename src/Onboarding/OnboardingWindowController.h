@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/SettingsKeys.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -20,7 +22,7 @@ class OnboardingWindowController : public QObject
 
 public:
     static inline const QString Identifier = QStringLiteral("brimlet.onboarding");
-    static inline const QString CompletedKey = QStringLiteral("onboarding.completed.v1");
+    static inline const QString CompletedKey = SettingsKeys::OnboardingCompleted;
 
     OnboardingWindowController();
     ~OnboardingWindowController() override;

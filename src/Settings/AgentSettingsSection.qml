@@ -1,34 +1,30 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Brimlet.Settings
 
 // "Personal Agent": the agent's switch and what it means. The rules are
 // AgentSettingsSectionModel's.
-ColumnLayout {
+SettingsSection {
     id: section
 
     required property AgentSettingsSectionModel model
 
-    spacing: 6
+    title: section.model.header
 
-    Label {
-        text: section.model.header
-        font.bold: true
+    FormRow {
+        label: section.model.toggleTitle
+        labelFor: agentSwitch
+
+        Switch {
+            id: agentSwitch
+            objectName: "agentSwitch"
+            checked: section.model.agentEnabled
+            onToggled: section.model.agentEnabled = checked
+            Accessible.name: section.model.toggleTitle
+        }
     }
-    Switch {
-        objectName: "agentSwitch"
-        text: section.model.toggleTitle
-        checked: section.model.agentEnabled
-        onToggled: section.model.agentEnabled = checked
-    }
-    Label {
+    SettingsCaption {
         objectName: "agentCaption"
-        Layout.fillWidth: true
         text: section.model.caption
-        textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
-        font.pixelSize: 11
-        opacity: 0.7
     }
 }

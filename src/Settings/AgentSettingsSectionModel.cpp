@@ -1,27 +1,27 @@
 #include "AgentSettingsSectionModel.h"
 
-#include "Agent/Session/PersonalAgentFeature.h"
 #include "Platform/Files/Defaults.h"
+#include "Platform/Files/UserSettings.h"
 
 AgentSettingsSectionModel::AgentSettingsSectionModel(QObject *parent)
     : QObject(parent)
 {
     // the switch follows the setting when something else changes it
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
-        if (key == PersonalAgentFeature::EnabledKey)
+        if (key == SettingsKeys::PersonalAgentEnabled)
             Q_EMIT agentEnabledChanged();
     });
 }
 
 bool AgentSettingsSectionModel::agentEnabled() const
 {
-    return PersonalAgentFeature::isEnabled();
+    return UserSettings::personalAgentEnabled();
 }
 
 void AgentSettingsSectionModel::setAgentEnabled(bool enabled)
 {
     const bool before = agentEnabled();
-    Defaults::shared().setValue(PersonalAgentFeature::EnabledKey, enabled);
+    UserSettings::setPersonalAgentEnabled(enabled);
     if (agentEnabled() != before)
         Q_EMIT agentEnabledChanged();
 }

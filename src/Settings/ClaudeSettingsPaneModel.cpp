@@ -1,6 +1,7 @@
 #include "ClaudeSettingsPaneModel.h"
 
 #include "Platform/Files/Defaults.h"
+#include "Platform/Files/UserSettings.h"
 #include "Platform/Desktop/UrlOpener.h"
 #include "Storage/KeychainStore.h"
 
@@ -24,9 +25,9 @@ ClaudeSettingsPaneModel::ClaudeSettingsPaneModel(QObject *parent)
     : QObject(parent)
 {
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
-        if (key == ModelKey)
+        if (key == SettingsKeys::Model)
             Q_EMIT modelChanged();
-        else if (key == WebSearchKey)
+        else if (key == SettingsKeys::WebSearch)
             Q_EMIT webSearchChanged();
     });
 }
@@ -49,8 +50,7 @@ QStringList ClaudeSettingsPaneModel::modelLabels() const
 
 QString ClaudeSettingsPaneModel::model() const
 {
-    const QVariant stored = Defaults::shared().value(ModelKey);
-    return stored.typeId() == QMetaType::QString ? stored.toString() : DefaultModel;
+    return UserSettings::model();
 }
 
 int ClaudeSettingsPaneModel::modelIndex() const
@@ -68,20 +68,19 @@ void ClaudeSettingsPaneModel::setModelIndex(int index)
 {
     if (index < 0 || index >= modelChoices().size() || index == modelIndex())
         return;
-    Defaults::shared().setValue(ModelKey, modelChoices().at(index).id);
+    UserSettings::setModel(modelChoices().at(index).id);
 }
 
 bool ClaudeSettingsPaneModel::webSearch() const
 {
-    const QVariant stored = Defaults::shared().value(WebSearchKey);
-    return stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
+    return UserSettings::webSearch();
 }
 
 void ClaudeSettingsPaneModel::setWebSearch(bool on)
 {
     if (on == webSearch())
         return;
-    Defaults::shared().setValue(WebSearchKey, on);
+    UserSettings::setWebSearch(on);
 }
 
 void ClaudeSettingsPaneModel::reload()
@@ -107,6 +106,7 @@ void ClaudeSettingsPaneModel::save()
             = co_await KeychainStore::shared().set(text, KeychainStore::AnthropicAccount);
         if (!self)
             co_return;
+        self->m_saveRefused = outcome == KeychainStore::SaveOutcome::Refused;
         switch (outcome) {
         case KeychainStore::SaveOutcome::PrivateFile:
             self->m_savedText = SavedToFileText;
@@ -131,13 +131,4 @@ void ClaudeSettingsPaneModel::save()
 void ClaudeSettingsPaneModel::openApiKeysPage()
 {
     UrlOpener::shared().open(ApiKeysUrl);
-}
-
-void ClaudeSettingsPaneModel::resetSaved()
-{
-    if (!m_saved)
-        return;
-    m_saved = false;
-    m_savedText.clear();
-    Q_EMIT savedChanged();
 }

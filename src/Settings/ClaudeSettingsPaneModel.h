@@ -23,11 +23,16 @@ class ClaudeSettingsPaneModel : public QObject
     Q_PROPERTY(bool webSearch READ webSearch WRITE setWebSearch NOTIFY webSearchChanged)
     Q_PROPERTY(QString getKeyTooltip MEMBER m_getKeyTooltip CONSTANT)
     Q_PROPERTY(QString hint MEMBER m_hint CONSTANT)
+    Q_PROPERTY(bool saveRefused READ saveRefused NOTIFY savedChanged)
+    Q_PROPERTY(QString apiHeader MEMBER m_apiHeader CONSTANT)
+    Q_PROPERTY(QString apiKeyTitle MEMBER m_apiKeyTitle CONSTANT)
+    Q_PROPERTY(QString saveKeyButton MEMBER m_saveKeyButton CONSTANT)
+    Q_PROPERTY(QString getKeyButton MEMBER m_getKeyButton CONSTANT)
+    Q_PROPERTY(QString modelHeader MEMBER m_modelHeader CONSTANT)
+    Q_PROPERTY(QString modelTitle MEMBER m_modelTitle CONSTANT)
+    Q_PROPERTY(QString webSearchTitle MEMBER m_webSearchTitle CONSTANT)
 
 public:
-    static inline const QString ModelKey = QStringLiteral("model");
-    static inline const QString WebSearchKey = QStringLiteral("webSearch");
-    static inline const QString DefaultModel = QStringLiteral("claude-haiku-5-5");
     static inline const QString SavedText = QStringLiteral("Saved");
     static inline const QString SavedToFileText
         = QStringLiteral("Saved to a private file (no keyring)");
@@ -57,6 +62,8 @@ public:
     // A save came back; savedText says where the key went, or why it was not saved.
     bool saved() const { return m_saved; }
     QString savedText() const { return m_savedText; }
+    // The last save was refused (the key has a line break or another control character).
+    bool saveRefused() const { return m_saveRefused; }
     QStringList modelLabels() const;
     // The stored model's place among the choices; -1 for a model id that is not one of them.
     int modelIndex() const;
@@ -71,8 +78,6 @@ public:
     Q_INVOKABLE void save();
     // "Get API key…": the console's API-keys page in the default browser.
     Q_INVOKABLE void openApiKeysPage();
-    // A new settings window starts without "Saved".
-    void resetSaved();
 
 Q_SIGNALS:
     void apiKeyChanged();
@@ -85,8 +90,16 @@ Q_SIGNALS:
 private:
     QString m_apiKey;
     bool m_saved = false;
+    bool m_saveRefused = false;
     QString m_savedText;
     quint64 m_reloadRun = 0;
     const QString m_getKeyTooltip = GetKeyTooltip;
     const QString m_hint = Hint;
+    const QString m_apiHeader = QStringLiteral("API");
+    const QString m_apiKeyTitle = QStringLiteral("API key");
+    const QString m_saveKeyButton = QStringLiteral("Save key");
+    const QString m_getKeyButton = QStringLiteral("Get API key…");
+    const QString m_modelHeader = QStringLiteral("Model");
+    const QString m_modelTitle = QStringLiteral("Model");
+    const QString m_webSearchTitle = QStringLiteral("Web search and source links");
 };

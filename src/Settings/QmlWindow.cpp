@@ -2,6 +2,8 @@
 
 #include "Platform/Process/Logging.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -30,6 +32,10 @@ QQuickWindow *create(const QString &url, const QVariantMap &properties)
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    // Qt 6.4 builds a new window's controls from the palette the style started with; the
+    // application's palette may have changed since (the desktop turned dark).
+    QEvent paletteChange(QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendEvent(window, &paletteChange);
     return window;
 }
 

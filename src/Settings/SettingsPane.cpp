@@ -8,19 +8,28 @@ struct PaneInfo {
     SettingsPane pane;
     const char *name;
     const char *title;
+    const char *symbol;
 };
 
 constexpr std::array Panes{
-    PaneInfo{SettingsPane::Claude, "claude", "Claude"},
-    PaneInfo{SettingsPane::General, "general", "General"},
-    PaneInfo{SettingsPane::Voice, "voice", "Voice"},
-    PaneInfo{SettingsPane::Apps, "apps", "Apps"},
-    PaneInfo{SettingsPane::Updates, "updates", "Updates"},
+    PaneInfo{SettingsPane::Claude, "claude", "Claude", "sparkles"},
+    PaneInfo{SettingsPane::General, "general", "General", "gearshape"},
+    PaneInfo{SettingsPane::Voice, "voice", "Voice", "waveform"},
+    PaneInfo{SettingsPane::Apps, "apps", "Apps", "square.grid.2x2"},
+    PaneInfo{SettingsPane::Updates, "updates", "Updates", "arrow.triangle.2.circlepath"},
 };
 
 } // namespace
 
 namespace SettingsPanes {
+
+QList<SettingsPane> all()
+{
+    QList<SettingsPane> out;
+    for (const PaneInfo &info : Panes)
+        out.append(info.pane);
+    return out;
+}
 
 QString name(SettingsPane pane)
 {
@@ -36,11 +45,21 @@ std::optional<SettingsPane> fromName(const QString &name)
     return std::nullopt;
 }
 
-QStringList titles()
+QString title(SettingsPane pane)
+{
+    return QString::fromLatin1(Panes[size_t(pane)].title);
+}
+
+QString symbol(SettingsPane pane)
+{
+    return QString::fromLatin1(Panes[size_t(pane)].symbol);
+}
+
+QStringList names()
 {
     QStringList out;
     for (const PaneInfo &info : Panes)
-        out.append(QString::fromLatin1(info.title));
+        out.append(QString::fromLatin1(info.name));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -8,8 +9,14 @@
 enum class SettingsPane { Claude, General, Voice, Apps, Updates };
 
 namespace SettingsPanes {
+// Every pane, in the order of the tabs.
+QList<SettingsPane> all();
 // "claude", "general", … as other parts of the program name a pane.
 QString name(SettingsPane pane);
+// Exactly one of the names above (case as written, no trimming); anything else is no pane.
 std::optional<SettingsPane> fromName(const QString &name);
-QStringList titles();
+// The tab's title ("Claude") and the symbol beside it ("sparkles", an icon of resources/icons).
+QString title(SettingsPane pane);
+QString symbol(SettingsPane pane);
+QStringList names();
 } // namespace SettingsPanes

@@ -1,23 +1,25 @@
 #include "SettingsWindowController.h"
 
-#include "ApplicationShell.h"
-#include "ClaudeSettingsPaneModel.h"
 #include "Platform/Desktop/AppActivation.h"
-#include "Platform/Process/AppEvents.h"
-#include "Platform/Files/Defaults.h"
 #include "Platform/Input/GlobalHotkey.h"
-#include "Platform/Input/HotkeyRecorderModel.h"
 #include "QmlWindow.h"
+#include "SettingsRouter.h"
+#include "SettingsViewModel.h"
 #include "Updates/AppUpdater.h"
-#include "Updates/CheckForUpdatesViewModel.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QScreen>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 const QString OnboardingIdentifier = QStringLiteral("brimlet.onboarding");
+
+// A window manager may keep a new window behind the one that had the keyboard; asking again a
+// moment later brings it forward.
+constexpr auto RaiseAgainDelay = 200ms;
 
 // An ordinary window with a title bar, as opposed to the island panel, menus and tool tips.
 bool isTitledWindow(const QWindow *window)
@@ -28,15 +30,6 @@ bool isTitledWindow(const QWindow *window)
 }
 
 } // namespace
-
-SettingsWindowController::SettingsWindowController()
-{
-    connect(&AppEvents::instance(), &AppEvents::settingsPaneDidRequest, this,
-            [this](const QString &name) {
-                if (const auto pane = SettingsPanes::fromName(name))
-                    present(*pane);
-            });
-}
 
 SettingsWindowController::~SettingsWindowController()
 {
@@ -56,98 +49,94 @@ QQuickWindow *SettingsWindowController::window() const
     return m_window;
 }
 
-void SettingsWindowController::setPaneIndex(int index)
+SettingsViewModel *SettingsWindowController::view() const
 {
-    if (index < 0 || index > int(SettingsPane::Updates) || index == paneIndex())
-        return;
-    m_pane = SettingsPane(index);
-    Q_EMIT paneChanged();
+    return m_view;
 }
 
-QStringList SettingsWindowController::paneTitles() const
+SettingsPane SettingsWindowController::pane() const
 {
-    return SettingsPanes::titles();
-}
-
-Updater *SettingsWindowController::updater() const
-{
-    return AppUpdater::shared().controller().updater();
-}
-
-CheckForUpdatesViewModel *SettingsWindowController::checkForUpdates() const
-{
-    return m_checkForUpdates.get();
-}
-
-HotkeyRecorderModel *SettingsWindowController::hotkeyRecorder() const
-{
-    return m_hotkeyRecorder.get();
+    return m_view ? m_view->pane() : SettingsPane::Claude;
 }
 
 void SettingsWindowController::present(SettingsPane pane)
 {
-    setPaneIndex(int(pane));
-    if (ApplicationShell *shell = ApplicationShell::shared())
-        shell->collapseIsland();
-    const bool fresh = !m_window;
-    if (fresh && !build())
+    // An open window's tabs switch at once; a new window is built on the pane.
+    SettingsRouter::request(pane);
+    if (m_window) {
+        m_view->appeared();
+        bringForward();
         return;
-    if (fresh || !m_window->isVisible()) {
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            m_window->setPosition(area.center()
-                                  - QPoint(m_window->width(), m_window->height()) / 2);
-        }
     }
+    if (!build(pane))
+        return;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        m_window->setPosition(area.center() - QPoint(Width, Height) / 2);
+    }
+    bringForward();
+    m_raiseAgain = Clock::shared().schedule(RaiseAgainDelay, this, [this, pane] {
+        if (!m_window)
+            return;
+        SettingsRouter::request(pane);
+        m_window->raise();
+        m_window->requestActivate();
+    });
+}
+
+void SettingsWindowController::bringForward()
+{
+    AppActivation::shared().activate();
     m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->requestActivate();
-    AppActivation::shared().activate();
 }
 
-bool SettingsWindowController::build()
+bool SettingsWindowController::build(SettingsPane pane)
 {
-    m_checkForUpdates
-        = std::make_unique<CheckForUpdatesViewModel>(AppUpdater::shared().controller().updater());
-    m_hotkeyRecorder = std::make_unique<HotkeyRecorderModel>(&GlobalHotkey::shared());
-    m_claudePane = std::make_unique<ClaudeSettingsPaneModel>();
-    m_voicePane = std::make_unique<VoiceSettingsPaneModel>();
-    m_agentSection = std::make_unique<AgentSettingsSectionModel>();
-    m_window = QmlWindow::create(QStringLiteral("qrc:/Brimlet/Settings/SettingsWindow.qml"),
-                                 {{QStringLiteral("controller"), QVariant::fromValue(this)}});
-    if (!m_window)
+    SettingsViewModel::Services services;
+    services.hotkey = &GlobalHotkey::shared();
+    services.updater = AppUpdater::shared().controller().updater();
+    services.notifications = m_notificationAccess;
+    auto view = std::make_unique<SettingsViewModel>(services, pane);
+    QQuickWindow *window
+        = QmlWindow::create(QStringLiteral("qrc:/Brimlet/Settings/SettingsWindow.qml"),
+                            {{QStringLiteral("view"), QVariant::fromValue(view.get())}});
+    if (!window)
         return false;
-    m_window->setObjectName(Identifier);
-    connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+    view->setParent(window); // goes with its window
+    m_view = view.release();
+    m_window = window;
+    window->setObjectName(Identifier);
+    window->setTitle(QStringLiteral("Settings"));
+    // A fixed size: the panes are laid out for it, as a preferences window is.
+    window->setMinimumSize(QSize(Width, Height));
+    window->setMaximumSize(QSize(Width, Height));
+    window->resize(Width, Height);
+    connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
         if (!visible)
-            windowClosed();
+            windowClosed(window);
     });
     return true;
 }
 
-void SettingsWindowController::windowClosed()
+void SettingsWindowController::windowClosed(QQuickWindow *closed)
 {
-    // the window shown next starts afresh
-    m_claudePane->resetSaved();
+    // Only the current window's close forgets it; a stale one closing late leaves it alone.
+    if (closed == m_window) {
+        m_window = nullptr;
+        m_view = nullptr;
+        m_raiseAgain.cancel();
+    }
+    closed->deleteLater();
+
     const auto windows = QGuiApplication::topLevelWindows();
-    const bool othersOpen = std::any_of(windows.begin(), windows.end(), [this](QWindow *window) {
-        return window != m_window && window->isVisible() && isTitledWindow(window)
+    const bool othersOpen = std::any_of(windows.begin(), windows.end(), [closed](QWindow *window) {
+        return window != closed && window->isVisible() && isTitledWindow(window)
+            && window->objectName() != Identifier
             && window->objectName() != OnboardingIdentifier;
     });
-    if (!othersOpen)
+    if (!othersOpen && AppActivation::shared().policy() != AppActivation::Policy::Accessory)
         AppActivation::shared().setPolicy(AppActivation::Policy::Accessory);
-}
-
-void SettingsWindowController::replayOnboarding()
-{
-    Defaults::shared().setValue(QStringLiteral("onboarding.completed.v1"), false);
-    if (ApplicationShell *shell = ApplicationShell::shared())
-        shell->presentOnboarding();
-}
-
-void SettingsWindowController::checkForUpdatesNow()
-{
-    AppActivation::shared().activate();
-    AppUpdater::shared().controller().updater()->checkForUpdates();
 }

@@ -1,51 +1,67 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Brimlet.Settings
 
-// Updates: the two automatic switches and a manual check.
-ColumnLayout {
+// Updates: the running version, a check the user starts, and the updater's automatic settings.
+// The rules are UpdaterSettingsSectionModel's.
+SettingsForm {
     id: pane
 
-    required property SettingsWindowController controller
-    readonly property Updater updater: controller.updater
+    required property UpdaterSettingsSectionModel model
 
-    spacing: 12
+    defaultButton: checkButton
 
-    Label {
-        text: "Updates"
-        font.pixelSize: 20
-        font.bold: true
-    }
-    Switch {
-        text: "Automatically check for updates"
-        checked: pane.updater.automaticallyChecksForUpdates
-        onToggled: pane.updater.automaticallyChecksForUpdates = checked
-    }
-    Switch {
-        text: "Automatically download updates"
-        enabled: pane.updater.automaticallyChecksForUpdates
-        checked: pane.updater.automaticallyDownloadsUpdates
-        onToggled: pane.updater.automaticallyDownloadsUpdates = checked
-    }
-    RowLayout {
-        spacing: 12
-        Button {
-            text: "Check for Updates…"
-            enabled: pane.controller.checkForUpdates.canCheckForUpdates
-            onClicked: pane.controller.checkForUpdatesNow()
+    SettingsSection {
+        title: pane.model.header
+
+        FormRow {
+            label: pane.model.versionTitle
+
+            Label {
+                objectName: "versionLabel"
+                text: pane.model.versionLabel
+                textFormat: Text.PlainText
+                opacity: 0.72
+            }
         }
-        Label {
-            visible: pane.updater.currentVersion.length > 0
-            text: "Version " + pane.updater.currentVersion
-            opacity: 0.7
+        FormButton {
+            id: checkButton
+            objectName: "checkForUpdatesButton"
+            text: pane.model.checkButton
+            enabled: pane.model.canCheckForUpdates
+            onClicked: pane.model.checkForUpdates()
+        }
+        SettingsCaption {
+            visible: text.length > 0
+            text: pane.model.feedNote
+        }
+        FormRow {
+            label: pane.model.checksTitle
+            labelFor: checksSwitch
+
+            Switch {
+                id: checksSwitch
+                objectName: "automaticChecksSwitch"
+                checked: pane.model.automaticallyChecksForUpdates
+                onToggled: pane.model.automaticallyChecksForUpdates = checked
+                Accessible.name: pane.model.checksTitle
+            }
+        }
+        FormRow {
+            label: pane.model.downloadsTitle
+            labelFor: downloadsSwitch
+            enabled: pane.model.automaticallyChecksForUpdates
+
+            Switch {
+                id: downloadsSwitch
+                objectName: "automaticDownloadsSwitch"
+                checked: pane.model.automaticallyDownloadsUpdates
+                onToggled: pane.model.automaticallyDownloadsUpdates = checked
+                Accessible.name: pane.model.downloadsTitle
+            }
+        }
+        SettingsCaption {
+            text: pane.model.caption
         }
     }
-    Label {
-        visible: !pane.updater.hasFeed
-        text: "No update feed is set up."
-        opacity: 0.7
-    }
-
-    Item { Layout.fillHeight: true }
 }

@@ -1,12 +1,13 @@
 #include "VoiceSettingsPaneModel.h"
 
 #include "Platform/Files/Defaults.h"
+#include "Platform/Files/UserSettings.h"
 
 VoiceSettingsPaneModel::VoiceSettingsPaneModel(QObject *parent)
     : QObject(parent)
 {
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
-        if (key == SpeechLocale::StoredIdKey)
+        if (key == SettingsKeys::SpeechLocaleId)
             Q_EMIT selectionChanged();
     });
 }
@@ -34,7 +35,7 @@ void VoiceSettingsPaneModel::setSelectedIndex(int index)
     if (index < 0 || index >= m_options.size())
         return;
     // written even when it equals the default, so that "auto" chosen again stays stored
-    Defaults::shared().setValue(SpeechLocale::StoredIdKey, m_options.at(index).id);
+    UserSettings::setSpeechLocaleId(m_options.at(index).id);
 }
 
 void VoiceSettingsPaneModel::reload()

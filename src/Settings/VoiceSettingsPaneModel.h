@@ -17,6 +17,8 @@ class VoiceSettingsPaneModel : public QObject
     Q_PROPERTY(QStringList optionTitles READ optionTitles NOTIFY optionsChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectionChanged)
     Q_PROPERTY(QString help MEMBER m_help CONSTANT)
+    Q_PROPERTY(QString header MEMBER m_header CONSTANT)
+    Q_PROPERTY(QString pickerTitle MEMBER m_pickerTitle CONSTANT)
 
 public:
     static inline const QString Help = QStringLiteral(
@@ -44,4 +46,6 @@ Q_SIGNALS:
 private:
     QList<SpeechLocale::Option> m_options;
     const QString m_help = Help;
+    const QString m_header = QStringLiteral("Speech");
+    const QString m_pickerTitle = QStringLiteral("Speech language");
 };

@@ -1,6 +1,6 @@
 #include "Speech/SpeechLocale.h"
 
-#include "Platform/Files/Defaults.h"
+#include "Platform/Files/UserSettings.h"
 #include "Platform/Audio/SpeechRecognizer.h"
 #include "Platform/Text/UnicodeText.h"
 
@@ -143,7 +143,7 @@ SpeechLocale::Context SpeechLocale::Context::system()
 
 QString SpeechLocale::storedId()
 {
-    const QString id = UnicodeText::trimmed(Defaults::shared().stringValue(StoredIdKey));
+    const QString id = UnicodeText::trimmed(UserSettings::speechLocaleId());
     return id.isEmpty() ? AutoId : UnicodeText::nfc(id);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Files/SettingsKeys.h"
 #include "Platform/Input/KeyboardLayout.h"
 
 #include <QList>
@@ -15,8 +16,8 @@
 class SpeechLocale
 {
 public:
-    static inline const QString StoredIdKey = QStringLiteral("speechLocaleId");
-    static inline const QString AutoId = QStringLiteral("auto");
+    static inline const QString StoredIdKey = SettingsKeys::SpeechLocaleId;
+    static inline const QString AutoId = SettingsKeys::DefaultSpeechLocaleId;
 
     // Everything the choice depends on, so that it can be made on given facts.
     struct Context

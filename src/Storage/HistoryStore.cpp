@@ -165,12 +165,13 @@ bool HistoryStore::clear()
     return write();
 }
 
-bool HistoryStore::clearAll(const QString &filePath)
+AtomicFile::WriteResult HistoryStore::clearAll(const QString &filePath)
 {
-    bool written = false;
+    AtomicFile::WriteResult written;
     {
         HistoryStore store(filePath);
-        written = store.clear();
+        written.ok = store.clear();
+        written.error = store.lastWriteError();
     }
     Q_EMIT AppEvents::instance().historyDidClear();
     return written;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Files/AtomicFile.h"
 #include "Storage/HistoryEntry.h"
 
 #include <QList>
@@ -54,8 +55,10 @@ public:
     // Leaves an empty JSON array in the file.
     bool clear();
 
-    // Clears the file through a store of its own, then emits AppEvents::historyDidClear.
-    static bool clearAll(const QString &filePath = defaultFilePath());
+    // Clears the file through a store of its own, then emits AppEvents::historyDidClear (also
+    // after a failed write, so holders show what the file still holds). Says whether the empty
+    // history was written, and why not.
+    static AtomicFile::WriteResult clearAll(const QString &filePath = defaultFilePath());
 
     // Returns once every write asked for so far, by any store, has ended.
     static void waitForWrites();

@@ -12,8 +12,10 @@
 #include "Platform/Files/Defaults.h"
 #include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Notifications/NotificationCenter.h"
+#include "Platform/Process/AppEvents.h"
 #include "Platform/Process/QuitSignals.h"
 #include "Platform/Updates/Updater.h"
+#include "Settings/GeneralSettingsPaneModel.h"
 #include "Settings/SettingsWindowController.h"
 #include "Storage/AppPaths.h"
 
@@ -266,6 +268,47 @@ private Q_SLOTS:
         QVERIFY(!menu.checkForUpdatesAction()->isEnabled());
     }
 
+    void everyWayInLandsOnItsPane_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<SettingsPane>("pane");
+        QTest::newRow("tray's Settings") << "tray" << SettingsPane::Claude;
+        QTest::newRow("D-Bus action and --settings") << "action" << SettingsPane::Claude;
+        QTest::newRow("missing key's link") << "link" << SettingsPane::Claude;
+        QTest::newRow("a request naming a pane") << "voice" << SettingsPane::Voice;
+    }
+
+    void everyWayInLandsOnItsPane()
+    {
+        QFETCH(QString, way);
+        QFETCH(SettingsPane, pane);
+        launch();
+        auto updater = makeUpdater();
+        MenuContent menu(m_delegate.get(), updater.get());
+        // the window is already open on another pane: it is reused and switched
+        m_delegate->openSettingsWindow(SettingsPane::Updates);
+        m_clock->advance(150ms);
+        QQuickWindow *window = SettingsWindowController::shared().window();
+        QVERIFY(window && window->isVisible());
+        window->showMinimized();
+        m_delegate->toggleIsland();
+        QCOMPARE(state(), IslandState::Listening);
+
+        if (way == u"tray")
+            menuItem(menu.menu(), QStringLiteral("Settings"))->trigger();
+        else if (way == u"action")
+            m_delegate->handleAction(AppDelegate::OpenSettingsAction);
+        else if (way == u"link")
+            Q_EMIT AppEvents::instance().settingsWindowRequested(QStringLiteral("claude"));
+        else
+            Q_EMIT AppEvents::instance().settingsWindowRequested(QStringLiteral("voice"));
+        QCOMPARE(state(), IslandState::Idle); // the island closes first
+        m_clock->advance(150ms);
+        QCOMPARE(SettingsWindowController::shared().window(), window);
+        QVERIFY(!(window->windowStates() & Qt::WindowMinimized));
+        QCOMPARE(SettingsWindowController::shared().pane(), pane);
+    }
+
     void runGateSwitch_data()
     {
         QTest::addColumn<QByteArray>("value");
@@ -392,7 +435,7 @@ private Q_SLOTS:
         QVERIFY(!m_delegate->onboarding().window());
 
         // The General pane's replay: reset the flag and present, without a restart.
-        SettingsWindowController::shared().replayOnboarding();
+        GeneralSettingsPaneModel(m_hotkey.get()).replayOnboarding();
         QVERIFY(m_delegate->onboarding().window());
         QVERIFY(m_delegate->onboarding().window()->isVisible());
         QVERIFY(!m_defaults->boolValue(QStringLiteral("onboarding.completed.v1")));

@@ -91,7 +91,7 @@ private Q_SLOTS:
         auto *root = qobject_cast<QQuickItem *>(created.get());
         QVERIFY2(root, qPrintable(component.errorString()));
         QQuickWindow window;
-        window.resize(460, 140);
+        window.resize(460, 170);
         root->setParentItem(window.contentItem());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -99,7 +99,10 @@ private Q_SLOTS:
         auto *toggle = root->findChild<QQuickItem *>(u"agentSwitch"_qs);
         auto *caption = root->findChild<QQuickItem *>(u"agentCaption"_qs);
         QVERIFY(toggle && caption);
-        QCOMPARE(toggle->property("text").toString(), u"Enable Personal Agent"_qs);
+        const auto texts = root->findChildren<QQuickItem *>();
+        QVERIFY(std::any_of(texts.begin(), texts.end(), [](QQuickItem *item) {
+            return item->property("text").toString() == u"Enable Personal Agent"_qs;
+        }));
         QVERIFY(toggle->property("checked").toBool());
         QVERIFY(saveScreenshot(window.grabWindow(), u"settings-agent-on.png"_qs));
 

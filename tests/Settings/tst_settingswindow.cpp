@@ -1,12 +1,19 @@
 #include "Platform/Desktop/AppActivation.h"
-#include "Platform/Process/AppEvents.h"
 #include "Platform/Files/Defaults.h"
 #include "Platform/Input/GlobalHotkey.h"
+#include "Platform/Process/AppEvents.h"
+#include "Settings/DesktopStyle.h"
+#include "Settings/SettingsRouter.h"
+#include "Settings/SettingsViewModel.h"
 #include "Settings/SettingsWindowController.h"
+#include "Storage/AppPaths.h"
+#include "Storage/KeychainStore.h"
 
 #include "FakeHotkeyBackend.h"
+#include "FakeSecretStore.h"
 #include "Screenshot.h"
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -14,6 +21,8 @@
 
 void brimletImportQmlPlugins();
 
+// The settings window: every request lands on the pane it names, an open window is reused, a
+// closed one is built anew, and the keyboard works the window as on any desktop.
 class TestSettingsWindow : public QObject
 {
     Q_OBJECT
@@ -22,18 +31,34 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<Defaults> m_defaults;
     std::unique_ptr<GlobalHotkey> m_hotkey;
+    FakeSecretStore m_keyring;
+    std::unique_ptr<KeychainStore> m_keys;
     AppActivation m_activation;
 
     SettingsWindowController &settings() { return SettingsWindowController::shared(); }
 
+    QQuickWindow *shown(SettingsPane pane)
+    {
+        settings().present(pane);
+        QQuickWindow *window = settings().window();
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
+        DesktopStyle::apply();
         brimletImportQmlPlugins();
+        AppPaths::setBaseDirectoriesForTesting(m_dir.filePath(QStringLiteral("data")),
+                                               m_dir.filePath(QStringLiteral("cache")));
         m_defaults = std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("defaults.json")));
         Defaults::setShared(m_defaults.get());
         m_hotkey = std::make_unique<GlobalHotkey>(std::make_unique<FakeHotkeyBackend>());
         GlobalHotkey::setShared(m_hotkey.get());
+        m_keys = std::make_unique<KeychainStore>(&m_keyring, m_dir.filePath(QStringLiteral("keys")));
+        KeychainStore::setShared(m_keys.get());
         AppActivation::setShared(&m_activation);
     }
 
@@ -45,55 +70,102 @@ private Q_SLOTS:
     {
         if (QQuickWindow *window = settings().window())
             window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void presentShowsTheRequestedPane()
+    void presentOpensTheWindowOnThePane_data()
     {
-        settings().present(SettingsPane::Updates);
-        QQuickWindow *window = settings().window();
+        QTest::addColumn<SettingsPane>("pane");
+        for (SettingsPane pane : SettingsPanes::all())
+            QTest::newRow(qPrintable(SettingsPanes::name(pane))) << pane;
+    }
+
+    void presentOpensTheWindowOnThePane()
+    {
+        QFETCH(SettingsPane, pane);
+        QQuickWindow *window = shown(pane);
         QVERIFY(window);
-        QVERIFY(window->isVisible());
         QCOMPARE(window->title(), QStringLiteral("Settings"));
         QCOMPARE(window->size(), QSize(520, 580));
+        // not resizable
+        QCOMPARE(window->minimumSize(), QSize(520, 580));
+        QCOMPARE(window->maximumSize(), QSize(520, 580));
         QCOMPARE(window->objectName(), QStringLiteral("brimlet.settings"));
-        QCOMPARE(settings().pane(), SettingsPane::Updates);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QVERIFY(saveScreenshot(window->grabWindow(), QStringLiteral("settings-updates.png")));
-
-        // Another request moves the same window to its pane; so does the in-process request.
-        settings().present(SettingsPane::General);
-        QCOMPARE(settings().window(), window);
-        QCOMPARE(settings().paneIndex(), int(SettingsPane::General));
-        QTest::qWait(50);
-        QVERIFY(saveScreenshot(window->grabWindow(), QStringLiteral("settings-general.png")));
-        Q_EMIT AppEvents::instance().settingsPaneDidRequest(QStringLiteral("voice"));
-        QCOMPARE(settings().pane(), SettingsPane::Voice);
-        Q_EMIT AppEvents::instance().settingsPaneDidRequest(QStringLiteral("nonsense"));
-        QCOMPARE(settings().pane(), SettingsPane::Voice);
+        QCOMPARE(settings().pane(), pane);
+        QCOMPARE(settings().view()->paneIndex(), int(pane));
     }
 
-    void reopeningRestoresTheSameWindow()
+    void requestsSelectTheTabOfTheOpenWindow_data()
     {
-        settings().present(SettingsPane::Claude);
-        QQuickWindow *window = settings().window();
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<SettingsPane>("selected");
+        QTest::newRow("voice") << "voice" << SettingsPane::Voice;
+        QTest::newRow("updates") << "updates" << SettingsPane::Updates;
+        QTest::newRow("no pane") << "nonsense" << SettingsPane::General;
+        QTest::newRow("empty") << "" << SettingsPane::General;
+        QTest::newRow("wrong case") << "Claude" << SettingsPane::General;
+        QTest::newRow("spaces") << " claude" << SettingsPane::General;
+    }
+
+    void requestsSelectTheTabOfTheOpenWindow()
+    {
+        QFETCH(QString, name);
+        QFETCH(SettingsPane, selected);
+        QQuickWindow *window = shown(SettingsPane::General);
+        QVERIFY(window);
+        Q_EMIT AppEvents::instance().settingsPaneDidRequest(name);
+        QCOMPARE(settings().pane(), selected);
+        QCOMPARE(settings().window(), window);
+    }
+
+    void aSecondOpenRestoresAndRaisesTheSameWindow()
+    {
+        QQuickWindow *window = shown(SettingsPane::Claude);
+        QVERIFY(window);
+        SettingsViewModel *view = settings().view();
         window->showMinimized();
-        window->close();
-        QVERIFY(!window->isVisible());
 
         settings().present(SettingsPane::Apps);
         QCOMPARE(settings().window(), window);
+        QCOMPARE(settings().view(), view);
         QVERIFY(window->isVisible());
         QVERIFY(!(window->windowStates() & Qt::WindowMinimized));
+        QCOMPARE(settings().pane(), SettingsPane::Apps);
+
+        // the router alone switches it too
+        SettingsRouter::request(SettingsPane::Voice);
+        QCOMPARE(settings().pane(), SettingsPane::Voice);
+    }
+
+    void aClosedWindowIsBuiltAnewWithItsPanesAfresh()
+    {
+        QQuickWindow *window = shown(SettingsPane::General);
+        QVERIFY(window);
+        const QPointer<SettingsViewModel> view = settings().view();
+        view->generalPane()->requestClearHistory();
+        window->close();
+        QVERIFY(!settings().window());
+        QVERIFY(!settings().view());
+        QCOMPARE(settings().pane(), SettingsPane::Claude);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!view); // went with its window
+
+        settings().present(SettingsPane::General);
+        QVERIFY(settings().view());
+        QVERIFY(!settings().view()->generalPane()->confirmClearHistory());
     }
 
     void closingReturnsToAccessoryUnlessAnotherWindowIsOpen()
     {
         m_activation.setPolicy(AppActivation::Policy::Regular);
-        settings().present(SettingsPane::Claude);
-        QWindow other; // an ordinary titled window of ours
+        QVERIFY(shown(SettingsPane::Claude));
+        QWindow onboarding; // the first-run window does not keep the program regular
+        onboarding.setObjectName(QStringLiteral("brimlet.onboarding"));
+        onboarding.show();
+        QWindow other; // an ordinary titled window of ours does
         other.setTitle(QStringLiteral("Other"));
         other.show();
-        QWindow panel; // a frameless panel like the island does not count
+        QWindow panel; // a frameless panel like the island does not
         panel.setFlags(Qt::Tool | Qt::FramelessWindowHint);
         panel.show();
 
@@ -101,9 +173,45 @@ private Q_SLOTS:
         QCOMPARE(m_activation.policy(), AppActivation::Policy::Regular);
 
         other.close();
-        settings().present(SettingsPane::Claude);
+        QVERIFY(shown(SettingsPane::Claude));
         settings().window()->close();
         QCOMPARE(m_activation.policy(), AppActivation::Policy::Accessory);
+        QVERIFY(onboarding.isVisible());
+    }
+
+    void keyboardWorksTheWindow()
+    {
+        QQuickWindow *window = shown(SettingsPane::Claude);
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        // Ctrl+Tab and Ctrl+Shift+Tab move between the tabs, round at the ends
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(settings().pane(), SettingsPane::General);
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(settings().pane(), SettingsPane::Updates);
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(settings().pane(), SettingsPane::Claude);
+
+        // Return in the key field presses "Save key", the pane's default button
+        auto *field = window->findChild<QQuickItem *>(QStringLiteral("apiKeyField"));
+        QVERIFY(field);
+        field->forceActiveFocus();
+        for (const QChar c : QStringLiteral("sk-ant-typed"))
+            QTest::keyClick(window, c.toLatin1());
+        ClaudeSettingsPaneModel *claude = settings().view()->claudePane();
+        QSignalSpy answered(claude, &ClaudeSettingsPaneModel::keyStoreAnswered);
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(answered.count() > 0 || answered.wait(3000));
+        QVERIFY(claude->saved());
+        QCOMPARE(QCoro::waitFor(m_keys->get(KeychainStore::AnthropicAccount)),
+                 std::optional<QString>(QStringLiteral("sk-ant-typed")));
+
+        // Esc closes the window
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!settings().window());
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/SettingsKeys.h"
+
 #include <QString>
 
 // The user's switch for the whole personal agent, read afresh at every use so that turning it
@@ -9,7 +11,7 @@ class PersonalAgentFeature
 public:
     PersonalAgentFeature() = delete;
 
-    static inline const QString EnabledKey = QStringLiteral("brimlet.personalAgent.enabled");
+    static inline const QString EnabledKey = SettingsKeys::PersonalAgentEnabled;
 
     // True while the key is absent (a first start) and otherwise the stored Boolean.
     static bool isEnabled();

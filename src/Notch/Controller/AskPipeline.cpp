@@ -8,6 +8,7 @@
 #include "IslandNavigation.h"
 #include "LLM/LLMProvider.h"
 #include "LLM/MarkdownLinkHarvest.h"
+#include "Platform/Process/AppEvents.h"
 #include "Platform/Time/Clock.h"
 #include "Platform/Time/EventLoopTurn.h"
 #include "Platform/Text/UnicodeText.h"
@@ -616,6 +617,19 @@ void AskPipeline::setStatus(const std::optional<QString> &status)
         return;
     m_status = status;
     Q_EMIT statusChanged();
+}
+
+bool AskPipeline::errorOpensSettings() const
+{
+    // one rule for every way the error arrives (a run, the agent's message)
+    return m_errorMessage
+        && (*m_errorMessage == LLMError::missingKeyText(true)
+            || *m_errorMessage == LLMError::missingKeyText(false));
+}
+
+void AskPipeline::openSettingsForError()
+{
+    Q_EMIT AppEvents::instance().settingsWindowRequested(QStringLiteral("claude"));
 }
 
 void AskPipeline::setErrorMessage(const std::optional<QString> &message)

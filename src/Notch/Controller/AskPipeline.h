@@ -44,6 +44,9 @@ class AskPipeline : public QObject
     Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY statusChanged)
     Q_PROPERTY(QString errorMessage READ errorText NOTIFY errorMessageChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
+    // the error is the missing API key: the island offers the way to the key's settings
+    Q_PROPERTY(bool errorOpensSettings READ errorOpensSettings NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString openSettingsText READ openSettingsText CONSTANT)
     Q_PROPERTY(bool isStreaming READ isStreaming NOTIFY isStreamingChanged)
     // the answer's sources as [{title, url}], its card in the card's coded form
     // ({"<kind>": {"_0": payload}}, empty object when there is none)
@@ -85,6 +88,10 @@ public:
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     QString errorText() const { return m_errorMessage.value_or(QString()); }
     bool hasError() const { return m_errorMessage.has_value(); }
+    bool errorOpensSettings() const;
+    QString openSettingsText() const { return QStringLiteral("Open Settings…"); }
+    // The missing-key error's link: Settings on the Claude pane, where the key is saved.
+    Q_INVOKABLE void openSettingsForError();
     bool isStreaming() const { return m_isStreaming; }
     const QList<SourceLink> &sources() const { return m_answerSources; }
     QVariantList sourcesForQml() const;

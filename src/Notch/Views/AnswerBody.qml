@@ -72,6 +72,16 @@ Column {
         font: IslandStyle.caption
         color: IslandStyle.red
         wrapMode: Text.Wrap
+
+        // the missing key's line is a link to where the key is saved
+        HoverHandler {
+            enabled: body.vm.askPipeline.errorOpensSettings
+            cursorShape: Qt.PointingHandCursor
+        }
+        TapHandler {
+            enabled: body.vm.askPipeline.errorOpensSettings
+            onTapped: body.vm.askPipeline.openSettingsForError()
+        }
     }
 
     Flickable {

@@ -59,5 +59,15 @@ Column {
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
+
+        // the missing key's line is a link to where the key is saved
+        HoverHandler {
+            enabled: group.vm.askPipeline.errorOpensSettings
+            cursorShape: Qt.PointingHandCursor
+        }
+        TapHandler {
+            enabled: group.vm.askPipeline.errorOpensSettings
+            onTapped: group.vm.askPipeline.openSettingsForError()
+        }
     }
 }

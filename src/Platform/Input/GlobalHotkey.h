@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/SettingsKeys.h"
+
 #include <QHash>
 #include <QObject>
 #include <functional>
@@ -48,7 +50,7 @@ class GlobalHotkey : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString ToggleIsland = QStringLiteral("toggleIsland");
+    static inline const QString ToggleIsland = SettingsKeys::ToggleIslandHotkey;
 
     explicit GlobalHotkey(std::unique_ptr<HotkeyBackend> backend, QObject *parent = nullptr);
     ~GlobalHotkey() override;

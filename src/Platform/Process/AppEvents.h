@@ -17,8 +17,12 @@ Q_SIGNALS:
     // The answer history file was emptied by someone other than the listener's own store; holders
     // of a history store reload it.
     void historyDidClear();
-    // Something asks the settings window to open on a pane ("model", "general", …).
+    // The open settings window is asked to show a pane ("claude", "general", …); its tabs select
+    // it. A name that is no pane is ignored. Opening the window is settingsWindowRequested.
     void settingsPaneDidRequest(const QString &pane);
+    // Part of the program that cannot reach the application (the island's missing-key line) asks
+    // for the settings window on a pane; the application opens it as the tray's "Settings" does.
+    void settingsWindowRequested(const QString &pane);
 
 private:
     AppEvents() = default;

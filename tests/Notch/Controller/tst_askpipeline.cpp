@@ -9,6 +9,7 @@
 #include "Notch/Controller/AskWidgetTools.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/Views/AnswerScreenModel.h"
+#include "Platform/Process/AppEvents.h"
 #include "Platform/Files/JsonCoding.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Desktop/TrayAvailability.h"
@@ -794,6 +795,11 @@ void TestAskPipeline::errors()
     QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
     QVERIFY(!m_vm->hasStatus());
     QVERIFY(storedEntries().isEmpty());
+    // the missing key's line is the way to the Claude pane, where the key is saved
+    QCOMPARE(m_vm->askPipeline()->errorOpensSettings(), !withKey);
+    QSignalSpy settingsRequested(&AppEvents::instance(), &AppEvents::settingsWindowRequested);
+    m_vm->askPipeline()->openSettingsForError();
+    QCOMPARE(settingsRequested.value(0).value(0).toString(), QStringLiteral("claude"));
 
     // Asking the same question again does not repeat it in the conversation.
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Fine now.")));

@@ -1,0 +1,130 @@
+#include "ClaudeBridgeSettingsSectionModel.h"
+
+#include "ClaudeBridgeDiscovery.h"
+#include "Platform/Desktop/ApplicationLauncher.h"
+#include "Storage/AppPaths.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+
+ClaudeBridgeSettingsSectionModel::ClaudeBridgeSettingsSectionModel(Services services,
+                                                                   QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_notifications(std::make_unique<NotificationsSettingsSectionModel>(m_services.notifications))
+{
+    if (m_services.discoveryFile.isEmpty())
+        m_services.discoveryFile = AppPaths::bridgeDiscoveryFile();
+    // the notifications section is on screen exactly while this tab is
+    connect(this, &ClaudeBridgeSettingsSectionModel::onScreenChanged, m_notifications.get(),
+            [this] { m_notifications->setOnScreen(m_onScreen); });
+}
+
+ClaudeBridgeSettingsSectionModel::~ClaudeBridgeSettingsSectionModel() = default;
+
+QString ClaudeBridgeSettingsSectionModel::statusTitle() const
+{
+    return m_ready ? QStringLiteral("Ready \u2014 Claude can install apps")
+                   : QStringLiteral("Start Brimlet to connect Claude");
+}
+
+QString ClaudeBridgeSettingsSectionModel::statusSymbol() const
+{
+    return m_ready ? QStringLiteral("checkmark.circle.fill")
+                   : QStringLiteral("exclamationmark.triangle.fill");
+}
+
+QString ClaudeBridgeSettingsSectionModel::copySymbol() const
+{
+    return m_copiedExample ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
+}
+
+QString ClaudeBridgeSettingsSectionModel::copyTooltip() const
+{
+    return m_copiedExample ? QStringLiteral("Copied") : QStringLiteral("Copy");
+}
+
+void ClaudeBridgeSettingsSectionModel::setOnScreen(bool onScreen)
+{
+    if (onScreen == m_onScreen)
+        return;
+    m_onScreen = onScreen;
+    Q_EMIT onScreenChanged();
+    if (!onScreen) {
+        m_nextRefresh.cancel();
+        return;
+    }
+    refresh();
+    scheduleRefresh();
+}
+
+void ClaudeBridgeSettingsSectionModel::scheduleRefresh()
+{
+    m_nextRefresh = Clock::shared().schedule(RefreshInterval, this, [this] {
+        scheduleRefresh();
+        refresh();
+    });
+}
+
+void ClaudeBridgeSettingsSectionModel::refresh()
+{
+    const bool ready = ClaudeBridgeDiscovery::isReady(m_services.discoveryFile);
+    if (ready != m_ready) {
+        m_ready = ready;
+        Q_EMIT readyChanged();
+    }
+    const bool canConnect
+        = ClaudeDesktopMCPB::bundledOrRepoPath(m_services.packageLocations()).has_value();
+    if (canConnect != m_canConnect) {
+        m_canConnect = canConnect;
+        Q_EMIT canConnectChanged();
+    }
+}
+
+void ClaudeBridgeSettingsSectionModel::setConnecting(bool connecting)
+{
+    if (connecting == m_connecting)
+        return;
+    m_connecting = connecting;
+    Q_EMIT connectingChanged();
+    Q_EMIT canConnectChanged();
+}
+
+void ClaudeBridgeSettingsSectionModel::connectClaudeDesktop()
+{
+    if (m_connecting)
+        return;
+    setConnecting(true);
+    [](QPointer<ClaudeBridgeSettingsSectionModel> self) -> QCoro::Task<> {
+        ApplicationLauncher &launcher = self->m_services.launcher ? *self->m_services.launcher
+                                                                  : ApplicationLauncher::shared();
+        const bool opened = co_await ClaudeDesktopMCPB::openInClaudeDesktop(
+            self->m_services.packageLocations(), launcher);
+        if (!self)
+            co_return;
+        self->setConnecting(false);
+        if (self->m_installFailed == opened) {
+            self->m_installFailed = !opened;
+            Q_EMIT self->installFailedChanged();
+        }
+        Q_EMIT self->connectFinished(opened);
+    }(this);
+}
+
+void ClaudeBridgeSettingsSectionModel::copyExample()
+{
+    QGuiApplication::clipboard()->setText(ExamplePrompt);
+    if (!m_copiedExample) {
+        m_copiedExample = true;
+        Q_EMIT copiedExampleChanged();
+    }
+    // Each press sets its own reset, none is cancelled: two presses a second apart show the
+    // check mark until two seconds after the first.
+    Clock::shared().callLater(CopiedFor, this, [this] {
+        if (!m_copiedExample)
+            return;
+        m_copiedExample = false;
+        Q_EMIT copiedExampleChanged();
+    });
+}

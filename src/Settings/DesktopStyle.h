@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPalette>
+
+class DesktopColorScheme;
+
+// The look of the program's own windows (settings, the first-run window): ordinary desktop
+// windows in the desktop's palette, light or dark.
+namespace DesktopStyle {
+
+// The Qt Quick Controls style: the one the user's environment names (QT_QUICK_CONTROLS_STYLE, as
+// Plasma sets it to its own), else Fusion, which draws with the application's palette. Call
+// before the first window is made.
+void apply();
+
+// Follows the desktop's dark or light preference: while it asks for dark and the palette the
+// platform gave is light (no platform theme does it for us), the application takes darkPalette();
+// otherwise the platform's own palette stands.
+void followColorScheme(DesktopColorScheme *scheme);
+
+// A dark palette in the manner of Fusion's light one.
+QPalette darkPalette();
+// Whether a palette reads as dark (its window colour is).
+bool isDark(const QPalette &palette);
+
+} // namespace DesktopStyle
