@@ -63,6 +63,23 @@ function(brimlet_add_module target)
     file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE "${dir}" "${dir}/*.qml")
     list(APPEND sources ${ARG_EXTRA_SOURCES})
 
+    # The QML modules this library stands on, directly or through other libraries: a module's
+    # qmldir names them, so qmllint resolves the types of one module that another's files use.
+    set(qml_closure QtQuick)
+    foreach(dep IN LISTS ARG_DEPS)
+        if(TARGET ${dep} AND dep MATCHES "^brimlet_")
+            get_target_property(dep_uri ${dep} BRIMLET_QML_URI)
+            get_target_property(dep_closure ${dep} BRIMLET_QML_CLOSURE)
+            if(dep_uri)
+                list(APPEND qml_closure ${dep_uri})
+            endif()
+            if(dep_closure)
+                list(APPEND qml_closure ${dep_closure})
+            endif()
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES qml_closure)
+
     if(ARG_PLUGIN)
         brimlet_add_plugin(${target} "${ARG_DIR}" "${ARG_QML_URI}" "${sources}" "${qml_files}"
             "${ARG_DEPS}")
@@ -91,6 +108,7 @@ function(brimlet_add_module target)
             # QML is compiled at run time; ahead-of-time C++ for every QML file costs more build
             # time than it saves at start-up
             NO_CACHEGEN
+            DEPENDENCIES ${qml_closure}
             CLASS_NAME ${plugin_class}Plugin
             OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/qml/${uri_path}"
             SOURCES ${sources}
@@ -109,6 +127,11 @@ function(brimlet_add_module target)
         # the QML modules above can register this library's classes as foreign types
         # (QML_FOREIGN) with their properties, which qmllint then checks
         qt_extract_metatypes(${target})
+    endif()
+
+    set_target_properties(${target} PROPERTIES BRIMLET_QML_CLOSURE "${qml_closure}")
+    if(ARG_QML_URI)
+        set_target_properties(${target} PROPERTIES BRIMLET_QML_URI "${ARG_QML_URI}")
     endif()
 
     brimlet_public_headers(${target} "${ARG_DIR}" "${dir}" ${ARG_SUBDIRS})

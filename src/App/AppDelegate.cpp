@@ -246,9 +246,10 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::presentOnboarding()
 {
-    m_onboarding.present([self = QPointer(this)] {
+    // "Open Settings" asks for the Claude pane, the hot-key notice for the General pane
+    m_onboarding.present([self = QPointer(this)](SettingsPane pane) {
         if (self)
-            self->openSettingsWindow(SettingsPane::Claude);
+            self->openSettingsWindow(pane);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "OnboardingDemoStage.h"
 
+#include "OnboardingVideoExporter.h"
+
 #include "Platform/Desktop/AppActivation.h"
 #include "Platform/Process/Environment.h"
 #include "Settings/QmlWindow.h"
@@ -9,6 +11,12 @@
 bool OnboardingDemoStage::isRequested()
 {
     return Environment::isSwitchOn("BRIMLET_SHOW_ONBOARDING_DEMOS");
+}
+
+bool OnboardingDemoStage::preferSquareChrome()
+{
+    return isRequested() || OnboardingVideoExporter::isRequested()
+        || Environment::isSwitchOn("BRIMLET_EXPORT_SQUARE");
 }
 
 void OnboardingDemoStage::presentIfRequested()

@@ -6,5 +6,8 @@ class OnboardingDemoStage
 {
 public:
     static bool isRequested();
+    // The demo scenes are drawn square and without the card's rim: for the demo stage, for the
+    // video export, and whenever BRIMLET_EXPORT_SQUARE=1. Read afresh at every call.
+    static bool preferSquareChrome();
     static void presentIfRequested();
 };

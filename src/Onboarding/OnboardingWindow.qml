@@ -1,50 +1,261 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Brimlet.Onboarding
 
-// The first-run window: a short welcome and the way to the settings.
+// The first-run window: five pages, each with its headline, its live demo scene in the
+// illustration card, the page's buttons and a row of page dots. Return is the main button, Esc
+// closes the window, the arrow keys turn the pages. Turning a page cross-fades its headline and
+// card; the new card starts its scene from the beginning, the old one's scene stops once it has
+// faded out.
 Window {
     id: window
 
-    required property OnboardingWindowController controller
+    required property OnboardingFlowModel flow
+
+    readonly property color mainFill: Qt.rgba(0.18, 0.18, 0.20, 1)
+    readonly property color backFill: Qt.rgba(0.93, 0.93, 0.94, 1)
+    // which of the two page slots shows the current page
+    property int front: 0
 
     title: "Brimlet"
     width: 560
     height: 720
+    minimumWidth: 560
+    maximumWidth: 560
+    minimumHeight: 720
+    maximumHeight: 720
     color: "white"
 
+    function turnPage() {
+        window.front = 1 - window.front
+        const headline = window.front === 0 ? headlineA : headlineB
+        const card = window.front === 0 ? cardA : cardB
+        headline.text = window.flow.title
+        card.kind = window.flow.illustration
+        card.playing = false // a page shown again starts its scene afresh
+        card.playing = true
+    }
+
     DragHandler {
+        target: null
         onActiveChanged: if (active) window.startSystemMove()
     }
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        width: parent.width - 96
-        spacing: 18
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        onActivated: window.flow.primaryAction()
+    }
+    Shortcut {
+        sequence: "Esc"
+        onActivated: window.close()
+    }
+    Shortcut {
+        sequence: "Left"
+        onActivated: window.flow.goBack()
+    }
+    Shortcut {
+        sequence: "Right"
+        onActivated: window.flow.goForward()
+    }
 
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "Welcome to Brimlet"
-            color: "#111111"
-            font.pixelSize: 30
-            font.bold: true
+    Connections {
+        target: window.flow
+        function onIndexChanged() { window.turnPage() }
+        function onPageChanged() {
+            (window.front === 0 ? headlineA : headlineB).text = window.flow.title
         }
-        Label {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            textFormat: Text.PlainText
-            color: "#444444"
-            font.pixelSize: 16
-            // While a finished window is torn down its controller reads as null.
-            text: "Press " + (window.controller ? window.controller.hotkeyText : "")
-                  + " anywhere to open the island, then ask a question. Add your Anthropic API key in Settings to get answers."
+    }
+
+    component Headline: Text {
+        id: headline
+        property bool current
+        textFormat: Text.PlainText
+        color: Qt.rgba(0.12, 0.12, 0.14, 1)
+        font.pixelSize: 26
+        font.weight: Font.DemiBold
+        wrapMode: Text.WordWrap
+        maximumLineCount: 3
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignHCenter
+        lineHeightMode: Text.FixedHeight
+        lineHeight: metrics.height + 3
+        opacity: current ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+        FontMetrics {
+            id: metrics
+            font: headline.font
         }
-        Button {
-            Layout.alignment: Qt.AlignHCenter
-            text: "Open Settings"
-            onClicked: window.controller.finish(true)
+    }
+
+    component Card: OnboardingIllustrationCard {
+        property bool current
+        opacity: current ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+        // the page left stops its scene once it has faded out
+        onOpacityChanged: if (opacity === 0 && !current) playing = false
+    }
+
+    // The spare height goes to the three gaps in equal parts, the top one at least 20 points and
+    // the others at least 16.
+    readonly property real headlineHeight: Math.max(headlineA.visible ? headlineA.implicitHeight : 0,
+                                                    headlineB.visible ? headlineB.implicitHeight : 0)
+    readonly property real fixedHeight: headlineHeight + 380 + block.height + 36 + dots.height + 20
+    readonly property real spare: Math.max(0, height - fixedHeight)
+    readonly property real topGap: Math.max(20, spare / 3)
+    readonly property real otherGap: Math.max(16, (spare - topGap) / 2)
+
+    Headline {
+        id: headlineA
+        x: 36
+        y: window.topGap
+        width: window.width - 72
+        current: window.front === 0
+        text: window.flow.title
+    }
+    Headline {
+        id: headlineB
+        x: 36
+        y: window.topGap
+        width: window.width - 72
+        current: window.front === 1
+    }
+
+    Card {
+        id: cardA
+        x: 36
+        y: window.topGap + window.headlineHeight + window.otherGap
+        width: window.width - 72
+        height: 380
+        current: window.front === 0
+        kind: window.flow.illustration
+        keyHintKeys: window.flow.keyHintKeys
+    }
+    Card {
+        id: cardB
+        x: 36
+        y: cardA.y
+        width: window.width - 72
+        height: 380
+        current: window.front === 1
+        playing: false
+        keyHintKeys: window.flow.keyHintKeys
+    }
+
+    // When the page names a hot key that does not open the island, a note over the bottom of
+    // the card says so and offers the hot-key settings (where the scene's key hint would show).
+    Item {
+        id: notice
+        x: 36 + 12
+        width: window.width - 72 - 24
+        height: noticeText.implicitHeight + (chooseKeys.visible ? chooseKeys.height + 6 : 0) + 20
+        y: cardA.y + 380 - 12 - height
+        visible: window.flow.hotkeyNotice.length > 0
+
+        DemoShadow {
+            anchors.fill: parent
+            anchors.margins: -reach
+            cornerRadius: 14
+            blurRadius: 12
+            offsetY: 3
+            color: Qt.rgba(0, 0, 0, 0.14)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 14
+            color: Qt.rgba(1, 1, 1, 0.95)
+        }
+        Column {
+            x: 12
+            y: 10
+            width: parent.width - 24
+            spacing: 6
+            Text {
+                id: noticeText
+                width: parent.width
+                text: window.flow.hotkeyNotice
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                color: Qt.rgba(0.50, 0.30, 0.02, 1)
+                font.pixelSize: 12
+            }
+            OnboardingCapsuleButton {
+                id: chooseKeys
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: window.flow.offersHotkeyRecorder
+                text: "Choose a Hot Key…"
+                textColor: "white"
+                fillColor: Qt.rgba(0.04, 0.52, 1.0, 1)
+                pixelSize: 12
+                capsulePadding: 5
+                onClicked: window.flow.chooseHotkey()
+            }
+        }
+    }
+
+    Column {
+        id: block
+        x: 48
+        y: cardA.y + 380 + window.otherGap
+        width: window.width - 96
+        spacing: 12
+
+        OnboardingCapsuleButton {
+            width: parent.width
+            text: window.flow.primaryLabel
+            fillColor: window.mainFill
+            onClicked: window.flow.primaryAction()
+        }
+
+        Item {
+            width: parent.width
+            height: back.implicitHeight
+
+            OnboardingCapsuleButton {
+                id: back
+                width: parent.width
+                text: "Back"
+                textColor: window.mainFill
+                fillColor: window.backFill
+                opacity: window.flow.showsBack ? 1 : 0
+                enabled: window.flow.showsBack
+                Behavior on opacity { NumberAnimation { duration: 250 } }
+                onClicked: window.flow.goBack()
+            }
+            OnboardingCapsuleButton {
+                anchors.centerIn: parent
+                text: "Skip"
+                textColor: Qt.rgba(0, 0, 0, 0.40)
+                pixelSize: 14
+                weight: Font.Medium
+                capsulePadding: 8
+                opacity: window.flow.showsSkip ? 1 : 0
+                enabled: window.flow.showsSkip
+                Behavior on opacity { NumberAnimation { duration: 250 } }
+                onClicked: window.flow.skip()
+            }
+        }
+    }
+
+    Row {
+        id: dots
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: window.height - 20 - height
+        spacing: 8
+        Accessible.role: Accessible.Indicator
+        Accessible.name: window.flow.dotsAccessibleName
+
+        Repeater {
+            model: window.flow.dots
+            Rectangle {
+                required property bool modelData
+                width: 6
+                height: 6
+                radius: 3
+                color: Qt.rgba(0, 0, 0, modelData ? 0.75 : 0.15)
+                Accessible.ignored: true
+            }
         }
     }
 }

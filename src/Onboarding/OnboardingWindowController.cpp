@@ -1,14 +1,18 @@
 #include "OnboardingWindowController.h"
 
+#include "OnboardingFlowModel.h"
+
 #include "Platform/Desktop/AppActivation.h"
-#include "Platform/Time/Clock.h"
 #include "Platform/Files/UserSettings.h"
 #include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Process/QuitState.h"
+#include "Platform/Time/Clock.h"
 #include "Settings/ApplicationShell.h"
 #include "Settings/QmlWindow.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
+#include <QScreen>
 
 using namespace std::chrono_literals;
 
@@ -20,6 +24,12 @@ constexpr auto OpenSettingsDelay = 250ms;
 void markCompleted()
 {
     UserSettings::setOnboardingCompleted(true);
+}
+
+void collapseIsland()
+{
+    if (ApplicationShell *shell = ApplicationShell::shared())
+        shell->collapseIsland();
 }
 
 } // namespace
@@ -36,58 +46,87 @@ QQuickWindow *OnboardingWindowController::window() const
     return m_window;
 }
 
-QString OnboardingWindowController::hotkeyText() const
-{
-    return GlobalHotkey::shared().shortcut(GlobalHotkey::ToggleIsland).toString();
-}
-
-void OnboardingWindowController::present(std::function<void()> onOpenSettings)
+void OnboardingWindowController::present(OpenSettings openSettings)
 {
     QuitState::watch();
-    m_onOpenSettings = std::move(onOpenSettings);
+    m_openSettings = std::move(openSettings);
     close(); // replacing the window is not the user finishing onboarding
+    m_flow = std::make_unique<OnboardingFlowModel>(&GlobalHotkey::shared());
+    connect(m_flow.get(), &OnboardingFlowModel::finished, this,
+            &OnboardingWindowController::finished);
+    connect(m_flow.get(), &OnboardingFlowModel::hotkeySettingsRequested, this, [this] {
+        if (m_openSettings)
+            m_openSettings(SettingsPane::General);
+    });
     m_window = QmlWindow::create(QStringLiteral("qrc:/Brimlet/Onboarding/OnboardingWindow.qml"),
-                                 {{QStringLiteral("controller"), QVariant::fromValue(this)}});
+                                 {{QStringLiteral("flow"), QVariant::fromValue(m_flow.get())}});
     if (!m_window)
         return;
     m_window->setObjectName(Identifier);
     m_window->installEventFilter(this);
-    if (ApplicationShell *shell = ApplicationShell::shared())
-        shell->collapseIsland();
+    connect(m_window, &QWindow::activeChanged, this,
+            [this] { windowBecameActive(m_window && m_window->isActive()); });
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        m_window->setPosition(area.center()
+                              - QPoint(m_window->width() / 2, m_window->height() / 2));
+    }
+    collapseIsland();
     AppActivation::shared().activate();
     m_window->show();
     m_window->raise();
     m_window->requestActivate();
 }
 
+void OnboardingWindowController::windowBecameActive(bool active)
+{
+    // Clicking the window while the island is open closes the island.
+    if (active)
+        collapseIsland();
+}
+
 bool OnboardingWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     // Only a close asked for by the user counts. Qt also closes every window while the program
     // quits, and windows destroyed at exit are merely hidden: neither is the user's choice.
-    if (watched == m_window && event->type() == QEvent::Close && !QuitState::isQuitting())
-        markCompleted();
+    if (watched != m_window || event->type() != QEvent::Close || QuitState::isQuitting())
+        return false;
+    markCompleted();
+    // the window closes on its own; the controller lets go of it and its pages
+    drop(false);
     return false;
 }
 
 void OnboardingWindowController::close()
+{
+    drop(true);
+}
+
+void OnboardingWindowController::drop(bool hide)
 {
     if (!m_window)
         return;
     QQuickWindow *window = m_window;
     m_window = nullptr;
     window->removeEventFilter(this);
-    window->hide();
+    window->disconnect(this);
+    if (hide)
+        window->hide();
     window->deleteLater();
+    // the flow goes with its window
+    if (m_flow) {
+        m_flow->disconnect(this);
+        m_flow.release()->deleteLater();
+    }
 }
 
-void OnboardingWindowController::finish(bool openSettings)
+void OnboardingWindowController::finished(bool openSettings)
 {
-    markCompleted();
     close();
     if (!openSettings)
         return;
     Clock::shared().callLater(OpenSettingsDelay, this, [this] {
-        if (m_onOpenSettings)
-            m_onOpenSettings();
+        if (m_openSettings)
+            m_openSettings(SettingsPane::Claude);
     });
 }

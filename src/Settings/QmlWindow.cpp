@@ -23,6 +23,12 @@ QQmlEngine &engine()
 QQuickWindow *create(const QString &url, const QVariantMap &properties)
 {
     QQmlComponent component(&engine(), QUrl(url));
+    // creating from a component that did not load crashes Qt 6.4 instead of failing
+    if (!component.isReady()) {
+        qCWarning(lcApp, "Brimlet: cannot build the window %s: %s", qPrintable(url),
+                  qPrintable(component.errorString()));
+        return nullptr;
+    }
     QObject *object = component.createWithInitialProperties(properties);
     auto *window = qobject_cast<QQuickWindow *>(object);
     if (!window) {

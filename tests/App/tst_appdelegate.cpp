@@ -7,6 +7,7 @@
 #include "Notch/Controller/AskWidgetTools.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
+#include "Onboarding/OnboardingFlowModel.h"
 #include "Platform/Desktop/AppActivation.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/Defaults.h"
@@ -373,7 +374,7 @@ private Q_SLOTS:
 
         // Its button finishes onboarding: the window goes at once, and the settings open on the
         // Claude pane through the usual hand-off once it is gone.
-        QVERIFY(QMetaObject::invokeMethod(&m_delegate->onboarding(), "finish", Q_ARG(bool, true)));
+        m_delegate->onboarding().flow()->finish(true);
         QVERIFY(m_defaults->boolValue(QStringLiteral("onboarding.completed.v1")));
         QVERIFY(!m_delegate->onboarding().window());
         m_clock->advance(249ms);
@@ -408,7 +409,7 @@ private Q_SLOTS:
         if (ending == u"close") {
             window->close();
         } else if (ending == u"skip") {
-            m_delegate->onboarding().finish(false);
+            m_delegate->onboarding().flow()->skip();
         } else if (ending == u"present") {
             m_delegate->presentOnboarding();
         } else {

@@ -1,0 +1,98 @@
+#include "DemoDesktopBackdrop.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace {
+
+// the light menu bar's translucent material, without the blur behind it
+const QColor MenuBarFill = QColor::fromRgbF(1, 1, 1, 0.42f);
+const QColor MenuBarHairline = QColor::fromRgbF(0, 0, 0, 0.06f);
+constexpr double HairlineHeight = 0.5;
+
+} // namespace
+
+DemoDesktopBackdrop::DemoDesktopBackdrop(QQuickItem *parent)
+    : IslandCanvasItem(parent)
+{
+}
+
+void DemoDesktopBackdrop::setCornerRadius(double radius)
+{
+    if (radius == m_cornerRadius)
+        return;
+    m_cornerRadius = radius;
+    m_stale = true;
+    Q_EMIT backdropChanged();
+    update();
+}
+
+void DemoDesktopBackdrop::setMenuBarHeight(double height)
+{
+    if (height == m_menuBarHeight)
+        return;
+    m_menuBarHeight = height;
+    m_stale = true;
+    Q_EMIT backdropChanged();
+    update();
+}
+
+void DemoDesktopBackdrop::paint(QPainter *painter)
+{
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (m_stale || m_drawn.size() != pixels || m_drawn.devicePixelRatio() != dpr) {
+        m_drawn = draw(pixels, dpr);
+        m_stale = false;
+    }
+    if (!m_drawn.isNull())
+        painter->drawImage(QPointF(0, 0), m_drawn);
+}
+
+QImage DemoDesktopBackdrop::draw(QSize pixels, qreal dpr) const
+{
+    if (pixels.isEmpty())
+        return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(dpr);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF area(0, 0, width(), height());
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(area, m_cornerRadius, m_cornerRadius);
+        p.setClipPath(clip);
+    }
+
+    // the wallpaper fills the desktop keeping its proportions; what overhangs is cut off
+    QSvgRenderer wallpaper(WallpaperPath);
+    const QSizeF natural = wallpaper.defaultSize();
+    if (wallpaper.isValid() && !natural.isEmpty()) {
+        const double scale
+            = std::max(area.width() / natural.width(), area.height() / natural.height());
+        const QSizeF drawn = natural * scale;
+        wallpaper.render(&p,
+                         QRectF(area.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn));
+    } else {
+        p.fillRect(area, QColor(120, 140, 220));
+    }
+
+    QLinearGradient highlight(0, 0, 0, area.height() / 2);
+    highlight.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.28f));
+    highlight.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, 0.06f));
+    highlight.setColorAt(1, Qt::transparent);
+    p.fillRect(QRectF(0, 0, area.width(), area.height() / 2), highlight);
+
+    p.fillRect(QRectF(0, 0, area.width(), m_menuBarHeight), MenuBarFill);
+    p.fillRect(QRectF(0, m_menuBarHeight - HairlineHeight, area.width(), HairlineHeight),
+               MenuBarHairline);
+    p.end();
+    return image;
+}

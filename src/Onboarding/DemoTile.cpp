@@ -1,0 +1,139 @@
+#include "DemoTile.h"
+
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// "qrc:/onboarding/x.svg" as a file name Qt's readers take
+QString localPath(const QUrl &url)
+{
+    if (url.scheme() == u"qrc")
+        return u":"_qs + url.path();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
+DemoTile::DemoTile(QQuickItem *parent)
+    : IslandCanvasItem(parent)
+{
+}
+
+void DemoTile::changed()
+{
+    m_stale = true;
+    Q_EMIT tileChanged();
+    update();
+}
+
+void DemoTile::setSource(const QUrl &source)
+{
+    if (source != m_source) {
+        m_source = source;
+        changed();
+    }
+}
+
+void DemoTile::setFill(bool fill)
+{
+    if (fill != m_fill) {
+        m_fill = fill;
+        changed();
+    }
+}
+
+void DemoTile::setRadius(double radius)
+{
+    if (radius != m_radius) {
+        m_radius = radius;
+        changed();
+    }
+}
+
+void DemoTile::setGradientFrom(const QColor &color)
+{
+    if (color != m_from) {
+        m_from = color;
+        changed();
+    }
+}
+
+void DemoTile::setGradientTo(const QColor &color)
+{
+    if (color != m_to) {
+        m_to = color;
+        changed();
+    }
+}
+
+bool DemoTile::drawsNothing() const
+{
+    return m_source.isEmpty() && m_from.alpha() == 0 && m_to.alpha() == 0;
+}
+
+void DemoTile::paint(QPainter *painter)
+{
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (m_stale || m_drawn.size() != pixels || m_drawn.devicePixelRatio() != dpr) {
+        m_drawn = draw(pixels, dpr);
+        m_stale = false;
+    }
+    if (!m_drawn.isNull())
+        painter->drawImage(QPointF(0, 0), m_drawn);
+}
+
+QImage DemoTile::draw(QSize pixels, qreal dpr) const
+{
+    if (pixels.isEmpty())
+        return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(dpr);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF area(0, 0, width(), height());
+    QPainterPath clip;
+    const double radius = std::min({m_radius, area.width() / 2, area.height() / 2});
+    clip.addRoundedRect(area, radius, radius);
+    p.setClipPath(clip);
+
+    if (m_source.isEmpty()) {
+        QLinearGradient gradient(area.topLeft(), area.bottomRight());
+        gradient.setColorAt(0, m_from);
+        gradient.setColorAt(1, m_to);
+        p.fillRect(area, gradient);
+        return image;
+    }
+    const QString path = localPath(m_source);
+    QSvgRenderer svg(path);
+    QSizeF natural;
+    QImage raster;
+    if (svg.isValid()) {
+        natural = svg.defaultSize();
+    } else {
+        raster = QImageReader(path).read();
+        natural = raster.size();
+    }
+    if (natural.isEmpty())
+        return image; // a picture that does not read leaves the tile empty
+    const double scale = m_fill
+        ? std::max(area.width() / natural.width(), area.height() / natural.height())
+        : std::min(area.width() / natural.width(), area.height() / natural.height());
+    const QSizeF drawn = natural * scale;
+    const QRectF target(area.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn);
+    if (svg.isValid())
+        svg.render(&p, target);
+    else
+        p.drawImage(target, raster);
+    return image;
+}
