@@ -3,6 +3,8 @@
 #include "MiniApps/Bridge/RavloBridge.h"
 #include "MiniApps/Bridge/RavloPage.h"
 
+#include <QCoreApplication>
+
 const QString MiniAppWebViewKeeper::PauseMediaScript = QStringLiteral(
     "(function(){\n  try {\n    document.querySelectorAll('audio,video').forEach(function(el){\n"
     "      try { el.pause(); } catch (e) {}\n    });\n  } catch (e) {}\n})();");
@@ -23,6 +25,10 @@ MiniAppWebViewKeeper::MiniAppWebViewKeeper(MediaCheck hasMediaActivity, QObject 
 
 MiniAppWebViewKeeper::~MiniAppWebViewKeeper()
 {
+    // At process exit, after the application object is gone, the engine has torn its views
+    // down already: there is nothing left to stop, and touching them would crash.
+    if (!QCoreApplication::instance())
+        return;
     for (const Entry &entry : std::as_const(m_parked))
         end(entry);
 }

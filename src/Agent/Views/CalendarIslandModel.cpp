@@ -268,7 +268,8 @@ void CalendarIslandModel::rebuildRows(const QDateTime &current)
 
 void CalendarIslandModel::refreshNow()
 {
-    const int marker = nowMarkerPlacement(now()).value_or(-1);
+    const QDateTime current = now();
+    const int marker = nowMarkerPlacement(current).value_or(-1);
     if (marker == m_nowMarker)
         return;
     m_nowMarker = marker;

@@ -433,7 +433,7 @@ private Q_SLOTS:
         QTcpSocket waiting;
         waiting.connectToHost(QHostAddress::LocalHost, server->port());
         QVERIFY(waiting.waitForConnected(5000)); // the system's queue takes it
-        waiting.write("GET /notes/index.html HTTP/1.1\r\n\r\n");
+        waiting.write("GET /notes/index.html HTTP/1.1\r\nHost: notes.localhost\r\n\r\n");
         QVERIFY(!waiting.waitForReadyRead(300));
         QCOMPARE(server->openConnectionCount(), 4);
 
@@ -455,7 +455,7 @@ private Q_SLOTS:
         socket.setReadBufferSize(4096);
         socket.connectToHost(QHostAddress::LocalHost, m_server->port());
         QVERIFY(socket.waitForConnected(5000));
-        socket.write("GET /notes/big.bin HTTP/1.1\r\n\r\n");
+        socket.write("GET /notes/big.bin HTTP/1.1\r\nHost: notes.localhost\r\n\r\n");
         QVERIFY(socket.waitForBytesWritten(5000));
         QTest::qWait(500); // not reading
         QVERIFY2(m_server->largestWriteQueue() <= 2 * 64 * 1024,
@@ -482,7 +482,7 @@ private Q_SLOTS:
         socket.setReadBufferSize(4096);
         socket.connectToHost(QHostAddress::LocalHost, server->port());
         QVERIFY(socket.waitForConnected(5000));
-        socket.write("GET /notes/big.bin HTTP/1.1\r\n\r\n");
+        socket.write("GET /notes/big.bin HTTP/1.1\r\nHost: notes.localhost\r\n\r\n");
         QElapsedTimer clock;
         clock.start();
         qint64 received = 0;

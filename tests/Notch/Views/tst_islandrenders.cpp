@@ -743,6 +743,8 @@ void TestIslandRenders::popupsStayInsideTheIsland()
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, sceneRect(back).center().toPoint());
     QTRY_COMPARE(m_vm->state(), IslandState::Listening);
     m_vm->setWidgetTools(nullptr);
+}
+
 void TestIslandRenders::appsScreenAndAnOpenApp()
 {
     // the examples that come with the program, two pinned to the home
@@ -881,7 +883,6 @@ void TestIslandRenders::askHomeWithActivitiesAndPins()
     QCOMPARE(host->activeMiniApp()->id(), QStringLiteral("app.brimlet.examples.notepad"));
 }
 
-QTEST_MAIN(TestIslandRenders)
 // The personal agent's screens inside the island: today's tasks under the ask field, the tasks
 // and calendar islands over the store, and the proposals waiting for confirmation.
 void TestIslandRenders::agentScreens()
@@ -942,4 +943,5 @@ void TestIslandRenders::agentScreens()
     QVERIFY(m_agent->proposals.proposals().isEmpty());
 }
 
+QTEST_MAIN(TestIslandRenders)
 #include "tst_islandrenders.moc"
