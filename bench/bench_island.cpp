@@ -8,7 +8,7 @@
 
 #include "BenchMain.h"
 #include "IslandTestSupport.h"
-#include "Chrome/IslandShadows.h"
+#include "Chrome/Drawing/IslandShadows.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"

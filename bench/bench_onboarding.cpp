@@ -4,8 +4,8 @@
 // while its longest frame fits in a frame.
 
 #include "BenchMain.h"
-#include "Onboarding/DemoScene.h"
-#include "Onboarding/DemoSceneRenderer.h"
+#include "Onboarding/Kit/DemoScene.h"
+#include "Onboarding/Kit/DemoSceneRenderer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -118,6 +118,9 @@ function(brimlet_add_module target)
         # whole source tree on the module's include path for them, which is taken off again so
         # the module's files see only the libraries it stands on
         target_include_directories(${target} PRIVATE "${dir}")
+        foreach(sub IN LISTS ARG_SUBDIRS)
+            target_include_directories(${target} PRIVATE "${dir}/${sub}")
+        endforeach()
         get_target_property(includes ${target} INCLUDE_DIRECTORIES)
         list(REMOVE_ITEM includes "${CMAKE_CURRENT_SOURCE_DIR}")
         set_property(TARGET ${target} PROPERTY INCLUDE_DIRECTORIES ${includes})

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IslandCanvasItem.h"
+#include "Chrome/Drawing/IslandCanvasItem.h"
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 

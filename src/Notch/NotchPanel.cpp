@@ -1,6 +1,6 @@
 #include "NotchPanel.h"
 
-#include "Chrome/NotchShape.h"
+#include "Chrome/Drawing/NotchShape.h"
 #include "PassThroughContainer.h"
 #include "Platform/Desktop/FocusHandback.h"
 #include "Platform/Desktop/PanelWindowHints.h"

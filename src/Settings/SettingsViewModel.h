@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ClaudeBridgeSettingsSectionModel.h"
-#include "ClaudeSettingsPaneModel.h"
-#include "GeneralSettingsPaneModel.h"
+#include "Settings/Panes/ClaudeBridgeSettingsSectionModel.h"
+#include "Settings/Panes/ClaudeSettingsPaneModel.h"
+#include "Settings/Panes/GeneralSettingsPaneModel.h"
 #include "SettingsPane.h"
-#include "UpdaterSettingsSectionModel.h"
-#include "VoiceSettingsPaneModel.h"
+#include "Settings/Panes/UpdaterSettingsSectionModel.h"
+#include "Settings/Panes/VoiceSettingsPaneModel.h"
 
 #include <QObject>
 #include <QStringList>

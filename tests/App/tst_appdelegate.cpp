@@ -16,7 +16,7 @@
 #include "Platform/Process/AppEvents.h"
 #include "Platform/Process/QuitSignals.h"
 #include "Platform/Updates/Updater.h"
-#include "Settings/GeneralSettingsPaneModel.h"
+#include "Settings/Panes/GeneralSettingsPaneModel.h"
 #include "Settings/SettingsWindowController.h"
 #include "Storage/AppPaths.h"
 

@@ -1,9 +1,9 @@
-#include "Onboarding/DemoSceneRenderer.h"
-#include "Onboarding/OnboardingAppsDemoModel.h"
-#include "Onboarding/OnboardingAskDemoModel.h"
-#include "Onboarding/OnboardingIslandDemoModel.h"
-#include "Onboarding/OnboardingSettingsDemoModel.h"
-#include "Onboarding/OnboardingTasksDemoModel.h"
+#include "Onboarding/Kit/DemoSceneRenderer.h"
+#include "Onboarding/Scenes/OnboardingAppsDemoModel.h"
+#include "Onboarding/Scenes/OnboardingAskDemoModel.h"
+#include "Onboarding/Scenes/OnboardingIslandDemoModel.h"
+#include "Onboarding/Scenes/OnboardingSettingsDemoModel.h"
+#include "Onboarding/Scenes/OnboardingTasksDemoModel.h"
 
 #include "Screenshot.h"
 

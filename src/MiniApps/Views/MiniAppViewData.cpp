@@ -1,6 +1,6 @@
 #include "MiniAppViewData.h"
 
-#include "Chrome/IslandIcons.h"
+#include "Chrome/Drawing/IslandIcons.h"
 #include "MiniApps/Packages/MiniAppIcon.h"
 #include "MiniApps/Packages/MiniAppPermission.h"
 

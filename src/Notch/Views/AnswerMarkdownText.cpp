@@ -2,7 +2,7 @@
 
 #include "AnswerLinks.h"
 #include "Notch/Controller/AnswerMarkdownMetrics.h"
-#include "Chrome/IslandCanvasItem.h"
+#include "Chrome/Drawing/IslandCanvasItem.h"
 #include "Chrome/IslandStyle.h"
 #include "Platform/Time/EventLoopTurn.h"
 

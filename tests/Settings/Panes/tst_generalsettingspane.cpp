@@ -4,7 +4,7 @@
 #include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Process/AppEvents.h"
 #include "Settings/ApplicationShell.h"
-#include "Settings/GeneralSettingsPaneModel.h"
+#include "Settings/Panes/GeneralSettingsPaneModel.h"
 #include "Storage/HistoryStore.h"
 
 #include "FakeHotkeyBackend.h"

@@ -1,6 +1,6 @@
 #include "Agent/Session/PersonalAgentFeature.h"
 #include "Platform/Files/Defaults.h"
-#include "Settings/AgentSettingsSectionModel.h"
+#include "Settings/Panes/AgentSettingsSectionModel.h"
 
 #include "Screenshot.h"
 

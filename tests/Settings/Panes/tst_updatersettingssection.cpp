@@ -1,6 +1,6 @@
 #include "Platform/Files/Defaults.h"
 #include "Platform/Updates/Updater.h"
-#include "Settings/UpdaterSettingsSectionModel.h"
+#include "Settings/Panes/UpdaterSettingsSectionModel.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Chrome/IslandCanvasItem.h"
+#include "Chrome/Drawing/IslandCanvasItem.h"
 
 #include <QColor>
 #include <QtQml/qqmlregistration.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DemoScene.h"
+#include "Onboarding/Kit/DemoScene.h"
 #include "OnboardingAskCase.h"
 
 #include <QColor>

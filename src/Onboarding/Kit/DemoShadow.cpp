@@ -1,6 +1,6 @@
 #include "DemoShadow.h"
 
-#include "Chrome/IslandShadows.h"
+#include "Chrome/Drawing/IslandShadows.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "FakeClock.h"
 #include "IslandTestSupport.h"
-#include "Chrome/IslandShadowSet.h"
-#include "Chrome/IslandShadows.h"
+#include "Chrome/Drawing/IslandShadowSet.h"
+#include "Chrome/Drawing/IslandShadows.h"
 #include "Notch/NotchHostingView.h"
 #include "Platform/Desktop/MotionPreference.h"
 

@@ -1,5 +1,5 @@
 #include "Agent/Views/NotificationAccess.h"
-#include "Settings/NotificationsSettingsSectionModel.h"
+#include "Settings/Panes/NotificationsSettingsSectionModel.h"
 
 #include "FakeClock.h"
 

@@ -1,6 +1,6 @@
 #include "OnboardingAskCase.h"
 
-#include "Onboarding/DemoScene.h"
+#include "Onboarding/Kit/DemoScene.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QUrl>

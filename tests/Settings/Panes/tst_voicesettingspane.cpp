@@ -1,5 +1,5 @@
 #include "Platform/Files/Defaults.h"
-#include "Settings/VoiceSettingsPaneModel.h"
+#include "Settings/Panes/VoiceSettingsPaneModel.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "Chrome/IslandIcon.h"
-#include "Chrome/IslandIcons.h"
+#include "Chrome/Drawing/IslandIcon.h"
+#include "Chrome/Drawing/IslandIcons.h"
 #include "Screenshot.h"
 
 #include <QPainter>

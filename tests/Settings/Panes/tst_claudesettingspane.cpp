@@ -1,7 +1,7 @@
 #include "Platform/Files/Defaults.h"
 #include "Platform/Files/SettingsKeys.h"
 #include "Platform/Desktop/UrlOpener.h"
-#include "Settings/ClaudeSettingsPaneModel.h"
+#include "Settings/Panes/ClaudeSettingsPaneModel.h"
 #include "Storage/KeychainStore.h"
 
 #include "FakeSecretStore.h"

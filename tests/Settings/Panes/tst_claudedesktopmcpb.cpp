@@ -1,4 +1,4 @@
-#include "Settings/ClaudeDesktopMCPB.h"
+#include "Settings/Panes/ClaudeDesktopMCPB.h"
 
 #include "FakeApplicationLauncher.h"
 #include "UnwritableFolder.h"

@@ -1,6 +1,6 @@
 #include "GeneralSettingsPaneModel.h"
 
-#include "ApplicationShell.h"
+#include "Settings/ApplicationShell.h"
 #include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Files/UserSettings.h"
 #include "Platform/Input/GlobalHotkey.h"

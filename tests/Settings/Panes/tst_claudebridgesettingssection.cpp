@@ -1,5 +1,5 @@
-#include "Settings/ClaudeBridgeDiscovery.h"
-#include "Settings/ClaudeBridgeSettingsSectionModel.h"
+#include "Settings/Panes/ClaudeBridgeDiscovery.h"
+#include "Settings/Panes/ClaudeBridgeSettingsSectionModel.h"
 
 #include "FakeApplicationLauncher.h"
 #include "FakeClock.h"

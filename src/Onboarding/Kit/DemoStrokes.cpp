@@ -1,6 +1,6 @@
 #include "DemoStrokes.h"
 
-#include "BoxBreathPerimeter.h"
+#include "Onboarding/Scenes/BoxBreathPerimeter.h"
 
 #include <QPainter>
 #include <QPainterPath>
