@@ -182,13 +182,13 @@ void NotchPanel::applyVisibleRegion()
     if (m_hasCompositor || !handle())
         return;
     if (m_alpha <= 0.01 || m_outlineRect.isEmpty()) {
-        PanelWindowHints::setVisibleRegion(this, QRegion());
+        PanelWindowHints::setVisibleRegion(this, QPolygonF());
         return;
     }
     // Nothing blends the island's edge or its glows into the desktop here: show its outline.
     const QPainterPath outline = NotchShape::path(QRectF(windowRect(m_outlineRect)),
                                                   m_outlineTopRadius, m_outlineBottomRadius);
-    PanelWindowHints::setVisibleRegion(this, QRegion(outline.toFillPolygon().toPolygon()));
+    PanelWindowHints::setVisibleRegion(this, outline.toFillPolygon());
 }
 
 void NotchPanel::showEvent(QShowEvent *event)

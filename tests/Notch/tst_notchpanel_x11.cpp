@@ -183,6 +183,19 @@ bool waitFor(const std::function<bool()> &condition)
     return QTest::qWaitFor(condition, 3000);
 }
 
+// A rectangle in the panel's points as the X server has it, in pixels at the panel's scale (the
+// test also runs at twice the scale).
+QRect inPixels(const QWindow *window, const QRect &rect)
+{
+    const qreal scale = window->devicePixelRatio();
+    return QRectF(QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale).toAlignedRect();
+}
+
+QPoint inPixels(const QWindow *window, const QPoint &point)
+{
+    return (QPointF(point) * window->devicePixelRatio()).toPoint();
+}
+
 } // namespace
 
 class TestNotchPanelX11 : public QObject
@@ -261,8 +274,9 @@ void TestNotchPanelX11::mouseFallsThroughOutsideTheIsland()
     // the open ask home with the 8-point ring, in the window's coordinates
     const QSize island = m_vm->layoutSize().toSize();
     QCOMPARE(island.width(), 440);
-    const QRect expected((panel->width() - island.width()) / 2 - 8, -8, island.width() + 16,
-                         island.height() + 16);
+    const QRect expected = inPixels(panel,
+                                    QRect((panel->width() - island.width()) / 2 - 8, -8,
+                                          island.width() + 16, island.height() + 16));
     QCOMPARE(x.inputShape(id), QList<QRect> {expected});
 
     // Open, the island keeps its region wherever the pointer is: a click that comes in the
@@ -322,28 +336,34 @@ void TestNotchPanelX11::showsDesktopAroundIslandWithoutCompositor()
 
     // closed on a screen without a notch: nothing of the panel is drawn
     QVERIFY(waitFor([&] { return x.boundingShape(id).isEmpty(); }));
-    const QPoint panelCentre = panel->geometry().center();
-    QCOMPARE(x.pixelAt(panelCentre), desktop);
+    QCOMPARE(x.pixelAt(inPixels(panel, panel->geometry().center())), desktop);
 
     m_vm->toggle();
     m_controller->syncChrome(true);
     const QSize island = m_vm->layoutSize().toSize();
-    const QRect islandRect((panel->width() - island.width()) / 2, 0, island.width(),
-                           island.height());
-    // the island's outline: its full height, and no wider than the island (the flared top
-    // corners thin out to nothing at the screen's edge)
+    const QRect islandRect = inPixels(panel,
+                                      QRect((panel->width() - island.width()) / 2, 0,
+                                            island.width(), island.height()));
+    // the island's outline, in the window system's pixels: its full height, and no wider than
+    // the island (the flared top corners thin out to nothing at the screen's edge)
     QVERIFY(waitFor([&] { return !x.boundingShape(id).isEmpty(); }));
     const QRegion shape = x.boundingShape(id);
-    QVERIFY(islandRect.contains(shape.boundingRect()));
+    QVERIFY2(islandRect.contains(shape.boundingRect()),
+             qPrintable(QStringLiteral("drawn: %1 × %2, the island: %3 × %4")
+                            .arg(shape.boundingRect().width())
+                            .arg(shape.boundingRect().height())
+                            .arg(islandRect.width())
+                            .arg(islandRect.height())));
     QCOMPARE(shape.boundingRect().height(), islandRect.height());
-    QVERIFY(shape.boundingRect().width() >= islandRect.width() - 2 * m_vm->topRadius());
+    QVERIFY(shape.boundingRect().width()
+            >= islandRect.width() - 2 * m_vm->topRadius() * panel->devicePixelRatio());
     QVERIFY(shape.contains(islandRect.center()));
     // the rounded bottom corners are cut away
     QVERIFY(!shape.contains(islandRect.bottomLeft()));
     QVERIFY(!shape.contains(islandRect.bottomRight()));
 
     // the desktop shows right beside and below the island, inside the panel's rectangle
-    const QPoint origin = panel->geometry().topLeft();
+    const QPoint origin = inPixels(panel, panel->geometry().topLeft());
     QVERIFY(waitFor([&] {
         return x.pixelAt(origin + QPoint(islandRect.left() - 4, 10)) == desktop
             && x.pixelAt(origin + QPoint(islandRect.center().x(), islandRect.bottom() + 4))

@@ -1,6 +1,8 @@
 #include "PanelWindowHints.h"
 
 #include <QGuiApplication>
+#include <QRegion>
+#include <QTransform>
 #include <QWindow>
 
 #include <xcb/shape.h>
@@ -26,6 +28,18 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return result;
+}
+
+xcb_rectangle_t xcbRect(const QRect &r)
+{
+    return {int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())};
+}
+
+// The window system's pixels of a rectangle in the window's points: every pixel it touches.
+QRect nativeRect(const QWindow *window, const QRect &rect)
+{
+    const qreal scale = window->devicePixelRatio();
+    return QRectF(QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale).toAlignedRect();
 }
 
 } // namespace
@@ -82,24 +96,25 @@ void PanelWindowHints::setInputRegion(QWindow *window, const QRect &region)
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
                              id, 0, 0, 0, nullptr);
     } else {
-        const xcb_rectangle_t rect {int16_t(region.x()), int16_t(region.y()),
-                                    uint16_t(region.width()), uint16_t(region.height())};
+        const xcb_rectangle_t rect = xcbRect(nativeRect(window, region));
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
                              id, 0, 0, 1, &rect);
     }
     xcb_flush(c);
 }
 
-void PanelWindowHints::setVisibleRegion(QWindow *window, const QRegion &region)
+void PanelWindowHints::setVisibleRegion(QWindow *window, const QPolygonF &outline)
 {
     xcb_connection_t *c = connection();
     if (!c || !window)
         return;
+    // traced at the window's scale, so that a 2x outline is as smooth as a 1x one
+    const qreal scale = window->devicePixelRatio();
+    const QRegion region(QTransform::fromScale(scale, scale).map(outline).toPolygon());
     std::vector<xcb_rectangle_t> rects;
     rects.reserve(size_t(region.rectCount()));
     for (const QRect &r : region)
-        rects.push_back(
-            {int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+        rects.push_back(xcbRect(r));
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
                          xcb_window_t(window->winId()), 0, 0, uint32_t(rects.size()), rects.data());
     xcb_flush(c);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QPolygonF>
 #include <QRect>
-#include <QRegion>
 #include <optional>
 
 class QWindow;
@@ -14,14 +14,17 @@ namespace PanelWindowHints {
 // window manager).
 void applyPanelStates(QWindow *window);
 
-// The input shape: only `region` (window coordinates, top-left origin) receives the mouse, the
-// drawing is not clipped. An empty region lets every mouse event fall through.
+// The regions below are in the window's coordinates (top-left origin, in the points Qt lays out
+// in); the window system is given them in its pixels, at the window's scale.
+
+// The input shape: only `region` receives the mouse, the drawing is not clipped. An empty region
+// lets every mouse event fall through.
 void setInputRegion(QWindow *window, const QRect &region);
 
-// Which part of the window is drawn at all (the X11 bounding shape; window coordinates, an empty
-// region draws nothing). Only needed where no compositing manager runs and transparent pixels
-// would show black.
-void setVisibleRegion(QWindow *window, const QRegion &region);
+// Which part of the window is drawn at all: the inside of `outline` (the X11 bounding shape; an
+// empty outline draws nothing). Only needed where no compositing manager runs and transparent
+// pixels would show black.
+void setVisibleRegion(QWindow *window, const QPolygonF &outline);
 
 // The window system takes input shapes (X11). Where it does, mouse pass-through is an empty
 // input shape: Qt's WindowTransparentForInput would also drop the window's key events for good.
