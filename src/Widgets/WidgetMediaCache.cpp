@@ -20,10 +20,17 @@ std::unique_ptr<WidgetMediaCache> &sharedSlot()
     return cache;
 }
 
+// A file the cache wrote: never a link (a store replaces one), and a picture, as only pictures
+// are stored. Anything else there (a link put in its place, a file cut short or overwritten)
+// is a miss, so the picture is fetched again and its store replaces it.
 QByteArray readFile(const QString &path)
 {
+    if (QFileInfo(path).isSymLink())
+        return {};
     const AtomicFile::ReadResult read = AtomicFile::read(path, WidgetMediaCache::MaxItemBytes);
-    return read.status == AtomicFile::ReadStatus::Ok ? read.bytes : QByteArray();
+    if (read.status != AtomicFile::ReadStatus::Ok || !WidgetMediaCache::isImage(read.bytes))
+        return {};
+    return read.bytes;
 }
 
 } // namespace

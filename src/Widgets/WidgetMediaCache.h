@@ -36,8 +36,8 @@ public:
     static WidgetMediaCache &shared();
     static void setShared(std::unique_ptr<WidgetMediaCache> cache);
 
-    // The stored bytes, or nothing (an empty or unreadable file counts as none). A hit makes the
-    // entry the most recently used.
+    // The stored bytes, or nothing (an empty or unreadable file, one that is not a picture and a
+    // link count as none). A hit makes the entry the most recently used.
     QCoro::Task<std::optional<QByteArray>> data(QUrl url);
     // Keeps the bytes in memory at once and writes them to disk on the worker.
     void store(const QByteArray &bytes, const QUrl &url);

@@ -282,6 +282,10 @@ private Q_SLOTS:
         QCOMPARE(read(*media, url(1)), std::optional(picture(WidgetMediaCache::MaxItemBytes)));
         QCOMPARE(media->memoryKeys().last(), WidgetURL::key(url(1)));
         QVERIFY(!media->memoryKeys().contains(WidgetURL::key(url(2))));
+        // a file in an entry's place that is no picture (not one of ours) is no entry
+        writeFile(folder() + u'/' + WidgetMediaCache::fileName(WidgetURL::key(url(90))),
+                  "<html>not a picture</html>");
+        QCOMPARE(read(*media, url(90)), std::nullopt);
 
         WidgetMediaCache memoryOnly;
         memoryOnly.store(picture(50), url(7));
@@ -289,8 +293,9 @@ private Q_SLOTS:
         QCOMPARE(read(memoryOnly, url(8)), std::nullopt);
     }
 
-    // An entry that is a link to a file outside the cache is replaced by the new entry: the file
-    // it pointed to is left as it was.
+    // An entry that is a link to a file outside the cache is no entry (the card fetches its
+    // picture or answer again) and the new entry replaces it: the file it pointed to is left as
+    // it was.
     void aLinkedEntryLeavesItsTargetAlone_data()
     {
         QTest::addColumn<bool>("media");
@@ -310,6 +315,7 @@ private Q_SLOTS:
             ? folder() + u'/' + WidgetMediaCache::fileName(WidgetURL::key(url(1)))
             : responseFile(*responses, url(1));
         QVERIFY(QFile::link(outside, entry));
+        QCOMPARE(media ? read(*pictures, url(1)) : read(*responses, url(1)), std::nullopt);
 
         if (media) {
             pictures->store(picture(100), url(1));
