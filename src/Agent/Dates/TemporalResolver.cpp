@@ -25,6 +25,7 @@ struct DayGroup
 {
     QStringList words;
     int daysFromToday;
+    QStringList foldedWords; // the words as FoldedText compares them
 };
 
 // Weekday words in testing order (Russian first) with their weekday, 1 = Sunday. A Russian word
@@ -87,10 +88,14 @@ struct Tables
     Tables()
     {
         dayGroups = {
-            {{QStringLiteral("послезавтра"), QStringLiteral("day after tomorrow")}, 2},
-            {{QStringLiteral("завтра"), QStringLiteral("tomorrow")}, 1},
-            {{QStringLiteral("сегодня"), QStringLiteral("today")}, 0},
+            {{QStringLiteral("послезавтра"), QStringLiteral("day after tomorrow")}, 2, {}},
+            {{QStringLiteral("завтра"), QStringLiteral("tomorrow")}, 1, {}},
+            {{QStringLiteral("сегодня"), QStringLiteral("today")}, 0, {}},
         };
+        for (DayGroup &group : dayGroups) {
+            for (const QString &word : std::as_const(group.words))
+                group.foldedWords.append(UnicodeText::foldForComparison(word));
+        }
         rollForwardWords = {QStringLiteral("сегодня"), QStringLiteral("today")};
         definitenessWords
             = {QStringLiteral("следующ"), QStringLiteral("this "), QStringLiteral("next ")};
@@ -245,6 +250,38 @@ std::optional<QDateTime> offsetMoment(const Offset &offset, const QString &lower
     return std::nullopt;
 }
 
+// How FoldedText folds a lone character of the scripts the phrases are written in (Latin and
+// Cyrillic letters, with their accented forms): made once by the general fold, so that the
+// same character folds the same way, without its cost for every character of every phrase.
+class CharacterFolds
+{
+public:
+    static constexpr char16_t First = 0x80;
+    static constexpr char16_t Last = 0x52f;
+
+    CharacterFolds()
+    {
+        for (char16_t c = First; c <= Last; ++c)
+            m_folds[c - First] = UnicodeText::foldForComparison(QString(QChar(c)));
+    }
+
+    // The fold of `c`, or nothing outside the table.
+    const QString *find(QChar c) const
+    {
+        return c.unicode() >= First && c.unicode() <= Last ? &m_folds[c.unicode() - First]
+                                                           : nullptr;
+    }
+
+private:
+    std::array<QString, Last - First + 1> m_folds;
+};
+
+const CharacterFolds &characterFolds()
+{
+    static const CharacterFolds folds;
+    return folds;
+}
+
 // A text with a case- and diacritic-insensitive view of it ("Завтра" matches "завтра", "ё"
 // matches "е") that maps every match back to the characters as typed.
 class FoldedText
@@ -259,9 +296,13 @@ public:
             const qsizetype begin = i;
             i = nextUnit(text, i);
             const QStringView unit = QStringView(text).mid(begin, i - begin);
-            const QString folded = unit.size() == 1 && unit.front().unicode() < 0x80
-                ? QString(unit.front().toLower())
-                : UnicodeText::foldForComparison(unit.toString());
+            if (unit.size() == 1 && unit.front().unicode() < CharacterFolds::First) {
+                append(unit.front().toLower(), begin);
+                continue;
+            }
+            const QString *known = unit.size() == 1 ? characterFolds().find(unit.front()) : nullptr;
+            const QString folded
+                = known ? *known : UnicodeText::foldForComparison(unit.toString());
             for (qsizetype k = 0; k < folded.size(); ++k) {
                 m_origin.push_back(begin);
                 m_unitStart.push_back(k == 0);
@@ -306,6 +347,13 @@ public:
     }
 
 private:
+    void append(QChar folded, qsizetype origin)
+    {
+        m_origin.push_back(origin);
+        m_unitStart.push_back(true);
+        m_folded += folded;
+    }
+
     // A character with the combining marks that follow it.
     static qsizetype nextUnit(const QString &text, qsizetype i)
     {
@@ -358,21 +406,20 @@ TemporalResolveResult TemporalResolver::resolve(const QString &text, const QDate
     const Tables &t = tables();
     const QString lower = UnicodeText::nfc(UnicodeText::lower(text));
     const QDate today = LocalCalendar::localDate(now, zone);
-    const QDateTime startOfToday = LocalCalendar::startOfDay(today, zone);
 
     TemporalResolveResult result;
     QString rem = text;
-    const std::optional<ClockTime> clock = parseClock(lower);
+    // clock times and offsets all have digits: most phrases need none of their patterns tried
+    const bool hasDigits
+        = std::any_of(lower.cbegin(), lower.cend(), [](QChar c) { return c.isDigit(); });
+    const std::optional<ClockTime> clock = hasDigits ? parseClock(lower) : std::nullopt;
 
     const auto dayGroup
         = std::find_if(t.dayGroups.begin(), t.dayGroups.end(),
                        [&](const DayGroup &g) { return containsAny(lower, g.words); });
     if (dayGroup != t.dayGroups.end()) {
         result.dueAt = LocalCalendar::startOfDay(today.addDays(dayGroup->daysFromToday), zone);
-        QStringList folded;
-        for (const QString &word : dayGroup->words)
-            folded.append(UnicodeText::foldForComparison(word));
-        rem = removePhrases(rem, folded);
+        rem = removePhrases(rem, dayGroup->foldedWords);
         result.allDay = !clock;
     } else if (const std::optional<int> weekday = parseWeekday(lower)) {
         // the coming day with that weekday; today's own weekday means a week ahead
@@ -387,7 +434,7 @@ TemporalResolveResult TemporalResolver::resolve(const QString &text, const QDate
         rem = removePhrases(rem, t.foldedWeekdayPhrases);
         result.ambiguous = !containsAny(lower, t.definitenessWords);
         result.allDay = !clock;
-    } else {
+    } else if (hasDigits) {
         for (const Offset &offset : t.offsets) {
             if (const std::optional<QDateTime> moment = offsetMoment(offset, lower, now, zone)) {
                 result.dueAt = moment;
