@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int TasksInStore = 10000;
+constexpr int LargestStore = 100000;
 // Runs of the comparison figures measured beside a benchmark.
 constexpr int FloorRuns = 5;
 
@@ -52,7 +53,10 @@ const QStringList &mixedPhrases()
     return phrases;
 }
 
-// One captured task's date phrase, on the main thread: within a frame the island stays smooth.
+// One captured task's date phrase, on the main thread, while the capture sheet shows what it
+// read: a small share of a frame, 10 µs.
+constexpr double PhraseBudgetMs = 0.01;
+
 void resolveMixedPhrases(benchmark::State &state)
 {
     const QStringList &phrases = mixedPhrases();
@@ -63,7 +67,7 @@ void resolveMixedPhrases(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(TemporalResolver::resolve(phrases[i++ % phrases.size()], now, zone));
     state.SetItemsProcessed(state.iterations());
-    compareWithFrame(state);
+    compareWith(state, "a phrase's budget", PhraseBudgetMs);
 }
 BENCHMARK(resolveMixedPhrases)->Unit(benchmark::kMicrosecond);
 
@@ -107,11 +111,12 @@ QString writeLargeStore(const QTemporaryDir &dir, int count = TasksInStore, bool
 }
 
 // One change until the call returns, which is when the file holds it: the whole store encoded
-// and atomically replaced, beside replacing the same file with bytes ready to write.
-void saveStoreOf10000Tasks(benchmark::State &state)
+// and atomically replaced, beside replacing the same file with bytes ready to write. The store
+// holds state.range(0) tasks.
+void saveStore(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = writeLargeStore(dir);
+    const QString path = writeLargeStore(dir, int(state.range(0)));
     const QByteArray bytes = AtomicFile::read(path).bytes;
     const double writeOnlyMs = averageMs(FloorRuns, [&] { AtomicFile::write(path, bytes); });
     TaskStore store(path);
@@ -123,17 +128,22 @@ void saveStoreOf10000Tasks(benchmark::State &state)
     }
     compareWith(state, "writing the same file", writeOnlyMs);
 }
-BENCHMARK(saveStoreOf10000Tasks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(saveStore)
+    ->Arg(TasksInStore)
+    ->Arg(LargestStore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// Start-up with the same store: read, decode, seed, and the start-up write where the file is
-// not in the program's own form — with 0 it is (the usual start: checked, not written again),
-// with 1 it is written compactly by someone else (read and written anew at every start) —
-// beside reading and parsing the same file as plain JSON.
-void openStoreOf10000Tasks(benchmark::State &state)
+// Start-up with a store of state.range(0) tasks: read, decode, seed, and the start-up write
+// where the file is not in the program's own form — with a second argument of 0 it is (the
+// usual start: checked, not written again), with 1 it is written compactly by someone else
+// (read and written anew at every start) — beside reading and parsing the same file as plain
+// JSON.
+void openStore(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = writeLargeStore(dir);
-    const bool foreign = state.range(0) == 1;
+    const QString path = writeLargeStore(dir, int(state.range(0)));
+    const bool foreign = state.range(1) == 1;
     const QByteArray compact = JsonCoding::compact(*JsonCoding::parseObject(AtomicFile::read(path).bytes));
     const double parseOnlyMs = averageMs(FloorRuns, [&] {
         benchmark::DoNotOptimize(QJsonDocument::fromJson(AtomicFile::read(path).bytes));
@@ -152,7 +162,10 @@ void openStoreOf10000Tasks(benchmark::State &state)
     }
     compareWith(state, "parsing the same file", parseOnlyMs);
 }
-BENCHMARK(openStoreOf10000Tasks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(openStore)
+    ->ArgsProduct({{TasksInStore, LargestStore}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A model that answers every request at once with one list_calendar call, as a streamed reply
 // would arrive: text, the tool call, the turn's end.

@@ -1,10 +1,13 @@
 // Decoding the model's event stream beside a plain line split of the same bytes, and loading and
-// saving a full answer history (synchronous on the main thread, so beside a frame).
+// saving the answer history (synchronous on the main thread, so beside a frame, or beside
+// parsing the same file).
 #include "BenchMain.h"
 #include "LLM/ClaudeStreamDecoder.h"
+#include "Platform/Files/AtomicFile.h"
 #include "Storage/HistoryStore.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -104,6 +107,35 @@ void BM_HistoryLoad500(benchmark::State &state)
     compareWithFrame(state);
 }
 BENCHMARK(BM_HistoryLoad500)->Unit(benchmark::kMillisecond);
+
+// A history file of `count` entries as the program writes it (an older program kept more than
+// today's limit, and the file is read whole as it is).
+QString historyFileOf(QTemporaryDir &dir, int count)
+{
+    QJsonArray entries;
+    for (int i = 0; i < count; ++i)
+        entries.append(sampleEntry(i).toJson());
+    const QString path = dir.filePath(QStringLiteral("history.json"));
+    AtomicFile::write(path, QJsonDocument(entries).toJson(QJsonDocument::Compact));
+    return path;
+}
+
+// Opening the history at start-up: the file read, parsed and every entry checked, beside reading
+// and parsing the same file as plain JSON.
+void BM_HistoryLoad(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = historyFileOf(dir, int(state.range(0)));
+    const double parseOnlyMs = averageMs(FloorRuns, [&] {
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(AtomicFile::read(path).bytes));
+    });
+    for (auto _ : state) {
+        HistoryStore store(path);
+        benchmark::DoNotOptimize(store.entries().size());
+    }
+    compareWith(state, "parsing the same file", parseOnlyMs);
+}
+BENCHMARK(BM_HistoryLoad)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An append to a full history: trims the oldest and rewrites the whole file.
 void BM_HistorySave500(benchmark::State &state)
