@@ -17,6 +17,7 @@
 #include "Platform/Process/QuitSignals.h"
 #include "Platform/Updates/Updater.h"
 #include "Settings/Panes/GeneralSettingsPaneModel.h"
+#include "Settings/SettingsViewModel.h"
 #include "Settings/SettingsWindowController.h"
 #include "Storage/AppPaths.h"
 
@@ -435,11 +436,24 @@ private Q_SLOTS:
         m_clock->advance(1s);
         QVERIFY(!m_delegate->onboarding().window());
 
-        // The General pane's replay: reset the flag and present, without a restart.
-        GeneralSettingsPaneModel(m_hotkey.get()).replayOnboarding();
+        // The General pane of the open settings window replays it: the flag is reset and the
+        // window shown, without a restart; settings stay open beneath it.
+        m_delegate->openSettingsWindow(SettingsPane::General);
+        m_clock->advance(150ms);
+        QQuickWindow *settings = SettingsWindowController::shared().window();
+        QVERIFY(settings && settings->isVisible());
+        SettingsWindowController::shared().view()->generalPane()->replayOnboarding();
         QVERIFY(m_delegate->onboarding().window());
         QVERIFY(m_delegate->onboarding().window()->isVisible());
         QVERIFY(!m_defaults->boolValue(QStringLiteral("onboarding.completed.v1")));
+        QVERIFY(settings->isVisible());
+
+        // its last page's "Open Settings" brings the same window forward on the Claude tab
+        m_delegate->onboarding().flow()->finish(true);
+        QVERIFY(m_defaults->boolValue(QStringLiteral("onboarding.completed.v1")));
+        m_clock->advance(250ms + 150ms);
+        QCOMPARE(SettingsWindowController::shared().window(), settings);
+        QCOMPARE(SettingsWindowController::shared().pane(), SettingsPane::Claude);
     }
 
     void settingsHandOffOrder()

@@ -95,6 +95,22 @@ private Q_SLOTS:
         QCOMPARE(settings().view()->paneIndex(), int(pane));
     }
 
+    // The tabs in order, each with its symbol drawn from an icon the program carries.
+    void tabsInOrderWithTheirSymbols()
+    {
+        QVERIFY(shown(SettingsPane::Claude));
+        const QVariantList tabs = settings().view()->paneTabs();
+        const QStringList titles {u"Claude"_qs, u"General"_qs, u"Voice"_qs, u"Apps"_qs,
+                                  u"Updates"_qs};
+        QCOMPARE(tabs.size(), titles.size());
+        for (qsizetype i = 0; i < tabs.size(); ++i) {
+            const QVariantMap tab = tabs.at(i).toMap();
+            QCOMPARE(tab.value(u"title"_qs).toString(), titles.at(i));
+            const QUrl icon = tab.value(u"icon"_qs).toUrl();
+            QVERIFY2(QFile::exists(u":"_qs + icon.path()), qPrintable(icon.toString()));
+        }
+    }
+
     void requestsSelectTheTabOfTheOpenWindow_data()
     {
         QTest::addColumn<QString>("name");

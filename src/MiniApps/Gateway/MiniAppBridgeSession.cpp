@@ -51,8 +51,10 @@ std::optional<MiniAppBridgeSession> MiniAppBridgeSession::fromJson(const QByteAr
     const double portNumber = port.toDouble();
     if (portNumber < 0 || portNumber > 65535 || portNumber != double(qint64(portNumber)))
         return std::nullopt;
-    const QDateTime date = QDateTime::fromString(updatedAt.toString(), Qt::ISODate);
-    if (!date.isValid())
+    // a date and a time, as written ("2026-05-04T09:15:30Z"); a bare date is not a moment
+    const QString dateText = updatedAt.toString();
+    const QDateTime date = QDateTime::fromString(dateText, Qt::ISODate);
+    if (!dateText.contains(QLatin1Char('T')) || !date.isValid())
         return std::nullopt;
 
     MiniAppBridgeSession session;

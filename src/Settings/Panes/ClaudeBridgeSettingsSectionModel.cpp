@@ -1,6 +1,6 @@
 #include "ClaudeBridgeSettingsSectionModel.h"
 
-#include "ClaudeBridgeDiscovery.h"
+#include "MiniApps/Gateway/MiniAppBridgeSession.h"
 #include "Platform/Desktop/ApplicationLauncher.h"
 #include "Storage/AppPaths.h"
 
@@ -69,7 +69,8 @@ void ClaudeBridgeSettingsSectionModel::scheduleRefresh()
 
 void ClaudeBridgeSettingsSectionModel::refresh()
 {
-    const bool ready = ClaudeBridgeDiscovery::isReady(m_services.discoveryFile);
+    // the gateway's own reader: ready while a well-formed session is there, however old
+    const bool ready = MiniAppBridgeSession::read(m_services.discoveryFile).has_value();
     if (ready != m_ready) {
         m_ready = ready;
         Q_EMIT readyChanged();

@@ -135,6 +135,23 @@ private Q_SLOTS:
             << false;
         QTest::newRow("not JSON") << QByteArray("port=5") << false;
         QTest::newRow("an array") << QByteArray("[]") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+
+        // an old date still decodes: a session's age says nothing about its gateway
+        const QByteArray whole
+            = R"({"host":"127.0.0.1","port":49152,"token":"T","updatedAt":"2026-03-02T09:00:00Z"})";
+        QTest::newRow("an old session") << QByteArray(whole).replace("2026", "2019") << true;
+        QTest::newRow("fractions and an offset")
+            << QByteArray(whole).replace("09:00:00Z", "09:00:00.250+02:00") << true;
+        QTest::newRow("no token") << QByteArray(whole).replace(R"("token":"T",)", "") << false;
+        QTest::newRow("date as a number")
+            << QByteArray(whole).replace(R"("2026-03-02T09:00:00Z")", "794000000") << false;
+        QTest::newRow("a date without a time")
+            << QByteArray(whole).replace("T09:00:00Z", "") << false;
+        QTest::newRow("negative port") << QByteArray(whole).replace("49152", "-1") << false;
+        QTest::newRow("fractional port") << QByteArray(whole).replace("49152", "80.5") << false;
+        QTest::newRow("host as a number")
+            << QByteArray(whole).replace(R"("127.0.0.1")", "127") << false;
     }
 
     void decodesOnlyWholeSessions()

@@ -1,4 +1,4 @@
-#include "Settings/Panes/ClaudeBridgeDiscovery.h"
+#include "MiniApps/Gateway/MiniAppBridgeSession.h"
 #include "Settings/Panes/ClaudeBridgeSettingsSectionModel.h"
 
 #include "FakeApplicationLauncher.h"
@@ -15,12 +15,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray Session = R"({
-    "host": "127.0.0.1",
-    "port": 49152,
-    "token": "0f1e2d3c4b5a69788796a5b4c3d2e1f0",
-    "updatedAt": "2026-03-02T09:00:00Z"
-})";
+// The session a listening gateway announces, written by the gateway's own writer.
+MiniAppBridgeSession gatewaySession(const QDateTime &updatedAt)
+{
+    MiniAppBridgeSession session;
+    session.port = 49152;
+    session.token = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    session.updatedAt = updatedAt;
+    return session;
+}
 
 void write(const QString &path, const QByteArray &bytes)
 {
@@ -80,30 +83,23 @@ private Q_SLOTS:
 
     void cleanup() { m_clock.reset(); }
 
+    // What the gateway writes is what the section reads as ready; anything else that stands
+    // in its place is not. (The decoder's every rule is the gateway's, tested with it.)
     void discoveryFileDecides_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("ready");
-        QTest::newRow("the gateway's session") << Session << true;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QTest::newRow("the gateway's session")
+            << gatewaySession(now).toJson() << true;
         QTest::newRow("an old session still counts")
-            << QByteArray(Session).replace("2026-03-02", "2019-01-01") << true;
-        QTest::newRow("fractions and an offset")
-            << QByteArray(Session).replace("09:00:00Z", "09:00:00.250+02:00") << true;
-        QTest::newRow("no token") << QByteArray(
-            R"({"host":"h","port":1,"updatedAt":"2026-03-02T09:00:00Z"})")
-                                  << false;
+            << gatewaySession(now.addYears(-3)).toJson() << true;
+        QTest::newRow("no token")
+            << QByteArray(R"({"host":"h","port":1,"updatedAt":"2026-03-02T09:00:00Z"})")
+            << false;
         QTest::newRow("date as a number")
             << QByteArray(R"({"host":"h","port":1,"token":"t","updatedAt":794000000})") << false;
-        QTest::newRow("date without a time")
-            << QByteArray(Session).replace("2026-03-02T09:00:00Z", "2026-03-02") << false;
-        QTest::newRow("port too large") << QByteArray(Session).replace("49152", "70000") << false;
-        QTest::newRow("negative port") << QByteArray(Session).replace("49152", "-1") << false;
-        QTest::newRow("fractional port") << QByteArray(Session).replace("49152", "80.5") << false;
-        QTest::newRow("port as text") << QByteArray(Session).replace("49152", "\"80\"") << false;
-        QTest::newRow("host as a number")
-            << QByteArray(Session).replace("\"127.0.0.1\"", "127") << false;
-        QTest::newRow("not JSON") << QByteArray("host=127.0.0.1") << false;
-        QTest::newRow("an array") << QByteArray("[]") << false;
+        QTest::newRow("cut short") << gatewaySession(now).toJson().chopped(4) << false;
         QTest::newRow("empty") << QByteArray() << false;
     }
 
@@ -112,7 +108,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(bool, ready);
         write(discoveryFile(), content);
-        QCOMPARE(ClaudeBridgeDiscovery::isReady(discoveryFile()), ready);
+        auto section = makeSection();
+        section->setOnScreen(true);
+        QCOMPARE(section->ready(), ready);
     }
 
     void statusFollowsTheGatewayWhileShown()
@@ -122,14 +120,17 @@ private Q_SLOTS:
         QVERIFY(!section->ready());
         QCOMPARE(section->statusTitle(), QStringLiteral("Start Brimlet to connect Claude"));
         QCOMPARE(section->statusSymbol(), QStringLiteral("exclamationmark.triangle.fill"));
+        QVERIFY(QFile::exists(u":/icons/"_qs + section->statusSymbol() + u".svg"_qs));
 
-        write(discoveryFile(), Session);
+        QCOMPARE(gatewaySession(QDateTime::currentDateTimeUtc()).write(discoveryFile()),
+                 std::nullopt);
         m_clock->advance(1999ms);
         QVERIFY(!section->ready());
         m_clock->advance(1ms);
         QVERIFY(section->ready());
         QCOMPARE(section->statusTitle(), QStringLiteral("Ready \u2014 Claude can install apps"));
         QCOMPARE(section->statusSymbol(), QStringLiteral("checkmark.circle.fill"));
+        QVERIFY(QFile::exists(u":/icons/"_qs + section->statusSymbol() + u".svg"_qs));
 
         QFile::remove(discoveryFile()); // the gateway stopped
         m_clock->advance(2s);
@@ -137,7 +138,7 @@ private Q_SLOTS:
 
         // off screen nothing is read
         section->setOnScreen(false);
-        write(discoveryFile(), Session);
+        write(discoveryFile(), gatewaySession(QDateTime::currentDateTimeUtc()).toJson());
         m_clock->advance(10s);
         QVERIFY(!section->ready());
         section->setOnScreen(true); // shown again: read at once
@@ -185,6 +186,8 @@ private Q_SLOTS:
         QCOMPARE(ClaudeBridgeSettingsSectionModel::ExamplePrompt.toUtf8().size(), 322);
         QVERIFY(section->copiedExample());
         QCOMPARE(section->copySymbol(), QStringLiteral("checkmark"));
+        QVERIFY(QFile::exists(u":/icons/checkmark.svg"_qs));
+        QVERIFY(QFile::exists(u":/icons/doc.on.doc.svg"_qs));
         QCOMPARE(section->copyTooltip(), QStringLiteral("Copied"));
 
         // a second press a second later: the check mark still goes 2 s after the first

@@ -101,6 +101,7 @@ private Q_SLOTS:
         section.setOnScreen(true);
         QCOMPARE(section.headline(), headline);
         QCOMPARE(section.symbol(), symbol);
+        QVERIFY(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(symbol)));
         QVERIFY2(section.hint().startsWith(hintStart), qPrintable(section.hint()));
         QCOMPARE(section.showsButton(), !button.isEmpty());
         if (!button.isEmpty())
