@@ -25,6 +25,7 @@ ApplicationWindow {
         Repeater {
             model: settingsWindow.view.paneTabs
             TabButton {
+                id: tab
                 required property var modelData
                 text: modelData.title
                 icon.source: modelData.icon
@@ -32,6 +33,27 @@ ApplicationWindow {
                 icon.height: 16
                 icon.color: palette.buttonText
                 display: AbstractButton.TextBesideIcon
+
+                // The selected tab carries the desktop's accent, which a dark palette needs (the
+                // style tells it apart by a shade only), and the tab with the keyboard a frame.
+                Rectangle {
+                    objectName: "selectedTabMark"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: 2
+                    color: tab.palette.highlight
+                    visible: tab.checked
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 3
+                    radius: 2
+                    color: "transparent"
+                    border.width: 1
+                    border.color: tab.palette.highlight
+                    visible: tab.visualFocus
+                }
             }
         }
     }
