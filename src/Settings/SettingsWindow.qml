@@ -5,7 +5,8 @@ import Brimlet.Settings
 
 // The settings window: one tab per pane, each tab a symbol and a title. Esc closes the window,
 // Ctrl+Tab and Ctrl+Shift+Tab move between the tabs, and Return presses the focused button or
-// else the pane's default one.
+// else the pane's default one. The tab bar is one stop of the Tab chain, as on the desktop: the
+// selected tab takes the keyboard, and Left and Right choose the tab beside it.
 ApplicationWindow {
     id: settingsWindow
 
@@ -33,6 +34,20 @@ ApplicationWindow {
                 icon.height: 16
                 icon.color: palette.buttonText
                 display: AbstractButton.TextBesideIcon
+                focusPolicy: tab.checked ? Qt.StrongFocus : Qt.NoFocus
+                Keys.onLeftPressed: tab.selectBeside(false)
+                Keys.onRightPressed: tab.selectBeside(true)
+
+                // Selects the tab beside this one and hands it the keyboard.
+                function selectBeside(next: bool) {
+                    const bar = tab.TabBar.tabBar
+                    if (next)
+                        bar.incrementCurrentIndex()
+                    else
+                        bar.decrementCurrentIndex()
+                    if (bar.currentItem)
+                        bar.currentItem.forceActiveFocus(Qt.TabFocusReason)
+                }
 
                 // The selected tab carries the desktop's accent, which a dark palette needs (the
                 // style tells it apart by a shade only), and the tab with the keyboard a frame.

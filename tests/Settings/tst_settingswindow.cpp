@@ -211,9 +211,36 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(settings().pane(), SettingsPane::Claude);
 
-        // Return in the key field presses "Save key", the pane's default button
+        // the tab bar is one stop of the Tab chain: the selected tab, moved with the arrows
         auto *field = window->findChild<QQuickItem *>(QStringLiteral("apiKeyField"));
         QVERIFY(field);
+        const auto focusedTab = [window]() -> QString {
+            QQuickItem *focused = window->activeFocusItem();
+            if (!focused || !focused->inherits("QQuickTabButton"))
+                return {};
+            return focused->property("text").toString();
+        };
+        field->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusedTab(), QStringLiteral("Claude"));
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(settings().pane(), SettingsPane::General);
+        QCOMPARE(focusedTab(), QStringLiteral("General"));
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::keyClick(window, Qt::Key_Right); // the last tab stays
+        QCOMPARE(settings().pane(), SettingsPane::Updates);
+        QCOMPARE(focusedTab(), QStringLiteral("Updates"));
+        QTest::keyClick(window, Qt::Key_Tab); // into the pane, past the other tabs
+        QVERIFY(window->activeFocusItem());
+        QCOMPARE(focusedTab(), QString());
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(settings().pane(), SettingsPane::Updates); // arrows in a pane stay there
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(settings().pane(), SettingsPane::Claude);
+
+        // Return in the key field presses "Save key", the pane's default button
         field->forceActiveFocus();
         for (const QChar c : QStringLiteral("sk-ant-typed"))
             QTest::keyClick(window, c.toLatin1());
