@@ -107,7 +107,10 @@ SettingsForm {
         topPadding: 4
         title: pane.model.confirmTitle
         closePolicy: Popup.CloseOnEscape
+        focus: true
         onClosed: if (pane.model.confirmClearHistory) pane.model.cancelClearHistory()
+        // Cancel has the keyboard, shown as for Tab, so Return or Space never clears unasked.
+        onOpened: cancelButton.forceActiveFocus(Qt.TabFocusReason)
 
         Overlay.modal: Rectangle {
             color: "#55000000"

@@ -252,6 +252,20 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(m_keys->get(KeychainStore::AnthropicAccount)),
                  std::optional<QString>(QStringLiteral("sk-ant-typed")));
 
+        // clearing the history: the dialog opens on Cancel, Tab reaches "Clear history"
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        GeneralSettingsPaneModel *general = settings().view()->generalPane();
+        general->requestClearHistory();
+        QTRY_COMPARE(window->activeFocusItem()->objectName(), QStringLiteral("cancelClearButton"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("confirmClearButton"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(!general->confirmClearHistory());
+        QCOMPARE(general->historyStatus(), QStringLiteral("History cleared"));
+        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("clearHistoryDialog"))
+                         ->property("visible")
+                         .toBool());
+
         // Esc closes the window
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(!settings().window());
