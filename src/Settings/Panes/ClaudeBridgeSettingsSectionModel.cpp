@@ -18,7 +18,7 @@ ClaudeBridgeSettingsSectionModel::ClaudeBridgeSettingsSectionModel(Services serv
         m_services.discoveryFile = AppPaths::bridgeDiscoveryFile();
     // the notifications section is on screen exactly while this tab is
     connect(this, &ClaudeBridgeSettingsSectionModel::onScreenChanged, m_notifications.get(),
-            [this] { m_notifications->setOnScreen(m_onScreen); });
+            [this] { m_notifications->setOnScreen(onScreen()); });
 }
 
 ClaudeBridgeSettingsSectionModel::~ClaudeBridgeSettingsSectionModel() = default;
@@ -47,24 +47,8 @@ QString ClaudeBridgeSettingsSectionModel::copyTooltip() const
 
 void ClaudeBridgeSettingsSectionModel::setOnScreen(bool onScreen)
 {
-    if (onScreen == m_onScreen)
-        return;
-    m_onScreen = onScreen;
-    Q_EMIT onScreenChanged();
-    if (!onScreen) {
-        m_nextRefresh.cancel();
-        return;
-    }
-    refresh();
-    scheduleRefresh();
-}
-
-void ClaudeBridgeSettingsSectionModel::scheduleRefresh()
-{
-    m_nextRefresh = Clock::shared().schedule(RefreshInterval, this, [this] {
-        scheduleRefresh();
-        refresh();
-    });
+    if (m_shown.setOnScreen(onScreen))
+        Q_EMIT onScreenChanged();
 }
 
 void ClaudeBridgeSettingsSectionModel::refresh()

@@ -2,7 +2,7 @@
 
 #include "ClaudeDesktopMCPB.h"
 #include "NotificationsSettingsSectionModel.h"
-#include "Platform/Time/Clock.h"
+#include "RefreshWhileShown.h"
 
 #include <QObject>
 #include <QString>
@@ -77,7 +77,7 @@ public:
     QString copySymbol() const;
     QString copyTooltip() const;
 
-    bool onScreen() const { return m_onScreen; }
+    bool onScreen() const { return m_shown.onScreen(); }
     void setOnScreen(bool onScreen);
 
     // Reads the discovery file and looks for the package again.
@@ -99,7 +99,6 @@ Q_SIGNALS:
     void connectFinished(bool opened);
 
 private:
-    void scheduleRefresh();
     void setConnecting(bool connecting);
 
     Services m_services;
@@ -109,8 +108,7 @@ private:
     bool m_connecting = false;
     bool m_installFailed = false;
     bool m_copiedExample = false;
-    bool m_onScreen = false;
-    ScheduledCall m_nextRefresh;
+    RefreshWhileShown m_shown {this, RefreshInterval, [this] { refresh(); }};
 
     const QString m_header = QStringLiteral("Claude Desktop");
     const QString m_explanation = QStringLiteral(

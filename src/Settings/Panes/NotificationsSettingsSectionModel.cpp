@@ -89,24 +89,8 @@ void NotificationsSettingsSectionModel::setBusy(bool busy)
 
 void NotificationsSettingsSectionModel::setOnScreen(bool onScreen)
 {
-    if (onScreen == m_onScreen)
-        return;
-    m_onScreen = onScreen;
-    Q_EMIT onScreenChanged();
-    if (!onScreen) {
-        m_nextRefresh.cancel();
-        return;
-    }
-    refresh();
-    scheduleRefresh();
-}
-
-void NotificationsSettingsSectionModel::scheduleRefresh()
-{
-    m_nextRefresh = Clock::shared().schedule(RefreshInterval, this, [this] {
-        scheduleRefresh();
-        refresh();
-    });
+    if (m_shown.setOnScreen(onScreen))
+        Q_EMIT onScreenChanged();
 }
 
 void NotificationsSettingsSectionModel::refresh()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Notifications/NotificationRequest.h"
-#include "Platform/Time/Clock.h"
+#include "RefreshWhileShown.h"
 
 #include <QObject>
 #include <QString>
@@ -48,7 +48,7 @@ public:
 
     // The view tells when the section is on screen: it reads the status then, and keeps reading
     // it until the section goes.
-    bool onScreen() const { return m_onScreen; }
+    bool onScreen() const { return m_shown.onScreen(); }
     void setOnScreen(bool onScreen);
 
     Q_INVOKABLE void refresh();
@@ -66,12 +66,10 @@ Q_SIGNALS:
 private:
     void setStatus(Status status);
     void setBusy(bool busy);
-    void scheduleRefresh();
 
     NotificationAccess *m_access;
     Status m_status = Status::NotDetermined;
     bool m_busy = false;
-    bool m_onScreen = false;
-    ScheduledCall m_nextRefresh;
+    RefreshWhileShown m_shown {this, RefreshInterval, [this] { refresh(); }};
     const QString m_header = QStringLiteral("Notifications");
 };
