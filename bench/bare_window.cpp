@@ -1,6 +1,10 @@
-// A bare Qt Quick window drawn as the island is drawn without a compositor (the software scene
-// graph): what the program's start-up time and memory are set beside (bench/bench_startup). It
-// prints the line the program prints under BRIMLET_STARTUP_PROBE once its first frame is shown,
+// A bare Qt Quick program without any of our libraries: what bench_startup sets the program's
+// start-up time and idle memory beside. It is drawn by the scene renderer the program used in the
+// same run (the benchmark passes QT_QUICK_BACKEND=software when the program drew in software, as
+// it does without a compositor) and prints the lines the program prints under
+// BRIMLET_STARTUP_PROBE:
+//   brimlet-ready qapplication_us=<µs> ready_us=<µs from main() to the first frame> renderer=<…>
+//   brimlet-idle idle_rss_kb=<resident KiB, as long after the first frame as the program waits>
 // then quits.
 
 #include <QElapsedTimer>
@@ -10,11 +14,15 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGRendererInterface>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
+
+// as long as the program waits for its launch's animations before it reads its memory
+constexpr int IdleAfterReadyMs = 4000;
 
 long residentKiB()
 {
@@ -36,7 +44,6 @@ int main(int argc, char *argv[])
     sinceMain.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     QElapsedTimer applicationTimer;
     applicationTimer.start();
@@ -49,16 +56,22 @@ int main(int argc, char *argv[])
                       " Text { anchors.centerIn: parent; color: 'white'; text: 'Brimlet' } }",
                       QUrl());
     view.setContent(QUrl(), &component, component.create());
+    bool reported = false;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &app, [&] {
-        static bool reported = false;
         if (reported)
             return;
         reported = true;
-        std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld rss_kib=%ld\n",
+        const bool software = view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld renderer=%s\n",
                     static_cast<long long>(applicationMicros),
-                    static_cast<long long>(sinceMain.nsecsElapsed() / 1000), residentKiB());
+                    static_cast<long long>(sinceMain.nsecsElapsed() / 1000),
+                    software ? "software" : "other");
         std::fflush(stdout);
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        QTimer::singleShot(IdleAfterReadyMs, &app, [] {
+            std::printf("brimlet-idle idle_rss_kb=%ld\n", residentKiB());
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
     });
     view.show();
     return app.exec();

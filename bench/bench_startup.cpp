@@ -1,36 +1,57 @@
-// Start-up time and memory: from spawning the program until it is ready for the hot key (the
-// launch has run to the end: island built, hot key registered), beside a bare Qt Quick window
-// drawn as the island is (software scene graph) from its spawn to its first frame, spawned the
-// same way in the same run (brimlet-bare-window).
+// The program's start as a user meets it, beside a bare Qt Quick program without our libraries
+// (bench/bare_window.cpp) spawned the same way in the same run and drawn by the same scene
+// renderer:
+// - start-up: from spawning the process until its window has shown its first frame (for the
+//   program: the launch has run to the end and the island's closed pill is drawn);
+// - idle memory: the resident memory once the launch's animations are over;
+// - the island's first open after start, from the toggle request (the way a desktop shortcut's
+//   D-Bus action comes in) to its first frame, beside a later open of the same run.
 //
-// Each iteration starts the real binary with BRIMLET_STARTUP_PROBE=1, which makes it print
-//   brimlet-ready qapplication_us=<µs> ready_us=<µs since main()> rss_kib=<resident KiB>
-// at the end of its launch and quit (the bare window prints the same at its first frame). The
-// iteration time is the wall time from the spawn until that line arrives (process creation and
-// library loading included); the counters give the programs' own measurements: creating the
-// application object, and the resident memory at that moment (no mini-app opened, so the web
-// engine is not loaded). Every run gets empty XDG folders and no session bus, so it never meets a
-// running Brimlet and always pays for a first launch's folder set-up.
+// Every run gets empty XDG folders with onboarding done and no session bus, so the program never
+// meets a running Brimlet and shows nothing but the island (no mini-app opened, so the web engine
+// is not loaded). The program measures itself under BRIMLET_STARTUP_PROBE=1 (App/StartupProbe),
+// which prints
+//   brimlet-ready qapplication_us=<µs> ready_us=<µs since main()> renderer=<software|other>
+//   brimlet-idle idle_rss_kb=<KiB>
+//   brimlet-open first_open_us=<µs> later_open_us=<µs>
+// and quits; the bare window prints the first two lines and quits.
 
 #include "BenchMain.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
-struct Launch
+constexpr int Runs = 5;
+
+struct Run
 {
-    double wallMs = 0;
+    double spawnToFirstFrameMs = 0;
     double applicationMs = 0;
-    double readyMs = 0;
-    double residentMiB = 0;
+    double readySinceMainMs = 0;
+    double idleMiB = 0;
+    double firstOpenMs = 0;
+    double laterOpenMs = 0;
+    bool software = true;
 };
 
-std::optional<Launch> launch(const QString &binary)
+double field(const QString &output, const QString &name)
+{
+    const QRegularExpression pattern(name + QStringLiteral("=(\\d+)"));
+    return pattern.match(output).captured(1).toDouble();
+}
+
+// Starts `binary` in a fresh home and reads its lines until `lastLine` has come; the run's figures.
+std::optional<Run> launch(const QString &binary, const QProcessEnvironment &extra,
+                          const QString &lastLine)
 {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -39,7 +60,14 @@ std::optional<Launch> launch(const QString &binary)
         environment.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
-    environment.insert(QStringLiteral("BRIMLET_STARTUP_PROBE"), QStringLiteral("1"));
+    // onboarding done: the start shows the island alone
+    QDir().mkpath(home.filePath(QStringLiteral("XDG_CONFIG_HOME/Brimlet")));
+    QFile defaults(home.filePath(QStringLiteral("XDG_CONFIG_HOME/Brimlet/defaults.json")));
+    if (defaults.open(QIODevice::WriteOnly))
+        defaults.write(R"({"onboarding.completed.v1": true})");
+    defaults.close();
+    for (const QString &key : extra.keys())
+        environment.insert(key, extra.value(key));
 
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -48,54 +76,124 @@ std::optional<Launch> launch(const QString &binary)
     wall.start();
     process.start(binary, {});
     QByteArray output;
-    while (!output.contains('\n') && process.waitForReadyRead(30'000))
+    Run run;
+    while (!output.contains(lastLine.toUtf8()) && process.waitForReadyRead(60'000)) {
         output += process.readAllStandardOutput();
-    const double wallMs = double(wall.nsecsElapsed()) / 1e6;
-    process.waitForFinished(30'000);
-
-    static const QRegularExpression line(QStringLiteral(
-        "brimlet-ready qapplication_us=(\\d+) ready_us=(\\d+) rss_kib=(\\d+)"));
-    const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return Launch {wallMs, match.captured(1).toDouble() / 1000, match.captured(2).toDouble() / 1000,
-                   match.captured(3).toDouble() / 1024};
-}
-
-void StartupUntilReadyForHotkey(benchmark::State &state)
-{
-    Launch program, bare;
-    int runs = 0;
-    for (auto _ : state) {
-        const auto measured = launch(QStringLiteral(BRIMLET_APP_BINARY));
-        state.PauseTiming();
-        const auto baseline = launch(QStringLiteral(BRIMLET_BARE_WINDOW_BINARY));
-        state.ResumeTiming();
-        if (!measured || !baseline) {
-            state.SkipWithError(measured ? "the bare window did not report its first frame"
-                                         : "the program did not report ready");
-            break;
-        }
-        state.SetIterationTime(measured->wallMs / 1000);
-        for (auto [sum, one] : {std::pair {&program, *measured}, std::pair {&bare, *baseline}}) {
-            sum->wallMs += one.wallMs;
-            sum->applicationMs += one.applicationMs;
-            sum->readyMs += one.readyMs;
-            sum->residentMiB += one.residentMiB;
-        }
-        ++runs;
+        if (run.spawnToFirstFrameMs == 0 && output.contains("brimlet-ready"))
+            run.spawnToFirstFrameMs = double(wall.nsecsElapsed()) / 1e6;
     }
-    if (!runs)
-        return;
-    state.counters["ready_since_main_ms"] = program.readyMs / runs;
-    state.counters["qapplication_ms"] = program.applicationMs / runs;
-    state.counters["rss_mib"] = program.residentMiB / runs;
-    state.counters["bare_qapplication_ms"] = bare.applicationMs / runs;
-    state.counters["bare_rss_mib"] = bare.residentMiB / runs;
-    compareWith(state, "a bare Qt Quick window's first frame", bare.wallMs / runs);
+    if (!process.waitForFinished(30'000))
+        process.kill();
+    const QString text = QString::fromUtf8(output);
+    if (!text.contains(lastLine))
+        return std::nullopt;
+    run.applicationMs = field(text, QStringLiteral("qapplication_us")) / 1000;
+    run.readySinceMainMs = field(text, QStringLiteral("ready_us")) / 1000;
+    run.idleMiB = field(text, QStringLiteral("idle_rss_kb")) / 1024;
+    run.firstOpenMs = field(text, QStringLiteral("first_open_us")) / 1000;
+    run.laterOpenMs = field(text, QStringLiteral("later_open_us")) / 1000;
+    run.software = text.contains(QLatin1String("renderer=software"));
+    return run;
 }
 
-BENCHMARK(StartupUntilReadyForHotkey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+struct Results
+{
+    QList<Run> program;
+    QList<Run> bare;
+    QString error;
+
+    static double average(const QList<Run> &runs, double Run::*figure)
+    {
+        double sum = 0;
+        for (const Run &run : runs)
+            sum += run.*figure;
+        return runs.isEmpty() ? 0 : sum / double(runs.size());
+    }
+};
+
+// The program and the bare window, each started Runs times, in turns.
+const Results &results()
+{
+    static const Results measured = [] {
+        Results results;
+        for (int k = 0; k < Runs; ++k) {
+            QProcessEnvironment probe;
+            probe.insert(QStringLiteral("BRIMLET_STARTUP_PROBE"), QStringLiteral("1"));
+            const std::optional<Run> program
+                = launch(QStringLiteral(BRIMLET_APP_BINARY), probe, QStringLiteral("brimlet-open"));
+            if (!program) {
+                results.error = QStringLiteral("the program did not report its start");
+                break;
+            }
+            results.program.append(*program);
+
+            // the bare window draws as the program did
+            QProcessEnvironment renderer;
+            if (program->software)
+                renderer.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+            const std::optional<Run> bare = launch(QStringLiteral(BRIMLET_BARE_WINDOW_BINARY),
+                                                   renderer, QStringLiteral("brimlet-idle"));
+            if (!bare) {
+                results.error = QStringLiteral("the bare window did not report its start");
+                break;
+            }
+            results.bare.append(*bare);
+        }
+        return results;
+    }();
+    return measured;
+}
+
+bool failed(benchmark::State &state, const Results &r)
+{
+    if (r.error.isEmpty())
+        return false;
+    state.SkipWithError(qPrintable(r.error));
+    return true;
+}
+
+// Spawn until the first frame of the island's closed pill, beside the same for the bare window.
+void StartupUntilFirstFrame(benchmark::State &state)
+{
+    const Results &r = results();
+    for (auto _ : state) {
+        if (failed(state, r))
+            return;
+        state.SetIterationTime(Results::average(r.program, &Run::spawnToFirstFrameMs) / 1000);
+    }
+    state.counters["ready_since_main_ms"] = Results::average(r.program, &Run::readySinceMainMs);
+    state.counters["qapplication_ms"] = Results::average(r.program, &Run::applicationMs);
+    state.counters["bare_ready_since_main_ms"] = Results::average(r.bare, &Run::readySinceMainMs);
+    state.counters["bare_qapplication_ms"] = Results::average(r.bare, &Run::applicationMs);
+    compareWith(state, "a bare Qt Quick window's first frame",
+                Results::average(r.bare, &Run::spawnToFirstFrameMs));
+}
+BENCHMARK(StartupUntilFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void IdleResidentMemory(benchmark::State &state)
+{
+    const Results &r = results();
+    for (auto _ : state) {
+        if (failed(state, r))
+            return;
+    }
+    reportFigure(state, "MiB", Results::average(r.program, &Run::idleMiB),
+                 "a bare Qt Quick window's", Results::average(r.bare, &Run::idleMiB));
+}
+BENCHMARK(IdleResidentMemory)->Iterations(1);
+
+// The first toggle after start to the island's first frame, beside a later one of the same run.
+void FirstOpenAfterStart(benchmark::State &state)
+{
+    const Results &r = results();
+    for (auto _ : state) {
+        if (failed(state, r))
+            return;
+        state.SetIterationTime(Results::average(r.program, &Run::firstOpenMs) / 1000);
+    }
+    compareWith(state, "a later open", Results::average(r.program, &Run::laterOpenMs));
+}
+BENCHMARK(FirstOpenAfterStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 #include "App/LaunchRequest.h"
 #include "App/QuorvelApp.h"
+#include "App/StartupProbe.h"
 #include "BrimletBuild.h"
 #include "Notch/NotchPanel.h"
 #include "Platform/Desktop/DesktopColorScheme.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
 
@@ -27,31 +27,6 @@ void preferX11()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-// The process's resident memory in KiB (0 when it cannot be read).
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
-// BRIMLET_STARTUP_PROBE=1 (the start-up benchmark): print how long creating the application
-// object and the whole launch took and the memory the program holds then, and quit.
-void reportReadyAndQuit(const QElapsedTimer &sinceMain, qint64 applicationMicros)
-{
-    std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld rss_kib=%ld\n",
-                static_cast<long long>(applicationMicros),
-                static_cast<long long>(sinceMain.nsecsElapsed() / 1000), residentKiB());
-    std::fflush(stdout);
-    QMetaObject::invokeMethod(
-        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 // What a second launch tells its user once the running Brimlet took the request.
@@ -115,10 +90,8 @@ int main(int argc, char *argv[])
     brimletImportQmlPlugins();
     QuorvelApp quorvel(&GlobalHotkey::shared());
     quorvel.attach(instance);
-    if (Environment::isSwitchOn("BRIMLET_STARTUP_PROBE")) {
-        QObject::connect(&quorvel.appDelegate(), &AppDelegate::launchFinished, &app,
-                         [&] { reportReadyAndQuit(sinceMain, applicationMicros); });
-    }
+    if (Environment::isSwitchOn("BRIMLET_STARTUP_PROBE"))
+        new StartupProbe(quorvel.appDelegate(), sinceMain, applicationMicros);
     quorvel.launch(request.action);
     return app.exec();
 }
