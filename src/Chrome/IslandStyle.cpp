@@ -1,6 +1,8 @@
 #include "IslandStyle.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -18,6 +20,21 @@ QColor white(double opacity)
 }
 
 } // namespace
+
+void IslandStyle::prepareFonts()
+{
+    static const QString common = QStringLiteral(
+        "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,:;!?'\"()-–—…%/@&+");
+    QImage canvas(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    painter.setPen(Qt::white);
+    for (const QFont &font : {wingNav(), wingIcon(), sectionTitle(), rowTitle(), rowPreview(),
+                              rowMeta(), askField(), question(), caption(), caption2(),
+                              answerBody(), countdown(), mediaTitle(), mediaSubtitle()}) {
+        painter.setFont(font);
+        painter.drawText(QPointF(0, 0), common);
+    }
+}
 
 IslandStyle::IslandStyle(QObject *parent)
     : QObject(parent)

@@ -56,6 +56,9 @@ public:
     static QFont countdown();
     static QFont mediaTitle();
     static QFont mediaSubtitle();
+    // Loads every font above and draws its common characters once, so that the first text shown
+    // in one of them finds the font and its glyphs ready.
+    static void prepareFonts();
     static QColor fieldFill();
     static QColor rowFill();
     static QColor appsRowFill();

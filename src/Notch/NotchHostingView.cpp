@@ -1,5 +1,6 @@
 #include "NotchHostingView.h"
 
+#include "FirstOpenPreparation.h"
 #include "Notch/Controller/NotchViewModel.h"
 
 #include <QLoggingCategory>
@@ -38,6 +39,7 @@ NotchHostingView::NotchHostingView(QQuickWindow *window, NotchViewModel *vm, QQm
     connect(window->contentItem(), &QQuickItem::widthChanged, m_root, fill);
     connect(window->contentItem(), &QQuickItem::heightChanged, m_root, fill);
     fill();
+    m_firstOpen = std::make_unique<FirstOpenPreparation>(window);
 }
 
 NotchHostingView::~NotchHostingView()

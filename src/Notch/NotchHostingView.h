@@ -3,6 +3,7 @@
 #include <QObject>
 #include <memory>
 
+class FirstOpenPreparation;
 class NotchViewModel;
 class QQmlEngine;
 class QQuickItem;
@@ -25,4 +26,5 @@ private:
     std::unique_ptr<QQmlEngine> m_ownedEngine;
     QQmlEngine *m_engine = nullptr;
     QQuickItem *m_root = nullptr;
+    std::unique_ptr<FirstOpenPreparation> m_firstOpen;
 };

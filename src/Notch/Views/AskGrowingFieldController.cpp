@@ -151,9 +151,20 @@ QString AskGrowingFieldController::editorText() const
     return m_editor ? m_editor->property("text").toString() : QString();
 }
 
+void AskGrowingFieldController::classBegin()
+{
+    m_complete = false;
+}
+
+void AskGrowingFieldController::componentComplete()
+{
+    m_complete = true;
+    update();
+}
+
 void AskGrowingFieldController::update()
 {
-    if (!m_editor)
+    if (!m_editor || !m_complete)
         return;
     syncEditorText();
     m_editor->setProperty("readOnly", !m_editable);

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -22,9 +23,14 @@ class QQuickWindow;
 //    80 and 220 ms later when the owner raised focusGeneration (which takes it even from another
 //    text control); whenever its window becomes active it takes the focus back unless another
 //    text control of the window holds it. A disabled field never takes the focus.
-class AskGrowingFieldController : public QObject
+// Made from QML, it leaves the editor alone until the component's bindings have settled: a field
+// that is disabled for a moment while they settle would otherwise make its editor read-only and
+// editable again, and each such change asks the desktop's clipboard what it holds (under X11 that
+// loads every image format plugin), which made the island's first open late.
+class AskGrowingFieldController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
     Q_PROPERTY(QQuickItem *editor READ editor WRITE setEditor NOTIFY editorChanged)
@@ -94,6 +100,9 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    void classBegin() override;
+    void componentComplete() override;
+
 public Q_SLOTS:
     // Re-measures the editor's text and reports a changed capsule height.
     void recomputeHeight();
@@ -138,6 +147,8 @@ private:
     double m_lastReported = -1;
     int m_lastFocusGeneration = -1;
     bool m_placeholderVisible = true;
+    // false while QML makes the controller and sets its bindings
+    bool m_complete = true;
     bool m_syncing = false; // the editor's text is being set from the owner's
     QMetaObject::Connection m_windowActive;
 };

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void focusFollowsPreferenceAndGeneration();
     void retriesWinFocusBack();
     void disabledFieldNeverTakesFocus();
+    void editorUntouchedWhileBindingsSettle();
     void takesFocusBackWhenWindowBecomesActive();
 };
 
@@ -328,6 +329,45 @@ void TestAskGrowingField::disabledFieldNeverTakesFocus()
     w.key(Qt::Key_Return);
     QCOMPARE(w.text(), QStringLiteral("read only"));
     QCOMPARE(w.submitCount(), 0);
+}
+
+// A field whose `disabled` is true only until the bindings made with it have settled (as the ask
+// row's is until its model has the view-model) never makes its editor read-only: each change of
+// that asks the desktop's clipboard what it holds.
+void TestAskGrowingField::editorUntouchedWhileBindingsSettle()
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Brimlet.Notch.Views
+        Item {
+            property alias field: field
+            QtObject { id: settles; property Item target: null; property bool pending: !target }
+            AskGrowingField { id: field; width: 400; disabled: settles.pending }
+            Binding { target: settles; property: "target"; value: field }
+        })",
+                      QUrl());
+    // the editor is watched before the component's bindings are set
+    std::unique_ptr<QObject> root(component.beginCreate(engine.rootContext()));
+    QVERIFY2(root, qPrintable(component.errorString()));
+    QQuickItem *editor = nullptr;
+    for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
+        if (item->inherits("QQuickTextEdit"))
+            editor = item;
+    }
+    QVERIFY(editor);
+    QSignalSpy readOnlyChanges(editor, SIGNAL(readOnlyChanged(bool)));
+    component.completeCreate();
+    auto *field = root->property("field").value<QQuickItem *>();
+    QCOMPARE(field->property("disabled").toBool(), false);
+    QCOMPARE(editor->property("readOnly").toBool(), false);
+    QCOMPARE(readOnlyChanges.count(), 0);
+
+    field->setProperty("disabled", true); // later changes reach the editor at once
+    QCOMPARE(editor->property("readOnly").toBool(), true);
+    QCOMPARE(readOnlyChanges.count(), 1);
 }
 
 void TestAskGrowingField::takesFocusBackWhenWindowBecomesActive()
