@@ -4,12 +4,15 @@ import Brimlet.Chrome
 
 // An FX card's currency menu: the code in force on a rounded field fill with a small chevron;
 // the list of codes drops down inside the island (as tall as the island leaves room for, then
-// scrolling), opened on the code in force, which is ticked.
+// scrolling), opened on the code in force, which is ticked. The codes' rows are made when the
+// menu first opens: a card lists up to 160 codes in each of its two menus, and making them all
+// with the card kept its first frame waiting.
 Item {
     id: menuButton
 
     property string code
     property var codes: []
+    property bool listed: false
     signal picked(string code)
 
     implicitWidth: 72
@@ -47,7 +50,10 @@ Item {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: menu.open()
+        onClicked: {
+            menuButton.listed = true
+            menu.open()
+        }
     }
 
     Menu {
@@ -71,6 +77,7 @@ Item {
         }
 
         onAboutToShow: {
+            list.forceLayout()
             const placed = IslandPopups.menuRect(menuButton, implicitWidth,
                                                  list.contentHeight + topPadding + bottomPadding)
             x = placed.x
@@ -81,7 +88,7 @@ Item {
                                            ListView.Center)
 
         Repeater {
-            model: menuButton.codes
+            model: menuButton.listed ? menuButton.codes : []
             delegate: MenuItem {
                 id: item
                 required property string modelData
