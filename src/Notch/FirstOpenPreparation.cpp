@@ -3,11 +3,14 @@
 #include "Chrome/IslandStyle.h"
 #include "Platform/Time/EventLoopTurn.h"
 
+#include <QQuickItem>
 #include <QQuickWindow>
 
-FirstOpenPreparation::FirstOpenPreparation(QQuickWindow *panel, QObject *parent)
+FirstOpenPreparation::FirstOpenPreparation(QQuickWindow *panel, QQuickItem *rootView,
+                                           QObject *parent)
     : QObject(parent)
     , m_panel(panel)
+    , m_rootView(rootView)
 {
     // after the launch's first frame, so that the start is not later for it
     m_firstFrame = connect(panel, &QQuickWindow::frameSwapped, this, [this] {
@@ -19,6 +22,20 @@ FirstOpenPreparation::FirstOpenPreparation(QQuickWindow *panel, QObject *parent)
 void FirstOpenPreparation::prepare()
 {
     IslandStyle::prepareFonts();
+    if (!m_rootView) {
+        rehearsed();
+        return;
+    }
+    // dropped in a later turn, not from within the view's report that they are made
+    connect(m_rootView, SIGNAL(firstOpenRehearsed()), this, SLOT(rehearsed()),
+            Qt::QueuedConnection);
+    m_rootView->setProperty("rehearsesFirstOpen", true);
+}
+
+void FirstOpenPreparation::rehearsed()
+{
+    if (m_rootView)
+        m_rootView->setProperty("rehearsesFirstOpen", false);
     m_done = true;
     Q_EMIT done();
 }

@@ -39,7 +39,7 @@ NotchHostingView::NotchHostingView(QQuickWindow *window, NotchViewModel *vm, QQm
     connect(window->contentItem(), &QQuickItem::widthChanged, m_root, fill);
     connect(window->contentItem(), &QQuickItem::heightChanged, m_root, fill);
     fill();
-    m_firstOpen = std::make_unique<FirstOpenPreparation>(window);
+    m_firstOpen = std::make_unique<FirstOpenPreparation>(window, m_root);
 }
 
 NotchHostingView::~NotchHostingView()

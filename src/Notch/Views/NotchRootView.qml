@@ -11,6 +11,11 @@ Item {
     id: root
 
     required property NotchViewModel vm
+    // The screens the first open shows, made once while the island is still closed and dropped
+    // again (the host turns this on in idle time after the first frame), so that the first open
+    // finds their types ready and costs what later ones do.
+    property bool rehearsesFirstOpen: false
+    signal firstOpenRehearsed()
 
     NotchRootModel {
         id: rootModel
@@ -157,6 +162,28 @@ Item {
             bottomRadius: island.bottomRadius
             opacity: island.contentOpacity
         }
+    }
+
+    Loader {
+        active: root.rehearsesFirstOpen
+        asynchronous: true
+        visible: false
+        width: root.width
+        sourceComponent: Column {
+            AskHomeScreen {
+                width: parent.width
+                vm: root.vm
+                preferFocus: false
+                fillsHeight: false
+            }
+            IslandWingBar {
+                width: parent.width
+                height: rootModel.bandHeight
+                vm: root.vm
+                notchGap: rootModel.notchGapWidth
+            }
+        }
+        onLoaded: root.firstOpenRehearsed()
     }
 
     function screenComponent(screen) {
