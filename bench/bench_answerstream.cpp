@@ -1,11 +1,12 @@
 // A 1 MB answer streamed in 10-character deltas through the whole path: the stand-in Messages API
-// (on its own thread, as the network is; 64 deltas a millisecond), the model client, the island's view-model and the
-// island's views in an offscreen window. Reported beside the display's frame time: the longest
-// time the main thread was kept from its event loop while the answer streamed (a frame cannot be
-// shown later than that); as counters the same for the stream's end and the second after it (the
-// answer stored in the history, the copy button taking its room and the answer laid out again at
-// the new width), how many times the main thread was kept longer than a frame, the number of
-// frames shown, the time the stream took, and the peak resident memory of the process.
+// (on its own thread, as the network is; 64 deltas a millisecond), the model client, the island's
+// view-model and the island's views in a window on the X display, drawn by the renderer the program
+// picks there. Reported beside the display's frame time: the longest time the main thread was kept
+// from its event loop while the answer streamed (a frame cannot be shown later than that); as
+// counters the same for the stream's end and the second after it (the answer stored in the history,
+// the copy button taking its room and the answer laid out again at the new width), how many times
+// the main thread was kept longer than a frame, the number of frames shown, the time the stream
+// took, and the peak resident memory of the process.
 
 #include "BenchMain.h"
 #include "FakeMessagesServer.h"
@@ -33,7 +34,6 @@
 #include <memory>
 #include <optional>
 
-void brimletImportQmlPlugins();
 
 namespace {
 
@@ -211,8 +211,5 @@ BENCHMARK(BM_StreamOneMegabyteAnswer)
 
 int main(int argc, char **argv)
 {
-    brimletImportQmlPlugins();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return runBenchmarks<QGuiApplication>(argc, argv);
+    return runScreenBenchmarks<QGuiApplication>(argc, argv);
 }
