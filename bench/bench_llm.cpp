@@ -1,4 +1,4 @@
-// Decoding the model's event stream beside a plain line split of the same bytes, and loading and
+// Decoding the model's event stream beside a JSON parse of the same events, and loading and
 // saving the answer history (synchronous on the main thread, so beside a frame, or beside
 // parsing the same file).
 #include "BenchMain.h"
@@ -40,29 +40,29 @@ const QByteArray &recordedStream()
     return stream;
 }
 
-// The floor: only finding the line ends of the same bytes, chunk by chunk.
-qsizetype countLines(const QByteArray &stream)
+// The floor: finding each event's data line in the same bytes and parsing its JSON, the least a
+// decoder does.
+qsizetype parseEvents(const QByteArray &stream)
 {
-    qsizetype lines = 0;
-    for (qsizetype at = 0; at < stream.size(); at += ChunkBytes) {
-        const QByteArrayView chunk
-            = QByteArrayView(stream).sliced(at, std::min(ChunkBytes, stream.size() - at));
-        for (qsizetype from = 0;;) {
-            const qsizetype end = chunk.indexOf('\n', from);
-            if (end < 0)
-                break;
-            ++lines;
-            from = end + 1;
-        }
+    qsizetype events = 0;
+    for (qsizetype from = 0; from < stream.size();) {
+        qsizetype end = stream.indexOf('\n', from);
+        if (end < 0)
+            end = stream.size();
+        const QByteArrayView line = QByteArrayView(stream).sliced(from, end - from);
+        if (line.startsWith("data: ")
+            && QJsonDocument::fromJson(line.sliced(6).toByteArray()).isObject())
+            ++events;
+        from = end + 1;
     }
-    return lines;
+    return events;
 }
 
 void BM_DecodeEventStream(benchmark::State &state)
 {
     const QByteArray &stream = recordedStream();
-    const double splitOnlyMs
-        = averageMs(FloorRuns, [&] { benchmark::DoNotOptimize(countLines(stream)); });
+    const double parseOnlyMs
+        = averageMs(FloorRuns, [&] { benchmark::DoNotOptimize(parseEvents(stream)); });
     for (auto _ : state) {
         ClaudeStreamDecoder decoder;
         QList<ChatEvent> events;
@@ -72,7 +72,7 @@ void BM_DecodeEventStream(benchmark::State &state)
         benchmark::DoNotOptimize(events.size());
     }
     state.SetBytesProcessed(state.iterations() * stream.size());
-    compareWith(state, "splitting the same bytes into lines", splitOnlyMs);
+    compareWith(state, "a JSON parse of the same events", parseOnlyMs);
 }
 BENCHMARK(BM_DecodeEventStream)->Unit(benchmark::kMillisecond);
 
