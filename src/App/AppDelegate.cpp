@@ -8,6 +8,7 @@
 #include "LLM/LinkPreviewImageCache.h"
 #include "MiniApps/MiniAppMediaRemote.h"
 #include "MiniApps/MiniAppNotifications.h"
+#include "MiniApps/MiniAppWebRuntime.h"
 #include "MiniApps/Server/MiniAppStaticServer.h"
 #include "Notch/Controller/NotchGeometry.h"
 #include "Notch/Controller/NotchViewModel.h"
@@ -208,6 +209,8 @@ void AppDelegate::startMiniApps()
     else
         qCWarning(lcApp, "Brimlet: the mini-app file server did not start: %s",
                   qPrintable(error.description()));
+    // the web engine the pages run in loads when the first app opens
+    MiniAppWebRuntime::shared().setLoadable(true);
 }
 
 void AppDelegate::stopMiniApps()

@@ -118,6 +118,12 @@ bool MiniAppWebRuntime::load()
     return true;
 }
 
+void MiniAppWebRuntime::request()
+{
+    if (m_loadable)
+        load();
+}
+
 void MiniAppWebRuntime::shutDown()
 {
     if (!m_plugin)

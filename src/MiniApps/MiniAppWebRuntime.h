@@ -10,11 +10,15 @@ class MiniAppWebEnginePlugin;
 
 // The web engine the mini-apps run in, loaded when the first app opens: the engine lives in a
 // plugin of its own (brimlet-webengine.so), so until then the program neither maps nor starts it
-// and starts and idles as it would without it. Loading starts the engine with the services the
-// plugin needs and installs the parked-view keeper; once loaded, `viewUrl` names the mini-app
-// screen the island's root view shows. An engine that failed to load or start is not tried
-// again (the engine cannot be started twice in one process); `errorText` says why, for the
-// mini-app screen to show.
+// and starts and idles as it would without it. The island's host asks for it (`request()`) as
+// an app opens; loading starts the engine with the services the plugin needs and installs the
+// parked-view keeper; once loaded, `viewUrl` names the mini-app screen (MiniAppRuntimeView) the
+// island's root view loads. An engine that failed to load or start is not tried again (the
+// engine cannot be started twice in one process); `errorText` says why, for the mini-app screen
+// to show.
+//
+// Only the program lets a request load the engine (`setLoadable`): the island's tests without a
+// display open apps without it, and see the screen that says their page is missing.
 //
 // Chromium's sandbox stays on: the engine refuses to run as root with it, so as root the
 // runtime does not load unless the environment turned it off (QTWEBENGINE_DISABLE_SANDBOX=1, as
@@ -30,6 +34,9 @@ public:
 
     // Loads and starts the engine unless it already runs; false when it cannot (see errorText).
     Q_INVOKABLE bool load();
+    // An app opens: loads the engine when it may (see setLoadable).
+    void request();
+    void setLoadable(bool loadable) { m_loadable = loadable; }
     bool isLoaded() const { return m_plugin != nullptr; }
     QUrl viewUrl() const { return m_viewUrl; }
     QString errorText() const { return m_errorText; }
@@ -70,5 +77,6 @@ private:
     MiniAppWebEnginePlugin *m_plugin = nullptr;
     QUrl m_viewUrl;
     QString m_errorText;
+    bool m_loadable = false;
     QString m_appsFolder; // asked for every request of every page, so read once
 };

@@ -79,6 +79,10 @@ bool MiniAppWebViewKeeper::hasParked(const QString &appId) const
 
 void MiniAppWebViewKeeper::discard(const QString &appId)
 {
+    // The app on screen is being deleted: its page ends now and is not parked when the screen
+    // goes (an ended page is never parked again).
+    if (m_live.appId == appId)
+        end(std::exchange(m_live, {}));
     const qsizetype index = indexOf(appId);
     if (index < 0)
         return;
@@ -111,6 +115,8 @@ void MiniAppWebViewKeeper::park(const QString &appId, Session session)
     if (m_live.appId == appId)
         m_live = {};
     Entry entry = entryOf(appId, session);
+    if (entry.bridgeObject)
+        entry.bridge->setOnScreen(false);
     const qsizetype index = indexOf(appId);
     if (index >= 0) {
         const Entry older = m_parked.takeAt(index);
@@ -149,13 +155,21 @@ void MiniAppWebViewKeeper::trimKeeping(const QString &appId)
 
 void MiniAppWebViewKeeper::setLive(const QString &appId, Session session)
 {
-    m_live = entryOf(appId, session);
+    Entry entry = entryOf(appId, session);
+    if (m_live.bridgeObject && m_live.bridgeObject != entry.bridgeObject)
+        m_live.bridge->setOnScreen(false);
+    m_live = entry;
+    if (m_live.bridgeObject)
+        m_live.bridge->setOnScreen(true);
 }
 
 void MiniAppWebViewKeeper::clearLive(const QString &appId)
 {
-    if (m_live.appId == appId)
-        m_live = {};
+    if (m_live.appId != appId)
+        return;
+    if (m_live.bridgeObject)
+        m_live.bridge->setOnScreen(false);
+    m_live = {};
 }
 
 RavloBridge *MiniAppWebViewKeeper::mediaBridge(const QString &appId) const

@@ -1,8 +1,11 @@
 #include "Bridge/tst_ravlobridge_fakes.h"
 #include "MiniAppTestSupport.h"
+#include "MiniApps/Activities/MiniAppActivityStore.h"
 #include "MiniApps/MiniAppOrigin.h"
 #include "MiniApps/MiniAppWebRuntime.h"
 #include "MiniApps/Server/MiniAppStaticServer.h"
+#include "Notch/Controller/MiniAppHost.h"
+#include "Notch/Controller/NotchViewModel.h"
 
 #include <QJsonDocument>
 #include <QQmlComponent>
@@ -67,7 +70,7 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
     {
         return {{"id", id},
                 {"name", id},
-                {"directoryPath", AppPaths::miniAppsDirectory() + QLatin1Char('/') + id},
+                {"folder", AppPaths::miniAppsDirectory() + QLatin1Char('/') + id},
                 {"entry", "index.html"},
                 {"permissions", QStringList {"storage"}}};
     }
@@ -88,11 +91,24 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
     }
     void leave() { delete m_screen.data(); }
 
-    QQuickItem *webSlot() const
+    static QQuickItem *webSlotIn(QObject *screen)
     {
-        for (QQuickItem *item : m_screen->findChildren<QQuickItem *>()) {
+        for (QQuickItem *item : screen->findChildren<QQuickItem *>()) {
             if (QByteArray(item->metaObject()->className()) == "MiniAppWebViewSlot")
                 return item;
+        }
+        return nullptr;
+    }
+    QQuickItem *webSlot() const { return webSlotIn(m_screen); }
+    // The page shown under `root` once it has loaded, or null.
+    static QObject *loadedPageIn(QObject *root)
+    {
+        for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
+            if (QByteArray(item->metaObject()->className()) != "MiniAppWebViewSlot")
+                continue;
+            auto *page = item->property("page").value<QObject *>();
+            if (page && page->property("state").toString() == QLatin1String("Ready"))
+                return page;
         }
         return nullptr;
     }
@@ -101,18 +117,19 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
         QQuickItem *slot = webSlot();
         return slot ? slot->property("page").value<QObject *>() : nullptr;
     }
-    QQuickItem *webView() const
+    QQuickItem *webView() const { return webViewIn(webSlot()); }
+    static QQuickItem *webViewIn(QQuickItem *slot)
     {
-        QQuickItem *slot = webSlot();
         for (QQuickItem *item : slot ? slot->childItems() : QList<QQuickItem *>()) {
             if (item->property("renderProcessPid").isValid())
                 return item;
         }
         return nullptr;
     }
-    void runInPage(const QString &script)
+    void runInPage(const QString &script) { runIn(webView(), script); }
+    static void runIn(QQuickItem *view, const QString &script)
     {
-        if (QQuickItem *view = webView())
+        if (view)
             QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, script));
     }
 
@@ -151,6 +168,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         brimletImportQmlPlugins();
+        MiniAppWebRuntime::shared().setLoadable(true); // as the program does
         m_sandbox = std::make_unique<Sandbox>();
         install(QStringLiteral("app.test.one"), page());
         install(QStringLiteral("app.test.two"), page());
@@ -184,7 +202,8 @@ private Q_SLOTS:
         };
         QVERIFY(!mapped());
         QVERIFY(MiniAppWebRuntime::shared().viewUrl().isEmpty());
-        QVERIFY2(MiniAppWebRuntime::shared().load(),
+        MiniAppWebRuntime::shared().request(); // an app opens
+        QVERIFY2(MiniAppWebRuntime::shared().isLoaded(),
                  qPrintable(MiniAppWebRuntime::shared().errorText()));
         QVERIFY(mapped());
         QVERIFY(!MiniAppWebRuntime::shared().viewUrl().isEmpty());
@@ -298,6 +317,70 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(webPage(), "reload");
         QCOMPARE(reportWith(QStringLiteral("stored")).value("stored").toInt(), 1);
         QCOMPARE(webPage()->property("problem").toString(), QString());
+    }
+
+    // The island as the user has it: an example app opened through its host runs in the root
+    // view's mini-app screen, and what its page asks reaches the host; the chrome button goes
+    // back to the page; parked, it neither sizes the island nor sets the button of the app open
+    // after it, and what it asked for meanwhile shows when it comes back.
+    void anExampleAppRunsInTheIsland()
+    {
+        leave();
+        const QString timerId = QStringLiteral("app.brimlet.examples.focus-timer");
+        NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices());
+        MiniAppHost *host = vm.miniAppHost();
+        QQmlComponent component(m_window->engine());
+        component.setData("import QtQuick\nimport Brimlet.Notch.Views\nNotchRootView {}", QUrl());
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{"vm", QVariant::fromValue(&vm)}})));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        root->setParentItem(m_window->contentItem());
+        root->setSize(m_window->size());
+
+        host->openMiniApp(timerId);
+        QCOMPARE(vm.state(), IslandState::MiniApp);
+        QTRY_VERIFY_WITH_TIMEOUT(loadedPageIn(root.get()), 30000);
+        QPointer<QObject> page = loadedPageIn(root.get());
+        QQuickItem *view = webViewIn(webSlotIn(root.get()));
+        QVERIFY(view);
+        // the page fits the island to its content
+        QTRY_VERIFY_WITH_TIMEOUT(host->miniAppBodyHeight() != MiniAppHost::freshBodyHeight, 10000);
+
+        runIn(view, QStringLiteral("document.getElementById('start').click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(host->chromeTitle(), QStringLiteral("Pause"), 10000);
+        QVERIFY(host->chromeInteractive());
+        QTRY_COMPARE(MiniAppActivityStore::shared().homeStripActivities().size(), qsizetype(1));
+        QCOMPARE(MiniAppActivityStore::shared().homeStripActivities().first().appId, timerId);
+        host->invokeChromeAction();
+        QTRY_COMPARE_WITH_TIMEOUT(host->chromeTitle(), QStringLiteral("Resume"), 10000);
+
+        // parked behind another app: its button press runs in it, but the host hears nothing
+        vm.showApps();
+        QTRY_VERIFY(MiniAppWebRuntime::shared().keeper().hasParked(timerId));
+        host->openMiniApp(QStringLiteral("app.brimlet.examples.notepad"));
+        QTRY_VERIFY_WITH_TIMEOUT(loadedPageIn(root.get()) && loadedPageIn(root.get()) != page,
+                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(host->miniAppBodyHeight() != MiniAppHost::freshBodyHeight, 10000);
+        QTest::qWait(300);
+        const double notepadHeight = host->miniAppBodyHeight();
+        MiniAppWebRuntime::shared().keeper().invokeChromeAction(timerId); // Resume
+        QTRY_VERIFY_WITH_TIMEOUT(MiniAppActivityStore::shared().homeStripActivities().size() == 1,
+                                 10000);
+        QTest::qWait(300);
+        QVERIFY(!host->hasChromeAction());
+        QCOMPARE(host->miniAppBodyHeight(), notepadHeight);
+
+        // back on screen, not reloaded, with the button it asked for while parked
+        vm.showApps();
+        host->openMiniApp(timerId);
+        QTRY_COMPARE_WITH_TIMEOUT(host->chromeTitle(), QStringLiteral("Pause"), 10000);
+        QTRY_COMPARE(loadedPageIn(root.get()), page.data());
+
+        // deleted while on screen: its page ends, nothing of it stays parked
+        host->uninstallMiniApp(timerId);
+        QCOMPARE(vm.state(), IslandState::Apps);
+        QVERIFY(!MiniAppWebRuntime::shared().keeper().hasParked(timerId));
+        QTRY_VERIFY(page.isNull());
     }
 };
 

@@ -151,6 +151,36 @@ private Q_SLOTS:
         QVERIFY(!m_keeper->hasParked("notes"));
         QCOMPARE(notes.page->stops, 1);
         QVERIFY(isEnded(notes));
+
+        // the app on screen is deleted: its page ends too, and no control reaches it any more
+        const App timer = page("timer");
+        m_keeper->setLive("timer", timer.session());
+        m_keeper->discard("timer");
+        QCOMPARE(timer.page->stops, 1);
+        QVERIFY(!timer.bridge || !timer.bridge->page());
+        QVERIFY(isEnded(timer));
+    }
+
+    // Only the page on screen sizes the island and sets its button: a page is on screen from
+    // being made live until it parks, or another page goes live.
+    void onlyThePageOnScreenDrivesTheScreen()
+    {
+        const App timer = page("timer");
+        const App notes = page("notes");
+        m_keeper->setLive("timer", timer.session());
+        QVERIFY(timer.bridge->isOnScreen());
+        m_keeper->park("timer", timer.session());
+        QVERIFY(!timer.bridge->isOnScreen());
+
+        m_keeper->setLive("notes", notes.session());
+        QVERIFY(notes.bridge->isOnScreen());
+        m_keeper->setLive("timer", *m_keeper->takeParked("timer"));
+        QVERIFY(timer.bridge->isOnScreen());
+        QVERIFY(!notes.bridge->isOnScreen());
+        m_keeper->clearLive("timer");
+        QVERIFY(!timer.bridge->isOnScreen());
+        delete timer.page.data();
+        delete notes.page.data();
     }
 
     void theChromeButtonReachesOnlyItsOwnApp()

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QMimeData>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -113,6 +114,42 @@ void RavloBridge::setHandling(RavloHandling *host)
     m_hostObject = host ? host->object() : nullptr;
 }
 
+void RavloBridge::setOnScreen(bool onScreen)
+{
+    if (onScreen == m_onScreen)
+        return;
+    m_onScreen = onScreen;
+    if (!onScreen)
+        return;
+    if (const std::optional<HeldResize> held = std::exchange(m_heldResize, std::nullopt))
+        resize(held->height, held->lock);
+    if (const std::optional<HeldChromeAction> held
+        = std::exchange(m_heldChromeAction, std::nullopt))
+        setChromeAction(held->title, held->interactive);
+}
+
+void RavloBridge::resize(double height, bool lock)
+{
+    if (!m_onScreen) {
+        // a lock asked for while parked holds whatever height came after it
+        const bool locked = lock || (m_heldResize && m_heldResize->lock);
+        m_heldResize = HeldResize {height, locked};
+        return;
+    }
+    if (RavloHandling *h = host())
+        h->ravloResize(height, lock);
+}
+
+void RavloBridge::setChromeAction(const std::optional<QString> &title, bool interactive)
+{
+    if (!m_onScreen) {
+        m_heldChromeAction = HeldChromeAction {title, interactive};
+        return;
+    }
+    if (RavloHandling *h = host())
+        h->ravloSetChromeAction(title, interactive);
+}
+
 void RavloBridge::receive(const QJsonValue &message)
 {
     if (!message.isObject())
@@ -163,7 +200,9 @@ std::optional<RavloError> RavloBridge::missingPermission(MiniAppPermission permi
 QCoro::Task<RavloResult> RavloBridge::handle(QString type, QJsonObject body)
 {
     if (type == QLatin1String("close")) {
-        if (RavloHandling *h = host())
+        // a parked page has nothing on screen to close
+        RavloHandling *h = host();
+        if (h && m_onScreen)
             h->ravloClose();
         co_return RavloResult::success();
     }
@@ -171,8 +210,7 @@ QCoro::Task<RavloResult> RavloBridge::handle(QString type, QJsonObject body)
         const QJsonValue height = body.value(QLatin1String("height"));
         const double requested = height.isDouble() ? height.toDouble() : DefaultResizeHeight;
         const bool lock = boolField(body, QLatin1String("lock")).value_or(false);
-        if (RavloHandling *h = host())
-            h->ravloResize(requested, lock);
+        resize(requested, lock);
         co_return RavloResult::success();
     }
     if (type == QLatin1String("storage.get") || type == QLatin1String("storage.set")
@@ -251,8 +289,7 @@ QCoro::Task<RavloResult> RavloBridge::handle(QString type, QJsonObject body)
         if (title && title->isEmpty())
             title.reset();
         const bool interactive = boolField(body, QLatin1String("interactive")).value_or(false);
-        if (RavloHandling *h = host())
-            h->ravloSetChromeAction(title, interactive);
+        setChromeAction(title, interactive);
         co_return RavloResult::success();
     }
     if (type == QLatin1String("activity.set"))

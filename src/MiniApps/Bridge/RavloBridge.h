@@ -49,6 +49,8 @@ public:
     void detach() override;
     void setHost(QObject *host) override;
     void setHandling(RavloHandling *host);
+    void setOnScreen(bool onScreen) override;
+    bool isOnScreen() const { return m_onScreen; }
     void receive(const QJsonValue &message) override;
     QObject *channelObject() override { return this; }
 
@@ -72,6 +74,8 @@ private:
     QCoro::Task<RavloResult> notify(QJsonObject body);
     QCoro::Task<RavloResult> askLLM(QJsonObject body);
     RavloResult setActivity(const QJsonObject &body);
+    void resize(double height, bool lock);
+    void setChromeAction(const std::optional<QString> &title, bool interactive);
 
     QString m_appId;
     QSet<MiniAppPermission> m_permissions;
@@ -82,4 +86,19 @@ private:
     MiniAppStorage m_storage;
     RavloHttpProxy m_http;
     int m_inFlight = 0;
+
+    // What the page asked of the island while it was parked, for when it is shown again.
+    struct HeldResize
+    {
+        double height = 0;
+        bool lock = false;
+    };
+    struct HeldChromeAction
+    {
+        std::optional<QString> title;
+        bool interactive = false;
+    };
+    bool m_onScreen = true;
+    std::optional<HeldResize> m_heldResize;
+    std::optional<HeldChromeAction> m_heldChromeAction;
 };

@@ -18,6 +18,10 @@ public:
     virtual void detach() = 0;
     // The island as the bridge reaches it (an object implementing RavloHandling), or none.
     virtual void setHost(QObject *host) = 0;
+    // Whether the page is the one the island shows. Only that page sizes the island, sets its
+    // chrome button or closes itself: the host has one of each for the app on screen. What a
+    // parked page asks for of the first two is kept and carried out when it is shown again.
+    virtual void setOnScreen(bool onScreen) = 0;
     // One message as the page posted it.
     virtual void receive(const QJsonValue &message) = 0;
     virtual QObject *channelObject() = 0;

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
 import Brimlet.Chrome
 import Brimlet.MiniApps.Runtime
+import Brimlet.MiniApps.Views
 
 // The island's mini-app screen: the app's name (with its pin when pinned to Home), the button
 // its page may place in the chrome and the app's menu above the app's page, which is exactly
@@ -10,7 +11,7 @@ import Brimlet.MiniApps.Runtime
 Column {
     id: screen
 
-    // The active app: "id", "name", "directoryPath", "entry", "permissions".
+    // The active app as the island lists it: "id", "name", "folder", "entry", "permissions"...
     property var app: ({})
     // The island as the page's bridge reaches it (an object implementing RavloHandling).
     property QtObject host: null
@@ -104,12 +105,11 @@ Column {
                 maximumLineCount: 1
             }
 
-            MiniAppRuntimeMenu {
+            MiniAppMoreMenu {
                 anchors.verticalCenter: parent.verticalCenter
-                app: screen.app
                 pinned: screen.pinned
-                onTogglePin: screen.togglePinRequested()
-                onUninstall: screen.uninstallRequested()
+                onTogglePinRequested: screen.togglePinRequested()
+                onUninstallRequested: screen.uninstallRequested()
             }
         }
     }

@@ -181,6 +181,7 @@ void MiniAppWebPage::runScript(const QString &script)
 
 void MiniAppWebPage::stop()
 {
+    m_ended = true;
     if (m_view)
         QMetaObject::invokeMethod(m_view, "stop");
 }

@@ -62,6 +62,9 @@ public:
     void resume();
     // Whether the view shows one of the app's own pages (messages of anything else are dropped).
     bool showsOwnApp() const;
+    // Whether the keeper let the page go (its app was deleted): it is on its way out and is
+    // never parked again.
+    bool isEnded() const { return m_ended; }
 
     Q_INVOKABLE void reload();
 
@@ -93,4 +96,5 @@ private:
     QPointer<QObject> m_bridgeObject;
     RavloChannel *m_bridge = nullptr;
     State m_state = State::Loading;
+    bool m_ended = false;
 };

@@ -43,7 +43,8 @@ void MiniAppWebViewSlot::setHost(QObject *host)
         return;
     m_host = host;
     Q_EMIT hostChanged();
-    if (m_page) {
+    // A screen going away lets go of its host; its page goes on serving the island while parked.
+    if (m_page && host) {
         m_page->setHost(host);
         if (MiniAppWebEngine *engine = MiniAppWebEngine::current())
             engine->services()->parking().setLive(appId(), {m_page, m_page->bridge()});
@@ -86,7 +87,7 @@ void MiniAppWebViewSlot::show()
     if (!page) {
         MiniAppWebPage::App app;
         app.id = id;
-        app.folder = m_app.value(QStringLiteral("directoryPath")).toString();
+        app.folder = m_app.value(QStringLiteral("folder")).toString();
         app.entry = m_app.value(QStringLiteral("entry")).toString();
         app.permissions = m_app.value(QStringLiteral("permissions")).toStringList();
         page = new MiniAppWebPage(app, *qml, *engine);
@@ -116,6 +117,11 @@ void MiniAppWebViewSlot::park()
     m_page = nullptr;
     if (QQuickItem *view = page->view())
         view->setParentItem(nullptr);
+    if (page->isEnded()) {
+        if (!m_leaving)
+            Q_EMIT pageChanged();
+        return; // the keeper let it go and deletes it
+    }
     MiniAppWebEngine *engine = MiniAppWebEngine::current();
     if (!engine) {
         delete page; // the engine is going: nothing is kept

@@ -7,7 +7,7 @@
 class MiniAppWebPage;
 
 // The place on the mini-app screen where an app's page shows. Given the app (a map with "id",
-// "directoryPath", "entry" and "permissions", as the island's root view hands it over) it shows
+// "folder", "entry" and "permissions", as the island's root view hands it over) it shows
 // the app's parked page again, without a reload, or makes and loads a new one; when the app
 // changes or the screen goes, the page is parked and keeps running. `host` is the island the
 // page's bridge serves.

@@ -6,7 +6,7 @@
 #include "MiniApps/MiniAppNotifications.h"
 #include "MiniApps/MiniAppOrderStore.h"
 #include "MiniApps/MiniAppPinStore.h"
-#include "MiniApps/MiniAppRuntimeScreen.h"
+#include "MiniApps/MiniAppWebRuntime.h"
 #include "MiniApps/MiniAppWebViewKeeping.h"
 #include "MiniApps/Packages/MiniAppDefaultSeed.h"
 #include "MiniApps/Packages/MiniAppPackage.h"
@@ -67,8 +67,8 @@ MiniAppHost::MiniAppHost(IslandNavigation &navigation, LLMProvider *provider, QO
         // the ask home shows the strip
         relayoutOn({IslandState::Listening, IslandState::Thinking});
     });
-    connect(&MiniAppRuntimeScreen::shared(), &MiniAppRuntimeScreen::viewUrlChanged, this,
-            &MiniAppHost::runtimeViewUrlChanged);
+    connect(&MiniAppWebRuntime::shared(), &MiniAppWebRuntime::stateChanged, this,
+            &MiniAppHost::runtimeChanged);
 }
 
 MiniAppHost::~MiniAppHost() = default;
@@ -120,7 +120,12 @@ int MiniAppHost::homeStripActivityCount() const
 
 QUrl MiniAppHost::runtimeViewUrl() const
 {
-    return MiniAppRuntimeScreen::shared().viewUrl();
+    return MiniAppWebRuntime::shared().viewUrl();
+}
+
+QString MiniAppHost::runtimeError() const
+{
+    return MiniAppWebRuntime::shared().errorText();
 }
 
 std::optional<InstalledMiniApp> MiniAppHost::findApp(const QString &id) const
@@ -161,7 +166,7 @@ void MiniAppHost::openMiniApp(const InstalledMiniApp &app)
     setMiniAppsStatus(std::nullopt);
     setPendingInstall(std::nullopt);
     // the first app opened brings the web runtime in
-    MiniAppRuntimeScreen::shared().request();
+    MiniAppWebRuntime::shared().request();
     m_navigation.ignoreOutsideFor(openGrace);
     m_navigation.showScreen(IslandState::MiniApp, IslandTransitions::Resize, true);
     if (app.manifest.hasPermission(MiniAppPermission::Notifications))

@@ -33,6 +33,8 @@ class MiniAppStore;
 class MiniAppHost : public QObject, public RavloHandling
 {
     Q_OBJECT
+    // the web runtime is handed the host as an object and reaches it through the interface
+    Q_INTERFACES(RavloHandling)
     QML_ELEMENT
     QML_UNCREATABLE("The mini-app host is a part of the island's view-model.")
 
@@ -54,8 +56,10 @@ class MiniAppHost : public QObject, public RavloHandling
     Q_PROPERTY(QStringList pinnedIds READ pinnedIds NOTIFY pinnedIdsChanged)
     // the apps pinned to the ask home, in pin order
     Q_PROPERTY(QVariantList pinnedHomeApps READ pinnedHomeAppsForQml NOTIFY pinnedIdsChanged)
-    // the web runtime's view of an app (MiniAppRuntimeScreen); empty until the runtime is loaded
-    Q_PROPERTY(QUrl runtimeViewUrl READ runtimeViewUrl NOTIFY runtimeViewUrlChanged)
+    // the web runtime's view of an app (MiniAppWebRuntime); empty until the runtime is loaded
+    Q_PROPERTY(QUrl runtimeViewUrl READ runtimeViewUrl NOTIFY runtimeChanged)
+    // why the runtime could not be loaded, or empty
+    Q_PROPERTY(QString runtimeError READ runtimeError NOTIFY runtimeChanged)
 
 public:
     // a freshly opened app's body height, and the floor of a page's wish
@@ -107,6 +111,7 @@ public:
     // How many live activities the ask home shows now.
     int homeStripActivityCount() const;
     QUrl runtimeViewUrl() const;
+    QString runtimeError() const;
 
     // Lists the installed apps again, drops pins of apps no longer there and removes the
     // retired example's activities and parked view.
@@ -169,7 +174,7 @@ Q_SIGNALS:
     void pinnedIdsChanged();
     // The ask home's activity strip may show another list.
     void homeStripChanged();
-    void runtimeViewUrlChanged();
+    void runtimeChanged();
 
 private:
     std::optional<InstalledMiniApp> findApp(const QString &id) const;

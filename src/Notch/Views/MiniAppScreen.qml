@@ -107,7 +107,9 @@ Item {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: "This app cannot run yet: the part of Brimlet that runs web pages is not installed."
+                    text: screen.host.runtimeError.length > 0
+                          ? screen.host.runtimeError
+                          : "This app cannot run yet: the part of Brimlet that runs web pages is not installed."
                     textFormat: Text.PlainText
                     font: IslandStyle.rowPreview
                     color: IslandStyle.secondary

@@ -238,6 +238,35 @@ private Q_SLOTS:
         QCOMPARE(m_host->clearedActivities, (QList<std::pair<QString, QString>> {{AppId, " a "}}));
     }
 
+    // The island has one height, chrome button and close for the app on screen: a parked page's
+    // asks wait for it to be shown again (the last of each, a lock kept), a close is dropped;
+    // what is not about the screen still goes through.
+    void aParkedPageDoesNotDriveTheScreen()
+    {
+        m_bridge->setOnScreen(false);
+        QCOMPARE(withoutId(request({{"type", "resize"}, {"height", 300}, {"lock", true}})), ok());
+        request({{"type", "resize"}, {"height", 240}});
+        request({{"type", "chromeAction.set"}, {"title", "Pause"}, {"interactive", true}});
+        request({{"type", "chromeAction.set"}, {"title", "Resume"}, {"interactive", true}});
+        QCOMPARE(withoutId(request({{"type", "close"}})), ok());
+        request({{"type", "activity.clear"}, {"activityId", "a"}});
+        QVERIFY(m_host->resizes.isEmpty());
+        QVERIFY(m_host->chromeActions.isEmpty());
+        QCOMPARE(m_host->closes, 0);
+        QCOMPARE(m_host->clearedActivities.size(), 1);
+
+        m_bridge->setOnScreen(true);
+        QCOMPARE(m_host->resizes, (QList<std::pair<double, bool>> {{240, true}}));
+        QCOMPARE(m_host->chromeActions, (QList<std::pair<std::optional<QString>, bool>> {
+                                            {QStringLiteral("Resume"), true}}));
+        m_bridge->setOnScreen(false);
+        m_bridge->setOnScreen(true); // nothing held any more
+        QCOMPARE(m_host->resizes.size(), 1);
+        QCOMPARE(m_host->chromeActions.size(), 1);
+        request({{"type", "close"}});
+        QCOMPARE(m_host->closes, 1);
+    }
+
     void activitiesAreReadFieldByField()
     {
         request({{"type", "activity.set"}, {"activityId", "r"}, {"title", "Radio"},
