@@ -7,12 +7,15 @@
 #include "Notch/Controller/MiniAppHost.h"
 #include "Notch/Controller/NotchViewModel.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <cmath>
 #include <csignal>
 
 using namespace MiniAppTest;
@@ -317,6 +320,47 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(webPage(), "reload");
         QCOMPARE(reportWith(QStringLiteral("stored")).value("stored").toInt(), 1);
         QCOMPARE(webPage()->property("problem").toString(), QString());
+    }
+
+    // A page that plays shows no media player of the engine's own to the desktop: the program
+    // keeps the one player (and the media keys) for the island.
+    void aPlayingPageAddsNoMediaPlayerOfItsOwn()
+    {
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        if (!bus)
+            QSKIP("no session bus");
+        // a second of a quiet tone, 8 kHz mono 16 bit
+        QByteArray samples;
+        for (int i = 0; i < 8000; ++i) {
+            const auto value = qint16(1000 * std::sin(2 * M_PI * 440 * i / 8000.0));
+            samples.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+        }
+        QByteArray wav = "RIFF";
+        const auto le32 = [](quint32 v) {
+            const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+            return QByteArray(bytes, sizeof bytes);
+        };
+        wav += le32(36 + quint32(samples.size())) + "WAVEfmt " + le32(16)
+            + QByteArray::fromHex("01000100401f0000803e00000200" "1000") + "data"
+            + le32(quint32(samples.size())) + samples;
+        const QString id = QStringLiteral("app.test.player");
+        install(id, page(R"(
+var audio = new Audio('tone.wav'); audio.loop = true;
+audio.addEventListener('playing', function () { report({ playing: true }); });
+audio.play().catch(function (e) { report({ playing: 'error: ' + e }); });
+)"));
+        QVERIFY(writeFile(AppPaths::miniAppsDirectory() + QLatin1Char('/') + id
+                              + QStringLiteral("/tone.wav"),
+                          wav));
+        show(id);
+        QCOMPARE(reportWith(QStringLiteral("playing")).value("playing"), QJsonValue(true));
+        QTest::qWait(1000);
+        const QStringList names = bus->registeredServiceNames().value();
+        for (const QString &name : names)
+            QVERIFY2(!name.startsWith(QLatin1String("org.mpris.MediaPlayer2.chromium")),
+                     qPrintable(name));
+        leave();
+        MiniAppWebRuntime::shared().keeper().discard(id);
     }
 
     // The island as the user has it: an example app opened through its host runs in the root

@@ -34,6 +34,25 @@ QString channelScript()
 )");
 }
 
+// The program shows the playing app to the desktop's media controls itself, one player under
+// its own name whose keys reach the island; the engine would add a player of its own for every
+// page that plays, which the media keys would drive past the island. Its media key handling
+// (which brings that player) is switched off, keeping any features the environment turned off.
+void leaveMediaControlsToTheProgram()
+{
+    static const QByteArray Variable = "QTWEBENGINE_CHROMIUM_FLAGS";
+    static const QByteArray Switch = "--disable-features=";
+    static const QByteArray Feature = "HardwareMediaKeyHandling";
+    QByteArray flags = qgetenv(Variable.constData());
+    if (flags.contains(Feature))
+        return;
+    if (const qsizetype at = flags.indexOf(Switch); at >= 0)
+        flags.insert(at + Switch.size(), Feature + ',');
+    else
+        flags += (flags.isEmpty() ? QByteArray() : QByteArray(" ")) + Switch + Feature;
+    qputenv(Variable.constData(), flags);
+}
+
 } // namespace
 
 MiniAppWebEngine::MiniAppWebEngine() = default;
@@ -55,6 +74,7 @@ bool MiniAppWebEngine::start(MiniAppWebRuntimeServices *services, QString *error
         return true;
     m_services = services;
 
+    leaveMediaControlsToTheProgram();
     // Started after the application object: the engine then shares no graphics context with
     // the scene and draws its pages in software, which is what the island wants.
     QtWebEngineQuick::initialize();
