@@ -81,6 +81,7 @@ void MiniAppWebViewKeeper::discard(const QString &appId)
 {
     // The app on screen is being deleted: its page ends now and is not parked when the screen
     // goes (an ended page is never parked again).
+    m_discarded.insert(appId);
     if (m_live.appId == appId)
         end(std::exchange(m_live, {}));
     const qsizetype index = indexOf(appId);
@@ -117,6 +118,10 @@ void MiniAppWebViewKeeper::park(const QString &appId, Session session)
     Entry entry = entryOf(appId, session);
     if (entry.bridgeObject)
         entry.bridge->setOnScreen(false);
+    if (m_discarded.contains(appId)) {
+        end(entry);
+        return;
+    }
     const qsizetype index = indexOf(appId);
     if (index >= 0) {
         const Entry older = m_parked.takeAt(index);
@@ -156,6 +161,7 @@ void MiniAppWebViewKeeper::trimKeeping(const QString &appId)
 void MiniAppWebViewKeeper::setLive(const QString &appId, Session session)
 {
     Entry entry = entryOf(appId, session);
+    m_discarded.remove(appId); // installed and opened again
     if (m_live.bridgeObject && m_live.bridgeObject != entry.bridgeObject)
         m_live.bridge->setOnScreen(false);
     m_live = entry;

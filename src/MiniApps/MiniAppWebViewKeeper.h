@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 
 class RavloBridge;
@@ -74,4 +75,7 @@ private:
     MediaCheck m_hasMediaActivity;
     QList<Entry> m_parked; // oldest first
     Entry m_live;
+    // Apps discarded (deleted) since their page was last on screen: a page of theirs that
+    // leaves a screen afterwards (one still fading out) is ended, not parked.
+    QSet<QString> m_discarded;
 };

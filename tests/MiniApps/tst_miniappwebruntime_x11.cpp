@@ -94,9 +94,23 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
     }
     void leave() { delete m_screen.data(); }
 
+    // Every item drawn under `root` (the screens of the island's root view are made by loaders).
+    static QList<QQuickItem *> itemsUnder(QObject *root)
+    {
+        QList<QQuickItem *> items;
+        QList<QQuickItem *> pending {qobject_cast<QQuickItem *>(root)};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (!item)
+                continue;
+            items.append(item);
+            pending += item->childItems();
+        }
+        return items;
+    }
     static QQuickItem *webSlotIn(QObject *screen)
     {
-        for (QQuickItem *item : screen->findChildren<QQuickItem *>()) {
+        for (QQuickItem *item : itemsUnder(screen)) {
             if (QByteArray(item->metaObject()->className()) == "MiniAppWebViewSlot")
                 return item;
         }
@@ -106,7 +120,7 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
     // The page shown under `root` once it has loaded, or null.
     static QObject *loadedPageIn(QObject *root)
     {
-        for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
+        for (QQuickItem *item : itemsUnder(root)) {
             if (QByteArray(item->metaObject()->className()) != "MiniAppWebViewSlot")
                 continue;
             auto *page = item->property("page").value<QObject *>();
@@ -381,6 +395,8 @@ audio.play().catch(function (e) { report({ playing: 'error: ' + e }); });
         root->setParentItem(m_window->contentItem());
         root->setSize(m_window->size());
 
+        vm.open();
+        vm.showApps();
         host->openMiniApp(timerId);
         QCOMPARE(vm.state(), IslandState::MiniApp);
         QTRY_VERIFY_WITH_TIMEOUT(loadedPageIn(root.get()), 30000);
