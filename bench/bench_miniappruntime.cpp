@@ -223,7 +223,9 @@ Stage *stage(benchmark::State &state)
     if (!g_stage)
         g_stage = new Stage;
     if (!g_stage->error.isEmpty()) {
-        state.SkipWithError(g_stage->error.toStdString());
+        static std::string error; // outlives the report
+        error = g_stage->error.toStdString();
+        state.SkipWithError(error.c_str());
         return nullptr;
     }
     return g_stage;
