@@ -197,8 +197,11 @@ struct Stage
     }
     // The screen goes; its page is parked.
     void leave() { delete screen.data(); }
+    // A fresh page of the app (a parked one ended first) shown until it has painted.
     bool showAndWaitForPaint(const QString &appId)
     {
+        leave();
+        MiniAppWebRuntime::shared().keeper().discard(appId);
         host.titles.clear();
         return show(appId) && !host.waitFor(QStringLiteral("painted")).isEmpty();
     }
@@ -237,7 +240,9 @@ void BM_TapToFirstPaintCold(benchmark::State &state)
     if (!s)
         return;
     for (auto _ : state) {
+        s->leave();
         MiniAppWebRuntime::shared().keeper().discard(TimingAppId);
+        runEventsFor(100);
         QElapsedTimer clock;
         clock.start();
         if (!s->showAndWaitForPaint(TimingAppId)) {
@@ -258,8 +263,12 @@ void BM_TapToFirstPaintCold(benchmark::State &state)
 void BM_ParkedResumeIslandWork(benchmark::State &state)
 {
     Stage *s = stage(state);
-    if (!s || !s->showAndWaitForPaint(TimingAppId))
+    if (!s)
         return;
+    if (!s->showAndWaitForPaint(TimingAppId)) {
+        state.SkipWithError("the page did not paint");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         s->leave();
@@ -277,8 +286,12 @@ void BM_ParkedResumeIslandWork(benchmark::State &state)
 void BM_ParkedResumeToFrame(benchmark::State &state)
 {
     Stage *s = stage(state);
-    if (!s || !s->showAndWaitForPaint(TimingAppId))
+    if (!s)
         return;
+    if (!s->showAndWaitForPaint(TimingAppId)) {
+        state.SkipWithError("the page did not paint");
+        return;
+    }
     for (auto _ : state) {
         s->leave();
         runEventsFor(50);
