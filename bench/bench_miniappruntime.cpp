@@ -234,6 +234,17 @@ Stage *stage(benchmark::State &state)
     return g_stage;
 }
 
+// The stage with the timing app's page on screen, painted (to be parked and taken back).
+Stage *stageWithTimingPage(benchmark::State &state)
+{
+    Stage *s = stage(state);
+    if (s && !s->showAndWaitForPaint(TimingAppId)) {
+        state.SkipWithError("the page did not paint");
+        return nullptr;
+    }
+    return s;
+}
+
 void BM_TapToFirstPaintCold(benchmark::State &state)
 {
     Stage *s = stage(state);
@@ -262,13 +273,9 @@ void BM_TapToFirstPaintCold(benchmark::State &state)
 // and told it is shown (the time the main thread is busy before it can draw).
 void BM_ParkedResumeIslandWork(benchmark::State &state)
 {
-    Stage *s = stage(state);
+    Stage *s = stageWithTimingPage(state);
     if (!s)
         return;
-    if (!s->showAndWaitForPaint(TimingAppId)) {
-        state.SkipWithError("the page did not paint");
-        return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         s->leave();
@@ -285,13 +292,9 @@ void BM_ParkedResumeIslandWork(benchmark::State &state)
 // From the tap on a parked app until the window has shown the next frame with it.
 void BM_ParkedResumeToFrame(benchmark::State &state)
 {
-    Stage *s = stage(state);
+    Stage *s = stageWithTimingPage(state);
     if (!s)
         return;
-    if (!s->showAndWaitForPaint(TimingAppId)) {
-        state.SkipWithError("the page did not paint");
-        return;
-    }
     for (auto _ : state) {
         s->leave();
         runEventsFor(50);
