@@ -10,6 +10,7 @@
 #include "MiniApps/MiniAppNotifications.h"
 #include "MiniApps/MiniAppWebRuntime.h"
 #include "MiniApps/Server/MiniAppStaticServer.h"
+#include "Notch/Controller/MiniAppHost.h"
 #include "Notch/Controller/NotchGeometry.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
@@ -152,6 +153,15 @@ void AppDelegate::applicationDidFinishLaunching()
         self->m_controller->syncChrome(true);
     };
     ReminderScheduler::shared().start();
+
+    // The desktop's media controls bring up the app whose media they show.
+    connect(&MiniAppMediaRemote::shared(), &MiniAppMediaRemote::openRequested, this,
+            [this](const QString &appId) {
+                if (!m_controller)
+                    return;
+                m_controller->vm()->miniAppHost()->openMiniAppFromActivity(appId);
+                m_controller->syncChrome(true);
+            });
 
     const bool runGate = Environment::isSwitchOn(RunGateSwitch);
     if (runGate)

@@ -153,6 +153,14 @@ std::optional<QString> AppPaths::miniAppWebCacheDirectory()
     return ensureFolder(*root + QStringLiteral("/MiniAppWeb"));
 }
 
+std::optional<QString> AppPaths::nowPlayingDirectory()
+{
+    const auto root = cacheRoot();
+    if (!root)
+        return std::nullopt;
+    return ensureFolder(*root + QStringLiteral("/NowPlaying"));
+}
+
 int AppPaths::removeInterruptedWrites()
 {
     int removed = AtomicFile::removeInterruptedWrites(applicationSupportDirectory());

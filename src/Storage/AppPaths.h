@@ -23,6 +23,8 @@ public:
     // cache.
     static QString miniAppWebProfileDirectory();
     static std::optional<QString> miniAppWebCacheDirectory();
+    // The artwork of the media playing, as files the desktop's media controls read.
+    static std::optional<QString> nowPlayingDirectory();
 
     // Files kept directly in the data root.
     static QString historyFile();

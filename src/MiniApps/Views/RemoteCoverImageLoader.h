@@ -4,14 +4,10 @@
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-#include <chrono>
 
-class QNetworkAccessManager;
-
-// The artwork of a media activity, fetched from its page's address: loading, the image, or
-// failed (the view then shows the activity's symbol). A new address starts over; the one before
-// is dropped. Bodies already fetched are kept in memory for the run, so a row drawn again shows
-// its cover without asking again.
+// The artwork of a media activity, fetched from its page's address (ActivityArtwork): loading,
+// the image, or failed (the view then shows the activity's symbol). A new address starts over;
+// the one before is dropped. A row drawn again shows a cover fetched before at once.
 class RemoteCoverImageLoader : public QObject
 {
     Q_OBJECT
@@ -25,12 +21,6 @@ public:
     enum class Status { Loading, Ready, Failed };
     Q_ENUM(Status)
 
-    static inline const QByteArray UserAgent = QByteArrayLiteral("Brimlet/1.0");
-    static constexpr std::chrono::milliseconds defaultTimeout {8000};
-    static constexpr qint64 maxBytes = 8 * 1024 * 1024;
-    // the memory the fetched bodies may take; the oldest go first past it
-    static constexpr qint64 cacheBytes = 16 * 1024 * 1024;
-
     explicit RemoteCoverImageLoader(QObject *parent = nullptr);
     ~RemoteCoverImageLoader() override;
 
@@ -38,10 +28,6 @@ public:
     void setUrl(const QUrl &url);
     Status status() const { return m_status; }
     QImage image() const { return m_image; }
-
-    // Tests wait less, and start without the bodies of other tests.
-    static void setTimeoutForTesting(std::chrono::milliseconds timeout);
-    static void clearCache();
 
 Q_SIGNALS:
     void urlChanged();

@@ -1,27 +1,12 @@
 #include "FakeClock.h"
 #include "MiniApps/Activities/MiniAppActivityStore.h"
 #include "MiniApps/MiniAppMediaRemote.h"
-#include "MiniApps/MiniAppWebViewKeeping.h"
+#include "RecordingWebViewKeeper.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-
-// Records what the store asks of the pages' web views.
-class RecordingKeeper : public MiniAppWebViewKeeping
-{
-public:
-    QStringList paused; // "appId|activityId"
-    bool hasParked(const QString &) const override { return false; }
-    void discard(const QString &) override { }
-    void invokeActivityAction(const QString &, const QString &, MiniAppActivityAction) override { }
-    void pauseMediaPlayback(const QString &appId, const QString &activityId) override
-    {
-        paused.append(appId + QLatin1Char('|') + activityId);
-    }
-    void invokeChromeAction(const QString &) override { }
-};
 
 MiniAppActivity session(const QString &app, const QString &id, const QString &title)
 {
@@ -219,7 +204,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<ScopedFakeClock> m_clock;
     std::unique_ptr<MiniAppActivityStore> m_store;
-    RecordingKeeper m_keeper;
+    RecordingWebViewKeeper m_keeper;
 };
 
 QTEST_GUILESS_MAIN(TestMiniAppActivityStore)

@@ -3,6 +3,7 @@
 
 #include "FakeClock.h"
 #include "FixtureHttpServer.h"
+#include "MiniApps/Activities/ActivityArtwork.h"
 #include "MiniApps/Activities/MiniAppActivityStore.h"
 #include "MiniApps/Views/ActivityStripModel.h"
 #include "MiniApps/Views/MiniAppViewData.h"
@@ -244,8 +245,8 @@ void TestMiniAppViews::coverImages()
     QFETCH(bool, stall);
     QFETCH(RemoteCoverImageLoader::Status, expected);
 
-    RemoteCoverImageLoader::clearCache();
-    RemoteCoverImageLoader::setTimeoutForTesting(400ms);
+    ActivityArtwork::clearCache();
+    ActivityArtwork::setTimeoutForTesting(400ms);
     FixtureHttpServer server;
     QVERIFY(server.listen());
     FixtureResponse response;
@@ -264,12 +265,12 @@ void TestMiniAppViews::coverImages()
     QCOMPARE(server.lastRequest().header("user-agent"), QByteArray("Brimlet/1.0"));
     if (expected == RemoteCoverImageLoader::Status::Ready)
         QCOMPARE(loader.image().size(), QSize(64, 48));
-    RemoteCoverImageLoader::setTimeoutForTesting(RemoteCoverImageLoader::defaultTimeout);
+    ActivityArtwork::setTimeoutForTesting(ActivityArtwork::defaultTimeout);
 }
 
 void TestMiniAppViews::coverImageServedOnceAndNewUrlStartsOver()
 {
-    RemoteCoverImageLoader::clearCache();
+    ActivityArtwork::clearCache();
     FixtureHttpServer server;
     QVERIFY(server.listen());
     FixtureResponse response = FixtureResponse::text(png(20, 20), "image/png");
@@ -289,6 +290,16 @@ void TestMiniAppViews::coverImageServedOnceAndNewUrlStartsOver()
     QTRY_COMPARE(again.status(), RemoteCoverImageLoader::Status::Failed);
     again.setUrl(QUrl(QStringLiteral("file:///etc/hostname")));
     QCOMPARE(again.status(), RemoteCoverImageLoader::Status::Failed);
+
+    // a page's own file, under the app's name below localhost, which only the web engine
+    // resolves: fetched from this computer with that name as the Host
+    QUrl own = server.url(QStringLiteral("/a.png"));
+    own.setHost(QStringLiteral("mossgrove-radio.localhost"));
+    RemoteCoverImageLoader ownFile;
+    ownFile.setUrl(own);
+    QTRY_COMPARE(ownFile.status(), RemoteCoverImageLoader::Status::Ready);
+    QCOMPARE(server.lastRequest().header("host"),
+             QByteArray("mossgrove-radio.localhost:") + QByteArray::number(own.port()));
 }
 
 void TestMiniAppViews::iconsFallBackToTheDefault_data()

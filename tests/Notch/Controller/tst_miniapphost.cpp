@@ -11,11 +11,11 @@
 #include "MiniApps/MiniAppOrderStore.h"
 #include "MiniApps/MiniAppPinStore.h"
 #include "MiniApps/MiniAppStorage.h"
-#include "MiniApps/MiniAppWebViewKeeping.h"
 #include "MiniApps/Packages/MiniAppDefaultSeed.h"
 #include "MiniApps/Packages/MiniAppStore.h"
 #include "Notch/Controller/MiniAppHost.h"
 #include "Platform/Desktop/UrlOpener.h"
+#include "RecordingWebViewKeeper.h"
 #include "Storage/AppPaths.h"
 
 #include <QDir>
@@ -27,25 +27,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-class RecordingKeeper : public MiniAppWebViewKeeping
-{
-public:
-    QSet<QString> parked;
-    QStringList discarded;
-    QStringList actions; // "appId|activityId|word"
-    QStringList chromeActions;
-    bool hasParked(const QString &appId) const override { return parked.contains(appId); }
-    void discard(const QString &appId) override { discarded.append(appId); }
-    void invokeActivityAction(const QString &appId, const QString &activityId,
-                              MiniAppActivityAction action) override
-    {
-        actions.append(appId + QLatin1Char('|') + activityId + QLatin1Char('|')
-                       + miniAppActivityActionWord(action));
-    }
-    void pauseMediaPlayback(const QString &, const QString &) override { }
-    void invokeChromeAction(const QString &appId) override { chromeActions.append(appId); }
-};
 
 // Answers every request with `text`, or fails with `error`; counts the requests.
 class OneShotProvider : public LLMProvider
@@ -123,7 +104,7 @@ private:
     std::unique_ptr<IslandTest::StorageSandbox> m_storage;
     std::unique_ptr<QTemporaryDir> m_packages;
     std::unique_ptr<ScopedFakeClock> m_clock;
-    RecordingKeeper m_keeper;
+    RecordingWebViewKeeper m_keeper;
     RecordingUrlOpener m_opener;
     FakeIslandNavigation m_nav;
 };
@@ -135,7 +116,7 @@ void TestMiniAppHost::init()
     // no examples unless a test puts some here
     MiniAppDefaultSeed::setSearchRootsForTesting(QStringList {m_packages->path()});
     m_clock = std::make_unique<ScopedFakeClock>();
-    m_keeper = RecordingKeeper();
+    m_keeper = RecordingWebViewKeeper();
     MiniAppWebViewKeeping::install(&m_keeper);
     m_opener.opened.clear();
     UrlOpener::setShared(&m_opener);
