@@ -3,6 +3,8 @@
 #include "IslandNavigation.h"
 #include "LLM/LLMProvider.h"
 #include "MiniApps/Activities/MiniAppActivityStore.h"
+#include "MiniApps/Gateway/MiniAppAuthoringDocs.h"
+#include "MiniApps/Gateway/MiniAppGatewayError.h"
 #include "MiniApps/MiniAppNotifications.h"
 #include "MiniApps/MiniAppOrderStore.h"
 #include "MiniApps/MiniAppPinStore.h"
@@ -10,6 +12,7 @@
 #include "MiniApps/MiniAppWebViewKeeping.h"
 #include "MiniApps/Packages/MiniAppDefaultSeed.h"
 #include "MiniApps/Packages/MiniAppPackage.h"
+#include "MiniApps/Packages/MiniAppPermission.h"
 #include "MiniApps/Packages/MiniAppStore.h"
 #include "MiniApps/Views/MiniAppViewData.h"
 #include "Platform/Desktop/UrlOpener.h"
@@ -18,6 +21,7 @@
 #include "Platform/Time/Clock.h"
 #include "Storage/AppPaths.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QSet>
 
@@ -257,18 +261,81 @@ void MiniAppHost::saveOrder(const QStringList &ids)
     reloadMiniApps();
 }
 
-void MiniAppHost::beginPendingInstall(const QString &packagePath, bool isDemo)
+std::optional<MiniAppError> MiniAppHost::beginPendingInstall(const QString &packagePath,
+                                                             bool isDemo)
 {
     MiniAppError error = MiniAppError::platform(QString());
     const std::optional<MiniAppManifest> manifest = m_store->previewManifest(packagePath, &error);
     if (!manifest) {
         setMiniAppsStatus(error.description()); // an earlier pending install stays
         m_navigation.relayout(true);
-        return;
+        return error;
     }
     setPendingInstall(PendingMiniAppInstall {packagePath, *manifest, isDemo});
     setMiniAppsStatus(std::nullopt);
     m_navigation.relayout(true);
+    return std::nullopt;
+}
+
+// --- the desktop-assistant gateway
+
+QJsonArray MiniAppHost::gatewayListApps()
+{
+    reloadMiniApps(); // the answer is what the folder holds now
+    QJsonArray apps;
+    for (const InstalledMiniApp &app : std::as_const(m_miniApps)) {
+        QJsonArray permissions;
+        for (MiniAppPermission permission : app.manifest.permissions)
+            permissions.append(MiniAppPermissions::rawValue(permission));
+        apps.append(QJsonObject {{QStringLiteral("id"), app.id()},
+                                 {QStringLiteral("name"), app.manifest.name},
+                                 {QStringLiteral("version"), app.manifest.version},
+                                 {QStringLiteral("permissions"), permissions}});
+    }
+    return apps;
+}
+
+MiniAppGatewayRouting::Result MiniAppHost::gatewayProposeInstall(const QString &packagePath)
+{
+    if (const auto refused = MiniAppGatewayError::checkPackagePath(packagePath))
+        return Result::failed(refused->description());
+
+    // Nothing is installed here: the user sees the prompt, or why the package cannot be.
+    const std::optional<MiniAppError> invalid = beginPendingInstall(packagePath, false);
+    if (m_navigation.state() == IslandState::Apps)
+        m_navigation.relayout(true);
+    else
+        m_navigation.showApps();
+    if (invalid) {
+        // The apps screen clears its status line as it opens; the reason goes on after.
+        setMiniAppsStatus(invalid->description());
+        return Result::failed(invalid->description());
+    }
+
+    QJsonObject reply {{QStringLiteral("status"), QStringLiteral("awaiting_confirmation")},
+                       {QStringLiteral("message"), ProposalMessage}};
+    if (m_pendingInstall) {
+        reply.insert(QStringLiteral("id"), m_pendingInstall->manifest.trimmedId());
+        reply.insert(QStringLiteral("name"), m_pendingInstall->manifest.name);
+    }
+    return Result::ok(reply);
+}
+
+MiniAppGatewayRouting::Result MiniAppHost::gatewayOpenApp(const QString &id)
+{
+    reloadMiniApps();
+    const std::optional<InstalledMiniApp> app = findApp(id);
+    if (!app)
+        return Result::failed(MiniAppGatewayError::appNotFound(id).description());
+    openMiniApp(*app);
+    return Result::ok({{QStringLiteral("status"), QStringLiteral("opened")},
+                       {QStringLiteral("id"), app->id()},
+                       {QStringLiteral("name"), app->manifest.name}});
+}
+
+QString MiniAppHost::gatewaySpecMarkdown()
+{
+    return MiniAppAuthoringDocs::markdown();
 }
 
 void MiniAppHost::confirmPendingMiniAppInstall()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "IslandState.h"
+#include "MiniApps/Gateway/MiniAppGatewayRouting.h"
 #include "MiniApps/MiniAppChromeAction.h"
 #include "MiniApps/Packages/InstalledMiniApp.h"
+#include "MiniApps/Packages/MiniAppError.h"
 #include "MiniApps/Packages/PendingMiniAppInstall.h"
 #include "MiniApps/RavloHandling.h"
 
@@ -26,11 +28,13 @@ class MiniAppStore;
 // pinned strip list, the one app open on the mini-app screen with the height and chrome button
 // its page asked for, pins, deletes, a proposed package waiting for the user's Install, and the
 // requests of a running page's bridge and web view (RavloHandling). The live activities a page
-// publishes go to the shared activity store, which the ask home shows.
+// publishes go to the shared activity store, which the ask home shows. It is also what the
+// desktop-assistant gateway reaches (MiniAppGatewayRouting): the apps listed, a package proposed
+// for the user's Install, an app opened, the authoring documents.
 //
 // The view-model owns one for the island's whole run; it reaches the island's screens through
 // IslandNavigation.
-class MiniAppHost : public QObject, public RavloHandling
+class MiniAppHost : public QObject, public RavloHandling, public MiniAppGatewayRouting
 {
     Q_OBJECT
     // the web runtime is handed the host as an object and reaches it through the interface
@@ -71,6 +75,9 @@ public:
     static inline const QString RetiredActivityAppId
         = QStringLiteral("app.brimlet.examples.cheap-power");
     static inline const QString AppNotInstalledText = QStringLiteral("App not installed");
+    // What the gateway tells the desktop assistant after a proposal.
+    static inline const QString ProposalMessage
+        = QStringLiteral("Confirm Install in the Brimlet island Apps screen.");
 
     // Makes the store of installed apps over the program's MiniApps folder, installs the example
     // apps and lists the apps. The provider (may be null: a page's question then fails) must
@@ -129,8 +136,10 @@ public:
     Q_INVOKABLE void uninstallMiniApp(const QString &id);
     // The apps screen's order after a drag, pinned apps first.
     Q_INVOKABLE void saveOrder(const QStringList &ids);
-    // Reads and checks a proposed package; a valid one waits for the user's Install.
-    void beginPendingInstall(const QString &packagePath, bool isDemo);
+    // Reads and checks a proposed package; a valid one waits for the user's Install (replacing
+    // one that waited), an invalid one leaves the waiting one and puts its reason in the status
+    // line. The reason when invalid.
+    std::optional<MiniAppError> beginPendingInstall(const QString &packagePath, bool isDemo);
     Q_INVOKABLE void confirmPendingMiniAppInstall();
     Q_INVOKABLE void cancelPendingMiniAppInstall();
     // The chrome button and an activity's media control, sent to the page.
@@ -157,7 +166,14 @@ public:
                           bool isPlaying) override;
     void ravloClearActivity(const QString &appId, const QString &activityId) override;
     void ravloOpenExternalURL(const QUrl &url) override;
+    // RavloHandling and MiniAppGatewayRouting
     QObject *object() override { return this; }
+
+    // MiniAppGatewayRouting
+    QJsonArray gatewayListApps() override;
+    Result gatewayProposeInstall(const QString &packagePath) override;
+    Result gatewayOpenApp(const QString &id) override;
+    QString gatewaySpecMarkdown() override;
 
     // The largest body height a page may ask for on a screen this high.
     static double bodyHeightCap(double screenHeight);

@@ -48,6 +48,7 @@ NotchViewModel::NotchViewModel(const NotchGeometry &geometry, const AgentIslandS
     , m_answerActions(std::make_unique<AnswerActions>(*this, *m_askPipeline))
     , m_voiceInput(std::make_unique<VoiceInput>(*this, *m_askPipeline, speechEngine))
     , m_miniAppHost(std::make_unique<MiniAppHost>(*this, provider))
+    , m_claudeBridge(std::make_unique<ClaudeBridge>(*m_miniAppHost))
 {
     // What a part changes of the sizing or the derived chrome.
     auto chrome = [this] { Q_EMIT chromeChanged(); };
@@ -578,12 +579,6 @@ void NotchViewModel::forgetCollapsedScreen()
     m_collapsedAt.reset();
     m_collapsedFromScreen.reset();
 }
-
-// --- gateway
-
-void NotchViewModel::startClaudeBridgeIfNeeded() {}
-
-void NotchViewModel::stopClaudeBridge() {}
 
 // --- published setters
 

@@ -4,6 +4,7 @@
 #include "AnswerActions.h"
 #include "AnswerLinkPreview.h"
 #include "AskPipeline.h"
+#include "ClaudeBridge.h"
 #include "IdleRainbowCue.h"
 #include "IslandNavigation.h"
 #include "IslandSizing.h"
@@ -282,9 +283,10 @@ public:
     }
     void playLaunchFlashOnce() { m_idleRainbowCue->playLaunchFlashOnce(); }
 
-    // --- desktop-assistant gateway (wired with the mini-app platform)
-    void startClaudeBridgeIfNeeded();
-    void stopClaudeBridge();
+    // --- desktop-assistant gateway into the mini-app host
+    void startClaudeBridgeIfNeeded() { m_claudeBridge->startIfNeeded(); }
+    void stopClaudeBridge() { m_claudeBridge->stop(); }
+    ClaudeBridge *claudeBridge() const { return m_claudeBridge.get(); }
 
 Q_SIGNALS:
     void stateChanged();
@@ -376,4 +378,5 @@ private:
     std::unique_ptr<AnswerActions> m_answerActions;
     std::unique_ptr<VoiceInput> m_voiceInput;
     std::unique_ptr<MiniAppHost> m_miniAppHost;
+    std::unique_ptr<ClaudeBridge> m_claudeBridge; // routes into the host: goes before it
 };

@@ -26,6 +26,8 @@
 #include "Widgets/Providers/DefaultWidgetProviders.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QNetworkProxyFactory>
 #include <QPainter>
@@ -147,6 +149,8 @@ private Q_SLOTS:
     void appsScreenAndAnOpenApp();
     void appsScreenEmpty();
     void askHomeWithActivitiesAndPins();
+    void installPromptFromTheGateway();
+    void appsHelp();
 
 private:
     void startIsland();
@@ -941,6 +945,140 @@ void TestIslandRenders::agentScreens()
     m_vm->escape();
     QCOMPARE(m_vm->state(), IslandState::Listening);
     QVERIFY(m_agent->proposals.proposals().isEmpty());
+}
+
+// A package the desktop assistant proposes: the island shows what it is and waits for the user.
+void TestIslandRenders::installPromptFromTheGateway()
+{
+    QTemporaryDir packages;
+    const auto propose = [&](const QString &folder, const QJsonObject &manifest) {
+        const QString path = packages.filePath(folder);
+        QDir().mkpath(path);
+        QFile file(path + QStringLiteral("/manifest.json"));
+        file.open(QIODevice::WriteOnly);
+        file.write(QJsonDocument(manifest).toJson());
+        file.close();
+        QFile page(path + QStringLiteral("/index.html"));
+        page.open(QIODevice::WriteOnly);
+        page.write("<!doctype html><p>hello</p>");
+        page.close();
+        return m_vm->miniAppHost()->gatewayProposeInstall(path);
+    };
+    startIsland();
+    MiniAppHost *host = m_vm->miniAppHost();
+    m_vm->open();
+    settle();
+
+    QJsonObject tides {{QStringLiteral("id"), QStringLiteral("app.test.tides")},
+                             {QStringLiteral("name"), QStringLiteral("Tide Tables")},
+                             {QStringLiteral("version"), QStringLiteral("1.0")},
+                             {QStringLiteral("icon"), QStringLiteral("wind")},
+                             {QStringLiteral("summary"),
+                              QStringLiteral("High and low water for your harbour, a week ahead.")}};
+    QVERIFY(!propose(QStringLiteral("tides"), tides).error);
+    settle();
+    QCOMPARE(m_vm->state(), IslandState::Apps);
+    QQuickItem *prompt = findItem(QStringLiteral("MiniAppInstallPromptView"));
+    QVERIFY(prompt);
+    QVERIFY(!findItem(QStringLiteral("MiniAppsListView")));
+    QVERIFY(prompt->mapToScene(QPointF(0, prompt->height())).y() <= m_vm->layoutSize().height());
+    QVERIFY(save(QStringLiteral("install-prompt.png")));
+
+    // A long name stays on one line; a summary too long for the island scrolls, never cut off.
+    QJsonObject wordy = tides;
+    wordy.insert(QStringLiteral("id"), QStringLiteral("app.test.wordy"));
+    wordy.insert(QStringLiteral("name"),
+                 QStringLiteral("The Extraordinarily Long-Named Harbour Tide and Weather Almanac"));
+    wordy.insert(QStringLiteral("icon"), QStringLiteral("no.such.symbol"));
+    wordy.insert(QStringLiteral("summary"),
+                 QStringLiteral("High and low water for every harbour along the coast. ").repeated(8));
+    QVERIFY(!propose(QStringLiteral("wordy"), wordy).error);
+    settle();
+    prompt = findItem(QStringLiteral("MiniAppInstallPromptView"));
+    QVERIFY(prompt->mapToScene(QPointF(0, prompt->height())).y() <= m_vm->layoutSize().height());
+    QQuickItem *name = findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
+        return item->property("text").toString().startsWith(QLatin1String("The Extraordinarily"));
+    });
+    QVERIFY(name);
+    QCOMPARE(name->property("lineCount").toInt(), 1);
+    QVERIFY(name->property("truncated").toBool());
+    QVERIFY(save(QStringLiteral("install-prompt-long.png")));
+
+    // From the keyboard: Install has the focus, Tab goes to Cancel, Return presses it.
+    QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QVERIFY(!host->hasPendingInstall());
+    QCOMPARE(m_vm->state(), IslandState::Apps);
+    QVERIFY(!QFileInfo::exists(AppPaths::miniAppsDirectory() + QStringLiteral("/app.test.wordy")));
+    settle();
+
+    // A manifest without summary says what the app adds; Return installs and opens it.
+    tides.remove(QStringLiteral("summary"));
+    QVERIFY(!propose(QStringLiteral("tides"), tides).error);
+    settle();
+    QVERIFY(findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
+        return item->property("text").toString() == QLatin1String("Adds Tide Tables to your island.");
+    }));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(m_vm->state(), IslandState::MiniApp);
+    QCOMPARE(host->activeMiniApp()->id(), QStringLiteral("app.test.tides"));
+
+    // A package that is refused: the list with the reason under it, nothing installed.
+    const qsizetype before = host->miniAppCount();
+    QJsonObject broken = tides;
+    broken.insert(QStringLiteral("id"), QStringLiteral("app.test.broken"));
+    broken.insert(QStringLiteral("entry"), QStringLiteral("missing.html"));
+    QCOMPARE(propose(QStringLiteral("broken"), broken).error,
+             QStringLiteral("Entry file missing: missing.html"));
+    settle();
+    QCOMPARE(m_vm->state(), IslandState::Apps);
+    QCOMPARE(host->miniAppCount(), before);
+    QVERIFY(findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
+        return item->property("text").toString() == QLatin1String("Entry file missing: missing.html");
+    }));
+    QVERIFY(save(QStringLiteral("install-refused.png")));
+}
+
+// "Add an app" on the apps list opens the help card, as wide as it is meant to be whatever the
+// popover offers.
+void TestIslandRenders::appsHelp()
+{
+    startIsland();
+    m_vm->open();
+    m_vm->showApps();
+    settle();
+    QQuickItem *add = findItem(QStringLiteral("IslandButton"), [](QQuickItem *item) {
+        const auto children = item->childItems();
+        for (QQuickItem *child : children) {
+            for (QQuickItem *label : child->childItems()) {
+                if (label->property("text").toString() == QLatin1String("Add an app"))
+                    return true;
+            }
+        }
+        return false;
+    });
+    QVERIFY(add);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint());
+    QTRY_VERIFY(findItem(QStringLiteral("MiniAppsHelpContent")));
+    settle();
+    QQuickItem *card = findItem(QStringLiteral("MiniAppsHelpContent"));
+    QCOMPARE(card->width(), 300.0);
+    // every line inside the card, the long ones wrapped
+    const QRectF bounds = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    const auto texts = card->findChildren<QQuickItem *>();
+    int wrapped = 0;
+    for (QQuickItem *item : texts) {
+        if (!QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String("QQuickText")))
+            continue;
+        const QRectF text = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        QVERIFY2(bounds.contains(text), qPrintable(item->property("text").toString()));
+        QVERIFY(!item->property("truncated").toBool());
+        wrapped += item->property("lineCount").toInt() > 1 ? 1 : 0;
+    }
+    QVERIFY(wrapped >= 1);
+    const QImage image = m_window->grabWindow();
+    QVERIFY(saveScreenshot(image.copy(QRect(0, 0, 640, 600)), QStringLiteral("apps-help.png")));
 }
 
 QTEST_MAIN(TestIslandRenders)
