@@ -1,20 +1,37 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Window
 
-// Stands in for the onboarding demo scenes until they exist.
+// One demo slide in a borderless window of the demo stage: the slide's scene playing on its own
+// clock, framed to the window. With no title bar, dragging anywhere moves the window, and Ctrl+Q
+// closes it (which ends the stage).
 Window {
-    title: "Brimlet Onboarding Demos"
-    width: 560
-    height: 320
-    color: "white"
+    id: window
 
-    Label {
+    required property url sceneSource
+
+    flags: Qt.Window | Qt.FramelessWindowHint
+    color: "black"
+
+    Loader {
+        objectName: "demoScene"
         anchors.centerIn: parent
-        width: parent.width - 64
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-        color: "#444444"
-        font.pixelSize: 16
-        text: "The onboarding demo scenes are not built yet."
+        width: 960
+        height: 620
+        source: window.sceneSource
+    }
+
+    Item {
+        anchors.fill: parent
+
+        DragHandler {
+            target: null
+            onActiveChanged: if (active) window.startSystemMove()
+        }
+    }
+
+    Shortcut {
+        sequence: StandardKey.Quit
+        context: Qt.WindowShortcut
+        onActivated: window.close()
     }
 }

@@ -491,7 +491,7 @@ private Q_SLOTS:
         QCOMPARE(m_activation->policy(), AppActivation::Policy::Regular);
         const auto windows = QGuiApplication::topLevelWindows();
         QVERIFY(std::any_of(windows.begin(), windows.end(), [](QWindow *w) {
-            return w->isVisible() && w->title() == QLatin1String("Brimlet Onboarding Demos");
+            return w->isVisible() && w->title() == QStringLiteral("Brimlet demo — Island");
         }));
         m_clock->advance(1s);
         QVERIFY(!m_delegate->onboarding().window());

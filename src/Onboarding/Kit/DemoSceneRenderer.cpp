@@ -23,6 +23,11 @@ DemoSceneRenderer::DemoSceneRenderer(const QString &sceneFile, QSize size, QPoin
 
     QQmlComponent component(&QmlWindow::engine(),
                             QUrl(QStringLiteral("qrc:/Brimlet/Onboarding/") + sceneFile));
+    // creating from a component that did not load crashes Qt 6.4 instead of failing
+    if (!component.isReady()) {
+        m_error = component.errorString();
+        return;
+    }
     // the recording moves the scene's clock itself
     QObject *object = component.createWithInitialProperties({{QStringLiteral("live"), false}});
     m_root = qobject_cast<QQuickItem *>(object);
