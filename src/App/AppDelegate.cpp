@@ -99,7 +99,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (OnboardingVideoExporter::isRequested()) {
         AppActivation::shared().setPolicy(AppActivation::Policy::Regular);
         AppActivation::shared().activate();
-        OnboardingVideoExporter::exportAllIfRequested();
+        runVideoExport();
         return;
     }
 
@@ -247,6 +247,16 @@ void AppDelegate::startGateSelfCheck()
         std::fflush(stdout);
         // The verdict is also the exit status, so scripts need not read the report.
         Q_EMIT self->terminationRequested(report.passed ? 0 : 1);
+    }(this);
+}
+
+void AppDelegate::runVideoExport()
+{
+    [](QPointer<AppDelegate> self) -> QCoro::Task<> {
+        const int status = co_await OnboardingVideoExporter::exportAllIfRequested();
+        // The export is all this run does: it ends with the export's verdict as exit status.
+        if (self)
+            Q_EMIT self->terminationRequested(status);
     }(this);
 }
 

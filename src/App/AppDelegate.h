@@ -78,6 +78,8 @@ Q_SIGNALS:
 private:
     void checkFolders();
     void startGateSelfCheck();
+    // Records the onboarding videos, then asks to end the program with the export's status.
+    void runVideoExport();
     void startMiniApps();
     void startNotifications();
     void stopMiniApps();
