@@ -69,7 +69,10 @@ int main(int argc, char *argv[])
     }
 
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Role::Secondary) {
+    // The developer modes (demo stage, video export) run beside the user's Brimlet: they neither
+    // hand their launch over to it nor take the requests of later launches.
+    const bool developerMode = AppDelegate::developerModeRequested();
+    if (!developerMode && instance.claim() == SingleInstance::Role::Secondary) {
         const QString action = request.actionForRunningInstance();
         if (!instance.sendAction(action)) {
             std::fputs("Brimlet is already running but did not answer.\n", stderr);
@@ -89,7 +92,8 @@ int main(int argc, char *argv[])
     DesktopStyle::followColorScheme(&colorScheme);
     brimletImportQmlPlugins();
     QuorvelApp quorvel(&GlobalHotkey::shared());
-    quorvel.attach(instance);
+    if (!developerMode)
+        quorvel.attach(instance);
     if (Environment::isSwitchOn("BRIMLET_STARTUP_PROBE"))
         new StartupProbe(quorvel.appDelegate(), sinceMain, applicationMicros);
     quorvel.launch(request.action);

@@ -70,6 +70,11 @@ AppDelegate::~AppDelegate()
     WidgetCardServices::setFx(nullptr);
 }
 
+bool AppDelegate::developerModeRequested()
+{
+    return OnboardingDemoStage::isRequested() || OnboardingVideoExporter::isRequested();
+}
+
 AppDelegate *AppDelegate::shared()
 {
     return g_shared;

@@ -38,6 +38,8 @@ public:
 
     // The running delegate; empty until launching began and after the delegate is gone.
     static AppDelegate *shared();
+    // A developer mode (the onboarding demo stage or video export) runs instead of the program.
+    static bool developerModeRequested();
 
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
