@@ -30,7 +30,7 @@ Window {
     }
 
     Shortcut {
-        sequence: StandardKey.Quit
+        sequence: "Ctrl+Q"
         context: Qt.WindowShortcut
         onActivated: window.close()
     }
