@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Brimlet.Onboarding
 
 // The first-run window: five pages, each with its headline, its live demo scene in the
@@ -42,7 +43,14 @@ Window {
 
     Shortcut {
         sequences: ["Return", "Enter"]
-        onActivated: window.flow.primaryAction()
+        // a button the keyboard has moved to takes Return; otherwise the page's main button does
+        onActivated: {
+            const focused = window.activeFocusItem
+            if (focused instanceof T.AbstractButton && focused.visible && focused.enabled)
+                focused.clicked()
+            else
+                window.flow.primaryAction()
+        }
     }
     Shortcut {
         sequence: "Esc"

@@ -343,8 +343,18 @@ private Q_SLOTS:
         QTest::qWait(400);
         QVERIFY(
             saveScreenshot(controller.window()->grabWindow(), u"onboarding-hotkey-taken.png"_qs));
-        controller.flow()->chooseHotkey();
+        // reached with Tab, the button takes Return (the page stays where it is)
+        QQuickWindow *window = controller.window();
+        for (int i = 0; i < 12; ++i) {
+            QQuickItem *focused = window->activeFocusItem();
+            if (focused && focused->property("text").toString() == u"Choose a Hot Key…"_qs)
+                break;
+            QTest::keyClick(window, Qt::Key_Tab);
+        }
+        QCOMPARE(window->activeFocusItem()->property("text").toString(), u"Choose a Hot Key…"_qs);
+        QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(opened, QList<SettingsPane> {SettingsPane::General});
+        QCOMPARE(controller.flow()->index(), 1);
         // the onboarding stays open behind the settings
         QVERIFY(controller.window() && controller.window()->isVisible());
         QVERIFY(!completed());
