@@ -4,7 +4,7 @@
 #include "Kit/DemoSceneRenderer.h"
 
 #include "Platform/Process/Environment.h"
-#include "Platform/Video/FfmpegVideoEncoder.h"
+#include "Platform/Video/VideoEncoderPlugin.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -102,7 +102,7 @@ QString OnboardingVideoExporter::lengthText(Slide slide)
 
 OnboardingVideoExporter::EncoderFactory OnboardingVideoExporter::systemEncoder()
 {
-    return [] { return std::make_unique<FfmpegVideoEncoder>(); };
+    return [] { return VideoEncoderPlugin::make(); };
 }
 
 bool OnboardingVideoExporter::isRequested()

@@ -1,6 +1,6 @@
 #include "Onboarding/OnboardingVideoExporter.h"
 
-#include "Platform/Video/FfmpegVideoEncoder.h"
+#include "Platform/Video/VideoEncoderPlugin.h"
 
 #include "AwaitTask.h"
 #include "UnwritableFolder.h"
@@ -48,7 +48,7 @@ private:
 OnboardingVideoExporter::EncoderFactory missingEncoder()
 {
     return [] {
-        return std::make_unique<FfmpegVideoEncoder>(QStringList {"brimlet-no-such-encoder"});
+        return VideoEncoderPlugin::make({"brimlet-no-such-encoder"});
     };
 }
 

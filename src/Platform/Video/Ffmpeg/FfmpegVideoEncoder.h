@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VideoEncoder.h"
+#include "Platform/Video/VideoEncoder.h"
 
 #include <QStringList>
 

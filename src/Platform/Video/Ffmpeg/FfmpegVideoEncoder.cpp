@@ -315,3 +315,12 @@ std::optional<VideoEncoderError> FfmpegVideoEncoder::finish()
     d->finished = true;
     return std::nullopt;
 }
+
+// The plugin's one entry point (VideoEncoderPlugin loads it): an encoder on the named FFmpeg
+// encoders, or on the default ones when none are named.
+extern "C" Q_DECL_EXPORT VideoEncoder *brimletMakeVideoEncoder(const QStringList *encoderNames)
+{
+    if (encoderNames && !encoderNames->isEmpty())
+        return new FfmpegVideoEncoder(*encoderNames);
+    return new FfmpegVideoEncoder();
+}
