@@ -155,7 +155,9 @@ void openStore(benchmark::State &state)
             state.ResumeTiming();
         }
         auto store = std::make_unique<TaskStore>(path);
-        benchmark::DoNotOptimize(store->listTasks().size());
+        // open and ready for its first call (listing the tasks is the tasks screen's part)
+        if (store->loadReport().status != AgentStoreLoadReport::Status::Loaded)
+            state.SkipWithError("the store did not load its file");
         state.PauseTiming(); // closing the store is not part of opening it
         store.reset();
         state.ResumeTiming();

@@ -39,9 +39,44 @@ QJsonObject AgentFact::toJson() const
     return object;
 }
 
+void AgentFact::write(JsonCoding::PrettyWriter &writer) const
+{
+    writer.beginObject();
+    writer.key("confidence"_L1);
+    writer.value(confidence);
+    writer.key("id"_L1);
+    writer.uuid(id);
+    writer.key("predicate"_L1);
+    writer.value(predicate);
+    if (rawUtterance) {
+        writer.key("rawUtterance"_L1);
+        writer.value(*rawUtterance);
+    }
+    writer.key("source"_L1);
+    writer.value(QStringView(FactSourceRawValues.at(size_t(source))));
+    writer.key("subject"_L1);
+    writer.value(subject);
+    writer.key("updatedAt"_L1);
+    writer.date(updatedAt);
+    writer.key("validFrom"_L1);
+    writer.date(validFrom);
+    if (validTo) {
+        writer.key("validTo"_L1);
+        writer.date(*validTo);
+    }
+    writer.key("value"_L1);
+    writer.value(value);
+    writer.endObject();
+}
+
 Expected<AgentFact, QString> AgentFact::fromJson(const QJsonObject &object)
 {
-    AgentJsonReader reader(object);
+    return read(AgentJsonReader(object));
+}
+
+Expected<AgentFact, QString> AgentFact::read(AgentJsonReader reader)
+{
+    // a fact with several problems is named by the first in this order
     AgentFact fact;
     fact.id = reader.uuid("id"_L1);
     fact.subject = reader.string("subject"_L1);

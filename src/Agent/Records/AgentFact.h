@@ -9,6 +9,11 @@
 #include <array>
 #include <optional>
 
+class AgentJsonReader;
+namespace JsonCoding {
+class PrettyWriter;
+}
+
 // How a fact was obtained: "explicit", "inferred" or "import". The program itself only makes
 // explicit facts; the others are read from the file and written back unchanged.
 enum class AgentFactSource { Explicit, Inferred, ImportSource };
@@ -38,6 +43,9 @@ struct AgentFact
     // `validTo` and `rawUtterance` are left out when absent; everything else is required.
     QJsonObject toJson() const;
     static Expected<AgentFact, QString> fromJson(const QJsonObject &object);
+    static Expected<AgentFact, QString> read(AgentJsonReader reader);
+    // The same form as JsonCoding::pretty(toJson()) gives, written straight into `writer`.
+    void write(JsonCoding::PrettyWriter &writer) const;
 
     friend bool operator==(const AgentFact &, const AgentFact &) = default;
 };

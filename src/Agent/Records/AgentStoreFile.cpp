@@ -8,10 +8,13 @@
 #include <QLoggingCategory>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcAgentStore, "app.brimlet.AgentStore")
 
@@ -104,6 +107,77 @@ Expected<void, QString> AgentStoreFile::write(Encoder encode)
         });
         encode(writer);
         writer.flush();
+        if (error == 0)
+            stampAsWritten(fd);
+        return error;
+    });
+}
+
+namespace {
+
+// Writes every piece to `fd`, as many at a time as the system takes, going on after a short
+// write or an interruption: 0, or the error number.
+int writePieces(int fd, std::vector<iovec> &pieces)
+{
+    iovec *next = pieces.data();
+    iovec *const end = next + pieces.size();
+    while (next < end) {
+        const int count = int(std::min<ptrdiff_t>(end - next, IOV_MAX));
+        ssize_t written = ::writev(fd, next, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        while (next < end && written >= ssize_t(next->iov_len)) {
+            written -= ssize_t(next->iov_len);
+            ++next;
+        }
+        if (written > 0) {
+            next->iov_base = static_cast<char *>(next->iov_base) + written;
+            next->iov_len -= size_t(written);
+        }
+    }
+    return 0;
+}
+
+iovec piece(QByteArrayView bytes)
+{
+    return {const_cast<char *>(bytes.data()), size_t(bytes.size())};
+}
+
+} // namespace
+
+Expected<void, QString> AgentStoreFile::write(std::initializer_list<List> lists)
+{
+    // what JsonCoding::PrettyWriter puts between the parts, two spaces a level
+    static constexpr QByteArrayView FirstRecord("\n    ");
+    static constexpr QByteArrayView NextRecord(",\n    ");
+    static constexpr QByteArrayView ListEnd("\n  ]");
+    qsizetype count = 2;
+    for (const List &list : lists)
+        count += 4 + 2 * list.records.size();
+    std::vector<iovec> pieces;
+    pieces.reserve(size_t(count));
+    // the keys' line starts and quotes, a list at a time
+    std::vector<QByteArray> keys;
+    keys.reserve(lists.size());
+    pieces.push_back(piece("{"));
+    for (const List &list : lists) {
+        const bool first = keys.empty();
+        const QByteArray &key
+            = keys.emplace_back((first ? "\n  \"" : ",\n  \"")
+                                + QByteArray(list.key.data(), list.key.size()) + "\" : [");
+        pieces.push_back(piece(key));
+        for (qsizetype index = 0; index < list.records.size(); ++index) {
+            pieces.push_back(piece(index == 0 ? FirstRecord : NextRecord));
+            pieces.push_back(piece(list.records.at(index)));
+        }
+        pieces.push_back(piece(list.records.isEmpty() ? QByteArrayView("]") : ListEnd));
+    }
+    pieces.push_back(piece(lists.size() == 0 ? QByteArrayView("}") : QByteArrayView("\n}")));
+    return replace([&](int fd) {
+        const int error = writePieces(fd, pieces);
         if (error == 0)
             stampAsWritten(fd);
         return error;

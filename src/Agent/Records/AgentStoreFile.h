@@ -7,8 +7,11 @@ class PrettyWriter;
 }
 
 #include <QByteArray>
+#include <QLatin1StringView>
+#include <QList>
 #include <QtCore/qxpfunctional.h>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 
 // How a store's file looked when the store read it at start-up.
@@ -52,6 +55,16 @@ public:
     // The same with the bytes `encode` writes, streamed to the file as they are made.
     using Encoder = qxp::function_ref<void(JsonCoding::PrettyWriter &)>;
     Expected<void, QString> write(Encoder encode);
+    // The same with a file of lists given as the bytes of their records (see
+    // AgentRecordEncoder): { "key" : [ record, … ], … } in the form JsonCoding::pretty gives,
+    // the lists in the order given, which has to be their keys' sorted order. Keys are plain
+    // ASCII words. The records go to the file from where they are, without a copy.
+    struct List
+    {
+        QLatin1StringView key;
+        const QList<QByteArray> &records;
+    };
+    Expected<void, QString> write(std::initializer_list<List> lists);
 
     // Whether the file is, to the byte, what the last write(Encoder) through any store file
     // left there: it carries that write's stamp of its size and time of change, and both are

@@ -89,7 +89,8 @@ bool AgentStoreSnapshot::isEncodedIn(QByteArrayView bytes) const
     return same && at == bytes.size();
 }
 
-Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::decode(const QByteArray &bytes)
+Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::decode(const QByteArray &bytes,
+                                                                 AgentStoreEncodings *encodings)
 {
     using namespace Qt::Literals::StringLiterals;
     // The store's own files read without a JSON tree; anything else goes through the general
@@ -97,24 +98,28 @@ Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::decode(const QByteArra
     RecordListReader<AgentProject> projects;
     RecordListReader<AgentTask> tasks;
     RecordListReader<AgentReminder> reminders;
+    AgentStoreEncodings found;
     QString problem;
-    auto read = [&](const QString &list, qsizetype index,
-                          const JsonRecords::Record &record) {
-        const auto readInto = [&](auto &reader) {
-            if (reader.read(index, record, problem))
+    auto read = [&](const QString &list, qsizetype index, const JsonRecords::Record &record,
+                    QByteArrayView recordBytes) {
+        const auto readInto = [&](auto &reader, QList<QByteArray> &encoded) {
+            if (reader.read(index, record, problem)) {
+                if (encodings)
+                    encoded.append(QByteArray::fromRawData(recordBytes.data(), recordBytes.size()));
                 return true;
+            }
             problem.prepend(list);
             return false;
         };
-        if (list == u"projects")
-            return readInto(projects);
         if (list == u"tasks")
-            return readInto(tasks);
+            return readInto(tasks, found.tasks);
+        if (list == u"projects")
+            return readInto(projects, found.projects);
         if (list == u"reminders")
-            return readInto(reminders);
+            return readInto(reminders, found.reminders);
         return true;
     };
-    if (const std::optional<JsonRecords::Shape> shape = JsonRecords::parse(bytes, read)) {
+    if (const std::optional<JsonRecords::Shape> shape = JsonRecords::parseWithBytes(bytes, read)) {
         for (const QString &list : {u"projects"_s, u"tasks"_s, u"reminders"_s}) {
             if (!shape->lists.contains(list))
                 return Unexpected(list + QStringLiteral(" is missing or not a list"));
@@ -125,6 +130,8 @@ Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::decode(const QByteArra
         snapshot.projects = std::move(projects.records);
         snapshot.tasks = std::move(tasks.records);
         snapshot.reminders = std::move(reminders.records);
+        if (encodings)
+            *encodings = std::move(found);
         return snapshot;
     }
     QString error;

@@ -10,6 +10,16 @@
 #include <QJsonObject>
 #include <QList>
 
+// The bytes each record of a snapshot takes in the file it was read from, list by list in the
+// snapshot's order (see AgentRecordEncoder): views into the file's bytes, which have to outlive
+// them.
+struct AgentStoreEncodings
+{
+    QList<QByteArray> projects;
+    QList<QByteArray> tasks;
+    QList<QByteArray> reminders;
+};
+
 // The whole content of the task store's file: projects, tasks and reminders in the order they
 // were added.
 struct AgentStoreSnapshot
@@ -31,5 +41,9 @@ struct AgentStoreSnapshot
     // Whether `bytes` are what encode() gives, found without making them.
     bool isEncodedIn(QByteArrayView bytes) const;
     // The file's bytes read back; not JSON, not an object, or fromJson() failing is unreadable.
-    static Expected<AgentStoreSnapshot, QString> decode(const QByteArray &bytes);
+    // With `encodings`, the bytes of each record in `bytes` as well, when it finds them (files
+    // in another form may leave them empty): they are what encode() gives for the record only
+    // when the whole file is.
+    static Expected<AgentStoreSnapshot, QString> decode(const QByteArray &bytes,
+                                                        AgentStoreEncodings *encodings = nullptr);
 };

@@ -41,11 +41,45 @@ Expected<FactStoreSnapshot, QString> FactStoreSnapshot::fromJson(const QJsonObje
 
 QByteArray FactStoreSnapshot::encode() const
 {
-    return JsonCoding::pretty(toJson());
+    JsonCoding::PrettyWriter writer;
+    writer.beginObject();
+    writer.key(QLatin1StringView("facts"));
+    writer.beginArray();
+    for (const AgentFact &fact : facts)
+        fact.write(writer);
+    writer.endArray();
+    writer.endObject();
+    return writer.take();
 }
 
-Expected<FactStoreSnapshot, QString> FactStoreSnapshot::decode(const QByteArray &bytes)
+Expected<FactStoreSnapshot, QString> FactStoreSnapshot::decode(const QByteArray &bytes,
+                                                               QList<QByteArray> *encodings)
 {
+    // the program's own files read without a JSON tree, as the task store's do
+    RecordListReader<AgentFact> facts;
+    QList<QByteArray> found;
+    QString problem;
+    auto read = [&](const QString &list, qsizetype index, const JsonRecords::Record &record,
+                    QByteArrayView recordBytes) {
+        if (list != u"facts")
+            return true;
+        if (!facts.read(index, record, problem)) {
+            problem.prepend(list);
+            return false;
+        }
+        if (encodings)
+            found.append(QByteArray::fromRawData(recordBytes.data(), recordBytes.size()));
+        return true;
+    };
+    if (const std::optional<JsonRecords::Shape> shape = JsonRecords::parseWithBytes(bytes, read)) {
+        if (!shape->lists.contains(QStringLiteral("facts")))
+            return Unexpected(QStringLiteral("facts is missing or not a list"));
+        if (!problem.isEmpty())
+            return Unexpected(problem);
+        if (encodings)
+            *encodings = std::move(found);
+        return FactStoreSnapshot {std::move(facts.records)};
+    }
     QString error;
     const std::optional<QJsonObject> object = JsonCoding::parseObject(bytes, &error);
     if (!object)
@@ -75,12 +109,19 @@ FactStore::FactStore(const QString &filePath, QObject *parent)
     const std::optional<QByteArray> bytes = m_file.read();
     if (!bytes)
         return;
-    Expected<FactStoreSnapshot, QString> decoded = FactStoreSnapshot::decode(*bytes);
+    QList<QByteArray> encodings;
+    Expected<FactStoreSnapshot, QString> decoded = FactStoreSnapshot::decode(*bytes, &encodings);
     if (!decoded) {
         m_file.markUnreadable(decoded.error());
         return;
     }
-    m_facts = std::move(decoded).value().facts;
+    // The file is not brought to the program's form at start: the bytes of its facts are what
+    // a save would write only when the file is in that form.
+    if (m_file.isAsWritten() || decoded->encode() == *bytes)
+        m_readBytes = *bytes;
+    else
+        encodings.clear();
+    m_facts = StoredRecordList<AgentFact>(std::move(decoded).value().facts, std::move(encodings));
 }
 
 FactStore::~FactStore() = default;
@@ -132,15 +173,17 @@ FactStore::remember(const QString &subject, const QString &predicate, const QStr
     const QString keyForm = UnicodeText::nfc(key);
     const QString relationForm = UnicodeText::nfc(relation);
     return m_queue.sync([&]() -> Expected<AgentFact, FactStoreError> {
-        QList<AgentFact> facts = m_facts;
-        for (AgentFact &fact : facts) {
-            if (!fact.isActive())
+        for (qsizetype index = 0; index < m_facts.size(); ++index) {
+            const AgentFact &stored = m_facts.at(index);
+            if (!stored.isActive())
                 continue;
-            if (UnicodeText::nfc(normalizedKey(fact.subject)) != keyForm
-                || UnicodeText::nfc(normalizedKey(fact.predicate)) != relationForm)
+            if (UnicodeText::nfc(normalizedKey(stored.subject)) != keyForm
+                || UnicodeText::nfc(normalizedKey(stored.predicate)) != relationForm)
                 continue;
-            fact.validTo = now;
-            fact.updatedAt = now;
+            AgentFact retired = stored;
+            retired.validTo = now;
+            retired.updatedAt = now;
+            m_facts.replace(index, std::move(retired));
         }
         AgentFact fact;
         fact.id = QUuid::createUuid();
@@ -152,12 +195,15 @@ FactStore::remember(const QString &subject, const QString &predicate, const QStr
         fact.source = source;
         fact.rawUtterance = rawUtterance;
         fact.updatedAt = now;
-        facts.append(fact);
-        const Expected<void, QString> written = m_file.write(FactStoreSnapshot {facts}.encode());
-        if (!written)
+        m_facts.append(fact);
+        const Expected<void, QString> written
+            = m_file.write({{QLatin1StringView("facts"), m_facts.encoded()}});
+        if (!written) {
+            m_facts.rollback();
             return Unexpected(
                 FactStoreError {FactStoreError::Kind::SaveFailed, 0, written.error()});
-        m_facts = std::move(facts);
+        }
+        m_facts.commit();
         return fact;
     });
 }
@@ -166,7 +212,7 @@ QList<AgentFact> FactStore::listActive(double minConfidence, std::optional<int> 
 {
     QList<AgentFact> active = m_queue.sync([&] {
         QList<AgentFact> active;
-        for (const AgentFact &fact : m_facts) {
+        for (const AgentFact &fact : m_facts.records()) {
             if (fact.isActive() && fact.confidence >= minConfidence)
                 active.append(fact);
         }

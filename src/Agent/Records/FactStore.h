@@ -4,6 +4,7 @@
 #include "Agent/Records/AgentStoreFile.h"
 #include "Agent/Records/AgentStoreQueue.h"
 #include "Agent/Records/Expected.h"
+#include "Agent/Records/StoredRecordList.h"
 
 #include <QObject>
 #include <QStringList>
@@ -21,7 +22,10 @@ struct FactStoreSnapshot
 
     // The file's bytes: pretty-printed with sorted keys (JsonCoding::pretty of toJson()).
     QByteArray encode() const;
-    static Expected<FactStoreSnapshot, QString> decode(const QByteArray &bytes);
+    // With `encodings`, the bytes each fact takes in `bytes` as well, when found (see
+    // AgentStoreSnapshot::decode).
+    static Expected<FactStoreSnapshot, QString> decode(const QByteArray &bytes,
+                                                       QList<QByteArray> *encodings = nullptr);
 };
 
 // Why remember() stored nothing; the description goes to the model as the tool's error text.
@@ -51,7 +55,9 @@ struct FactStoreError
 // Write-through: remember() returns only after the file holds the new fact. When the file cannot
 // be written nothing is retired or added and it fails with FactStoreError::SaveFailed.
 //
-// The file is read once at creation and written only by remember(). A file that does not read
+// Like the task store it changes in place and writes the facts that did not change as they
+// stand (see StoredRecordList). The file is read once at creation and written only by
+// remember(). A file that does not read
 // as a whole (one fact that does not read is enough) leaves the store empty, and is kept aside
 // before remember() replaces it.
 class FactStore : public QObject
@@ -94,6 +100,7 @@ public:
 private:
     const QString m_filePath;
     AgentStoreFile m_file; // used on m_queue only, after the constructor
-    QList<AgentFact> m_facts; // likewise
+    QByteArray m_readBytes; // the file as read, when the bytes of its facts are kept
+    StoredRecordList<AgentFact> m_facts; // likewise
     mutable AgentStoreQueue m_queue; // last: stopped before the content goes
 };

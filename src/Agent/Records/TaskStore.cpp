@@ -1,9 +1,10 @@
 #include "TaskStore.h"
 
-#include "Platform/Time/Clock.h"
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Time/Clock.h"
 #include "Storage/AppPaths.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
 #include <algorithm>
@@ -46,21 +47,36 @@ TaskStore::TaskStore(const QString &filePath, QObject *parent)
     , m_file(m_filePath)
     , m_queue(QStringLiteral("app.brimlet.task-store"))
 {
-    const std::optional<QByteArray> bytes = load();
-    const QList<AgentProject> readProjects = m_snapshot.projects;
-    seedProjects();
+    AgentStoreSnapshot snapshot;
+    AgentStoreEncodings encodings;
+    const std::optional<QByteArray> bytes = load(snapshot, encodings);
+    const QList<AgentProject> readProjects = snapshot.projects;
+    seedProjects(snapshot.projects);
     // The file is brought to the program's own form at every start: the seeds, the keys in
     // order. A file already in that form, byte for byte, is not written again, only made
     // private and stamped. When seeding changed nothing, a file this store wrote (or found in
     // that form) and nobody changed since is taken as it is; any other is compared with what it
     // would be. Nobody asked for this write, so a failure only leaves the file as it was; the
     // seeds stay in memory.
-    const bool seeded = m_snapshot.projects != readProjects;
-    if (bytes && ((!seeded && m_file.isAsWritten()) || m_snapshot.isEncodedIn(*bytes))) {
+    const bool seeded = snapshot.projects != readProjects;
+    const bool ownForm
+        = bytes && ((!seeded && m_file.isAsWritten()) || snapshot.isEncodedIn(*bytes));
+    if (ownForm) {
+        // the records' bytes are views into the file as read, which the store keeps
+        m_readBytes = *bytes;
+    } else {
+        encodings = {};
+    }
+    m_projects = StoredRecordList<AgentProject>(std::move(snapshot.projects),
+                                                std::move(encodings.projects));
+    m_tasks = StoredRecordList<AgentTask>(std::move(snapshot.tasks), std::move(encodings.tasks));
+    m_reminders = StoredRecordList<AgentReminder>(std::move(snapshot.reminders),
+                                                  std::move(encodings.reminders));
+    if (ownForm) {
         m_file.keepAsWritten();
         return;
     }
-    if (const Expected<void, QString> written = writeFile(m_snapshot); !written)
+    if (const Expected<void, QString> written = writeFile(); !written)
         qCWarning(lcTaskStore).noquote() << "start-up write failed:" << written.error();
 }
 
@@ -89,42 +105,43 @@ AgentStoreLoadReport TaskStore::loadReport() const
     return m_queue.sync([&] { return m_file.report(); });
 }
 
-std::optional<QByteArray> TaskStore::load()
+std::optional<QByteArray> TaskStore::load(AgentStoreSnapshot &snapshot,
+                                          AgentStoreEncodings &encodings)
 {
     std::optional<QByteArray> bytes = m_file.read();
     if (!bytes)
         return std::nullopt;
-    Expected<AgentStoreSnapshot, QString> decoded = AgentStoreSnapshot::decode(*bytes);
+    Expected<AgentStoreSnapshot, QString> decoded = AgentStoreSnapshot::decode(*bytes, &encodings);
     if (!decoded) {
         m_file.markUnreadable(decoded.error());
+        encodings = {};
         return std::nullopt;
     }
-    m_snapshot = std::move(decoded).value();
+    snapshot = std::move(decoded).value();
     return bytes;
 }
 
-void TaskStore::seedProjects()
+void TaskStore::seedProjects(QList<AgentProject> &projects)
 {
     QSet<QString> names;
-    for (const AgentProject &project : std::as_const(m_snapshot.projects))
+    for (const AgentProject &project : std::as_const(projects))
         names.insert(project.name);
     for (size_t index = 0; index < SeedProjects.size(); ++index) {
         const QString name = QStringView(SeedProjects[index].name).toString();
         if (names.contains(name))
             continue;
-        m_snapshot.projects.append(AgentProject {QUuid::createUuid(), name,
-                                                 QStringView(SeedProjects[index].icon).toString(),
-                                                 qint64(index), false});
+        projects.append(AgentProject {QUuid::createUuid(), name,
+                                      QStringView(SeedProjects[index].icon).toString(),
+                                      qint64(index), false});
     }
     // With exactly the three seeds present, put them back in seed order and give them their
     // icons; with other projects around, leave the user's order alone.
-    if (m_snapshot.projects.size() != qsizetype(SeedProjects.size()))
+    if (projects.size() != qsizetype(SeedProjects.size()))
         return;
     for (size_t index = 0; index < SeedProjects.size(); ++index) {
         const QStringView name(SeedProjects[index].name);
-        auto it
-            = findFirst(m_snapshot.projects, [&](const AgentProject &p) { return p.name == name; });
-        if (it == m_snapshot.projects.end())
+        auto it = findFirst(projects, [&](const AgentProject &p) { return p.name == name; });
+        if (it == projects.end())
             continue;
         it->sortOrder = qint64(index);
         if (!it->icon)
@@ -132,22 +149,31 @@ void TaskStore::seedProjects()
     }
 }
 
-Expected<void, TaskStoreError> TaskStore::commit(AgentStoreSnapshot next)
+Expected<void, TaskStoreError> TaskStore::save()
 {
-    if (const Expected<void, QString> written = writeFile(next); !written)
+    if (const Expected<void, QString> written = writeFile(); !written) {
+        m_projects.rollback();
+        m_tasks.rollback();
+        m_reminders.rollback();
         return Unexpected(TaskStoreError::saveFailed(written.error()));
-    m_snapshot = std::move(next);
+    }
+    m_projects.commit();
+    m_tasks.commit();
+    m_reminders.commit();
     return {};
 }
 
-Expected<void, QString> TaskStore::writeFile(const AgentStoreSnapshot &snapshot)
+Expected<void, QString> TaskStore::writeFile()
 {
-    return m_file.write([&](JsonCoding::PrettyWriter &writer) { snapshot.encode(writer); });
+    using namespace Qt::Literals::StringLiterals;
+    return m_file.write({{"projects"_L1, m_projects.encoded()},
+                         {"reminders"_L1, m_reminders.encoded()},
+                         {"tasks"_L1, m_tasks.encoded()}});
 }
 
 qsizetype TaskStore::indexOfTask(const QUuid &id) const
 {
-    const auto &tasks = m_snapshot.tasks;
+    const auto &tasks = m_tasks.records();
     const auto it = std::find_if(tasks.cbegin(), tasks.cend(),
                                  [&](const AgentTask &t) { return t.id == id; });
     return it == tasks.cend() ? -1 : it - tasks.cbegin();
@@ -155,7 +181,8 @@ qsizetype TaskStore::indexOfTask(const QUuid &id) const
 
 bool TaskStore::hasProject(const QUuid &id) const
 {
-    return std::any_of(m_snapshot.projects.cbegin(), m_snapshot.projects.cend(),
+    const auto &projects = m_projects.records();
+    return std::any_of(projects.cbegin(), projects.cend(),
                        [&](const AgentProject &p) { return p.id == id; });
 }
 
@@ -163,7 +190,7 @@ QList<AgentProject> TaskStore::listProjects(bool includeArchived) const
 {
     QList<AgentProject> projects = m_queue.sync([&] {
         QList<AgentProject> projects;
-        for (const AgentProject &project : m_snapshot.projects) {
+        for (const AgentProject &project : m_projects.records()) {
             if (includeArchived || !project.archived)
                 projects.append(project);
         }
@@ -180,7 +207,7 @@ QList<AgentTask> TaskStore::listTasks(std::optional<QUuid> projectId,
 {
     QList<AgentTask> tasks = m_queue.sync([&] {
         QList<AgentTask> tasks;
-        for (const AgentTask &task : m_snapshot.tasks) {
+        for (const AgentTask &task : m_tasks.records()) {
             if (projectId && task.projectId != *projectId)
                 continue;
             if (status && task.status != *status)
@@ -203,7 +230,7 @@ std::optional<AgentTask> TaskStore::task(const QUuid &id) const
         const qsizetype index = indexOfTask(id);
         if (index < 0)
             return std::nullopt;
-        return m_snapshot.tasks.at(index);
+        return m_tasks.at(index);
     });
 }
 
@@ -218,7 +245,7 @@ TaskStore::createTask(const QUuid &projectId, const QString &title,
         if (!hasProject(projectId))
             return Unexpected(TaskStoreError::projectNotFound(projectId));
         qint64 last = -1;
-        for (const AgentTask &task : m_snapshot.tasks) {
+        for (const AgentTask &task : m_tasks.records()) {
             if (task.projectId == projectId)
                 last = std::max(last, task.sortOrder);
         }
@@ -236,9 +263,8 @@ TaskStore::createTask(const QUuid &projectId, const QString &title,
         task.rawUtterance = rawUtterance;
         // a hand-edited order at the very top of the range stays there instead of wrapping
         task.sortOrder = last == std::numeric_limits<qint64>::max() ? last : last + 1;
-        AgentStoreSnapshot next = m_snapshot;
-        next.tasks.append(task);
-        if (const auto saved = commit(std::move(next)); !saved)
+        m_tasks.append(task);
+        if (const auto saved = save(); !saved)
             return Unexpected(saved.error());
         return task;
     });
@@ -253,11 +279,10 @@ Expected<void, TaskStoreError> TaskStore::updateTask(const AgentTask &task)
             return Unexpected(TaskStoreError::taskNotFound(task.id));
         if (!hasProject(task.projectId))
             return Unexpected(TaskStoreError::projectNotFound(task.projectId));
-        AgentStoreSnapshot next = m_snapshot;
-        AgentTask &stored = next.tasks[index];
-        stored = task;
+        AgentTask stored = task;
         stored.updatedAt = now;
-        return commit(std::move(next));
+        m_tasks.replace(index, std::move(stored));
+        return save();
     });
 }
 
@@ -268,11 +293,11 @@ Expected<void, TaskStoreError> TaskStore::setTaskStatus(const QUuid &id, AgentTa
         const qsizetype index = indexOfTask(id);
         if (index < 0)
             return Unexpected(TaskStoreError::taskNotFound(id));
-        AgentStoreSnapshot next = m_snapshot;
-        AgentTask &stored = next.tasks[index];
+        AgentTask stored = m_tasks.at(index);
         stored.status = status;
         stored.updatedAt = now;
-        return commit(std::move(next));
+        m_tasks.replace(index, std::move(stored));
+        return save();
     });
 }
 
@@ -281,10 +306,9 @@ Expected<void, TaskStoreError> TaskStore::deleteTask(const QUuid &id)
     return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
         if (indexOfTask(id) < 0)
             return Unexpected(TaskStoreError::taskNotFound(id));
-        AgentStoreSnapshot next = m_snapshot;
-        next.tasks.removeIf([&](const AgentTask &t) { return t.id == id; });
-        next.reminders.removeIf([&](const AgentReminder &r) { return r.taskId == id; });
-        return commit(std::move(next));
+        m_tasks.removeIf([&](const AgentTask &t) { return t.id == id; });
+        m_reminders.removeIf([&](const AgentReminder &r) { return r.taskId == id; });
+        return save();
     });
 }
 
@@ -297,31 +321,42 @@ Expected<void, TaskStoreError> TaskStore::moveTask(const QUuid &id, const QUuid 
         const qsizetype index = indexOfTask(id);
         if (index < 0)
             return Unexpected(TaskStoreError::taskNotFound(id));
-        AgentStoreSnapshot next = m_snapshot;
-        AgentTask &stored = next.tasks[index];
+        AgentTask stored = m_tasks.at(index);
         stored.projectId = toProjectId;
         stored.updatedAt = now;
-        return commit(std::move(next));
+        m_tasks.replace(index, std::move(stored));
+        return save();
     });
 }
 
 Expected<void, TaskStoreError> TaskStore::reorderTasks(const QList<QUuid> &orderedIds,
                                                        const QUuid &projectId)
 {
+    const QDateTime now = Clock::shared().now();
     return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
-        AgentStoreSnapshot next = m_snapshot;
-        for (qsizetype position = 0; position < orderedIds.size(); ++position) {
-            const auto &tasks = std::as_const(next.tasks);
-            const auto it = std::find_if(tasks.begin(), tasks.end(), [&](const AgentTask &t) {
-                return t.id == orderedIds.at(position) && t.projectId == projectId;
-            });
-            if (it == tasks.end() || it->status != AgentTaskStatus::Open)
+        // an id given twice takes its last position
+        QHash<QUuid, qsizetype> positions;
+        positions.reserve(orderedIds.size());
+        for (qsizetype position = 0; position < orderedIds.size(); ++position)
+            positions.insert(orderedIds.at(position), position);
+        // each id numbers the first task of the project that has it, when that one is open
+        QSet<QUuid> seen;
+        for (qsizetype index = 0; index < m_tasks.size(); ++index) {
+            const AgentTask &task = m_tasks.at(index);
+            if (task.projectId != projectId)
                 continue;
-            AgentTask &task = next.tasks[it - tasks.begin()];
-            task.sortOrder = position;
-            task.updatedAt = Clock::shared().now();
+            const auto position = positions.constFind(task.id);
+            if (position == positions.cend() || seen.contains(task.id))
+                continue;
+            seen.insert(task.id);
+            if (task.status != AgentTaskStatus::Open)
+                continue;
+            AgentTask numbered = task;
+            numbered.sortOrder = *position;
+            numbered.updatedAt = now;
+            m_tasks.replace(index, std::move(numbered));
         }
-        return commit(std::move(next));
+        return save();
     });
 }
 
@@ -329,9 +364,9 @@ QList<AgentReminder> TaskStore::listReminders(bool armedOnly) const
 {
     return m_queue.sync([&] {
         if (!armedOnly)
-            return m_snapshot.reminders;
+            return m_reminders.records();
         QList<AgentReminder> armed;
-        for (const AgentReminder &reminder : m_snapshot.reminders) {
+        for (const AgentReminder &reminder : m_reminders.records()) {
             if (reminder.armed)
                 armed.append(reminder);
         }
@@ -342,7 +377,7 @@ QList<AgentReminder> TaskStore::listReminders(bool armedOnly) const
 std::optional<AgentReminder> TaskStore::reminder(const QUuid &id) const
 {
     return m_queue.sync([&]() -> std::optional<AgentReminder> {
-        const auto &reminders = m_snapshot.reminders;
+        const auto &reminders = m_reminders.records();
         const auto it = std::find_if(reminders.cbegin(), reminders.cend(),
                                      [&](const AgentReminder &r) { return r.id == id; });
         if (it == reminders.cend())
@@ -354,7 +389,7 @@ std::optional<AgentReminder> TaskStore::reminder(const QUuid &id) const
 std::optional<AgentReminder> TaskStore::reminderForTask(const QUuid &taskId) const
 {
     return m_queue.sync([&]() -> std::optional<AgentReminder> {
-        const auto &reminders = m_snapshot.reminders;
+        const auto &reminders = m_reminders.records();
         const auto it = std::find_if(reminders.cbegin(), reminders.cend(),
                                      [&](const AgentReminder &r) { return r.taskId == taskId; });
         if (it == reminders.cend())
@@ -368,18 +403,18 @@ Expected<AgentReminder, TaskStoreError> TaskStore::upsertReminder(const AgentRem
     return m_queue.sync([&]() -> Expected<AgentReminder, TaskStoreError> {
         if (indexOfTask(reminder.taskId) < 0)
             return Unexpected(TaskStoreError::taskNotFound(reminder.taskId));
-        AgentStoreSnapshot next = m_snapshot;
         // a task has one reminder: arming it again reuses or replaces the one it had
-        next.reminders.removeIf([&](const AgentReminder &r) {
+        m_reminders.removeIf([&](const AgentReminder &r) {
             return r.taskId == reminder.taskId && r.id != reminder.id;
         });
-        auto it = findFirst(next.reminders,
-                            [&](const AgentReminder &r) { return r.id == reminder.id; });
-        if (it != next.reminders.end())
-            *it = reminder;
+        const auto &reminders = m_reminders.records();
+        const auto it = std::find_if(reminders.cbegin(), reminders.cend(),
+                                     [&](const AgentReminder &r) { return r.id == reminder.id; });
+        if (it != reminders.cend())
+            m_reminders.replace(it - reminders.cbegin(), reminder);
         else
-            next.reminders.append(reminder);
-        if (const auto saved = commit(std::move(next)); !saved)
+            m_reminders.append(reminder);
+        if (const auto saved = save(); !saved)
             return Unexpected(saved.error());
         return reminder;
     });
@@ -388,12 +423,11 @@ Expected<AgentReminder, TaskStoreError> TaskStore::upsertReminder(const AgentRem
 Expected<void, TaskStoreError> TaskStore::deleteReminder(const QUuid &id)
 {
     return m_queue.sync([&]() -> Expected<void, TaskStoreError> {
-        const auto &reminders = m_snapshot.reminders;
+        const auto &reminders = m_reminders.records();
         if (std::none_of(reminders.cbegin(), reminders.cend(),
                          [&](const AgentReminder &r) { return r.id == id; }))
             return Unexpected(TaskStoreError::reminderNotFound(id));
-        AgentStoreSnapshot next = m_snapshot;
-        next.reminders.removeIf([&](const AgentReminder &r) { return r.id == id; });
-        return commit(std::move(next));
+        m_reminders.removeIf([&](const AgentReminder &r) { return r.id == id; });
+        return save();
     });
 }

@@ -4,6 +4,7 @@
 #include "Agent/Records/AgentStoreQueue.h"
 #include "Agent/Records/AgentStoreSnapshot.h"
 #include "Agent/Records/Expected.h"
+#include "Agent/Records/StoredRecordList.h"
 
 #include <QObject>
 #include <QUuid>
@@ -56,8 +57,12 @@ struct TaskStoreError
 // Threads: the store may be called from any thread (the islands on the main thread, an agent
 // tool, the reminder scheduler). Every operation runs on the store's own serial queue,
 // "app.brimlet.task-store", while the caller waits, so each sees the effects of all earlier
-// ones and two writers never lose an update. A change to a store of 10,000 tasks takes
-// milliseconds.
+// ones and two writers never lose an update.
+//
+// A change is made in place, on the records it touches, and undone when the write fails. The
+// store keeps each record's bytes in the file (those of a record read at start point into the
+// file as read), so a save encodes only the records that changed and costs about what writing
+// the file's bytes costs: a store of 10,000 tasks in milliseconds.
 //
 // Start-up reads the file once. A file that does not read as a whole (not JSON, or any record
 // in it unreadable) is kept aside (see AgentStoreFile) and the store starts from the seed
@@ -126,18 +131,22 @@ public:
 
 private:
     // Everything below runs on m_queue, or in the constructor before the store is shared.
-    // The file's content; the bytes when they were read and decoded.
-    std::optional<QByteArray> load();
-    void seedProjects();
-    // Writes `next` and makes it the store's content; on failure the content stays as it was.
-    Expected<void, TaskStoreError> commit(AgentStoreSnapshot next);
-    // Replaces the file with `snapshot`, written as it is encoded.
-    Expected<void, QString> writeFile(const AgentStoreSnapshot &snapshot);
+    // The file's content read into `snapshot` (with the bytes of each record when it finds them);
+    // the file's bytes when they were read and decoded.
+    std::optional<QByteArray> load(AgentStoreSnapshot &snapshot, AgentStoreEncodings &encodings);
+    static void seedProjects(QList<AgentProject> &projects);
+    // Writes the file with the changes made since the last save and keeps them; on failure
+    // undoes them, so the content is as it was.
+    Expected<void, TaskStoreError> save();
+    Expected<void, QString> writeFile();
     qsizetype indexOfTask(const QUuid &id) const;
     bool hasProject(const QUuid &id) const;
 
     const QString m_filePath;
     AgentStoreFile m_file;
-    AgentStoreSnapshot m_snapshot;
+    QByteArray m_readBytes; // the file as read at start, which the bytes of unchanged records show
+    StoredRecordList<AgentProject> m_projects;
+    StoredRecordList<AgentTask> m_tasks;
+    StoredRecordList<AgentReminder> m_reminders;
     mutable AgentStoreQueue m_queue; // last: stopped before the content goes
 };

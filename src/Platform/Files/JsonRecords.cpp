@@ -50,7 +50,7 @@ public:
     {
     }
 
-    bool file(Shape &shape, RecordReader read)
+    bool file(Shape &shape, RecordBytesReader read)
     {
         skipBlanks();
         if (!take('{'))
@@ -77,9 +77,11 @@ public:
                 do {
                     skipBlanks();
                     record.clear();
+                    const char *start = m_at;
                     if (!this->record(record))
                         return false;
-                    reading = reading && read(key, index++, record);
+                    reading = reading
+                        && read(key, index++, record, QByteArrayView(start, m_at - start));
                     skipBlanks();
                 } while (take(','));
                 if (!take(']'))
@@ -440,6 +442,12 @@ QString Value::text() const
 }
 
 std::optional<Shape> parse(const QByteArray &bytes, RecordReader read)
+{
+    return parseWithBytes(bytes, [&](const QString &list, qsizetype index, const Record &record,
+                                     QByteArrayView) { return read(list, index, record); });
+}
+
+std::optional<Shape> parseWithBytes(const QByteArray &bytes, RecordBytesReader read)
 {
     Shape shape;
     Reader reader(bytes);

@@ -63,4 +63,10 @@ struct Shape
 // escapes are among those).
 std::optional<Shape> parse(const QByteArray &bytes, RecordReader read);
 
+// The same, also handing over the bytes each record takes in the file, from its "{" to its "}"
+// (a view into `bytes`), for a store that writes unchanged records back as they stand.
+using RecordBytesReader = qxp::function_ref<bool(const QString &list, qsizetype index,
+                                                const Record &record, QByteArrayView bytes)>;
+std::optional<Shape> parseWithBytes(const QByteArray &bytes, RecordBytesReader read);
+
 } // namespace JsonRecords

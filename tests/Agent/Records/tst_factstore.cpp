@@ -247,6 +247,16 @@ private Q_SLOTS:
         }
         QCOMPARE(store.listActive(0), QList<AgentFact> {kept});
         QCOMPARE(readAll(path), before);
+
+        // the next save writes the kept fact as it was and the new one, in the file's own form
+        const auto next = store.remember(u"name"_qs, u"is"_qs, u"Ann \"A.\""_qs, 0.8,
+                                         AgentFactSource::Explicit, u"я Аня"_qs, t.addDays(2));
+        QVERIFY(next);
+        const Expected<FactStoreSnapshot, QString> written
+            = FactStoreSnapshot::decode(readAll(path));
+        QVERIFY(written);
+        QCOMPARE(written->facts, (QList<AgentFact> {kept, *next}));
+        QCOMPARE(readAll(path), JsonCoding::pretty(written->toJson()));
     }
 
     void concurrentRemembersLoseNothing()

@@ -493,6 +493,75 @@ private Q_SLOTS:
         QCOMPARE(AgentStoreSnapshot::decode(readAll(path))->projects.size(), 3);
     }
 
+    // A save writes the records that did not change as they stand and encodes only the others:
+    // after every kind of change, a failed one among them, the file is still exactly the
+    // program's encoding of the whole content, and it reads back as the store holds it; from a
+    // file read as the program wrote it (whose records' bytes are taken as they are) and from one
+    // in another form.
+    void savesWriteTheWholeContentInTheProgramsForm_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("the program's own file") << false;
+        QTest::newRow("a compact file") << true;
+    }
+
+    void savesWriteTheWholeContentInTheProgramsForm()
+    {
+        QFETCH(bool, compact);
+        ScopedFakeClock clock;
+        const QString path = freshPath();
+        {
+            TaskStore store(path);
+            const QUuid home = projectNamed(store, u"Home"_qs);
+            for (const QString &title : {u"plain"_qs, u"a \"quote\", a\\back\nline"_qs,
+                                         u"купить молоко 🥛"_qs, QChar(1) + u" control"_qs})
+                QVERIFY(store.createTask(home, title, title + u" notes"_qs));
+        }
+        if (compact)
+            QVERIFY(AtomicFile::write(
+                path, JsonCoding::compact(*JsonCoding::parseObject(readAll(path)))));
+
+        TaskStore store(path);
+        const QUuid home = projectNamed(store, u"Home"_qs);
+        const QUuid work = projectNamed(store, u"Work"_qs);
+        const QList<AgentTask> tasks = store.listTasks();
+        const auto check = [&](const char *step) {
+            const QByteArray file = readAll(path);
+            const Expected<AgentStoreSnapshot, QString> decoded = AgentStoreSnapshot::decode(file);
+            QVERIFY2(decoded, step);
+            QVERIFY2(decoded->encode() == file, step);
+            TaskStore reread(path);
+            QVERIFY2(reread.listTasks() == store.listTasks(), step);
+            QVERIFY2(reread.listReminders() == store.listReminders(), step);
+            QVERIFY2(reread.listProjects(true) == store.listProjects(true), step);
+        };
+        check("opened");
+        clock.advance(std::chrono::seconds(1));
+        AgentTask renamed = tasks.at(1);
+        renamed.title = u"renamed \"again\" ✓"_qs;
+        QVERIFY(store.updateTask(renamed));
+        check("updateTask");
+        QVERIFY(store.setTaskStatus(tasks.at(2).id, AgentTaskStatus::Done));
+        check("setTaskStatus");
+        const AgentReminder reminder {
+            QUuid::createUuid(), tasks.at(3).id, clock.now().addDays(1), {15}, true, std::nullopt};
+        QVERIFY(store.upsertReminder(reminder));
+        check("upsertReminder");
+        {
+            const UnwritableFolder readOnly(QFileInfo(path).absolutePath());
+            QVERIFY(!store.moveTask(tasks.at(0).id, work));
+            QVERIFY(!store.deleteTask(tasks.at(3).id));
+        }
+        QVERIFY(store.createTask(work, u"after a failed save"_qs));
+        check("createTask after failed saves");
+        QVERIFY(store.reorderTasks({tasks.at(3).id, tasks.at(0).id}, home));
+        check("reorderTasks");
+        QVERIFY(store.deleteTask(tasks.at(3).id));
+        check("deleteTask with its reminder");
+        QVERIFY(store.deleteTask(tasks.at(0).id));
+        check("deleteTask of the first");
+    }
+
     // A file that does not read as a whole is unreadable: one bad record is enough. The store
     // starts from the seeds and keeps the original aside before it writes.
     void damagedFilesAreKeptAside_data()
