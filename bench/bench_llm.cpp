@@ -149,6 +149,25 @@ void BM_HistorySave500(benchmark::State &state)
 }
 BENCHMARK(BM_HistorySave500)->Unit(benchmark::kMillisecond);
 
+// Rewriting a long history after a change (a delete that matched nothing still writes): every
+// entry encoded and the file written, beside writing the same bytes alone. At 1,000 and 10,000
+// entries, to show the cost grows with the file.
+void BM_HistorySave(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    HistoryStore store(historyFileOf(dir, int(state.range(0))));
+    const QByteArray bytes = AtomicFile::read(store.filePath()).bytes;
+    const QString copy = dir.filePath(QStringLiteral("copy.json"));
+    const double writeOnlyMs = averageMs(FloorRuns, [&] {
+        benchmark::DoNotOptimize(AtomicFile::write(copy, bytes, AtomicFile::Privacy::Private,
+                                                   AtomicFile::Links::WriteThrough));
+    });
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.deleteEntry(QUuid()));
+    compareWith(state, "writing the same bytes", writeOnlyMs);
+}
+BENCHMARK(BM_HistorySave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Time/Clock.h"
 #include "Storage/AppPaths.h"
+#include "Storage/HistoryFileReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -86,6 +87,13 @@ void HistoryStore::reload()
     if (read.bytes.isEmpty())
         return;
 
+    const QDateTime now = Clock::shared().now();
+    // the file as this program writes it, read without building a JSON tree first
+    if (auto entries = HistoryFileReader::read(read.bytes, now)) {
+        m_entries = std::move(*entries);
+        return;
+    }
+
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(read.bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
@@ -94,7 +102,6 @@ void HistoryStore::reload()
     }
 
     const QJsonArray array = document.array();
-    const QDateTime now = Clock::shared().now();
     QList<HistoryEntry> survivors;
     survivors.reserve(array.size());
     for (const QJsonValue &element : array) {

@@ -1,0 +1,613 @@
+#include "HistoryFileReader.h"
+
+#include "Platform/Files/JsonCoding.h"
+#include "Platform/Text/HexDigits.h"
+#include "Widgets/Payloads/WidgetCardModel.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace HistoryFileReader {
+namespace {
+
+// Deeper than any card or field of an entry nests; the general parser decides beyond it.
+constexpr int MaxDepth = 64;
+// "8-4-4-4-12" hexadecimal digits
+constexpr qsizetype UuidLength = 36;
+
+constexpr auto Blank = [] {
+    std::array<bool, 256> table {};
+    table[' '] = table['\n'] = table['\r'] = table['\t'] = true;
+    return table;
+}();
+
+// The four hexadecimal digits at `at` (which has at least four bytes) as one UTF-16 unit.
+std::optional<char16_t> hexUnit(const char *at)
+{
+    char16_t unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexDigitValue(at[i]);
+        if (digit < 0)
+            return std::nullopt;
+        unit = char16_t(unit * 16 + digit);
+    }
+    return unit;
+}
+
+// Text as it stands between its quotes: checked (escapes well-formed, the rest UTF-8 without
+// control characters) but not yet decoded.
+struct RawText
+{
+    QByteArrayView raw;
+    bool escaped = false;
+};
+
+char *putUtf8(char *out, char32_t c)
+{
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// The entries' fields, one bit each, to find a key given twice.
+enum Field : unsigned {
+    Other = 0,
+    Id = 1 << 0,
+    Date = 1 << 1,
+    Question = 1 << 2,
+    Answer = 1 << 3,
+    Sources = 1 << 4,
+    Widget = 1 << 5,
+    SessionId = 1 << 6,
+};
+
+Field fieldOf(QByteArrayView key)
+{
+    using namespace std::string_view_literals;
+    static constexpr std::array<std::pair<std::string_view, Field>, 7> Keys {{
+        {"id"sv, Id},
+        {"date"sv, Date},
+        {"question"sv, Question},
+        {"answer"sv, Answer},
+        {"sources"sv, Sources},
+        {"widget"sv, Widget},
+        {"sessionId"sv, SessionId},
+    }};
+    const std::string_view text(key.data(), size_t(key.size()));
+    for (const auto &[name, field] : Keys) {
+        if (name == text)
+            return field;
+    }
+    return Other;
+}
+
+// A recursive-descent reader over the bytes; every method returns false where the general
+// parser has to take over.
+class Reader
+{
+public:
+    Reader(const QByteArray &bytes, const QDateTime &now)
+        : m_at(bytes.constData())
+        , m_end(bytes.constData() + bytes.size())
+        , m_now(now)
+    {
+    }
+
+    bool file(QList<HistoryEntry> &entries)
+    {
+        skipBlanks();
+        if (!take('['))
+            return false;
+        skipBlanks();
+        if (take(']'))
+            return atEnd();
+        do {
+            skipBlanks();
+            if (!entry(entries.emplace_back()))
+                return false;
+            skipBlanks();
+        } while (take(','));
+        return take(']') && atEnd();
+    }
+
+private:
+    bool entry(HistoryEntry &entry)
+    {
+        if (!take('{'))
+            return false;
+        unsigned seen = 0;
+        bool hasId = false;
+        bool hasDate = false;
+        bool hasSession = false;
+        skipBlanks();
+        if (!take('}')) {
+            do {
+                skipBlanks();
+                QByteArrayView key;
+                if (!this->key(key) || !colon())
+                    return false;
+                const Field field = fieldOf(key);
+                if (seen & field)
+                    return false;
+                seen |= field;
+                bool read = false;
+                switch (field) {
+                case Id:
+                    read = uuid(entry.id, hasId);
+                    break;
+                case Date:
+                    read = date(entry.date, hasDate);
+                    break;
+                case Question:
+                    read = text(entry.question);
+                    break;
+                case Answer:
+                    read = text(entry.answer);
+                    break;
+                case Sources:
+                    read = sources(entry.sources);
+                    break;
+                case Widget:
+                    read = card(entry.widget);
+                    break;
+                case SessionId:
+                    read = uuid(entry.sessionId, hasSession);
+                    break;
+                case Other:
+                    read = skipValue(1);
+                    break;
+                }
+                if (!read)
+                    return false;
+                skipBlanks();
+            } while (take(','));
+            if (!take('}'))
+                return false;
+        }
+        if (!(seen & Question) || !(seen & Answer))
+            return false;
+        // what older files lack, as HistoryEntry::fromJson fills it in
+        if (!hasId)
+            entry.id = QUuid::createUuid();
+        if (!hasDate)
+            entry.date = m_now;
+        if (!hasSession)
+            entry.sessionId = entry.id;
+        return true;
+    }
+
+    // An identifier, or null for none.
+    bool uuid(QUuid &out, bool &present)
+    {
+        if (peek('n'))
+            return word("null");
+        RawText raw;
+        if (!string(raw))
+            return false;
+        // the form this program writes reads without making the text first
+        QUuid parsed;
+        if (!raw.escaped && raw.raw.size() == UuidLength)
+            parsed = QUuid::fromString(QLatin1StringView(raw.raw));
+        if (parsed.isNull()) {
+            const auto general = JsonCoding::parseUuid(decode(raw));
+            if (!general)
+                return false;
+            parsed = *general;
+        }
+        out = parsed;
+        present = true;
+        return true;
+    }
+
+    // A date in seconds since 2001, or null for none.
+    bool date(QDateTime &out, bool &present)
+    {
+        if (peek('n'))
+            return word("null");
+        double seconds = 0;
+        if (!number(seconds))
+            return false;
+        const auto parsed = JsonCoding::referenceDate(QJsonValue(seconds));
+        if (!parsed)
+            return false;
+        out = *parsed;
+        present = true;
+        return true;
+    }
+
+    bool text(QString &out)
+    {
+        RawText raw;
+        if (!string(raw))
+            return false;
+        out = decode(raw);
+        return true;
+    }
+
+    bool sources(QList<SourceLink> &out)
+    {
+        if (peek('n'))
+            return word("null");
+        if (!take('['))
+            return false;
+        skipBlanks();
+        if (take(']'))
+            return true;
+        do {
+            skipBlanks();
+            if (!source(out.emplace_back()))
+                return false;
+            skipBlanks();
+        } while (take(','));
+        return take(']');
+    }
+
+    // {"title", "url"}, both text; other members are passed over.
+    bool source(SourceLink &out)
+    {
+        if (!take('{'))
+            return false;
+        bool title = false;
+        bool url = false;
+        skipBlanks();
+        if (!take('}')) {
+            do {
+                skipBlanks();
+                QByteArrayView key;
+                if (!this->key(key) || !colon())
+                    return false;
+                bool read = false;
+                if (key == "title") {
+                    read = !std::exchange(title, true) && text(out.title);
+                } else if (key == "url") {
+                    read = !std::exchange(url, true) && text(out.url);
+                } else {
+                    read = skipValue(2);
+                }
+                if (!read)
+                    return false;
+                skipBlanks();
+            } while (take(','));
+            if (!take('}'))
+                return false;
+        }
+        return title && url;
+    }
+
+    // A card, read through the card model as HistoryEntry::fromJson does; a value that is not
+    // one is passed over, the entry keeps no card.
+    bool card(std::optional<QJsonObject> &out)
+    {
+        const char *start = m_at;
+        if (!skipValue(1))
+            return false;
+        if (*start != '{')
+            return true;
+        QJsonParseError error;
+        const QJsonDocument document
+            = QJsonDocument::fromJson(QByteArray::fromRawData(start, m_at - start), &error);
+        if (error.error != QJsonParseError::NoError)
+            return false;
+        if (const auto card = WidgetCardModel::fromJson(document.object()))
+            out = card->toJson();
+        return true;
+    }
+
+    // Any value, checked and passed over.
+    bool skipValue(int depth)
+    {
+        if (m_at >= m_end)
+            return false;
+        switch (*m_at) {
+        case '{': {
+            if (depth >= MaxDepth)
+                return false;
+            ++m_at;
+            skipBlanks();
+            if (take('}'))
+                return true;
+            do {
+                skipBlanks();
+                RawText key;
+                if (!string(key) || !colon() || !skipValue(depth + 1))
+                    return false;
+                skipBlanks();
+            } while (take(','));
+            return take('}');
+        }
+        case '[': {
+            if (depth >= MaxDepth)
+                return false;
+            ++m_at;
+            skipBlanks();
+            if (take(']'))
+                return true;
+            do {
+                skipBlanks();
+                if (!skipValue(depth + 1))
+                    return false;
+                skipBlanks();
+            } while (take(','));
+            return take(']');
+        }
+        case '"': {
+            RawText text;
+            return string(text);
+        }
+        case 't':
+            return word("true");
+        case 'f':
+            return word("false");
+        case 'n':
+            return word("null");
+        default: {
+            double number = 0;
+            return this->number(number);
+        }
+        }
+    }
+
+    bool atEnd()
+    {
+        skipBlanks();
+        return m_at == m_end;
+    }
+
+    void skipBlanks()
+    {
+        while (m_at < m_end && Blank[static_cast<unsigned char>(*m_at)])
+            ++m_at;
+    }
+
+    bool peek(char c) const { return m_at < m_end && *m_at == c; }
+
+    bool take(char c)
+    {
+        if (!peek(c))
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    bool colon()
+    {
+        skipBlanks();
+        if (!take(':'))
+            return false;
+        skipBlanks();
+        return true;
+    }
+
+    bool word(std::string_view text)
+    {
+        if (m_end - m_at < qsizetype(text.size()) || std::string_view(m_at, text.size()) != text)
+            return false;
+        m_at += text.size();
+        return true;
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // A number by JSON's grammar that a double holds: beyond its range, or so small that it
+    // would read as zero, the general parser decides.
+    bool number(double &out)
+    {
+        const char *start = m_at;
+        const char *p = m_at;
+        bool nonZero = false;
+        if (p < m_end && *p == '-')
+            ++p;
+        if (p >= m_end || !isDigit(*p))
+            return false;
+        if (*p == '0' && p + 1 < m_end && isDigit(p[1]))
+            return false;
+        for (; p < m_end && isDigit(*p); ++p)
+            nonZero = nonZero || *p != '0';
+        if (p < m_end && *p == '.') {
+            ++p;
+            if (p >= m_end || !isDigit(*p))
+                return false;
+            for (; p < m_end && isDigit(*p); ++p)
+                nonZero = nonZero || *p != '0';
+        }
+        if (p < m_end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < m_end && (*p == '+' || *p == '-'))
+                ++p;
+            if (p >= m_end || !isDigit(*p))
+                return false;
+            while (p < m_end && isDigit(*p))
+                ++p;
+        }
+        const auto parsed = std::from_chars(start, p, out);
+        if (parsed.ec != std::errc() || parsed.ptr != p || !std::isfinite(out)
+            || (out == 0 && nonZero))
+            return false;
+        m_at = p;
+        return true;
+    }
+
+    // A key as the program writes them: text without escapes.
+    bool key(QByteArrayView &out)
+    {
+        RawText text;
+        if (!string(text) || text.escaped)
+            return false;
+        out = text.raw;
+        return true;
+    }
+
+    bool string(RawText &out)
+    {
+        constexpr quint64 Ones = 0x0101010101010101;
+        constexpr quint64 Highs = 0x8080808080808080;
+        const auto hasZero = [](quint64 v) { return (v - Ones) & ~v & Highs; };
+        if (!take('"'))
+            return false;
+        const char *start = m_at;
+        quint64 seen = 0; // every byte passed over, or-ed: a high bit set means not ASCII
+        bool escaped = false;
+        for (;;) {
+            // eight bytes at a time up to the eight that hold a quote, a backslash or a
+            // control character
+            while (m_end - m_at >= 8) {
+                quint64 v;
+                std::memcpy(&v, m_at, 8);
+                const quint64 special = ((v - 0x20 * Ones) & ~v & Highs) | hasZero(v ^ ('"' * Ones))
+                    | hasZero(v ^ ('\\' * Ones));
+                if (special)
+                    break;
+                seen |= v;
+                m_at += 8;
+            }
+            if (m_at >= m_end)
+                return false;
+            const auto byte = static_cast<unsigned char>(*m_at);
+            if (byte == '"')
+                break;
+            if (byte < 0x20)
+                return false;
+            ++m_at;
+            if (byte == '\\') {
+                escaped = true;
+                if (!escape())
+                    return false;
+            } else {
+                seen |= byte;
+            }
+        }
+        out.raw = QByteArrayView(start, m_at - start);
+        out.escaped = escaped;
+        ++m_at;
+        // escapes are ASCII, so the whole is UTF-8 when the text between them is
+        return !(seen & Highs) || out.raw.isValidUtf8();
+    }
+
+    // The escape after a backslash: one of JSON's, a \u escape with a whole surrogate pair.
+    bool escape()
+    {
+        if (m_at >= m_end)
+            return false;
+        switch (*m_at++) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            return true;
+        case 'u': {
+            if (m_end - m_at < 4)
+                return false;
+            const std::optional<char16_t> unit = hexUnit(m_at);
+            if (!unit)
+                return false;
+            m_at += 4;
+            if (QChar::isHighSurrogate(*unit)) {
+                if (m_end - m_at < 6 || m_at[0] != '\\' || m_at[1] != 'u')
+                    return false;
+                const std::optional<char16_t> low = hexUnit(m_at + 2);
+                if (!low || !QChar::isLowSurrogate(*low))
+                    return false;
+                m_at += 6;
+                return true;
+            }
+            return !QChar::isSurrogate(*unit);
+        }
+        default:
+            return false;
+        }
+    }
+
+    // The text of checked bytes: escapes resolved into UTF-8 (never longer than they are
+    // written), then decoded once.
+    QString decode(const RawText &text)
+    {
+        if (!text.escaped)
+            return QString::fromUtf8(text.raw);
+        if (m_scratch.size() < text.raw.size())
+            m_scratch.resize(text.raw.size());
+        char *out = m_scratch.data();
+        const char *at = text.raw.data();
+        const char *end = at + text.raw.size();
+        while (at < end) {
+            const char *backslash
+                = static_cast<const char *>(std::memchr(at, '\\', size_t(end - at)));
+            const char *plainEnd = backslash ? backslash : end;
+            std::memcpy(out, at, size_t(plainEnd - at));
+            out += plainEnd - at;
+            if (!backslash)
+                break;
+            at = backslash + 1;
+            switch (*at++) {
+            case 'b':
+                *out++ = '\b';
+                break;
+            case 'f':
+                *out++ = '\f';
+                break;
+            case 'n':
+                *out++ = '\n';
+                break;
+            case 'r':
+                *out++ = '\r';
+                break;
+            case 't':
+                *out++ = '\t';
+                break;
+            case 'u': {
+                char32_t c = *hexUnit(at);
+                at += 4;
+                if (QChar::isHighSurrogate(c)) {
+                    c = QChar::surrogateToUcs4(char16_t(c), *hexUnit(at + 2));
+                    at += 6;
+                }
+                out = putUtf8(out, c);
+                break;
+            }
+            default: // '"', '\\' and '/' stand for themselves
+                *out++ = at[-1];
+                break;
+            }
+        }
+        return QString::fromUtf8(m_scratch.constData(), out - m_scratch.constData());
+    }
+
+    const char *m_at;
+    const char *m_end;
+    const QDateTime m_now;
+    QByteArray m_scratch; // room for the text being decoded
+};
+
+} // namespace
+
+std::optional<QList<HistoryEntry>> read(const QByteArray &bytes, const QDateTime &now)
+{
+    QList<HistoryEntry> entries;
+    Reader reader(bytes, now);
+    if (!reader.file(entries))
+        return std::nullopt;
+    return entries;
+}
+
+} // namespace HistoryFileReader

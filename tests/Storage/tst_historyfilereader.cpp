@@ -1,0 +1,219 @@
+#include "FakeClock.h"
+#include "Storage/HistoryFileReader.h"
+#include "Storage/HistoryStore.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDateTime Now = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC);
+
+// What the general parser and HistoryEntry::fromJson make of the same bytes: the entries that
+// read, and how many elements the file holds.
+QList<HistoryEntry> generalRead(const QByteArray &bytes, qsizetype *elements = nullptr)
+{
+    const QJsonArray array = QJsonDocument::fromJson(bytes).array();
+    if (elements)
+        *elements = array.size();
+    QList<HistoryEntry> entries;
+    for (const QJsonValue &element : array) {
+        if (auto entry = HistoryEntry::fromJson(element, Now))
+            entries.append(*entry);
+    }
+    return entries;
+}
+
+// Every card kind in its usual and edge forms.
+QList<QJsonObject> sampleCards()
+{
+    QFile file(QStringLiteral(BRIMLET_FIXTURES_DIR "/cards/cards.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject cards = QJsonDocument::fromJson(file.readAll()).object();
+    QList<QJsonObject> list;
+    for (auto it = cards.begin(); it != cards.end(); ++it)
+        list.append(it.value().toObject());
+    return list;
+}
+
+// Entries as the program writes them, and entries as older programs, other writers or hand
+// edits left them: escapes of every kind, identifiers in other forms, missing and null fields,
+// members this program does not know, cards it cannot read, blanks between the tokens.
+QByteArray everyKindOfEntry()
+{
+    QJsonArray written;
+    const QList<QJsonObject> cards = sampleCards();
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        QList<SourceLink> sources {{QStringLiteral("Yr"), QStringLiteral("https://yr.no")}};
+        if (i % 2)
+            sources.append({QStringLiteral("Wikipédia «quote»"),
+                            QStringLiteral("https://fr.wikipedia.org/wiki/\"x\"")});
+        HistoryEntry entry = HistoryEntry::make(
+            QStringLiteral("Card %1: \"quoted\"\tand\\slashed\n").arg(i),
+            QStringLiteral("**Markdown** answer\n\n- one\n- two 🎉\r\n\u0001"),
+            i % 3 ? sources : QList<SourceLink>(), cards.at(i), QUuid::createUuid());
+        entry.date = Now.addMSecs(-i * 1234567);
+        written.append(entry.toJson());
+    }
+    QJsonObject plain = HistoryEntry::make(QStringLiteral("No card"), QString(), {}, std::nullopt,
+                                           QUuid::createUuid())
+                            .toJson();
+    written.append(plain);
+    // a card with a member that is no kind word beside its kind, which the card model drops
+    QJsonObject extraMember = plain;
+    QJsonObject card = cards.first();
+    card.insert(QStringLiteral("note"), QJsonArray {1, QJsonObject {{"deep", "x"}}});
+    extraMember.insert(QStringLiteral("widget"), card);
+    written.append(extraMember);
+
+    QByteArray bytes = QJsonDocument(written).toJson(QJsonDocument::Compact);
+    bytes.chop(1);
+    bytes
+        += R"(,{"question":"caf\u00e9 \ud83d\ude00 \/ \"q\" \\ \b\f\n\r\t \u0000 end","answer":"Привет 👋",)"
+           R"("id":"{6f1c2e2a-0b7d-4c7e-9f3b-2d8e1a7c5b40}","sessionId":"6f1c2e2a-0b7d-4c7e-9f3b-2d8e1a7c5b40",)"
+           R"("date":794134800,"sources":null,"extra":{"nested":[1,2.5e3,-0,true,false,null,{"a":"\u00e9"}]}})"
+           "\n,\t{ \"answer\" : \"\" , \"question\" : \"\" , \"date\" : -1.5E2 , \"sources\" : [ { "
+           "\"url\" : \"u\" , "
+           "\"title\" : \"t\" , \"icon\" : [ 1 , { } ] } ] , \"widget\" : null , \"id\" : "
+           "\" 6F1C2E2A-0B7D-4C7E-9F3B-2D8E1A7C5B41 \" }\r\n"
+           R"(,{"question":"q","answer":"a","id":"6f1c2e2a-0b7d-4c7e-9f3b-2d8e1a7c5b42","widget":{"horoscope":{"_0":{}}}})"
+           R"(,{"question":"q","answer":"a","id":"6f1c2e2a-0b7d-4c7e-9f3b-2d8e1a7c5b43","widget":7})"
+           R"(,{"question":"q","answer":"a","id":"6f1c2e2a-0b7d-4c7e-9f3b-2d8e1a7c5b44","widget":{"fx":{"_0":1},"news":{"_0":1}}})"
+           R"(,{"question":"q","answer":"a","id":"6f1c2e2a-0b7d-4c7e-9f3b-2d8e1a7c5b45","date":null,"sessionId":null})"
+           R"(,{"question":"q","answer":"a","id":"6f1c2e2a-0b7d-4c7e-9f3b-2d8e1a7c5b46","date":0.0005,"widget":{ "weather" : { "_0" : {"city": "Oslo"} } }})"
+           "]";
+    return bytes;
+}
+
+QString describe(const HistoryEntry &entry)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(entry.id.toString(), entry.question,
+             entry.widget ? QJsonDocument(*entry.widget).toJson(QJsonDocument::Compact)
+                          : QByteArray("no card"));
+}
+
+} // namespace
+
+class TestHistoryFileReader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsWhatTheGeneralPathReads_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray all = everyKindOfEntry();
+        QTest::newRow("every kind of entry") << all;
+        QTest::newRow("indented") << QJsonDocument::fromJson(all).toJson(QJsonDocument::Indented);
+        QTest::newRow("empty") << QByteArray(" [ ] ");
+    }
+
+    void readsWhatTheGeneralPathReads()
+    {
+        QFETCH(QByteArray, bytes);
+        qsizetype elements = 0;
+        const QList<HistoryEntry> expected = generalRead(bytes, &elements);
+        QCOMPARE(expected.size(), elements); // the fixture's every entry reads
+
+        const auto read = HistoryFileReader::read(bytes, Now);
+        QVERIFY(read);
+        QCOMPARE(read->size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QVERIFY2(read->at(i) == expected.at(i), qPrintable(describe(expected.at(i))));
+        if (!expected.isEmpty()) {
+            // the fixture holds cards of each kind, one it drops, and text that needs escapes
+            QCOMPARE(std::count_if(read->begin(), read->end(),
+                                   [](const HistoryEntry &e) { return e.widget.has_value(); }),
+                     sampleCards().size() + 1);
+            QCOMPARE(expected.at(expected.size() - 7).question,
+                     QStringLiteral("café 😀 / \"q\" \\ \b\f\n\r\t %1 end").arg(QChar(0)));
+        }
+    }
+
+    // Entries older programs wrote without an identifier or date get them as they are read.
+    void fillsInWhatOlderEntriesLack()
+    {
+        const auto read = HistoryFileReader::read(
+            R"([{"question":"q","answer":"a","id":null},{"answer":"b","question":"p"}])", Now);
+        QVERIFY(read);
+        QCOMPARE(read->size(), 2);
+        for (const HistoryEntry &entry : *read) {
+            QVERIFY(!entry.id.isNull());
+            QCOMPARE(entry.sessionId, entry.id);
+            QCOMPARE(entry.date, Now);
+            QVERIFY(entry.sources.isEmpty());
+            QCOMPARE(entry.widget, std::nullopt);
+        }
+        QVERIFY(read->at(0).id != read->at(1).id);
+    }
+
+    // What the reader leaves to the general path, and what the store then keeps of a file with
+    // the element between two good entries: a damaged entry costs only itself.
+    void leavesTheRestToTheGeneralPath_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("a number") << QByteArray("42") << 2;
+        QTest::newRow("no answer") << QByteArray(R"({"question":"q"})") << 2;
+        QTest::newRow("answer not text") << QByteArray(R"({"question":"q","answer":null})") << 2;
+        QTest::newRow("bad id") << QByteArray(R"({"question":"q","answer":"a","id":"nope"})") << 2;
+        QTest::newRow("id a number") << QByteArray(R"({"question":"q","answer":"a","id":7})") << 2;
+        QTest::newRow("date as text")
+            << QByteArray(R"({"question":"q","answer":"a","date":"today"})") << 2;
+        QTest::newRow("date out of range")
+            << QByteArray(R"({"question":"q","answer":"a","date":1e15})") << 2;
+        QTest::newRow("sources an object")
+            << QByteArray(R"({"question":"q","answer":"a","sources":{}})") << 2;
+        QTest::newRow("source without url")
+            << QByteArray(R"({"question":"q","answer":"a","sources":[{"title":"t"}]})") << 2;
+        QTest::newRow("key given twice")
+            << QByteArray(R"({"question":"q","answer":"a","answer":"b"})") << 3;
+        QTest::newRow("escaped key") << QByteArray(R"({"\u0071uestion":"q","answer":"a"})") << 3;
+        QTest::newRow("raw tab in text")
+            << QByteArray("{\"question\":\"a\tb\",\"answer\":\"a\"}") << 3;
+        QTest::newRow("nested deeper than cards")
+            << QByteArray(R"({"question":"q","answer":"a","x":)") + QByteArray(100, '[')
+                + QByteArray(100, ']') + "}"
+            << 3;
+        QTest::newRow("not UTF-8")
+            << QByteArray("{\"question\":\"\xC3\x28\",\"answer\":\"a\"}") << 0;
+        QTest::newRow("cut off") << QByteArray(R"({"question":"q","answer":)") << 0;
+    }
+
+    void leavesTheRestToTheGeneralPath()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(int, kept);
+        const auto good = [](const QString &question) {
+            return QJsonDocument(HistoryEntry::make(question, QStringLiteral("a"), {}, std::nullopt,
+                                                    QUuid::createUuid())
+                                     .toJson())
+                .toJson(QJsonDocument::Compact);
+        };
+        const QByteArray bytes = "[" + good(QStringLiteral("first")) + "," + element + ","
+            + good(QStringLiteral("last")) + "]";
+        QVERIFY(!HistoryFileReader::read(bytes, Now));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const ScopedFakeClock clock;
+        const HistoryStore store(path);
+        QCOMPARE(store.entries().size(), kept);
+        if (kept > 0) {
+            QCOMPARE(store.entries().first().question, QStringLiteral("first"));
+            QCOMPARE(store.entries().last().question, QStringLiteral("last"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryFileReader)
+#include "tst_historyfilereader.moc"
