@@ -64,12 +64,18 @@ void BM_DecodeEventStream(benchmark::State &state)
     const double parseOnlyMs
         = averageMs(FloorRuns, [&] { benchmark::DoNotOptimize(parseEvents(stream)); });
     for (auto _ : state) {
+        // as the model client drives it: the events of each read are handed on after it
         ClaudeStreamDecoder decoder;
-        QList<ChatEvent> events;
-        for (qsizetype at = 0; at < stream.size(); at += ChunkBytes)
+        qsizetype count = 0;
+        for (qsizetype at = 0; at < stream.size(); at += ChunkBytes) {
+            QList<ChatEvent> events;
             decoder.feed(QByteArrayView(stream).sliced(at, std::min(ChunkBytes, stream.size() - at)), events);
+            count += events.size();
+        }
+        QList<ChatEvent> events;
         decoder.finish(events);
-        benchmark::DoNotOptimize(events.size());
+        count += events.size();
+        benchmark::DoNotOptimize(count);
     }
     state.SetBytesProcessed(state.iterations() * stream.size());
     compareWith(state, "a JSON parse of the same events", parseOnlyMs);

@@ -191,7 +191,7 @@ void ClaudeRequestRun::readSlice()
     const quint64 contentBefore = m_decoder.contentEvents();
     QList<ChatEvent> events;
     m_decoder.feed(m_reply->read(ReadSliceBytes), events);
-    push(events);
+    push(std::move(events));
     if (m_decoder.error()) {
         replyFinished();
         return;
@@ -245,7 +245,7 @@ void ClaudeRequestRun::replyFinished()
         m_decoder.feed(m_reply->readAll(), events);
     releaseReply();
     m_decoder.finish(events); // a last line without a line end
-    push(events);
+    push(std::move(events));
     if (m_decoder.error()) {
         finish(ChatEvent::failed(*m_decoder.error()));
         return;
@@ -314,10 +314,10 @@ void ClaudeRequestRun::push(ChatEvent event)
     wake();
 }
 
-void ClaudeRequestRun::push(const QList<ChatEvent> &events)
+void ClaudeRequestRun::push(QList<ChatEvent> &&events)
 {
-    for (const ChatEvent &event : events)
-        push(event);
+    for (ChatEvent &event : events)
+        push(std::move(event));
 }
 
 void ClaudeRequestRun::finish(ChatEvent terminal)

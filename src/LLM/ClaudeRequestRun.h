@@ -74,7 +74,7 @@ private:
     void cancel();
 
     void push(ChatEvent event);
-    void push(const QList<ChatEvent> &events);
+    void push(QList<ChatEvent> &&events);
     void finish(ChatEvent terminal);
     void releaseReply();
     void wake();

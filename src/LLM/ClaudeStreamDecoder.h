@@ -42,7 +42,8 @@ public:
 private:
     // Handles one line without its line end.
     void handleLine(QByteArrayView line, QList<ChatEvent> &out);
-    void handleEvent(const QJsonObject &event, QList<ChatEvent> &out);
+    void handleEvent(const QString &type, const QJsonObject &event, QList<ChatEvent> &out);
+    void appendText(QString text, QList<ChatEvent> &out);
 
     QByteArray m_partial;
     bool m_skippingLongLine = false;

@@ -116,6 +116,81 @@ private Q_SLOTS:
             QCOMPARE(decode(piece), whole);
     }
 
+    // Text pieces in every form their JSON may take: each gives exactly the text of the piece,
+    // however its members are ordered or spaced and whatever escapes it holds.
+    void decoderReadsTextPieces_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QStringList>("texts");
+        const auto one = [](const QString &text) { return QStringList {text}; };
+        QTest::newRow("as the API writes it")
+            << QByteArray(R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Hi"}})")
+            << one(QStringLiteral("Hi"));
+        QTest::newRow("members sorted, index 12")
+            << QByteArray(R"({"delta":{"text":"Hi","type":"text_delta"},"index":12,"type":"content_block_delta"})")
+            << one(QStringLiteral("Hi"));
+        QTest::newRow("blanks between tokens")
+            << QByteArray("{ \"type\" :\t\"content_block_delta\" , \"delta\" : { \"type\" : \"text_delta\" , \"text\" : \" a b \" } }")
+            << one(QStringLiteral(" a b "));
+        QTest::newRow("escapes")
+            << QByteArray("{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":"
+                          "\"\\\"q\\\" \\\\ \\/ \\b\\f\\n\\r\\t \\u00e9\\u20AC\\u0041\"}}")
+            << one(QStringLiteral("\"q\" \\ / \b\f\n\r\t é€A"));
+        QTest::newRow("escaped surrogate pair")
+            << QByteArray(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"a\ud83d\ude00b"}})")
+            << one(QStringLiteral("a\U0001F600b"));
+        QTest::newRow("UTF-8 beside escapes")
+            << QByteArray("{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"\xc2\xab\\\"\xd0\xb1\xd1\x8b\\\"\xc2\xbb \xf0\x9f\x98\x80\"}}")
+            << one(QStringLiteral("«\"бы\"» \U0001F600"));
+        QTest::newRow("byte order mark kept")
+            << QByteArray("{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"\xef\xbb\xbfx\"}}")
+            << one(QStringLiteral("\uFEFFx"));
+        QTest::newRow("not UTF-8")
+            << QByteArray("{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"a\xff\\n\"}}")
+            << one(QStringLiteral("a\uFFFD\n"));
+        QTest::newRow("empty text")
+            << QByteArray(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":""}})")
+            << one(QString());
+        QTest::newRow("member of no interest")
+            << QByteArray(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"x","extra":[1,{"a":null}]}})")
+            << one(QStringLiteral("x"));
+        QTest::newRow("other delta")
+            << QByteArray(R"({"type":"content_block_delta","delta":{"type":"input_json_delta","text":"x"}})")
+            << QStringList();
+        QTest::newRow("text not a string")
+            << QByteArray(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":7}})")
+            << QStringList();
+        QTest::newRow("index with a leading zero")
+            << QByteArray(R"({"type":"content_block_delta","index":01,"delta":{"type":"text_delta","text":"x"}})")
+            << QStringList();
+        QTest::newRow("unclosed")
+            << QByteArray(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"x"})")
+            << QStringList();
+        QTest::newRow("trailing bytes")
+            << QByteArray(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"x"}} x)")
+            << QStringList();
+        // the JSON parser reads an escape it does not know as the character escaped
+        QTest::newRow("unknown escape")
+            << QByteArray("{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"\\x\"}}")
+            << one(QStringLiteral("x"));
+    }
+
+    void decoderReadsTextPieces()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(QStringList, texts);
+        ClaudeStreamDecoder decoder;
+        QList<ChatEvent> events;
+        decoder.feed("data: " + payload + "\n", events);
+        QStringList read;
+        for (const ChatEvent &event : events) {
+            QCOMPARE(event.kind, ChatEvent::Kind::TextDelta);
+            read.append(event.text);
+        }
+        QCOMPARE(read, texts);
+        QCOMPARE(decoder.text(), texts.join(QString()));
+    }
+
     void decoderDropsOverlongLines()
     {
         ClaudeStreamDecoder decoder;
