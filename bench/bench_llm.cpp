@@ -64,15 +64,16 @@ void BM_DecodeEventStream(benchmark::State &state)
     const double parseOnlyMs
         = averageMs(FloorRuns, [&] { benchmark::DoNotOptimize(parseEvents(stream)); });
     for (auto _ : state) {
-        // as the model client drives it: the events of each read are handed on after it
+        // as the model client drives it: the events of each read are handed on after it, and
+        // the list is used again for the next read
         ClaudeStreamDecoder decoder;
+        QList<ChatEvent> events;
         qsizetype count = 0;
         for (qsizetype at = 0; at < stream.size(); at += ChunkBytes) {
-            QList<ChatEvent> events;
             decoder.feed(QByteArrayView(stream).sliced(at, std::min(ChunkBytes, stream.size() - at)), events);
             count += events.size();
+            events.clear();
         }
-        QList<ChatEvent> events;
         decoder.finish(events);
         count += events.size();
         benchmark::DoNotOptimize(count);

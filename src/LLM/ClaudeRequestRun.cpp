@@ -189,9 +189,8 @@ void ClaudeRequestRun::readSlice()
         return;
     }
     const quint64 contentBefore = m_decoder.contentEvents();
-    QList<ChatEvent> events;
-    m_decoder.feed(m_reply->read(ReadSliceBytes), events);
-    push(std::move(events));
+    m_decoder.feed(m_reply->read(ReadSliceBytes), m_decoded);
+    push(m_decoded);
     if (m_decoder.error()) {
         replyFinished();
         return;
@@ -240,12 +239,11 @@ void ClaudeRequestRun::replyFinished()
         return;
     }
 
-    QList<ChatEvent> events;
     if (m_reply->isOpen())
-        m_decoder.feed(m_reply->readAll(), events);
+        m_decoder.feed(m_reply->readAll(), m_decoded);
     releaseReply();
-    m_decoder.finish(events); // a last line without a line end
-    push(std::move(events));
+    m_decoder.finish(m_decoded); // a last line without a line end
+    push(m_decoded);
     if (m_decoder.error()) {
         finish(ChatEvent::failed(*m_decoder.error()));
         return;
@@ -314,10 +312,11 @@ void ClaudeRequestRun::push(ChatEvent event)
     wake();
 }
 
-void ClaudeRequestRun::push(QList<ChatEvent> &&events)
+void ClaudeRequestRun::push(QList<ChatEvent> &events)
 {
     for (ChatEvent &event : events)
         push(std::move(event));
+    events.clear(); // keeps its room for the next read
 }
 
 void ClaudeRequestRun::finish(ChatEvent terminal)

@@ -74,7 +74,8 @@ private:
     void cancel();
 
     void push(ChatEvent event);
-    void push(QList<ChatEvent> &&events);
+    // Moves the events over and empties the list.
+    void push(QList<ChatEvent> &events);
     void finish(ChatEvent terminal);
     void releaseReply();
     void wake();
@@ -91,6 +92,9 @@ private:
     QByteArray m_errorBody;
     bool m_errorBodyCapped = false;
     ClaudeStreamDecoder m_decoder;
+    // the events of one read, on their way to the queue: one list for every read, so that a long
+    // reply does not make and fill a new one (hundreds of kilobytes) at each read
+    QList<ChatEvent> m_decoded;
     QTimer m_nextSlice;
     // the reply ended while slices of it were still to be read
     bool m_endPending = false;
