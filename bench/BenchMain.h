@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,7 +77,11 @@ inline double residentMb()
 // The longest gaps between two turns of the main thread's event loop (no frame can be shown later
 // than that), measured by a timer that asks to run every millisecond from start() on: those that
 // ended before a moment marked with markEnd(), and those that ended after it (the one that holds
-// the moment among them).
+// the moment among them). Beside each gap, the processor time the main thread spent in it: on a
+// machine busy with other work a gap also holds the time the thread waited for a processor, which
+// the program does not decide. BRIMLET_BENCH_STALL_LOG=<ms> prints every gap longer than that to
+// the standard error, with its end on the monotonic clock (as `perf record -k CLOCK_MONOTONIC`
+// stamps its samples), to find what the thread did in it.
 class StallProbe : public QObject
 {
 public:
@@ -84,14 +89,30 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
+        bool logged = false;
+        m_logAboveMs = qEnvironmentVariableIntValue("BRIMLET_BENCH_STALL_LOG", &logged);
+        if (!logged)
+            m_logAboveMs = -1;
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const double ms = now();
+            const double cpu = threadCpuMs();
             const double gap = ms - m_last;
+            const double busy = cpu - m_lastCpu;
             double &longest = m_endAt ? m_longestAfter : m_longestBefore;
             longest = std::max(longest, gap);
+            double &longestBusy = m_endAt ? m_longestBusyAfter : m_longestBusyBefore;
+            longestBusy = std::max(longestBusy, busy);
             if (gap > m_frameMs)
                 ++m_overFrame;
+            if (m_logAboveMs >= 0 && gap > m_logAboveMs) {
+                timespec clock {};
+                clock_gettime(CLOCK_MONOTONIC, &clock);
+                std::fprintf(stderr, "stall %.1f ms (main thread busy %.1f ms) ending at %ld.%06ld%s\n",
+                             gap, busy, long(clock.tv_sec), clock.tv_nsec / 1000,
+                             m_endAt ? " after the end" : "");
+            }
             m_last = ms;
+            m_lastCpu = cpu;
         });
     }
     // Counts the gaps longer than `frameMs` too.
@@ -103,6 +124,9 @@ public:
         m_endAt.reset();
         m_longestBefore = 0;
         m_longestAfter = 0;
+        m_longestBusyBefore = 0;
+        m_longestBusyAfter = 0;
+        m_lastCpu = threadCpuMs();
         m_overFrame = 0;
         m_timer.start();
     }
@@ -111,10 +135,19 @@ public:
     double longestMs() const { return std::max(m_longestBefore, m_longestAfter); }
     double longestBeforeEndMs() const { return m_longestBefore; }
     double longestAfterEndMs() const { return m_longestAfter; }
+    // The most processor time the main thread spent in one gap, before and after the end.
+    double longestBusyBeforeEndMs() const { return m_longestBusyBefore; }
+    double longestBusyAfterEndMs() const { return m_longestBusyAfter; }
     int stallsOverFrame() const { return m_overFrame; }
 
 private:
     double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    static double threadCpuMs()
+    {
+        timespec cpu {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        return double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
+    }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
@@ -123,7 +156,11 @@ private:
     std::optional<double> m_endAt;
     double m_longestBefore = 0;
     double m_longestAfter = 0;
+    double m_lastCpu = 0;
+    double m_longestBusyBefore = 0;
+    double m_longestBusyAfter = 0;
     int m_overFrame = 0;
+    int m_logAboveMs = -1;
 };
 
 // Runs the event loop for `ms` milliseconds.

@@ -1,12 +1,14 @@
 // A 1 MB answer streamed in 10-character deltas through the whole path: the stand-in Messages API
 // (on its own thread, as the network is; 64 deltas a millisecond), the model client, the island's
 // view-model and the island's views in a window on the X display, drawn by the renderer the program
-// picks there. Reported beside the display's frame time: the longest time the main thread was kept
-// from its event loop while the answer streamed (a frame cannot be shown later than that); as
-// counters the same for the stream's end and the second after it (the answer stored in the history,
-// the copy button taking its room and the answer laid out again at the new width), how many times
-// the main thread was kept longer than a frame, the number of frames shown, the time the stream
-// took, and the peak resident memory of the process.
+// picks there. Reported beside a frame of a 120 Hz display: the longest time the main thread was
+// kept from its event loop while the answer streamed (a frame cannot be shown later than that); as
+// counters the processor time the main thread spent in its longest such gap (the rest of a gap is
+// time it waited for a processor on a busy machine), the same two for the stream's end and the
+// second after it (the answer stored in the history, the copy button taking its room and the answer
+// laid out again at the new width), how many times the main thread was kept longer than that
+// frame, the number of frames shown, the time the stream took, and the peak resident memory of
+// the process.
 
 #include "BenchMain.h"
 #include "FakeMessagesServer.h"
@@ -172,7 +174,7 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         });
         QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
         streaming.start();
-        probe.start();
+        probe.start(Frame120HzMs);
         vm.ask(QStringLiteral("Tell me everything about Stockholm."));
         loop.exec();
         if (vm.answer() != answer) {
@@ -193,6 +195,8 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         state.SetIterationTime(streamStall / 1000);
         state.counters["longest_stall_ms"] = streamStall;
         state.counters["end_stall_ms"] = probe.longestAfterEndMs();
+        state.counters["busy_ms"] = probe.longestBusyBeforeEndMs();
+        state.counters["end_busy_ms"] = probe.longestBusyAfterEndMs();
         state.counters["stalls_over_frame"] = probe.stallsOverFrame();
         state.counters["frames"] = frames;
         state.counters["stream_s"] = streamSeconds;
@@ -200,7 +204,7 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         root.reset();
     }
     MotionPreference::setShared(nullptr);
-    compareWithFrame(state);
+    compareWith(state, "a 120 Hz frame", Frame120HzMs);
 }
 BENCHMARK(BM_StreamOneMegabyteAnswer)
     ->UseManualTime()
