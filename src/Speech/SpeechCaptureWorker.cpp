@@ -1,6 +1,7 @@
 #include "Speech/SpeechCaptureWorker.h"
 
 #include "Platform/Audio/AudioCapture.h"
+#include "Platform/Audio/AudioEnginePlugin.h"
 #include "Platform/Audio/SpeechRecognizer.h"
 
 namespace {
@@ -25,6 +26,9 @@ std::optional<SpeechError> SpeechCaptureWorker::begin(quint64 captureId, const Q
 {
     end();
 
+    // Without its engine nothing else can be checked: say that, not that the microphone is off.
+    if (const std::optional<QString> problem = AudioEnginePlugin::loadProblem())
+        return SpeechError {SpeechError::Kind::EngineMissing, *problem};
     if (!capture->hasInput())
         return SpeechError {SpeechError::Kind::Microphone};
     if (!m_recognizer || m_recognizer->localeId().compare(localeId, Qt::CaseInsensitive) != 0) {

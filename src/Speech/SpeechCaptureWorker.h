@@ -20,8 +20,8 @@ public:
     explicit SpeechCaptureWorker(QObject *mainContext);
     ~SpeechCaptureWorker() override;
 
-    // Ends the capture in progress (its channel gets its final update), then checks the
-    // microphone, loads the recogniser for `localeId` and opens `capture`. Nothing on success.
+    // Ends the capture in progress (its channel gets its final update), then loads the audio
+    // engine's plugin, checks the microphone, loads the recogniser for `localeId` and opens `capture`. Nothing on success.
     std::optional<SpeechError> begin(quint64 captureId, const QString &localeId,
                                      std::unique_ptr<AudioCapture> capture,
                                      std::weak_ptr<SpeechChannel> channel);

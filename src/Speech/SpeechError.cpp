@@ -11,6 +11,8 @@ QString SpeechError::localizedDescription() const
         return QStringLiteral("Распознавание речи недоступно для выбранного языка.");
     case Kind::AudioEngine:
         return QStringLiteral("Не удалось запустить микрофон.");
+    case Kind::EngineMissing:
+        return QStringLiteral("Распознавание речи не загрузилось: ") + detail;
     }
     return {};
 }

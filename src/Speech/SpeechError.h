@@ -13,9 +13,12 @@ struct SpeechError
         Unavailable,
         // The microphone opened but cannot give usable audio, or it failed during a capture.
         AudioEngine,
+        // The speech engine's plugin could not be loaded; `detail` says why.
+        EngineMissing,
     };
 
     Kind kind = Kind::Unavailable;
+    QString detail;
 
     QString localizedDescription() const;
 

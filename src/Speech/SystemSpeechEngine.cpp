@@ -21,16 +21,18 @@ SystemSpeechEngine::SystemSpeechEngine(CaptureFactory captureFactory, QObject *p
     m_thread.setObjectName(QStringLiteral("app.brimlet.speech"));
     m_worker = new SpeechCaptureWorker(this);
     m_worker->moveToThread(&m_thread);
-    m_thread.start();
+    // the thread starts with the first job: a program that never listens never runs it
 }
 
 SystemSpeechEngine::~SystemSpeechEngine()
 {
     // The worker's objects were made on its thread and go there; nothing is posted back after.
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->shutDown(); }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    if (m_thread.isRunning()) {
+        QMetaObject::invokeMethod(
+            m_worker, [worker = m_worker] { worker->shutDown(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
     delete m_worker;
     // What the worker still had on its way here is dropped with this object: end the updates of
     // the latest capture so that its reader is not left waiting.
@@ -42,6 +44,8 @@ SystemSpeechEngine::~SystemSpeechEngine()
 template<typename Job> auto SystemSpeechEngine::onWorker(Job job)
 {
     using Result = std::invoke_result_t<Job &>;
+    if (!m_thread.isRunning())
+        m_thread.start();
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();

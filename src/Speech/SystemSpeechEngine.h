@@ -10,16 +10,19 @@ class AudioCapture;
 class SpeechCaptureWorker;
 
 // Voice input on this computer: audio from the default input through Qt Multimedia, recognised
-// offline by PocketSphinx with the installed models (US English on Debian).
+// offline by PocketSphinx with the installed models (US English on Debian), both in the audio
+// engine plugin that the first start loads (AudioEnginePlugin).
 //
 // The language comes from SpeechLocale::resolve() at every start, on the main thread. Opening
 // and closing the microphone and recognising run on the engine's own worker thread, so the
-// island never waits for the audio system; the updates come back on the main thread.
+// island never waits for the audio system; the updates come back on the main thread. The thread
+// starts with the first start() or stop().
 //
 // Updates: a partial one whenever the best transcription changes while the user speaks (looked
 // at every 100 ms of audio), then a final one with the complete transcription when the speaker
 // has been silent for a second after speaking, when the input runs out, or at stop(). Start
-// errors, in the order checked: no microphone (Microphone), no recogniser for the language
+// errors, in the order checked: the engine's plugin cannot be loaded (EngineMissing, with the
+// reason), no microphone (Microphone), no recogniser for the language
 // (Unavailable), the microphone refuses to open (Microphone) or cannot give 16 kHz mono audio
 // (AudioEngine). A microphone that fails during a capture ends the updates with AudioEngine.
 class SystemSpeechEngine : public SpeechEngine

@@ -1,3 +1,4 @@
+#include "Platform/Audio/AudioEnginePlugin.h"
 #include "Platform/Files/Defaults.h"
 #include "RecordedCapture.h"
 #include "Speech/SpeechLocale.h"
@@ -290,6 +291,30 @@ private Q_SLOTS:
         m_engine->stop();
         QTRY_VERIFY_WITH_TIMEOUT(next->ended, RecognitionTimeoutMs);
         QVERIFY(!next->endError);
+        QTRY_VERIFY(!nextLog->isOpen());
+    }
+
+    void unloadableEngineSaysWhyAndLaterStartsWork()
+    {
+        const QString missing = m_dir.filePath(QStringLiteral("brimlet-speech.so"));
+        AudioEnginePlugin::setPath(missing);
+        const auto log = useExcerpt(RecordedCapture::Then::Hold);
+        const auto out = startRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(out->ended, RecognitionTimeoutMs);
+        AudioEnginePlugin::setPath({});
+        QVERIFY(out->startError);
+        QCOMPARE(out->startError->kind, SpeechError::Kind::EngineMissing);
+        // the reason names the file, and reaches the text the island shows
+        QVERIFY2(out->startError->localizedDescription().contains(missing),
+                 qPrintable(out->startError->localizedDescription()));
+        QVERIFY(!log->isOpen());
+
+        const auto nextLog = useExcerpt(RecordedCapture::Then::Hold);
+        const auto next = startRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(next->started, RecognitionTimeoutMs);
+        QVERIFY(!next->startError);
+        m_engine->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(next->ended, RecognitionTimeoutMs);
         QTRY_VERIFY(!nextLog->isOpen());
     }
 };

@@ -4,10 +4,13 @@
 
 #include <memory>
 
-// Records the default audio input through Qt Multimedia (QAudioSource), asking the sound server
-// for 16 kHz mono 16-bit so that it does any resampling. The default input is looked up when the
-// capture is made, so make it on the main thread, where Qt Multimedia keeps its device list;
-// open() may then run on a worker thread.
+class AudioInput;
+
+// Records the default audio input through the audio engine plugin (AudioEnginePlugin), which
+// asks the sound server for 16 kHz mono 16-bit so that it does any resampling. The plugin is
+// loaded and the default input looked up when the capture is made, so make it on the main
+// thread, where Qt Multimedia keeps its device list; open() may then run on a worker thread.
+// Without the plugin the capture has no input.
 class SystemAudioCapture : public AudioCapture
 {
     Q_OBJECT
@@ -21,6 +24,5 @@ public:
     void close() override;
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    std::unique_ptr<AudioInput> m_input;
 };

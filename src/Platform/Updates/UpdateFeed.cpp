@@ -4,8 +4,10 @@
 #include "SemanticVersion.h"
 
 #include <QJsonArray>
+#include <QLibrary>
 #include <QSysInfo>
 
+#include <mutex>
 #include <openssl/evp.h>
 
 namespace {
@@ -30,6 +32,49 @@ std::optional<QByteArray> strictBase64(const QJsonValue &value)
     return *decoded;
 }
 
+// The few functions of libcrypto that check a signature. The library is opened at the first
+// check, not linked: the feed is read seldom and never at start, so the program's start maps
+// none of it.
+struct Ed25519Functions
+{
+    decltype(&EVP_PKEY_new_raw_public_key) newRawPublicKey = nullptr;
+    decltype(&EVP_PKEY_free) freeKey = nullptr;
+    decltype(&EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&EVP_DigestVerify) verify = nullptr;
+    QString problem; // why the functions are missing, when they are
+};
+
+template<typename Function> bool resolveInto(QLibrary &library, const char *name, Function &into)
+{
+    into = reinterpret_cast<Function>(library.resolve(name));
+    return into != nullptr;
+}
+
+const Ed25519Functions &ed25519()
+{
+    static Ed25519Functions functions;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // kept loaded for the rest of the run
+        static QLibrary library(QStringLiteral(BRIMLET_LIBCRYPTO_NAME));
+        Ed25519Functions &f = functions;
+        const bool ok = library.load()
+            && resolveInto(library, "EVP_PKEY_new_raw_public_key", f.newRawPublicKey)
+            && resolveInto(library, "EVP_PKEY_free", f.freeKey)
+            && resolveInto(library, "EVP_MD_CTX_new", f.newContext)
+            && resolveInto(library, "EVP_MD_CTX_free", f.freeContext)
+            && resolveInto(library, "EVP_DigestVerifyInit", f.verifyInit)
+            && resolveInto(library, "EVP_DigestVerify", f.verify);
+        if (!ok) {
+            f.problem = library.errorString();
+            f.verify = nullptr;
+        }
+    });
+    return functions;
+}
+
 } // namespace
 
 namespace UpdateFeed {
@@ -51,25 +96,34 @@ QString debianArchitecture()
     return cpu; // arm64, riscv64, … share the name
 }
 
+std::optional<QString> verifierProblem()
+{
+    const Ed25519Functions &f = ed25519();
+    if (f.verify)
+        return std::nullopt;
+    return f.problem;
+}
+
 bool verifySignature(const QByteArray &message, const QByteArray &signature,
                      const QByteArray &publicKey)
 {
-    if (publicKey.size() != Ed25519KeyBytes)
+    const Ed25519Functions &f = ed25519();
+    if (!f.verify || publicKey.size() != Ed25519KeyBytes)
         return false;
-    EVP_PKEY *key = EVP_PKEY_new_raw_public_key(
+    EVP_PKEY *key = f.newRawPublicKey(
         EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(publicKey.constData()),
         size_t(publicKey.size()));
     if (!key)
         return false;
-    EVP_MD_CTX *context = EVP_MD_CTX_new();
-    bool ok = context && EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) == 1
-        && EVP_DigestVerify(context, reinterpret_cast<const unsigned char *>(signature.constData()),
-                            size_t(signature.size()),
-                            reinterpret_cast<const unsigned char *>(message.constData()),
-                            size_t(message.size()))
+    EVP_MD_CTX *context = f.newContext();
+    bool ok = context && f.verifyInit(context, nullptr, nullptr, nullptr, key) == 1
+        && f.verify(context, reinterpret_cast<const unsigned char *>(signature.constData()),
+                    size_t(signature.size()),
+                    reinterpret_cast<const unsigned char *>(message.constData()),
+                    size_t(message.size()))
             == 1;
-    EVP_MD_CTX_free(context);
-    EVP_PKEY_free(key);
+    f.freeContext(context);
+    f.freeKey(key);
     return ok;
 }
 
@@ -83,6 +137,8 @@ std::variant<UpdateRelease, Error> parse(const QByteArray &feed, const QByteArra
     const auto signature = strictBase64(outer->value(QLatin1String("signature")));
     if (!document || !signature)
         return Error::NotJson;
+    if (verifierProblem())
+        return Error::NoVerifier;
     if (!verifySignature(*document, *signature, publicKey))
         return Error::BadSignature;
 

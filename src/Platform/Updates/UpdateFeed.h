@@ -44,6 +44,7 @@ namespace UpdateFeed {
 enum class Error {
     NotJson,        // the feed or its release document is not the JSON described above
     BadSignature,   // the signature does not verify against the release key
+    NoVerifier,     // the signature cannot be checked: the system's libcrypto does not load
     InvalidRelease, // signed, but missing or malformed fields
     NoPackage,      // no package for this computer's architecture
 };
@@ -57,7 +58,11 @@ QString debianArchitecture();
 std::variant<UpdateRelease, Error> parse(const QByteArray &feed, const QByteArray &publicKey,
                                          const QString &architecture);
 
+// False also when the signature cannot be checked (see verifierProblem()).
 bool verifySignature(const QByteArray &message, const QByteArray &signature,
                      const QByteArray &publicKey);
+// Why signatures cannot be checked (libcrypto, opened at the first check, did not load), or
+// nothing.
+std::optional<QString> verifierProblem();
 
 } // namespace UpdateFeed

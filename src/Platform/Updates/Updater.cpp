@@ -264,6 +264,11 @@ QCoro::Task<Updater::CheckResult> Updater::checkFeed()
             co_return failedCheck(Error::BadSignature,
                                   QStringLiteral("The update feed is not signed with Brimlet's "
                                                  "release key, so no update is offered."));
+        case UpdateFeed::Error::NoVerifier:
+            co_return failedCheck(Error::NoVerifier,
+                                  QStringLiteral("The update feed's signature cannot be checked "
+                                                 "(%1), so no update is offered.")
+                                      .arg(UpdateFeed::verifierProblem().value_or(QString())));
         case UpdateFeed::Error::InvalidRelease:
             co_return failedCheck(Error::InvalidRelease,
                                   QStringLiteral("The update feed does not describe a usable "

@@ -53,6 +53,7 @@ public:
         SizeMismatch,
         HashMismatch,
         WriteFailed,
+        NoVerifier,
     };
     Q_ENUM(Error)
 
