@@ -4,6 +4,7 @@
 // it does without a compositor) and prints the lines the program prints under
 // BRIMLET_STARTUP_PROBE:
 //   brimlet-ready qapplication_us=<µs> ready_us=<µs from main() to the first frame> renderer=<…>
+//       main_cpu_us=<processor time until main()> cpu_us=<processor time until the first frame>
 //   brimlet-idle idle_rss_kb=<resident KiB, as long after the first frame as the program waits>
 // then quits.
 
@@ -18,11 +19,20 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 // as long as the program waits for its launch's animations before it reads its memory
 constexpr int IdleAfterReadyMs = 4000;
+
+long long processCpuMicros()
+{
+    timespec used {};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0)
+        return 0;
+    return static_cast<long long>(used.tv_sec) * 1'000'000 + used.tv_nsec / 1000;
+}
 
 long residentKiB()
 {
@@ -42,6 +52,7 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    const long long mainCpuMicros = processCpuMicros();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
@@ -62,10 +73,11 @@ int main(int argc, char *argv[])
             return;
         reported = true;
         const bool software = view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-        std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld renderer=%s\n",
+        std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld renderer=%s "
+                    "main_cpu_us=%lld cpu_us=%lld\n",
                     static_cast<long long>(applicationMicros),
                     static_cast<long long>(sinceMain.nsecsElapsed() / 1000),
-                    software ? "software" : "other");
+                    software ? "software" : "other", mainCpuMicros, processCpuMicros());
         std::fflush(stdout);
         QTimer::singleShot(IdleAfterReadyMs, &app, [] {
             std::printf("brimlet-idle idle_rss_kb=%ld\n", residentKiB());

@@ -3,6 +3,8 @@
 // renderer:
 // - start-up: from spawning the process until its window has shown its first frame (for the
 //   program: the launch has run to the end and the island's closed pill is drawn);
+// - the processor time the start took, every thread counted, which a busy machine sways far less
+//   than the time on the clock, and of it the part before main() (loading the libraries);
 // - idle memory: the resident memory once the launch's animations are over;
 // - the island's first open after start, from the toggle request (the way a desktop shortcut's
 //   D-Bus action comes in) to its first frame, beside a later open of the same run.
@@ -12,6 +14,7 @@
 // is not loaded). The program measures itself under BRIMLET_STARTUP_PROBE=1 (App/StartupProbe),
 // which prints
 //   brimlet-ready qapplication_us=<µs> ready_us=<µs since main()> renderer=<software|other>
+//       main_cpu_us=<processor µs until main()> cpu_us=<processor µs until the first frame>
 //   brimlet-idle idle_rss_kb=<KiB>
 //   brimlet-open first_open_us=<µs> later_open_us=<µs>
 // and quits; the bare window prints the first two lines and quits.
@@ -40,12 +43,15 @@ struct Run
     double idleMiB = 0;
     double firstOpenMs = 0;
     double laterOpenMs = 0;
+    double mainCpuMs = 0;
+    double cpuMs = 0;
     bool software = true;
 };
 
 double field(const QString &output, const QString &name)
 {
-    const QRegularExpression pattern(name + QStringLiteral("=(\\d+)"));
+    // a whole name: "cpu_us" is not the tail of "main_cpu_us"
+    const QRegularExpression pattern(QStringLiteral("\\b") + name + QStringLiteral("=(\\d+)"));
     return pattern.match(output).captured(1).toDouble();
 }
 
@@ -92,6 +98,8 @@ std::optional<Run> launch(const QString &binary, const QProcessEnvironment &extr
     run.idleMiB = field(text, QStringLiteral("idle_rss_kb")) / 1024;
     run.firstOpenMs = field(text, QStringLiteral("first_open_us")) / 1000;
     run.laterOpenMs = field(text, QStringLiteral("later_open_us")) / 1000;
+    run.mainCpuMs = field(text, QStringLiteral("main_cpu_us")) / 1000;
+    run.cpuMs = field(text, QStringLiteral("cpu_us")) / 1000;
     run.software = text.contains(QLatin1String("renderer=software"));
     return run;
 }
@@ -169,6 +177,21 @@ void StartupUntilFirstFrame(benchmark::State &state)
                 Results::average(r.bare, &Run::spawnToFirstFrameMs));
 }
 BENCHMARK(StartupUntilFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Processor time from spawning until the first frame, beside the bare window's.
+void StartupProcessorTime(benchmark::State &state)
+{
+    const Results &r = results();
+    for (auto _ : state) {
+        if (failed(state, r))
+            return;
+    }
+    state.counters["before_main_ms"] = Results::average(r.program, &Run::mainCpuMs);
+    state.counters["bare_before_main_ms"] = Results::average(r.bare, &Run::mainCpuMs);
+    reportFigure(state, "ms", Results::average(r.program, &Run::cpuMs),
+                 "a bare Qt Quick window's", Results::average(r.bare, &Run::cpuMs));
+}
+BENCHMARK(StartupProcessorTime)->Iterations(1);
 
 void IdleResidentMemory(benchmark::State &state)
 {

@@ -5,6 +5,7 @@
 #include "BrimletBuild.h"
 #include "Notch/NotchPanel.h"
 #include "Platform/Desktop/DesktopColorScheme.h"
+#include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Process/Environment.h"
 #include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Process/AppVersion.h"
@@ -43,12 +44,17 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    const qint64 mainCpuMicros = StartupProbe::processCpuMicros();
+    const bool probing = Environment::isSwitchOn("BRIMLET_STARTUP_PROBE");
+    if (probing)
+        StartupProbe::beginPhases(sinceMain);
     preferX11();
 
     QElapsedTimer applicationTimer;
     applicationTimer.start();
     QApplication app(argc, argv);
     const qint64 applicationMicros = applicationTimer.nsecsElapsed() / 1000;
+    StartupProbe::mark("application");
     QApplication::setApplicationName(QStringLiteral("Brimlet"));
     QApplication::setOrganizationName(QStringLiteral("Brimlet"));
     QApplication::setApplicationVersion(QStringLiteral(BRIMLET_VERSION));
@@ -82,6 +88,10 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    StartupProbe::mark("instance");
+    // The desktop's motion setting is read by a child process: started now, it has answered by
+    // the time the island's launch flash asks for it.
+    MotionPreference::shared();
     QuitSignals quitSignals;
     NotchPanel::chooseSceneRenderer();
     AppVersion::setBuild(QStringLiteral(BRIMLET_BUILD));
@@ -91,11 +101,13 @@ int main(int argc, char *argv[])
     colorScheme.start();
     DesktopStyle::followColorScheme(&colorScheme);
     brimletImportQmlPlugins();
+    StartupProbe::mark("style");
     QuorvelApp quorvel(&GlobalHotkey::shared());
+    StartupProbe::mark("tray");
     if (!developerMode)
         quorvel.attach(instance);
-    if (Environment::isSwitchOn("BRIMLET_STARTUP_PROBE"))
-        new StartupProbe(quorvel.appDelegate(), sinceMain, applicationMicros);
+    if (probing)
+        new StartupProbe(quorvel.appDelegate(), sinceMain, applicationMicros, mainCpuMicros);
     quorvel.launch(request.action);
     return app.exec();
 }

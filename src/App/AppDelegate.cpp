@@ -3,6 +3,7 @@
 #include "Agent/Session/AgentGateSelfCheck.h"
 #include "Agent/Reminders/ReminderScheduler.h"
 #include "App/PersonalAgentRuntime.h"
+#include "App/StartupProbe.h"
 #include "App/WidgetAskTools.h"
 #include "LLM/ClaudeProvider.h"
 #include "LLM/LinkPreviewImageCache.h"
@@ -96,6 +97,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     g_shared = this;
     ApplicationShell::setShared(this);
+    StartupProbe::mark("event-loop");
 
     if (OnboardingDemoStage::isRequested()) {
         OnboardingDemoStage::presentIfRequested();
@@ -112,6 +114,7 @@ void AppDelegate::applicationDidFinishLaunching()
     checkFolders();
     startNotifications();
     startMiniApps();
+    StartupProbe::mark("miniapp-server");
 
     MiniAppNotifications &notifications = MiniAppNotifications::shared();
     if (!notifications.didConfigure())
@@ -123,6 +126,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (NotificationCenter *center = NotificationCenter::current())
         center->start();
     MiniAppMediaRemote::shared().configureIfNeeded();
+    StartupProbe::mark("notifications");
 
     QScreen *screen = NotchGeometry::preferredScreen();
     if (!screen) {
@@ -138,6 +142,7 @@ void AppDelegate::applicationDidFinishLaunching()
     auto *vm = new NotchViewModel(geometry, m_agent->islandServices(), createClaudeProvider(this),
                                   createSpeechEngine(this));
     m_agent->attach(vm);
+    StartupProbe::mark("island-model");
     m_widgetTools
         = std::make_unique<WidgetAskTools>(DefaultWidgetProviders::make(WidgetEndpoints::shared()));
     vm->setWidgetTools(m_widgetTools.get());
@@ -146,7 +151,9 @@ void AppDelegate::applicationDidFinishLaunching()
     WidgetProviders cardProviders = DefaultWidgetProviders::make(WidgetEndpoints::shared());
     WidgetCardServices::setEquity(std::move(cardProviders.equity));
     WidgetCardServices::setFx(std::move(cardProviders.fx));
+    StartupProbe::mark("cards");
     m_controller = std::make_unique<NotchWindowController>(vm);
+    StartupProbe::mark("island-window");
     vm->setParent(m_controller.get()); // the window controller owns the island's model
 
     vm->startClaudeBridgeIfNeeded();
@@ -182,6 +189,7 @@ void AppDelegate::applicationDidFinishLaunching()
         m_onboardingCall = Clock::shared().schedule(OnboardingDelay, this,
                                                     [this] { presentOnboarding(); });
 
+    StartupProbe::mark("launch");
     Q_EMIT launchFinished();
 }
 

@@ -12,10 +12,30 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 
 namespace {
+
+struct Phase
+{
+    const char *name;
+    qint64 micros;
+};
+
+// Set up by the probe's constructor, before the launch marks anything.
+struct Phases
+{
+    const QElapsedTimer *sinceMain = nullptr;
+    QList<Phase> marks;
+};
+
+Phases &phases()
+{
+    static Phases instance;
+    return instance;
+}
 
 long residentKb()
 {
@@ -48,12 +68,33 @@ void afterNextFrame(QQuickWindow *window, QObject *context, std::function<void()
 
 } // namespace
 
+qint64 StartupProbe::processCpuMicros()
+{
+    timespec used {};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0)
+        return 0;
+    return qint64(used.tv_sec) * 1'000'000 + used.tv_nsec / 1000;
+}
+
+void StartupProbe::beginPhases(const QElapsedTimer &sinceMain)
+{
+    phases().sinceMain = &sinceMain;
+}
+
+void StartupProbe::mark(const char *name)
+{
+    Phases &p = phases();
+    if (p.sinceMain)
+        p.marks.append({name, p.sinceMain->nsecsElapsed() / 1000});
+}
+
 StartupProbe::StartupProbe(AppDelegate &delegate, const QElapsedTimer &sinceMain,
-                           qint64 applicationMicros)
+                           qint64 applicationMicros, qint64 mainCpuMicros)
     : QObject(&delegate)
     , m_delegate(delegate)
     , m_sinceMain(sinceMain)
     , m_applicationMicros(applicationMicros)
+    , m_mainCpuMicros(mainCpuMicros)
 {
     connect(&delegate, &AppDelegate::launchFinished, this, &StartupProbe::launched);
 }
@@ -81,10 +122,16 @@ void StartupProbe::ready(QQuickWindow *window)
 {
     const bool software = window && window->rendererInterface()
         && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-    std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld renderer=%s\n",
+    std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld renderer=%s main_cpu_us=%lld "
+                "cpu_us=%lld\n",
                 static_cast<long long>(m_applicationMicros),
                 static_cast<long long>(m_sinceMain.nsecsElapsed() / 1000),
-                software ? "software" : "other");
+                software ? "software" : "other", static_cast<long long>(m_mainCpuMicros),
+                static_cast<long long>(processCpuMicros()));
+    QByteArray line("brimlet-phases");
+    for (const Phase &phase : std::as_const(phases().marks))
+        line += ' ' + QByteArray(phase.name) + '=' + QByteArray::number(phase.micros);
+    std::printf("%s\n", line.constData());
     std::fflush(stdout);
 }
 

@@ -10,9 +10,13 @@ class QQuickWindow;
 // quits. It prints, a line each:
 //   brimlet-ready qapplication_us=<µs making the application> ready_us=<µs from main() until the
 //       launch has run and the island has shown its first frame> renderer=<software|other>
+//       main_cpu_us=<processor time of every thread until main(): loading and relocating the
+//       libraries, static initialisers> cpu_us=<the same until the first frame>
 //   brimlet-idle idle_rss_kb=<resident memory once the launch's animations are over>
 //   brimlet-open first_open_us=<µs from the first toggle request to the island's first frame>
 //       later_open_us=<the same for a later one>
+//   brimlet-phases <phase>=<µs from main() when it ended> ... for the phases the start marks
+//       (mark()), in order
 // A program without a screen prints the first line only, at the end of its launch.
 class StartupProbe : public QObject
 {
@@ -24,7 +28,17 @@ public:
     // A toggle's animations are over by then.
     static constexpr int SettleMs = 1200;
 
-    StartupProbe(AppDelegate &delegate, const QElapsedTimer &sinceMain, qint64 applicationMicros);
+    StartupProbe(AppDelegate &delegate, const QElapsedTimer &sinceMain, qint64 applicationMicros,
+                 qint64 mainCpuMicros);
+
+    // Processor time the process has used so far, every thread counted. Less swayed by a busy
+    // machine than the time on the clock.
+    static qint64 processCpuMicros();
+    // Starts keeping the phases the start marks, timed from main() (before the probe is made).
+    static void beginPhases(const QElapsedTimer &sinceMain);
+    // Notes that the start's phase `name` (a literal) ended now; nothing unless the phases are
+    // kept.
+    static void mark(const char *name);
 
 private:
     void launched();
@@ -35,5 +49,6 @@ private:
     AppDelegate &m_delegate;
     const QElapsedTimer &m_sinceMain;
     qint64 m_applicationMicros;
+    qint64 m_mainCpuMicros;
     qint64 m_firstOpenMicros = 0;
 };

@@ -21,6 +21,9 @@ FirstOpenPreparation::FirstOpenPreparation(QQuickWindow *panel, QQuickItem *root
 
 void FirstOpenPreparation::prepare()
 {
+    // the screens' components compile in the background while the fonts load here
+    if (m_rootView)
+        m_rootView->setProperty("loadsScreens", true);
     IslandStyle::prepareFonts();
     if (!m_rootView) {
         rehearsed();

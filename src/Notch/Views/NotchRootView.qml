@@ -1,5 +1,4 @@
 import QtQuick
-import Brimlet.Agent.Views
 import Brimlet.Chrome
 import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
@@ -11,11 +10,24 @@ Item {
     id: root
 
     required property NotchViewModel vm
+    // The screens' components (IslandScreens) are loaded from their own file, so that the closed
+    // island's first frame waits for none of the screens, cards and controls they are made of.
+    // The host turns this on in idle time after the first frame and they load in the background;
+    // a screen wanted before that loads them at once.
+    property bool loadsScreens: false
     // The screens the first open shows, made once while the island is still closed and dropped
-    // again (the host turns this on in idle time after the first frame), so that the first open
-    // finds their types ready and costs what later ones do.
+    // again (the host turns this on in idle time after the first frame, once the screens are
+    // loaded), so that the first open finds their types ready and costs what later ones do.
     property bool rehearsesFirstOpen: false
     signal firstOpenRehearsed()
+
+    // what the screens' components (IslandScreens) read
+    readonly property NotchRootModel islandModel: rootModel
+    readonly property AnswerScreenModel answerModel: rootAnswerModel
+
+    // whether the island shows a screen or its band now
+    readonly property bool screensNeeded: rootModel.screen !== IslandState.Idle
+                                          || rootModel.chromeBand !== NotchRootModel.None
 
     NotchRootModel {
         id: rootModel
@@ -114,7 +126,7 @@ Item {
                             : (item ? item.implicitHeight : 0)
                     opacity: slot.opacity
                     enabled: slot.current
-                    sourceComponent: root.screenComponent(slot.screen)
+                    sourceComponent: root.screens ? root.screens.component(slot.screen) : null
                     transform: Scale {
                         origin.y: 0
                         xScale: 1
@@ -139,9 +151,7 @@ Item {
             height: rootModel.bandHeight
             opacity: island.contentOpacity
             enabled: rootModel.contentInteractive
-            sourceComponent: rootModel.chromeBand === NotchRootModel.WingBar ? wingBar
-                             : rootModel.chromeBand === NotchRootModel.CollapseTap ? collapseTap
-                             : null
+            sourceComponent: root.screens ? root.screens.band(rootModel.chromeBand) : null
         }
 
         LaunchRainbowFlash {
@@ -164,124 +174,29 @@ Item {
         }
     }
 
+    // the screens' components (an IslandScreens, typed loosely so that the root view does not
+    // compile that file with itself) once loaded and told where they are shown
+    property Item screens: null
+
     Loader {
-        active: root.rehearsesFirstOpen
+        active: root.loadsScreens || root.screensNeeded
+        asynchronous: !root.screensNeeded
+        // a file name, not a type, so that the root view does not compile it with itself
+        source: "IslandScreens.qml"
+        onLoaded: {
+            item.host = root
+            root.screens = item
+            // kept once loaded: a screen on its way out still needs its component
+            root.loadsScreens = true
+        }
+    }
+
+    Loader {
+        active: root.rehearsesFirstOpen && root.screens !== null
         asynchronous: true
         visible: false
         width: root.width
-        sourceComponent: Column {
-            AskHomeScreen {
-                width: parent.width
-                vm: root.vm
-                preferFocus: false
-                fillsHeight: false
-            }
-            IslandWingBar {
-                width: parent.width
-                height: rootModel.bandHeight
-                vm: root.vm
-                notchGap: rootModel.notchGapWidth
-            }
-        }
+        sourceComponent: root.screens ? root.screens.rehearsal : null
         onLoaded: root.firstOpenRehearsed()
-    }
-
-    function screenComponent(screen) {
-        switch (screen) {
-        case IslandState.Listening:
-        case IslandState.Thinking:
-            return askHome
-        case IslandState.Answering:
-            return answer
-        case IslandState.History:
-            return history
-        case IslandState.Tasks:
-            return tasks
-        case IslandState.Calendar:
-            return calendar
-        case IslandState.Proposals:
-            return proposals
-        case IslandState.Apps:
-            return apps
-        case IslandState.MiniApp:
-            return miniApp
-        default:
-            return null
-        }
-    }
-
-    Component {
-        id: askHome
-        AskHomeScreen {
-            vm: root.vm
-            preferFocus: rootModel.preferAskFocus
-            fillsHeight: rootModel.fixedHeight
-        }
-    }
-    Component {
-        id: answer
-        AnswerScreen {
-            vm: root.vm
-            answerModel: rootAnswerModel
-            preferFocus: rootModel.preferAskFocus
-        }
-    }
-    Component {
-        id: history
-        HistoryScreen {
-            vm: root.vm
-        }
-    }
-    Component {
-        id: tasks
-        TasksIslandView {
-            model: root.vm.agentIslands.tasksModel
-        }
-    }
-    Component {
-        id: calendar
-        CalendarIslandView {
-            model: root.vm.agentIslands.calendarModel
-        }
-    }
-    Component {
-        id: proposals
-        ProposalConfirmView {
-            draft: root.vm.agentIslands.proposalDraft
-            statusText: root.vm.askPipeline.status
-            errorText: root.vm.askPipeline.errorMessage
-            onConfirm: root.vm.askPipeline.confirmProposals()
-            onCancel: root.vm.cancelProposals()
-        }
-    }
-    Component {
-        id: apps
-        AppsScreen {
-            vm: root.vm
-        }
-    }
-    Component {
-        id: miniApp
-        MiniAppScreen {
-            vm: root.vm
-        }
-    }
-    Component {
-        id: wingBar
-        IslandWingBar {
-            vm: root.vm
-            notchGap: rootModel.notchGapWidth
-        }
-    }
-    Component {
-        id: collapseTap
-        Item {
-            MouseArea {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: rootModel.notchGapWidth
-                height: parent.height
-                onClicked: root.vm.collapse()
-            }
-        }
     }
 }

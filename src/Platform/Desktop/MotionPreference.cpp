@@ -75,23 +75,47 @@ DesktopMotionPreference::DesktopMotionPreference()
         m_lastRefresh = QDateTime::currentDateTimeUtc();
         return;
     }
-    // One blocking read at first use, so the first answer is already the desktop's.
+    // The first read starts now and the first answer waits for it, so that it is already the
+    // desktop's; the program goes on starting meanwhile.
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (gsettings.isEmpty())
         return;
-    QProcess process;
-    process.start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                              QStringLiteral("enable-animations")});
-    if (process.waitForFinished(500) && process.exitCode() == 0)
-        m_reduce = reduceMotionFromGsettings(QString::fromUtf8(process.readAllStandardOutput()))
+    m_firstRead = std::make_unique<QProcess>();
+    m_firstRead->start(gsettings, {QStringLiteral("get"),
+                                   QStringLiteral("org.gnome.desktop.interface"),
+                                   QStringLiteral("enable-animations")});
+    m_lastRefresh = QDateTime::currentDateTimeUtc();
+}
+
+DesktopMotionPreference::~DesktopMotionPreference()
+{
+    if (m_firstRead && m_firstRead->state() != QProcess::NotRunning) {
+        m_firstRead->kill();
+        m_firstRead->waitForFinished(100);
+    }
+}
+
+void DesktopMotionPreference::finishFirstRead()
+{
+    const std::unique_ptr<QProcess> process = std::move(m_firstRead);
+    // an event loop may have seen it end already
+    const bool finished
+        = process->state() == QProcess::NotRunning || process->waitForFinished(500);
+    if (finished && process->error() != QProcess::FailedToStart
+        && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0) {
+        m_reduce = reduceMotionFromGsettings(QString::fromUtf8(process->readAllStandardOutput()))
                        .value_or(false);
-    else
-        process.kill();
+    } else {
+        process->kill();
+        process->waitForFinished(100);
+    }
     m_lastRefresh = QDateTime::currentDateTimeUtc();
 }
 
 bool DesktopMotionPreference::reduceMotion()
 {
+    if (m_firstRead)
+        finishFirstRead();
     refresh();
     return m_reduce;
 }

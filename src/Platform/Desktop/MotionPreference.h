@@ -2,7 +2,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class QProcess;
 
 // The desktop's "reduce motion" switch. GNOME keeps it as
 // org.gnome.desktop.interface enable-animations, KDE as AnimationDurationFactor=0 in kdeglobals;
@@ -44,14 +47,18 @@ private:
     bool m_reduce;
 };
 
-// Reads the running desktop's setting.
+// Reads the running desktop's setting. On GNOME the first read starts when the preference is
+// made and the first reduceMotion() waits for it (at most half a second), so a program that
+// makes the shared preference early in its start has the answer by the time it first asks.
 class DesktopMotionPreference : public MotionPreference
 {
 public:
     DesktopMotionPreference();
+    ~DesktopMotionPreference() override;
     bool reduceMotion() override;
 
 private:
+    void finishFirstRead();
     void refresh();
     void readKde();
     void startGsettingsRead();
@@ -59,5 +66,6 @@ private:
     bool m_isKde = false;
     bool m_reduce = false;
     bool m_gsettingsRunning = false;
+    std::unique_ptr<QProcess> m_firstRead;
     QDateTime m_lastRefresh;
 };
