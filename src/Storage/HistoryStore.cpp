@@ -5,6 +5,7 @@
 #include "Platform/Time/Clock.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryFileReader.h"
+#include "Storage/HistoryFileWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,13 +32,19 @@ QThreadPool &writer()
 // Any thread.
 AtomicFile::WriteResult writeEntries(const QString &filePath, const QList<HistoryEntry> &entries)
 {
-    QJsonArray array;
-    for (const HistoryEntry &entry : entries)
-        array.append(entry.toJson());
-    // a history the user keeps as a link elsewhere stays one
-    const AtomicFile::WriteResult result
-        = AtomicFile::write(filePath, QJsonDocument(array).toJson(QJsonDocument::Compact),
-                            AtomicFile::Privacy::Private, AtomicFile::Links::WriteThrough);
+    // made as it is written, so a long history is never held twice; a history the user keeps
+    // as a link elsewhere stays one
+    const AtomicFile::WriteResult result = AtomicFile::writeWith(
+        filePath,
+        [&entries](int fd) {
+            int error = 0;
+            HistoryFileWriter::write(entries, [&](QByteArrayView bytes) {
+                error = AtomicFile::writeAll(fd, bytes);
+                return error == 0;
+            });
+            return error;
+        },
+        AtomicFile::Privacy::Private, AtomicFile::Links::WriteThrough);
     if (!result)
         qCWarning(lcHistory) << "could not write history:" << result.error;
     return result;

@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "Storage/HistoryFileReader.h"
+#include "Storage/HistoryFileWriter.h"
 #include "Storage/HistoryStore.h"
 
 #include <QFile>
@@ -97,9 +98,20 @@ QString describe(const HistoryEntry &entry)
                           : QByteArray("no card"));
 }
 
+// Where two long texts part, with what follows in each.
+QString firstDifference(const QByteArray &actual, const QByteArray &expected)
+{
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return QStringLiteral("at byte %1: %2 | expected %3")
+        .arg(at)
+        .arg(QString::fromUtf8(actual.mid(at, 60)), QString::fromUtf8(expected.mid(at, 60)));
+}
+
 } // namespace
 
-class TestHistoryFileReader : public QObject
+class TestHistoryFile : public QObject
 {
     Q_OBJECT
 
@@ -133,6 +145,59 @@ private Q_SLOTS:
             QCOMPARE(expected.at(expected.size() - 7).question,
                      QStringLiteral("café 😀 / \"q\" \\ \b\f\n\r\t %1 end").arg(QChar(0)));
         }
+    }
+
+    // The file is written byte for byte as QJsonDocument writes the entries' coded forms, and
+    // reads back as the same entries.
+    void writesWhatTheGeneralPathWrites()
+    {
+        QList<HistoryEntry> entries = generalRead(everyKindOfEntry());
+        QVERIFY(!entries.isEmpty());
+        const QList<QDateTime> dates {
+            QDateTime::fromMSecsSinceEpoch(978'307'200'000, Qt::UTC), // the reference date
+            QDateTime::fromMSecsSinceEpoch(978'307'200'001, Qt::UTC),
+            QDateTime::fromMSecsSinceEpoch(978'307'200'100, Qt::UTC),
+            QDateTime::fromMSecsSinceEpoch(-12'345, Qt::UTC),
+            QDateTime::fromMSecsSinceEpoch(1'780'000'000'999, Qt::UTC),
+            QDateTime::fromMSecsSinceEpoch(9'000'000'000'000'000, Qt::UTC),
+        };
+        for (qsizetype i = 0; i < dates.size(); ++i)
+            entries[i].date = dates.at(i);
+        HistoryEntry odd = entries.first();
+        odd.question = QStringLiteral("controls \x01\x1f\x7f, a lone %1 and a pair %2%3")
+                           .arg(QChar(0xD800), QChar(0xD83D), QChar(0xDE00));
+        odd.answer = QString(QChar(0xDC00)) + QStringLiteral("\"\n") + QChar(0xD800);
+        odd.id = QUuid();
+        entries.append(odd);
+
+        QJsonArray coded;
+        for (const HistoryEntry &entry : std::as_const(entries))
+            coded.append(entry.toJson());
+        const QByteArray bytes = HistoryFileWriter::write(entries);
+        const QByteArray expected = QJsonDocument(coded).toJson(QJsonDocument::Compact);
+        QVERIFY2(bytes == expected, qPrintable(firstDifference(bytes, expected)));
+        QCOMPARE(HistoryFileWriter::write({}), QByteArray("[]"));
+
+        // in pieces, as the store writes it: the same bytes, and a failed piece stops the rest
+        QList<HistoryEntry> many;
+        while (HistoryFileWriter::write(many).size() < 3 * HistoryFileWriter::Chunk)
+            many += entries;
+        QByteArray pieces;
+        int calls = 0;
+        QVERIFY(HistoryFileWriter::write(many, [&](QByteArrayView piece) {
+            pieces += piece;
+            return ++calls > 0;
+        }));
+        QVERIFY(calls > 2);
+        QCOMPARE(pieces, HistoryFileWriter::write(many));
+        calls = 0;
+        QVERIFY(!HistoryFileWriter::write(many, [&](QByteArrayView) { return ++calls < 2; }));
+        QCOMPARE(calls, 2);
+
+        entries.removeLast(); // lone surrogates do not survive UTF-8
+        const auto read = HistoryFileReader::read(HistoryFileWriter::write(entries), Now);
+        QVERIFY(read);
+        QCOMPARE(*read, entries);
     }
 
     // Entries older programs wrote without an identifier or date get them as they are read.
@@ -215,5 +280,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistoryFileReader)
-#include "tst_historyfilereader.moc"
+QTEST_GUILESS_MAIN(TestHistoryFile)
+#include "tst_historyfile.moc"
