@@ -167,7 +167,11 @@ void AskGrowingFieldController::update()
     if (!m_editor || !m_complete)
         return;
     syncEditorText();
-    m_editor->setProperty("readOnly", !m_editable);
+    // Disabled rather than made read-only: the editor asks the desktop's clipboard whether it can
+    // paste each time it becomes editable (under X11 a round trip to the clipboard's owner, and
+    // the first time every image format plugin loaded), and the follow-up field becomes
+    // editable in the very step that ends an answer.
+    m_editor->setEnabled(m_editable);
     const bool generationChanged = m_lastFocusGeneration != m_focusGeneration;
     if (generationChanged)
         m_lastFocusGeneration = m_focusGeneration;

@@ -23,10 +23,12 @@ class QQuickWindow;
 //    80 and 220 ms later when the owner raised focusGeneration (which takes it even from another
 //    text control); whenever its window becomes active it takes the focus back unless another
 //    text control of the window holds it. A disabled field never takes the focus.
+// A disabled field disables its editor (no typing, selecting or focus) rather than making it
+// read-only: an editor that becomes editable asks the desktop's clipboard what it holds (under X11
+// a round trip to the clipboard's owner, and the first time every image format plugin loaded).
 // Made from QML, it leaves the editor alone until the component's bindings have settled: a field
-// that is disabled for a moment while they settle would otherwise make its editor read-only and
-// editable again, and each such change asks the desktop's clipboard what it holds (under X11 that
-// loads every image format plugin), which made the island's first open late.
+// that is disabled for a moment while they settle would otherwise disable its editor and enable
+// it again.
 class AskGrowingFieldController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT

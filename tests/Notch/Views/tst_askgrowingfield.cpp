@@ -324,16 +324,23 @@ void TestAskGrowingField::disabledFieldNeverTakesFocus()
     clock.advance(1s);
     QVERIFY(!w.editor->hasActiveFocus());
 
-    w.editor->forceActiveFocus(); // selectable, but neither typing nor Return changes anything
+    w.editor->forceActiveFocus(); // not even asked: neither typing nor Return changes anything
+    QVERIFY(!w.editor->hasActiveFocus());
     w.type(QStringLiteral("x"));
     w.key(Qt::Key_Return);
     QCOMPARE(w.text(), QStringLiteral("read only"));
     QCOMPARE(w.submitCount(), 0);
+
+    // enabled again while it prefers the focus, it takes it
+    w.field->setProperty("disabled", false);
+    clock.runDue();
+    QVERIFY(w.editor->hasActiveFocus());
 }
 
 // A field whose `disabled` is true only until the bindings made with it have settled (as the ask
-// row's is until its model has the view-model) never makes its editor read-only: each change of
-// that asks the desktop's clipboard what it holds.
+// row's is until its model has the view-model) leaves its editor alone meanwhile; a disabled field
+// disables its editor and never makes it read-only, since an editor that becomes editable asks the
+// desktop's clipboard what it holds.
 void TestAskGrowingField::editorUntouchedWhileBindingsSettle()
 {
     QQmlEngine engine;
@@ -359,15 +366,19 @@ void TestAskGrowingField::editorUntouchedWhileBindingsSettle()
     }
     QVERIFY(editor);
     QSignalSpy readOnlyChanges(editor, SIGNAL(readOnlyChanged(bool)));
+    QSignalSpy enabledChanges(editor, &QQuickItem::enabledChanged);
     component.completeCreate();
     auto *field = root->property("field").value<QQuickItem *>();
     QCOMPARE(field->property("disabled").toBool(), false);
-    QCOMPARE(editor->property("readOnly").toBool(), false);
-    QCOMPARE(readOnlyChanges.count(), 0);
+    QVERIFY(editor->isEnabled());
+    QCOMPARE(enabledChanges.count(), 0);
 
     field->setProperty("disabled", true); // later changes reach the editor at once
-    QCOMPARE(editor->property("readOnly").toBool(), true);
-    QCOMPARE(readOnlyChanges.count(), 1);
+    QVERIFY(!editor->isEnabled());
+    field->setProperty("disabled", false);
+    QVERIFY(editor->isEnabled());
+    QCOMPARE(enabledChanges.count(), 2);
+    QCOMPARE(readOnlyChanges.count(), 0);
 }
 
 void TestAskGrowingField::takesFocusBackWhenWindowBecomesActive()
