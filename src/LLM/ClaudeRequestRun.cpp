@@ -273,7 +273,6 @@ void ClaudeRequestRun::replyFinished()
 void ClaudeRequestRun::responseComplete()
 {
     const std::optional<QString> stopReason = m_decoder.stopReason();
-    const QString pausedText = m_decoder.text();
     push(ChatEvent::turnFinished(stopReason));
 
     // A request with tools of its own is never continued here: its caller decides what follows.
@@ -284,7 +283,9 @@ void ClaudeRequestRun::responseComplete()
         return;
     }
     push(ChatEvent::status(ContinuingStatus));
-    // The paused response's own text; an empty assistant turn would be refused by the API.
+    // The paused response's own text, joined only here: an answer that ends is not copied whole
+    // at its end. An empty assistant turn would be refused by the API.
+    const QString pausedText = m_decoder.text();
     if (!UnicodeText::isBlank(pausedText)) {
         m_messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
                                       {QStringLiteral("content"), pausedText}});
