@@ -23,7 +23,7 @@ Column {
         }
 
         AnswerMarkdownText {
-            text: body.answerModel.answer
+            answerModel: body.answerModel
             layoutWidth: body.answerModel.textWidth
             onLinkActivated: (url) => body.answerModel.openLink(url)
         }

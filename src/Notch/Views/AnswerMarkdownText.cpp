@@ -1,9 +1,11 @@
 #include "AnswerMarkdownText.h"
 
 #include "AnswerLinks.h"
-#include "Notch/Controller/AnswerMarkdownMetrics.h"
+#include "AnswerScreenModel.h"
 #include "Chrome/Drawing/IslandCanvasItem.h"
 #include "Chrome/IslandStyle.h"
+#include "Notch/Controller/AnswerMarkdownMetrics.h"
+#include "Notch/Controller/NotchViewModel.h"
 #include "Platform/Time/EventLoopTurn.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -13,7 +15,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +83,26 @@ void AnswerMarkdownText::setText(const QString &text)
         m_advance.start();
 }
 
+AnswerScreenModel *AnswerMarkdownText::answerModel() const
+{
+    return m_answerModel;
+}
+
+void AnswerMarkdownText::setAnswerModel(AnswerScreenModel *model)
+{
+    if (m_answerModel == model)
+        return;
+    if (m_answerModel)
+        disconnect(m_answerModel, nullptr, this, nullptr);
+    m_answerModel = model;
+    if (m_answerModel) {
+        connect(m_answerModel, &AnswerScreenModel::answerChanged, this,
+                [this] { setText(m_answerModel->answer()); });
+    }
+    Q_EMIT answerModelChanged();
+    setText(m_answerModel ? m_answerModel->answer() : QString());
+}
+
 QString AnswerMarkdownText::text() const
 {
     return m_blocks.markdown() + m_pending;
@@ -129,7 +153,14 @@ void AnswerMarkdownText::relayout(std::optional<QStringView> more)
     const double width = effectiveWidth();
     const bool newWidth = std::abs(m_laidOutWidth - width) > widthTolerance;
     std::size_t first = m_pieces.size(); // the blocks from here on are laid out anew
+    double changedFrom = 0; // in the first of them, the drawing changed from here down
     if (more || m_pieces.empty()) {
+        // The last block as shown: more text read into it mostly continues it, and its document
+        // then grows by the new text rather than being filled anew.
+        std::optional<AnswerMarkdownBlocks::Block> shown;
+        if (!m_blocks.blocks().empty() && m_pieces.size() == m_blocks.blocks().size())
+            shown = m_blocks.blocks().back();
+        const std::size_t shownIndex = m_pieces.size() - 1;
         // the blocks keep a copy of the text of their own (see AnswerMarkdownBlocks)
         first = std::size_t(m_blocks.extend(more.value_or(QStringView())));
         const std::vector<AnswerMarkdownBlocks::Block> &blocks = m_blocks.blocks();
@@ -142,11 +173,19 @@ void AnswerMarkdownText::relayout(std::optional<QStringView> more)
             if (k >= m_pieces.size())
                 m_pieces.push_back(Piece {std::make_unique<QTextDocument>()});
             QTextDocument &document = *m_pieces[k].document;
-            if (blocks.empty())
-                AnswerMarkdownMetrics::fill(document, QString(), {}, {});
-            else
-                AnswerMarkdownMetrics::fill(document, blocks[k].text, blocks[k].links, {});
+            std::optional<int> from;
+            if (shown && k == shownIndex && k < blocks.size())
+                from = AnswerMarkdownMetrics::extend(document, shown->text, shown->links,
+                                                     blocks[k].text, blocks[k].links, {});
+            if (!from) {
+                if (blocks.empty())
+                    AnswerMarkdownMetrics::fill(document, QString(), {}, {});
+                else
+                    AnswerMarkdownMetrics::fill(document, blocks[k].text, blocks[k].links, {});
+            }
             layOutPiece(k, width);
+            if (k == first && from)
+                changedFrom = lineTop(document, *from);
         }
     }
     if (newWidth) {
@@ -164,7 +203,25 @@ void AnswerMarkdownText::relayout(std::optional<QStringView> more)
             m_catchUp.start();
     }
     m_laidOutWidth = width;
-    finishLayout(std::min(first, m_pieces.size() - 1));
+    if (first >= m_pieces.size() || newWidth)
+        changedFrom = 0;
+    finishLayout(std::min(first, m_pieces.size() - 1), changedFrom);
+}
+
+double AnswerMarkdownText::lineTop(const QTextDocument &document, int position)
+{
+    // Lines above the one that holds the position keep their text and their breaks: text added
+    // after them changes the lines from this one on.
+    const QTextBlock block = document.findBlock(position);
+    if (!block.isValid())
+        return 0;
+    double top = document.documentLayout()->blockBoundingRect(block).top();
+    if (const QTextLayout *layout = block.layout()) {
+        const QTextLine line = layout->lineForTextPosition(position - block.position());
+        if (line.isValid())
+            top += line.y();
+    }
+    return std::max(top, 0.0);
 }
 
 void AnswerMarkdownText::layOutPiece(std::size_t k, double width)
@@ -200,7 +257,7 @@ void AnswerMarkdownText::catchUp()
     finishLayout(*first);
 }
 
-void AnswerMarkdownText::finishLayout(std::size_t first)
+void AnswerMarkdownText::finishLayout(std::size_t first, double changedFrom)
 {
     placePieces(first);
     ++m_layoutCount;
@@ -212,7 +269,7 @@ void AnswerMarkdownText::finishLayout(std::size_t first)
 
     setImplicitSize(m_laidOutWidth, std::max(m_textHeight, minimumHeight));
     syncTiles();
-    repaintTiles(m_pieces[first].top);
+    repaintTiles(m_pieces[first].top + changedFrom);
     Q_EMIT layoutChanged();
 }
 

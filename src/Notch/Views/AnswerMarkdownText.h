@@ -14,6 +14,7 @@
 #include <vector>
 
 class AnswerMarkdownTile;
+class AnswerScreenModel;
 
 // The answer's markdown, painted from the very document it was measured with, so the height it
 // reports is exactly what is drawn. It is `layoutWidth` wide (at least 80) and as tall as its text
@@ -35,8 +36,15 @@ class AnswerMarkdownText : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("Notch/Controller/NotchViewModel.h")
+    Q_MOC_INCLUDE("AnswerScreenModel.h")
 
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    // The answer screen's model whose answer is the text, read here rather than bound in QML: a
+    // string handed through QML stays referenced until the engine collects it, and meanwhile each
+    // piece the stream appends to the answer would copy all of it.
+    Q_PROPERTY(AnswerScreenModel *answerModel READ answerModel WRITE setAnswerModel NOTIFY
+                   answerModelChanged)
     Q_PROPERTY(double layoutWidth READ layoutWidth WRITE setLayoutWidth NOTIFY layoutWidthChanged)
     // the measured height before the 20-point minimum
     Q_PROPERTY(double textHeight READ textHeight NOTIFY layoutChanged)
@@ -58,12 +66,12 @@ public:
     // tiles out of view kept for reuse
     static constexpr std::size_t maximumSpareTiles = 8;
     // milliseconds of laying out at a new width per turn of the event loop
-    static constexpr int catchUpBudgetMs = 4;
+    static constexpr int catchUpBudgetMs = 2;
     // New text is laid out this many characters at a time, for at most textBudgetMs per turn of
     // the event loop: text that streams in faster than it can be laid out is shown a little later,
     // and never holds up a frame.
     static constexpr qsizetype textStep = 1024;
-    static constexpr int textBudgetMs = 3;
+    static constexpr int textBudgetMs = 2;
 
     explicit AnswerMarkdownText(QQuickItem *parent = nullptr);
     ~AnswerMarkdownText() override;
@@ -72,6 +80,8 @@ public:
     // Whether all of the text is laid out (a long text set at once is laid out over a few frames).
     bool isLaidOut() const { return m_pending.isEmpty(); }
     void setText(const QString &text);
+    AnswerScreenModel *answerModel() const;
+    void setAnswerModel(AnswerScreenModel *model);
     double layoutWidth() const { return m_layoutWidth; }
     void setLayoutWidth(double width);
     double textHeight() const { return m_textHeight; }
@@ -101,6 +111,7 @@ public:
 
 Q_SIGNALS:
     void textChanged();
+    void answerModelChanged();
     void layoutWidthChanged();
     void layoutChanged();
     void selectionChanged();
@@ -139,7 +150,10 @@ private:
     void layOutPiece(std::size_t k, double width);
     // Blocks still laid out at an earlier width, a few at a time (see relayout()).
     void catchUp();
-    void finishLayout(std::size_t from);
+    // Places the blocks from `first` on and repaints from `changedFrom` below the top of it.
+    void finishLayout(std::size_t first, double changedFrom = 0);
+    // The top of the line that holds a position of a laid-out document.
+    static double lineTop(const QTextDocument &document, int position);
     void placePieces(std::size_t from);
     int pieceAt(double y) const;
     int textLength() const;
@@ -152,6 +166,7 @@ private:
     void setSelection(int anchor, int position);
     void setHoveredLink(const QString &link);
 
+    QPointer<AnswerScreenModel> m_answerModel;
     double m_layoutWidth = 0;
     double m_laidOutWidth = -1;
     double m_textHeight = 0;

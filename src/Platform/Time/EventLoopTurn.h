@@ -16,8 +16,10 @@ namespace EventLoopTurn {
 double elapsedMs();
 // Whether the current turn has run for `ms` or more.
 bool hasRun(double ms);
-// How long a turn may have run and still take on work that can wait.
-constexpr double deferrableWorkMs = 6;
+// How long a turn may have run and still take on work that can wait: a turn that drew a frame
+// (a few milliseconds in software) plus one step of such work stays within a frame of a 120 Hz
+// display (8.3 ms).
+constexpr double deferrableWorkMs = 2;
 // Steps of work for at most a budget of milliseconds: the first always runs, and each further one
 // only while the time the last one took still fits.
 class StepBudget

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void clickingLinkAndSelectingText();
     void streamedBlocksReadAsTheWhole_data();
     void streamedBlocksReadAsTheWhole();
+    void streamedPiecesDrawAsTheWhole_data();
+    void streamedPiecesDrawAsTheWhole();
     void longAnswerDrawsAsOneDocument();
     void heightUpToLimitMeasuresOnlyWhatItNeeds();
     void streamedDeltasRepaintAsOneText();
@@ -370,6 +372,76 @@ void TestAnswerMarkdown::streamedBlocksReadAsTheWhole()
     // a text that does not continue the last starts over
     QCOMPARE(blocks.update(QStringLiteral("Other")), 0);
     QCOMPARE(joined(blocks).text, QStringLiteral("Other"));
+}
+
+// Streamed in pieces of every size, the answer's documents grow by the new text where it only
+// continues what they show, and are filled anew where it changes it (a closing mark, a link's
+// end): they always end as the documents of the whole text, text, links, height and pixels alike.
+void TestAnswerMarkdown::streamedPiecesDrawAsTheWhole_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::newRow("plain lines")
+        << QStringLiteral("One line that wraps somewhere in the middle of its words.\nTwo\n\nThree");
+    QTest::newRow("link written out")
+        << QStringLiteral("See [the city guide](https://visit.se/g) for walks, then [more](http://a.b).");
+    QTest::newRow("link text before its target")
+        << QStringLiteral("[a long text of a link](https://x.se/long) ends it");
+    QTest::newRow("marks closed later")
+        << QStringLiteral("The **capital** and *islands* and `code` and ~~gone~~ and **open");
+    QTest::newRow("autolink and escapes")
+        << QStringLiteral("<https://a.se/x> \\*not\\* & &amp; \u00e9t\u00e9 \U0001F600 end");
+    QTest::newRow("line breaks of all kinds") << QStringLiteral("a\r\nb\rc\n\n\nd");
+    QTest::newRow("past a block") << longAnswer(5000);
+}
+
+void TestAnswerMarkdown::streamedPiecesDrawAsTheWhole()
+{
+    QFETCH(QString, markdown);
+    constexpr double width = 251;
+    auto pixels = [&](const AnswerMarkdownText &view) {
+        QImage image(int(width), int(view.textHeight()) + 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        view.paintSlice(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+        return image;
+    };
+    AnswerMarkdownText whole;
+    whole.setLayoutWidth(width);
+    whole.setText(markdown);
+
+    // every length for short texts; for the long one a few sizes of piece
+    const qsizetype step = markdown.size() > 500 ? 37 : 1;
+    for (qsizetype first = 1; first <= (markdown.size() > 500 ? 3 : 1); ++first) {
+        AnswerMarkdownText streamed;
+        streamed.setLayoutWidth(width);
+        for (qsizetype end = first; end < markdown.size(); end += step + first - 1) {
+            streamed.setText(markdown.left(end));
+            AnswerMarkdownText once;
+            once.setLayoutWidth(width);
+            once.setText(markdown.left(end));
+            if (streamed.plainText() != once.plainText() || streamed.textHeight() != once.textHeight())
+                QFAIL(qPrintable(QStringLiteral("differs after %1 characters").arg(end)));
+        }
+        streamed.setText(markdown);
+        QCOMPARE(streamed.blockCount(), whole.blockCount());
+        QCOMPARE(streamed.plainText(), whole.plainText());
+        QCOMPARE(streamed.textHeight(), whole.textHeight());
+        for (int block = 0; block < whole.blockCount(); ++block) {
+            const QTextDocument &a = streamed.document(block);
+            const QTextDocument &b = whole.document(block);
+            for (QTextBlock x = a.begin(), y = b.begin(); x.isValid() || y.isValid();
+                 x = x.next(), y = y.next()) {
+                QVERIFY(x.isValid() && y.isValid());
+                QCOMPARE(x.textFormats().size(), y.textFormats().size());
+                for (qsizetype k = 0; k < x.textFormats().size(); ++k) {
+                    QCOMPARE(x.textFormats()[k].start, y.textFormats()[k].start);
+                    QCOMPARE(x.textFormats()[k].length, y.textFormats()[k].length);
+                    QVERIFY(x.textFormats()[k].format == y.textFormats()[k].format);
+                }
+            }
+        }
+        QVERIFY(pixels(streamed) == pixels(whole));
+    }
 }
 
 // A long answer streamed into the view is measured, selected and drawn exactly as one document
