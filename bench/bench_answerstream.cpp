@@ -2,8 +2,9 @@
 // (on its own thread, as the network is; 64 deltas a millisecond), the model client, the island's
 // view-model and the island's views in a window on the X display, drawn by the renderer the program
 // picks there. Reported beside a frame of a 120 Hz display: the longest time the main thread was
-// kept from its event loop while the answer streamed (a frame cannot be shown later than that); as
-// counters the processor time the main thread spent in its longest such gap (the rest of a gap is
+// kept from its event loop while the answer streamed, from its first text on (a frame cannot be
+// shown later than that); as counters the step that asked (the island showing that it thinks),
+// the processor time the main thread spent in its longest such gap (the rest of a gap is
 // time it waited for a processor on a busy machine), the same two for the stream's end and the
 // second after it (the answer stored in the history, the copy button taking its room and the answer
 // laid out again at the new width), how many times the main thread was kept longer than that
@@ -173,9 +174,18 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
                 loop.quit();
         });
         QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
+        // The stream's stalls from its first text on; the step that asks (the island showing
+        // that it thinks) is reported on its own.
+        bool streamStarted = false;
+        QObject::connect(&vm, &NotchViewModel::chromeChanged, &probe, [&] {
+            if (!streamStarted && !vm.answer().isEmpty()) {
+                streamStarted = true;
+                probe.start(Frame120HzMs);
+            }
+        });
         streaming.start();
-        probe.start(Frame120HzMs);
         vm.ask(QStringLiteral("Tell me everything about Stockholm."));
+        const double askStepMs = double(streaming.nsecsElapsed()) / 1e6;
         loop.exec();
         if (vm.answer() != answer) {
             state.SkipWithError("the answer did not arrive whole");
@@ -197,6 +207,7 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         state.counters["end_stall_ms"] = probe.longestAfterEndMs();
         state.counters["busy_ms"] = probe.longestBusyBeforeEndMs();
         state.counters["end_busy_ms"] = probe.longestBusyAfterEndMs();
+        state.counters["ask_step_ms"] = askStepMs;
         state.counters["stalls_over_frame"] = probe.stallsOverFrame();
         state.counters["frames"] = frames;
         state.counters["stream_s"] = streamSeconds;
