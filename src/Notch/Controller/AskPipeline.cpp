@@ -557,6 +557,7 @@ void AskPipeline::setAnswer(const QString &answer)
     if (!pending && m_answer == answer)
         return;
     m_answer = answer;
+    ++m_answerRevision;
     m_answerLinksWebPage = MarkdownLinkHarvest::linksWebPage(m_answer);
     Q_EMIT answerChanged();
 }

@@ -102,6 +102,9 @@ public:
     // Whether the answer links a web page itself ("](http://…" or "](https://…"), kept up as
     // text streams in so that asking costs nothing however long the answer is.
     bool answerLinksWebPage() const { return m_answerLinksWebPage; }
+    // Changes whenever the answer is replaced rather than continued: while it stays the same, each
+    // new answer begins with the one before, so a view may take only what was added.
+    quint64 answerRevision() const { return m_answerRevision; }
 
     // the conversation of the current topic (questions and final answers, oldest first)
     const QList<ChatMessage> &messages() const { return m_messages; }
@@ -186,6 +189,7 @@ private:
     QString m_answer;
     bool m_answerPending = false; // text appended but not yet published
     bool m_answerLinksWebPage = false;
+    quint64 m_answerRevision = 0;
     QTimer m_answerFlush;
     std::optional<QString> m_status;
     std::optional<QString> m_errorMessage;

@@ -62,6 +62,7 @@ AnswerMarkdownText::~AnswerMarkdownText() = default;
 
 void AnswerMarkdownText::setText(const QString &text)
 {
+    m_followedRevision.reset();
     const qsizetype held = m_blocks.length();
     const bool continues = text.size() >= held && m_blocks.holds(QStringView(text).first(held));
     if (continues && QStringView(text).sliced(held) == m_pending)
@@ -97,10 +98,40 @@ void AnswerMarkdownText::setAnswerModel(AnswerScreenModel *model)
     m_answerModel = model;
     if (m_answerModel) {
         connect(m_answerModel, &AnswerScreenModel::answerChanged, this,
-                [this] { setText(m_answerModel->answer()); });
+                &AnswerMarkdownText::followAnswer);
     }
     Q_EMIT answerModelChanged();
-    setText(m_answerModel ? m_answerModel->answer() : QString());
+    if (m_answerModel)
+        followAnswer();
+    else
+        setText(QString());
+}
+
+void AnswerMarkdownText::followAnswer()
+{
+    const quint64 revision = m_answerModel->answerRevision();
+    const QString answer = m_answerModel->answer();
+    const qsizetype known = m_blocks.length() + m_pending.size();
+    // An answer of the same revision continues the one taken last: only its end is new, and
+    // nothing before it needs comparing.
+    if (m_followedRevision == revision && answer.size() >= known) {
+        appendText(QStringView(answer).sliced(known));
+    } else {
+        setText(answer);
+    }
+    m_followedRevision = revision;
+}
+
+void AnswerMarkdownText::appendText(QStringView more)
+{
+    if (more.isEmpty())
+        return;
+    m_pending += more;
+    Q_EMIT textChanged();
+    if (!window())
+        advance();
+    else if (!m_advance.isActive())
+        m_advance.start();
 }
 
 QString AnswerMarkdownText::text() const

@@ -80,6 +80,8 @@ public:
     // Whether all of the text is laid out (a long text set at once is laid out over a few frames).
     bool isLaidOut() const { return m_pending.isEmpty(); }
     void setText(const QString &text);
+    // Takes text that continues the text (streamed text arriving).
+    void appendText(QStringView more);
     AnswerScreenModel *answerModel() const;
     void setAnswerModel(AnswerScreenModel *model);
     double layoutWidth() const { return m_layoutWidth; }
@@ -167,6 +169,9 @@ private:
     void setHoveredLink(const QString &link);
 
     QPointer<AnswerScreenModel> m_answerModel;
+    // the model's answer revision the text was last taken from
+    std::optional<quint64> m_followedRevision;
+    void followAnswer();
     double m_layoutWidth = 0;
     double m_laidOutWidth = -1;
     double m_textHeight = 0;

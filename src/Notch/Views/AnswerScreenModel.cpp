@@ -121,6 +121,11 @@ QString AnswerScreenModel::answer() const
     return m_vm ? m_vm->answer() : QString();
 }
 
+quint64 AnswerScreenModel::answerRevision() const
+{
+    return m_vm ? m_vm->askPipeline()->answerRevision() : 0;
+}
+
 int AnswerScreenModel::answerLength() const
 {
     return m_vm ? int(m_vm->answer().size()) : 0;

@@ -81,6 +81,8 @@ public:
     QString status() const;
     QString answer() const;
     int answerLength() const;
+    // See AskPipeline::answerRevision().
+    quint64 answerRevision() const;
     double textWidth() const;
     bool copyVisible() const;
     QString copyIcon() const;

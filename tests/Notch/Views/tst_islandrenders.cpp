@@ -392,6 +392,11 @@ void TestIslandRenders::askAndReopenThroughTheViews()
     QCOMPARE(text->plainText(),
              QStringLiteral("Sunlight scatters off air molecules; blue light scatters the most."));
     QVERIFY(save(QStringLiteral("answer-finished.png")));
+    // the follow-up field, disabled while the answer streamed, has the keyboard again
+    QTest::keyClick(m_window.get(), 'W');
+    QCOMPARE(m_vm->input(), QStringLiteral("W"));
+    QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+    QCOMPARE(m_vm->input(), QString());
 
     // The answer links no page: the thumbnail shows the photo symbol, takes no click, and says so
     // when the pointer rests on it.
