@@ -27,6 +27,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QThread>
 #include <QTimer>
@@ -124,8 +125,10 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
     IslandTest::FixedKey keys;
 
     // The program has spoken TLS to the model's API before an answer ends; the stand-in speaks
-    // plain http, so the link preview's first https request would load the TLS library then.
+    // plain http, so the link preview's first https request would load the TLS library and the
+    // system's certificates then.
     QSslSocket::supportsSsl();
+    QSslConfiguration::defaultConfiguration();
     for (auto _ : state) {
         ServerThread server(pieces);
         ClaudeProvider provider(&keys, ClaudeProvider::Options {server.baseUrl()});
