@@ -93,6 +93,19 @@ private:
         return out;
     }
 
+    // A capture after a failed one starts, and ends at stop() without an error.
+    void nextCaptureRuns()
+    {
+        const auto log = useExcerpt(RecordedCapture::Then::Hold);
+        const auto next = startRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(next->started, RecognitionTimeoutMs);
+        QVERIFY(!next->startError);
+        m_engine->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(next->ended, RecognitionTimeoutMs);
+        QVERIFY(!next->endError);
+        QTRY_VERIFY(!log->isOpen());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -284,14 +297,7 @@ private Q_SLOTS:
 
         // The engine is idle again: the next capture starts and ends normally.
         m_defaults->setValue(SpeechLocale::StoredIdKey, QStringLiteral("en-US"));
-        const auto nextLog = useExcerpt(RecordedCapture::Then::Hold);
-        const auto next = startRecording();
-        QTRY_VERIFY_WITH_TIMEOUT(next->started, RecognitionTimeoutMs);
-        QVERIFY(!next->startError);
-        m_engine->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(next->ended, RecognitionTimeoutMs);
-        QVERIFY(!next->endError);
-        QTRY_VERIFY(!nextLog->isOpen());
+        nextCaptureRuns();
     }
 
     void unloadableEngineSaysWhyAndLaterStartsWork()
@@ -309,13 +315,7 @@ private Q_SLOTS:
                  qPrintable(out->startError->localizedDescription()));
         QVERIFY(!log->isOpen());
 
-        const auto nextLog = useExcerpt(RecordedCapture::Then::Hold);
-        const auto next = startRecording();
-        QTRY_VERIFY_WITH_TIMEOUT(next->started, RecognitionTimeoutMs);
-        QVERIFY(!next->startError);
-        m_engine->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(next->ended, RecognitionTimeoutMs);
-        QTRY_VERIFY(!nextLog->isOpen());
+        nextCaptureRuns();
     }
 };
 

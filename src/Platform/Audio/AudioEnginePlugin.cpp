@@ -4,7 +4,10 @@
 #include "Platform/Audio/SpeechRecognizer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
+#include <QLoggingCategory>
 
 #include <mutex>
 
@@ -12,6 +15,14 @@ namespace {
 
 using MakeRecognizer = SpeechRecognizer *(*)(const SpeechModel *);
 using MakeInput = AudioInput *(*)();
+
+Q_LOGGING_CATEGORY(lcAudioEngine, "app.brimlet.AudioEngine")
+
+QString failed(const QString &why)
+{
+    qCWarning(lcAudioEngine).noquote() << "Brimlet: the speech engine could not be loaded:" << why;
+    return why;
+}
 
 struct Loader
 {
@@ -28,18 +39,21 @@ struct Loader
     {
         if (library)
             return std::nullopt;
-        auto *candidate = new QLibrary(path.isEmpty() ? AudioEnginePlugin::path() : path);
-        const QString prefix = QStringLiteral("the speech engine could not be loaded: ");
+        const QString file = path.isEmpty() ? AudioEnginePlugin::path() : path;
+        // the short reason where it is the usual one: a package installed without the plugin
+        if (!QFileInfo::exists(file))
+            return failed(QStringLiteral("%1 is missing").arg(QDir::cleanPath(file)));
+        auto *candidate = new QLibrary(file);
         if (!candidate->load()) {
-            const QString why = prefix + candidate->errorString();
+            const QString why = candidate->errorString();
             delete candidate;
-            return why;
+            return failed(why);
         }
         auto recognizer = reinterpret_cast<MakeRecognizer>(
             candidate->resolve("brimletMakeSpeechRecognizer"));
         auto input = reinterpret_cast<MakeInput>(candidate->resolve("brimletMakeAudioInput"));
         if (!recognizer || !input)
-            return prefix + candidate->errorString(); // loaded, but not the plugin: kept mapped
+            return failed(candidate->errorString()); // loaded, but not the plugin: kept mapped
         library = candidate;
         makeRecognizer = recognizer;
         makeInput = input;
@@ -53,6 +67,14 @@ Loader &loader()
     return instance;
 }
 
+// One of the plugin's entry points, loading it first; null when it cannot be loaded.
+template<typename Entry> Entry entry(Entry Loader::*which)
+{
+    Loader &l = loader();
+    const std::lock_guard lock(l.mutex);
+    return l.load() ? nullptr : l.*which;
+}
+
 } // namespace
 
 std::optional<QString> AudioEnginePlugin::loadProblem()
@@ -64,29 +86,15 @@ std::optional<QString> AudioEnginePlugin::loadProblem()
 
 std::unique_ptr<SpeechRecognizer> AudioEnginePlugin::makeRecognizer(const SpeechModel &model)
 {
-    MakeRecognizer make = nullptr;
-    {
-        Loader &l = loader();
-        const std::lock_guard lock(l.mutex);
-        if (l.load())
-            return nullptr;
-        make = l.makeRecognizer;
-    }
     // loading a model takes a while: not under the lock
-    return std::unique_ptr<SpeechRecognizer>(make(&model));
+    const MakeRecognizer make = entry(&Loader::makeRecognizer);
+    return std::unique_ptr<SpeechRecognizer>(make ? make(&model) : nullptr);
 }
 
 std::unique_ptr<AudioInput> AudioEnginePlugin::makeInput()
 {
-    MakeInput make = nullptr;
-    {
-        Loader &l = loader();
-        const std::lock_guard lock(l.mutex);
-        if (l.load())
-            return nullptr;
-        make = l.makeInput;
-    }
-    return std::unique_ptr<AudioInput>(make());
+    const MakeInput make = entry(&Loader::makeInput);
+    return std::unique_ptr<AudioInput>(make ? make() : nullptr);
 }
 
 QString AudioEnginePlugin::path()

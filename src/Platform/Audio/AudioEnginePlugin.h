@@ -21,8 +21,8 @@ class AudioEnginePlugin
 public:
     AudioEnginePlugin() = delete;
 
-    // Loads the plugin unless it is loaded; why it cannot be, or nothing. A failed load is tried
-    // again at the next call.
+    // Loads the plugin unless it is loaded; why it cannot be ("<path> is missing", or the
+    // loader's own words), or nothing. A failed load is tried again at the next call.
     static std::optional<QString> loadProblem();
     // Null when the plugin cannot be loaded or the model does not load.
     static std::unique_ptr<SpeechRecognizer> makeRecognizer(const SpeechModel &model);
