@@ -5,6 +5,7 @@
 #include "LLM/ClaudeStreamDecoder.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Storage/HistoryStore.h"
+#include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -88,7 +89,16 @@ HistoryEntry sampleEntry(int i)
     const QString answer = QStringLiteral("The tallest building is the [Burj Khalifa](https://en.wikipedia.org/wiki/Burj_Khalifa) "
                                           "at 828 m, finished in 2010. ")
                                .repeated(4);
-    const QJsonObject card{{"wiki", QJsonObject{{"_0", QJsonObject{{"title", "Burj Khalifa"}, {"extract", answer}}}}}};
+    // a card the program reads back, so loading goes through the card model as it does for real
+    static const QJsonObject card
+        = WidgetCardModel(WikiPayload {
+                              .title = QStringLiteral("Burj Khalifa"),
+                              .extract = answer,
+                              .language = QStringLiteral("en"),
+                              .pageURL = QUrl(QStringLiteral("https://en.wikipedia.org/wiki/Burj_Khalifa")),
+                              .fetchedAt = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC),
+                          })
+              .toJson();
     return HistoryEntry::make(QStringLiteral("Question number %1?").arg(i), answer,
                               {{QStringLiteral("Wikipedia"), QStringLiteral("https://en.wikipedia.org/wiki/Burj_Khalifa")}},
                               i % 3 == 0 ? std::optional<QJsonObject>(card) : std::nullopt, QUuid::createUuid());
