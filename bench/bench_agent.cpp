@@ -15,6 +15,7 @@
 #include "Platform/Files/JsonCoding.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -23,8 +24,6 @@ namespace {
 
 constexpr int TasksInStore = 10000;
 constexpr int LargestStore = 100000;
-// Runs of the comparison figures measured beside a benchmark.
-constexpr int FloorRuns = 5;
 
 const QStringList &mixedPhrases()
 {
@@ -110,23 +109,31 @@ QString writeLargeStore(const QTemporaryDir &dir, int count = TasksInStore, bool
     return path;
 }
 
-// One change until the call returns, which is when the file holds it: the whole store encoded
-// and atomically replaced, beside replacing the same file with bytes ready to write. The store
-// holds state.range(0) tasks.
+// One change until the call returns, which is when the file holds it, beside replacing the same
+// file with bytes ready to write (AtomicFile::write: temporary file, flushed to disk, renamed).
+// The two alternate, so that both meet the same disk. The store holds state.range(0) tasks.
 void saveStore(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = writeLargeStore(dir, int(state.range(0)));
-    const QByteArray bytes = AtomicFile::read(path).bytes;
-    const double writeOnlyMs = averageMs(FloorRuns, [&] { AtomicFile::write(path, bytes); });
+    const QString other = dir.filePath(QStringLiteral("same-bytes.json"));
     TaskStore store(path);
     const QUuid id = store.listTasks().first().id;
+    const QByteArray bytes = AtomicFile::read(path).bytes;
     bool done = false;
+    double writeOnlyMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        QElapsedTimer timer;
+        timer.start();
+        AtomicFile::write(other, bytes);
+        writeOnlyMs += double(timer.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
         done = !done;
-        store.setTaskStatus(id, done ? AgentTaskStatus::Done : AgentTaskStatus::Open);
+        if (!store.setTaskStatus(id, done ? AgentTaskStatus::Done : AgentTaskStatus::Open))
+            state.SkipWithError("the change was not saved");
     }
-    compareWith(state, "writing the same file", writeOnlyMs);
+    compareWith(state, "writing the same file", writeOnlyMs / double(state.iterations()));
 }
 BENCHMARK(saveStore)
     ->Arg(TasksInStore)
@@ -138,22 +145,25 @@ BENCHMARK(saveStore)
 // where the file is not in the program's own form — with a second argument of 0 it is (the
 // usual start: checked, not written again), with 1 it is written compactly by someone else
 // (read and written anew at every start) — beside reading and parsing the same file as plain
-// JSON.
+// JSON, the two alternating.
 void openStore(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = writeLargeStore(dir, int(state.range(0)));
     const bool foreign = state.range(1) == 1;
     const QByteArray compact = JsonCoding::compact(*JsonCoding::parseObject(AtomicFile::read(path).bytes));
-    const double parseOnlyMs = averageMs(FloorRuns, [&] {
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(AtomicFile::read(path).bytes));
-    });
+    // the file as the program leaves it (checked once and stamped), as at every usual start
+    TaskStore(path).loadReport();
+    double parseOnlyMs = 0;
     for (auto _ : state) {
-        if (foreign) {
-            state.PauseTiming();
+        state.PauseTiming();
+        if (foreign)
             AtomicFile::write(path, compact);
-            state.ResumeTiming();
-        }
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(AtomicFile::read(path).bytes));
+        parseOnlyMs += double(timer.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
         auto store = std::make_unique<TaskStore>(path);
         // open and ready for its first call (listing the tasks is the tasks screen's part)
         if (store->loadReport().status != AgentStoreLoadReport::Status::Loaded)
@@ -162,7 +172,7 @@ void openStore(benchmark::State &state)
         store.reset();
         state.ResumeTiming();
     }
-    compareWith(state, "parsing the same file", parseOnlyMs);
+    compareWith(state, "parsing the same file", parseOnlyMs / double(state.iterations()));
 }
 BENCHMARK(openStore)
     ->ArgsProduct({{TasksInStore, LargestStore}, {0, 1}})

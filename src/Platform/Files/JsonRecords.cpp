@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,37 @@ constexpr auto Special = [] {
     table['"'] = table['\\'] = true;
     return table;
 }();
+
+// Eight bytes at a time: the tests below flag, in the high bit of each byte, the bytes that are
+// what they look for. A flag can also be set above a flagged byte (a borrow), never below one, so
+// the lowest flag is exact.
+constexpr quint64 Ones = 0x0101010101010101;
+constexpr quint64 Highs = 0x8080808080808080;
+constexpr bool LittleEndian = std::endian::native == std::endian::little;
+
+quint64 load8(const char *at)
+{
+    quint64 v;
+    std::memcpy(&v, at, 8);
+    return v;
+}
+
+constexpr quint64 zeroBytes(quint64 v)
+{
+    return (v - Ones) & ~v & Highs;
+}
+
+// Bytes below `limit` (at most 0x80) among those without the high bit.
+constexpr quint64 bytesBelow(quint64 v, unsigned char limit)
+{
+    return (v - limit * Ones) & ~v & Highs;
+}
+
+// The index of the first flagged byte (little-endian: the lowest in the word).
+int firstFlagged(quint64 flags)
+{
+    return std::countr_zero(flags) / 8;
+}
 
 // The four hexadecimal digits at `at` (which has at least four bytes) as one UTF-16 unit.
 std::optional<char16_t> hexUnit(const char *at)
@@ -101,8 +133,25 @@ private:
 
     void skipBlanks()
     {
-        while (m_at < m_end && Blank[static_cast<unsigned char>(*m_at)])
-            ++m_at;
+        for (;;) {
+            // the indentation of a pretty file: runs of spaces, eight at a time
+            if constexpr (LittleEndian) {
+                while (m_end - m_at >= 8) {
+                    const quint64 other = load8(m_at) ^ (' ' * Ones);
+                    if (other != 0) {
+                        // the lowest set bit is in the first byte that is not a space
+                        m_at += std::countr_zero(other) / 8;
+                        break;
+                    }
+                    m_at += 8;
+                }
+            }
+            if (m_at < m_end && Blank[static_cast<unsigned char>(*m_at)]) {
+                ++m_at;
+                continue;
+            }
+            return;
+        }
     }
 
     bool take(char c)
@@ -286,6 +335,20 @@ private:
         const char *start = m_at + 1;
         const char *at = start;
         if (m_at < m_end && *m_at == '"') {
+            if constexpr (LittleEndian) {
+                while (m_end - at >= 8) {
+                    // anything but printable ASCII other than '\\': a space, a control
+                    // character, a byte of more than ASCII, the closing quote or a backslash
+                    const quint64 v = load8(at);
+                    const quint64 stop = bytesBelow(v, 0x21) | (v & Highs)
+                        | zeroBytes(v ^ ('"' * Ones)) | zeroBytes(v ^ ('\\' * Ones));
+                    if (stop != 0) {
+                        at += firstFlagged(stop);
+                        break;
+                    }
+                    at += 8;
+                }
+            }
             while (at < m_end && static_cast<unsigned char>(*at) > 0x20
                    && static_cast<unsigned char>(*at) < 0x80 && *at != '"' && *at != '\\')
                 ++at;
@@ -343,18 +406,22 @@ private:
     // backslash or a control character; 0x80 when a byte stepped over was not ASCII.
     unsigned char skipPlain()
     {
-        constexpr quint64 Ones = 0x0101010101010101;
-        constexpr quint64 Highs = 0x8080808080808080;
-        const auto hasZero = [](quint64 v) { return (v - Ones) & ~v & Highs; };
         quint64 seen = 0;
         while (m_end - m_at >= 8) {
-            quint64 v;
-            std::memcpy(&v, m_at, 8);
+            const quint64 v = load8(m_at);
             // bytes below 0x20 (counting only those without the high bit), '"' and '\\'
-            const quint64 special = ((v - 0x20 * Ones) & ~v & Highs) | hasZero(v ^ ('"' * Ones))
-                | hasZero(v ^ ('\\' * Ones));
-            if (special)
+            const quint64 special = bytesBelow(v, 0x20) | zeroBytes(v ^ ('"' * Ones))
+                | zeroBytes(v ^ ('\\' * Ones));
+            if (special) {
+                if constexpr (LittleEndian) {
+                    // up to the special byte itself
+                    const int plain = firstFlagged(special);
+                    if (plain > 0)
+                        seen |= v & (~quint64(0) >> (64 - 8 * plain));
+                    m_at += plain;
+                }
                 break;
+            }
             seen |= v;
             m_at += 8;
         }

@@ -207,6 +207,14 @@ private Q_SLOTS:
         QTest::newRow("the program's own file") << golden;
         QTest::newRow("without blanks")
             << JsonCoding::compact(*JsonCoding::parseObject(golden));
+        QTest::newRow("blanks of every kind")
+            << QByteArray(golden).replace("\n", "\r\n\t \t").replace(" : ", "\t:\n ");
+        QTest::newRow("a long key with more than ASCII after eight bytes")
+            << withTask("\"title\":\"t\",\"abcdefghijЖ\":1");
+        QTest::newRow("a long key with a control character after eight bytes")
+            << withTask("\"title\":\"t\",\"abcdefghij\x01\":1");
+        QTest::newRow("a control character after eight bytes of text")
+            << withTask("\"title\":\"abcdefghij\x01\"");
         QTest::newRow("escapes and a surrogate pair")
             << withTask("\"title\":\"a\\\"b\\\\c\\/d\\u00e9\\ud83d\\ude00\\t\"");
         QTest::newRow("lone surrogate escape") << withTask("\"title\":\"\\ud83d x\"");
