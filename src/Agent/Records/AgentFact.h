@@ -51,3 +51,6 @@ struct AgentFact
 };
 
 size_t qHash(const AgentFact &fact, size_t seed = 0);
+
+// Holds no pointer into itself: a list of thousands grows and closes gaps by moving bytes.
+Q_DECLARE_TYPEINFO(AgentFact, Q_RELOCATABLE_TYPE);

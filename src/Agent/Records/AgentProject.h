@@ -35,3 +35,6 @@ struct AgentProject
 };
 
 size_t qHash(const AgentProject &project, size_t seed = 0);
+
+// Holds no pointer into itself: a list of thousands grows and closes gaps by moving bytes.
+Q_DECLARE_TYPEINFO(AgentProject, Q_RELOCATABLE_TYPE);

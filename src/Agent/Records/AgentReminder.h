@@ -35,3 +35,6 @@ struct AgentReminder
 };
 
 size_t qHash(const AgentReminder &reminder, size_t seed = 0);
+
+// Holds no pointer into itself: a list of thousands grows and closes gaps by moving bytes.
+Q_DECLARE_TYPEINFO(AgentReminder, Q_RELOCATABLE_TYPE);

@@ -61,3 +61,6 @@ struct AgentTask
 };
 
 size_t qHash(const AgentTask &task, size_t seed = 0);
+
+// Holds no pointer into itself: a list of thousands grows and closes gaps by moving bytes.
+Q_DECLARE_TYPEINFO(AgentTask, Q_RELOCATABLE_TYPE);
