@@ -1,7 +1,7 @@
 #include "HistoryFileReader.h"
 
 #include "Platform/Files/JsonCoding.h"
-#include "Platform/Text/HexDigits.h"
+#include "Platform/Files/JsonEscapes.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QJsonDocument>
@@ -26,18 +26,7 @@ constexpr auto Blank = [] {
     return table;
 }();
 
-// The four hexadecimal digits at `at` (which has at least four bytes) as one UTF-16 unit.
-std::optional<char16_t> hexUnit(const char *at)
-{
-    char16_t unit = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int digit = hexDigitValue(at[i]);
-        if (digit < 0)
-            return std::nullopt;
-        unit = char16_t(unit * 16 + digit);
-    }
-    return unit;
-}
+using JsonEscapes::hexUnit;
 
 // Text as it stands between its quotes: checked (escapes well-formed, the rest UTF-8 without
 // control characters) but not yet decoded.
@@ -504,39 +493,7 @@ private:
     // The escape after a backslash: one of JSON's, a \u escape with a whole surrogate pair.
     bool escape()
     {
-        if (m_at >= m_end)
-            return false;
-        switch (*m_at++) {
-        case '"':
-        case '\\':
-        case '/':
-        case 'b':
-        case 'f':
-        case 'n':
-        case 'r':
-        case 't':
-            return true;
-        case 'u': {
-            if (m_end - m_at < 4)
-                return false;
-            const std::optional<char16_t> unit = hexUnit(m_at);
-            if (!unit)
-                return false;
-            m_at += 4;
-            if (QChar::isHighSurrogate(*unit)) {
-                if (m_end - m_at < 6 || m_at[0] != '\\' || m_at[1] != 'u')
-                    return false;
-                const std::optional<char16_t> low = hexUnit(m_at + 2);
-                if (!low || !QChar::isLowSurrogate(*low))
-                    return false;
-                m_at += 6;
-                return true;
-            }
-            return !QChar::isSurrogate(*unit);
-        }
-        default:
-            return false;
-        }
+        return JsonEscapes::skipEscape(m_at, m_end);
     }
 
     // The text of checked bytes: escapes resolved into UTF-8 (never longer than they are

@@ -1,6 +1,6 @@
 #include "JsonRecords.h"
 
-#include "Platform/Text/HexDigits.h"
+#include "Platform/Files/JsonEscapes.h"
 
 #include <algorithm>
 #include <array>
@@ -58,18 +58,7 @@ int firstFlagged(quint64 flags)
     return std::countr_zero(flags) / 8;
 }
 
-// The four hexadecimal digits at `at` (which has at least four bytes) as one UTF-16 unit.
-std::optional<char16_t> hexUnit(const char *at)
-{
-    char16_t unit = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int digit = hexDigitValue(at[i]);
-        if (digit < 0)
-            return std::nullopt;
-        unit = char16_t(unit * 16 + digit);
-    }
-    return unit;
-}
+using JsonEscapes::hexUnit;
 
 // A recursive-descent reader over the bytes; every method returns false where the general
 // parser has to take over.
@@ -431,33 +420,7 @@ private:
     // The escape after a backslash: one of JSON's, a \u escape with a whole surrogate pair.
     bool escape()
     {
-        if (m_at >= m_end)
-            return false;
-        switch (*m_at++) {
-        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-            return true;
-        case 'u': {
-            if (m_end - m_at < 4)
-                return false;
-            const std::optional<char16_t> unit = hexUnit(m_at);
-            if (!unit)
-                return false;
-            m_at += 4;
-            // a surrogate pair comes whole or the general parser decides
-            if (QChar::isHighSurrogate(*unit)) {
-                if (m_end - m_at < 6 || m_at[0] != '\\' || m_at[1] != 'u')
-                    return false;
-                const std::optional<char16_t> low = hexUnit(m_at + 2);
-                if (!low || !QChar::isLowSurrogate(*low))
-                    return false;
-                m_at += 6;
-                return true;
-            }
-            return !QChar::isSurrogate(*unit);
-        }
-        default:
-            return false;
-        }
+        return JsonEscapes::skipEscape(m_at, m_end);
     }
 
     const char *m_at;
