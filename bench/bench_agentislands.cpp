@@ -1,9 +1,11 @@
 // The tasks screen and the calendar's month and day over 1,000 and 10,000 open tasks (hundreds of
 // them overdue), drawn on a real X server (Xvfb under scripts/bench.sh) by the renderer the
 // program picks there:
-// - opening: from making the screen's model (which reads the store) to the first frame, beside the
-//   display's frame time; as a counter the longest the main thread was kept from its event loop
-//   (so from showing a frame) in the second after;
+// - opening, as the island opens a screen (its window up, the screens' models made at start): from
+//   the request, which has the models read the store again, to the first frame that shows the
+//   screen, beside the most an opening may take; as counters the reload's and the screen's making's
+//   shares and the longest the main thread was kept from its event loop (so from showing a frame)
+//   in the second after;
 // - the memory opening the tasks screen takes, beside what the whole screen may take;
 // - the longest the main thread is kept from a frame while the open tasks screen scrolls through
 //   its rows, while it switches to one project's tasks and back, and after a task is moved to
@@ -13,7 +15,9 @@
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/TasksIslandModel.h"
 #include "BenchMain.h"
+#include "IslandTestSupport.h"
 #include "LargeTaskStore.h"
+#include "Notch/Controller/AgentIslands.h"
 #include "Platform/Files/JsonCoding.h"
 
 #include <QElapsedTimer>
@@ -28,6 +32,8 @@ namespace {
 
 // What the tasks screen may take beyond the program, whatever the count: about a screenful of rows.
 constexpr double TasksScreenMemoryMb = 30;
+// The most opening a screen may take before the user feels a wait.
+constexpr double OpeningBudgetMs = 100;
 
 std::unique_ptr<TaskStore> filledStore(const QTemporaryDir &dir, int count)
 {
@@ -42,6 +48,7 @@ std::unique_ptr<QObject> showScreen(QQmlComponent &component, QObject *model, QQ
 {
     window.setColor(Qt::black);
     window.resize(520, 540);
+    window.show();
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
         {{QStringLiteral("model"), QVariant::fromValue(model)}}));
     auto *item = qobject_cast<QQuickItem *>(object.get());
@@ -49,7 +56,6 @@ std::unique_ptr<QObject> showScreen(QQmlComponent &component, QObject *model, QQ
         return nullptr;
     item->setParentItem(window.contentItem());
     item->setSize({492, 512});
-    window.show();
     return object;
 }
 
@@ -69,33 +75,62 @@ private:
     QQmlComponent m_component;
 };
 
-// Makes the model, the screen over it and the window, and waits for the first frame; then the
-// longest stall in the second after it.
-template<typename MakeModel>
-void openScreen(benchmark::State &state, const QByteArray &source, MakeModel makeModel)
+// The island as the program has it before the user opens a screen: its window up, and its agent
+// screens' models made over the store at start.
+struct Island
 {
-    QTemporaryDir dir;
-    const std::unique_ptr<TaskStore> store = filledStore(dir, int(state.range(0)));
+    explicit Island(int count)
+        : agent([count](const QString &path) {
+            LargeTaskStore::write(path, count, QDateTime::currentDateTime().addDays(-30));
+        })
+        , islands(agent.services())
+    {
+        window.setColor(Qt::black);
+        window.resize(520, 540);
+        window.show();
+        waitForFrame(&window);
+        runEventsFor(100); // the models' first reloads, asked for when they were made
+    }
+
+    IslandTest::AgentIslandFixture agent;
+    AgentIslands islands;
+    QQuickWindow window;
+};
+
+// Opens a screen as the island does: `reload` has the models read the store again (as the
+// island's request to show the screen does), then the screen is made over `model` in the shown
+// window; the time runs to the first frame that shows it. Counters: the reload's and the making's
+// share of it, the longest the main thread was kept from its event loop in the second after, and
+// the memory the first opening took.
+template<typename Reload>
+void openScreen(benchmark::State &state, const QByteArray &source, Island &island, QObject *model,
+                Reload reload)
+{
     ScreenBench bench(source);
     double longestAfter = 0;
     double growthMb = 0;
+    double reloadMs = 0;
+    double makeMs = 0;
     bool first = true;
     for (auto _ : state) {
         const double before = residentMb();
         QElapsedTimer timer;
         timer.start();
-        std::unique_ptr<QObject> model = makeModel(store.get());
-        QQuickWindow window;
-        std::unique_ptr<QObject> screen = showScreen(bench.component(), model.get(), window);
+        reload();
+        const qint64 reloaded = timer.nsecsElapsed();
+        std::unique_ptr<QObject> screen = showScreen(bench.component(), model, island.window);
+        const qint64 made = timer.nsecsElapsed();
         if (!screen) {
             state.SkipWithError("the screen did not load");
             break;
         }
-        if (!waitForFrame(&window)) {
+        if (!waitForFrame(&island.window)) {
             state.SkipWithError("no frame within 2 s");
             break;
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        reloadMs += double(reloaded) / 1e6;
+        makeMs += double(made - reloaded) / 1e6;
         state.PauseTiming();
         StallProbe probe;
         probe.start();
@@ -104,11 +139,16 @@ void openScreen(benchmark::State &state, const QByteArray &source, MakeModel mak
         if (first) // later openings reuse the memory the first one freed
             growthMb = residentMb() - before;
         first = false;
+        screen.reset(); // the island closes
+        waitForFrame(&island.window);
         state.ResumeTiming();
     }
+    const double runs = std::max<double>(1, double(state.iterations()));
+    state.counters["reload_ms"] = reloadMs / runs;
+    state.counters["make_ms"] = makeMs / runs;
     state.counters["longest_stall_after_ms"] = longestAfter;
     state.counters["rss_growth_mb"] = growthMb;
-    compareWithFrame(state);
+    compareWith(state, "an opening's budget", OpeningBudgetMs);
 }
 
 const QByteArray TasksSource = "import Brimlet.Agent.Views\nTasksIslandView { }\n";
@@ -121,7 +161,9 @@ std::unique_ptr<QObject> makeTasksModel(TaskStore *store)
 
 void BM_OpenTasksIsland(benchmark::State &state)
 {
-    openScreen(state, TasksSource, makeTasksModel);
+    Island island(int(state.range(0)));
+    openScreen(state, TasksSource, island, island.islands.tasksModel(),
+               [&] { island.islands.reloadTasks(); });
 }
 BENCHMARK(BM_OpenTasksIsland)
     ->Arg(1000)
@@ -130,14 +172,14 @@ BENCHMARK(BM_OpenTasksIsland)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// The calendar as the user left it on the month.
 void BM_OpenCalendarMonth(benchmark::State &state)
 {
-    openScreen(state, CalendarSource, [](TaskStore *store) {
-        auto model = std::make_unique<CalendarIslandModel>(store);
-        model->setScope(CalendarIslandModel::Scope::Month);
-        model->reload();
-        return model;
-    });
+    Island island(int(state.range(0)));
+    island.islands.calendarModel()->setScope(CalendarIslandModel::Scope::Month);
+    runEventsFor(100);
+    openScreen(state, CalendarSource, island, island.islands.calendarModel(),
+               [&] { island.islands.reloadCalendar(); });
 }
 BENCHMARK(BM_OpenCalendarMonth)
     ->Arg(1000)
@@ -149,9 +191,9 @@ BENCHMARK(BM_OpenCalendarMonth)
 // The calendar's day, with the store's overdue tasks above today's.
 void BM_OpenCalendarDay(benchmark::State &state)
 {
-    openScreen(state, CalendarSource, [](TaskStore *store) {
-        return std::make_unique<CalendarIslandModel>(store);
-    });
+    Island island(int(state.range(0)));
+    openScreen(state, CalendarSource, island, island.islands.calendarModel(),
+               [&] { island.islands.reloadCalendar(); });
 }
 BENCHMARK(BM_OpenCalendarDay)
     ->Arg(1000)

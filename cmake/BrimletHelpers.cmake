@@ -8,7 +8,8 @@
 #   brimlet_add_module(brimlet_platform DIR Platform SUBDIRS Files Time ... DEPS ...)
 #
 # A folder with QML_URI becomes a QML module; its static plugin is registered for
-# brimlet_import_qml_plugins() (see src/CMakeLists.txt).
+# brimlet_import_qml_plugins() (see src/CMakeLists.txt). Its QML is compiled when the program
+# runs, unless the module is marked QML_AHEAD: then it is compiled with the program.
 set_property(GLOBAL PROPERTY BRIMLET_QML_PLUGINS "")
 
 # The C++ files of a folder, plus a generated source listing them: autogen reads that listing,
@@ -53,7 +54,7 @@ function(brimlet_public_headers target folder dir)
 endfunction()
 
 function(brimlet_add_module target)
-    cmake_parse_arguments(ARG "PLUGIN" "DIR;QML_URI" "DEPS;EXTRA_SOURCES;SUBDIRS" ${ARGN})
+    cmake_parse_arguments(ARG "PLUGIN;QML_AHEAD" "DIR;QML_URI" "DEPS;EXTRA_SOURCES;SUBDIRS" ${ARGN})
     set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
     brimlet_folder_sources(sources "${dir}" ${target} ${ARG_SUBDIRS})
     # tests/<DIR>/<subfolder> builds into the library's own test program (tests/CMakeLists.txt)
@@ -100,14 +101,20 @@ function(brimlet_add_module target)
             endforeach()
             set(qml_args QML_FILES ${rel_qml})
         endif()
+        # QML is compiled at run time; ahead-of-time C++ for every QML file costs more build
+        # time than it saves at start-up. Modules whose screens must show their first frame at
+        # once (cards, the agent's screens) are compiled ahead: their first view of a kind then
+        # loads no source and their bindings run compiled.
+        set(cachegen NO_CACHEGEN)
+        if(ARG_QML_AHEAD)
+            set(cachegen)
+        endif()
         qt_add_qml_module(${target}
             URI ${ARG_QML_URI}
             VERSION 1.0
             RESOURCE_PREFIX /
             PLUGIN_TARGET ${target}plugin
-            # QML is compiled at run time; ahead-of-time C++ for every QML file costs more build
-            # time than it saves at start-up
-            NO_CACHEGEN
+            ${cachegen}
             DEPENDENCIES ${qml_closure}
             CLASS_NAME ${plugin_class}Plugin
             OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/qml/${uri_path}"

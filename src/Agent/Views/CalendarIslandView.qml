@@ -13,8 +13,6 @@ Item {
 
     implicitHeight: layout.implicitHeight
 
-    Component.onCompleted: model.reload()
-
     // the now line moves as time passes
     Timer {
         interval: 60000

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
-import QtQuick.Controls.Basic
 import Brimlet.Chrome
 import Brimlet.Agent.Views
 
@@ -12,8 +10,18 @@ IslandButton {
     property alias value: pickerModel.value
     signal picked(date moment)
 
+    // the month of days and the time fields are made on the first click, from a file of their
+    // own: the tasks screen opens without making them or loading their types
+    property var popup: null
+
     hoverRadius: 6
-    onClicked: popup.open()
+    onClicked: {
+        if (!popup) {
+            popup = Qt.createComponent("DueDateTimePopup.qml")
+                        .createObject(picker, {picker: picker, pickerModel: pickerModel})
+        }
+        popup.open()
+    }
 
     DateTimePickerModel {
         id: pickerModel
@@ -31,117 +39,5 @@ IslandButton {
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
-    }
-
-    Popup {
-        id: popup
-        y: picker.height + 4
-        x: picker.width - width
-        padding: 10
-        background: Rectangle {
-            color: "#2c2c30"
-            radius: 10
-            border.color: Qt.rgba(1, 1, 1, 0.12)
-        }
-
-        ColumnLayout {
-            spacing: 6
-
-            RowLayout {
-                Layout.fillWidth: true
-                IslandIconButton {
-                    icon: "chevron.left"
-                    iconSize: 12
-                    implicitWidth: 22
-                    implicitHeight: 22
-                    onClicked: pickerModel.showPreviousMonth()
-                }
-                Text {
-                    Layout.fillWidth: true
-                    text: pickerModel.monthTitle
-                    textFormat: Text.PlainText
-                    font: IslandStyle.rowMeta
-                    color: IslandStyle.primary
-                    horizontalAlignment: Text.AlignHCenter
-                }
-                IslandIconButton {
-                    icon: "chevron.right"
-                    iconSize: 12
-                    implicitWidth: 22
-                    implicitHeight: 22
-                    onClicked: pickerModel.showNextMonth()
-                }
-            }
-
-            Grid {
-                columns: 7
-                columnSpacing: 2
-                rowSpacing: 2
-
-                Repeater {
-                    model: pickerModel.weekdaySymbols
-                    delegate: Text {
-                        required property string modelData
-                        width: 26
-                        text: modelData
-                        textFormat: Text.PlainText
-                        font: IslandStyle.caption2
-                        color: IslandStyle.secondary
-                        horizontalAlignment: Text.AlignHCenter
-                    }
-                }
-                Repeater {
-                    model: pickerModel.days
-                    delegate: IslandButton {
-                        required property var modelData
-                        width: 26
-                        height: 22
-                        hoverRadius: 5
-                        onClicked: pickerModel.pickDay(modelData.date)
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: 5
-                            visible: modelData.isSelected
-                            color: Qt.rgba(0.35, 0.72, 1, 0.45)
-                        }
-                        Text {
-                            anchors.centerIn: parent
-                            text: modelData.day
-                            textFormat: Text.PlainText
-                            font: IslandStyle.rowMeta
-                            color: modelData.isCurrentMonth ? IslandStyle.primary : IslandStyle.tertiary
-                        }
-                    }
-                }
-            }
-
-            RowLayout {
-                Layout.alignment: Qt.AlignHCenter
-                spacing: 4
-                SpinBox {
-                    from: 0; to: 23
-                    value: pickerModel.hour
-                    editable: true
-                    onValueModified: pickerModel.pickHour(value)
-                    textFromValue: (v) => (v < 10 ? "0" : "") + v
-                    implicitWidth: 84
-                    font: IslandStyle.rowMeta
-                }
-                Text {
-                    text: ":"
-                    font: IslandStyle.rowMeta
-                    color: IslandStyle.primary
-                }
-                SpinBox {
-                    from: 0; to: 59
-                    value: pickerModel.minute
-                    editable: true
-                    onValueModified: pickerModel.pickMinute(value)
-                    textFromValue: (v) => (v < 10 ? "0" : "") + v
-                    implicitWidth: 84
-                    font: IslandStyle.rowMeta
-                }
-            }
-        }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Basic
 import Brimlet.Chrome
 import Brimlet.Agent.Views
 
@@ -113,66 +112,14 @@ Rectangle {
             icon: "ellipsis"
             iconSize: 14
             color: IslandStyle.secondary
-            // the menu is made when it is asked for: a list of a thousand rows makes none
+            // the menu is made when it is asked for, from a file of its own: a list of a
+            // thousand rows makes none, and the screen opens without loading the menu's types
             onClicked: {
-                const menu = menuComponent.createObject(row)
+                const menu = Qt.createComponent("TaskRowMenu.qml").createObject(row, {row: row})
                 menu.closed.connect(menu.destroy)
                 // opening leftwards from the button: the window shows and takes clicks only
                 // inside the island's outline
                 menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
-            }
-        }
-    }
-
-    Component {
-        id: menuComponent
-        Menu {
-            id: menu
-            padding: 4
-            background: Rectangle {
-                implicitWidth: 180
-                color: "#2c2c30"
-                radius: 8
-                border.color: Qt.rgba(1, 1, 1, 0.12)
-            }
-            delegate: MenuItem {
-                id: item
-                implicitHeight: 26
-                contentItem: Text {
-                    leftPadding: 8
-                    text: item.text
-                    textFormat: Text.PlainText
-                    font: IslandStyle.rowPreview
-                    color: item.text === row.texts.delete ? IslandStyle.red
-                           : item.enabled ? IslandStyle.primary : IslandStyle.tertiary
-                    verticalAlignment: Text.AlignVCenter
-                }
-                background: Rectangle {
-                    radius: 5
-                    color: item.highlighted ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
-                }
-            }
-
-            Action {
-                text: row.armed ? row.texts.disarmReminder : row.texts.armReminder
-                onTriggered: row.model.toggleReminder(row.taskId)
-            }
-            MenuSeparator {}
-            Instantiator {
-                model: row.model ? row.model.projects : []
-                delegate: Action {
-                    required property var modelData
-                    text: modelData.name
-                    enabled: modelData.id !== row.projectId
-                    onTriggered: row.model.moveTask(row.taskId, modelData.id)
-                }
-                onObjectAdded: (index, object) => menu.insertAction(2 + index, object)
-                onObjectRemoved: (index, object) => menu.removeAction(object)
-            }
-            MenuSeparator {}
-            Action {
-                text: row.texts.delete || ""
-                onTriggered: row.listState.deleteAnimated(row.taskId)
             }
         }
     }

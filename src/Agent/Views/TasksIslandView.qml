@@ -24,11 +24,9 @@ Item {
     // the list starts at its top each time the screen shows
     property int scrollToTopEpoch: 0
 
-    Component.onCompleted: {
-        model.reload()
-        list.syncOpenOrdered()
-        scrollToTopEpoch += 1
-    }
+    // the island has the model read the store before it shows the screen; the list state takes
+    // the rows when it gets the model
+    Component.onCompleted: scrollToTopEpoch += 1
     Component.onDestruction: model.flushDeferredDone()
 
     ColumnLayout {

@@ -1,18 +1,19 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Brimlet.Chrome
 
 // An FX card's currency menu: the code in force on a rounded field fill with a small chevron;
 // the list of codes drops down inside the island (as tall as the island leaves room for, then
-// scrolling), opened on the code in force, which is ticked. The codes' rows are made when the
-// menu first opens: a card lists up to 160 codes in each of its two menus, and making them all
-// with the card kept its first frame waiting.
+// scrolling), opened on the code in force, which is ticked. The menu and its codes' rows are made
+// when it first opens, from a file of its own: a card lists up to 160 codes in each of its two
+// menus, and making them, or only loading the menu's types, with the card kept its first frame
+// waiting.
 Item {
     id: menuButton
 
     property string code
     property var codes: []
-    property bool listed: false
+    // the menu, once it has been opened
+    property var menu: null
     signal picked(string code)
 
     implicitWidth: 72
@@ -51,73 +52,11 @@ Item {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: {
-            menuButton.listed = true
-            menu.open()
-        }
-    }
-
-    Menu {
-        id: menu
-        objectName: "currencyMenu"
-        padding: 4
-        implicitWidth: 96
-        background: Rectangle {
-            color: "#2c2c30"
-            radius: 8
-            border.color: Qt.rgba(1, 1, 1, 0.12)
-        }
-        contentItem: ListView {
-            id: list
-            implicitHeight: contentHeight
-            model: menu.contentModel
-            clip: true
-            interactive: contentHeight > height
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollIndicator.vertical: ScrollIndicator {}
-        }
-
-        onAboutToShow: {
-            list.forceLayout()
-            const placed = IslandPopups.menuRect(menuButton, implicitWidth,
-                                                 list.contentHeight + topPadding + bottomPadding)
-            x = placed.x
-            y = placed.y
-            height = placed.height
-        }
-        onOpened: list.positionViewAtIndex(Math.max(0, menuButton.codes.indexOf(menuButton.code)),
-                                           ListView.Center)
-
-        Repeater {
-            model: menuButton.listed ? menuButton.codes : []
-            delegate: MenuItem {
-                id: item
-                required property string modelData
-                implicitHeight: 24
-                contentItem: Row {
-                    leftPadding: 6
-                    spacing: 6
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: item.modelData
-                        textFormat: Text.PlainText
-                        font: IslandStyle.rowPreview
-                        color: IslandStyle.primary
-                    }
-                    IslandIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: item.modelData === menuButton.code
-                        width: 10
-                        height: 10
-                        name: "checkmark"
-                        color: IslandStyle.primary
-                    }
-                }
-                background: Rectangle {
-                    radius: 5
-                    color: item.highlighted ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
-                }
-                onTriggered: menuButton.picked(item.modelData)
+            if (!menuButton.menu) {
+                menuButton.menu = Qt.createComponent("FxCurrencyMenuList.qml")
+                                      .createObject(menuButton, {button: menuButton})
             }
+            menuButton.menu.open()
         }
     }
 }
