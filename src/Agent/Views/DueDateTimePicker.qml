@@ -13,6 +13,8 @@ IslandButton {
     // the month of days and the time fields are made on the first click, from a file of their
     // own: the tasks screen opens without making them or loading their types
     property var popup: null
+    // how far the open popup reaches below the picker, so a short screen can make room for it
+    readonly property real popupReach: popup && popup.visible ? popup.y - height + popup.height : 0
 
     hoverRadius: 6
     onClicked: {

@@ -13,7 +13,10 @@ Item {
     required property TasksIslandModel model
     readonly property var texts: model.texts
 
-    implicitHeight: layout.implicitHeight
+    // a short screen (no tasks yet) grows while the date popup is open, so the island shows all
+    // of it instead of cutting it off at its lower edge
+    implicitHeight: Math.max(layout.implicitHeight,
+                             addRowBox.y + duePicker.y + duePicker.height + duePicker.popupReach + 8)
 
     TasksListState {
         id: list
@@ -138,6 +141,7 @@ Item {
 
         // add row
         Rectangle {
+            id: addRowBox
             Layout.fillWidth: true
             implicitHeight: Math.max(40, addRow.implicitHeight)
             radius: 12
@@ -167,6 +171,7 @@ Item {
                 }
                 DueDateTimePicker {
                     id: duePicker
+                    objectName: "duePicker"
                     Layout.preferredWidth: 132
                     Layout.preferredHeight: 26
                     value: screen.model.pickerDate()

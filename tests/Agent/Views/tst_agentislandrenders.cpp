@@ -161,6 +161,48 @@ private Q_SLOTS:
         QVERIFY(hasContent(image));
     }
 
+    // With no tasks the screen is short; the add row's date popup would reach past the island's
+    // lower edge, so the screen asks for the room while the popup is open and gives it back after.
+    void shortTasksScreenMakesRoomForTheDatePopup()
+    {
+        Fixture f;
+        f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
+        TasksIslandModel model(f.store.get(), f.reminders.get());
+        model.setCalendar(calendar(QLocale(QLocale::English, QLocale::UnitedStates)));
+        model.reload();
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/"_qs);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nTasksIslandView { }\n",
+                          QUrl());
+        QQuickWindow window;
+        window.resize(520, 700);
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{u"model"_qs, QVariant::fromValue(&model)}}));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *screen = qobject_cast<QQuickItem *>(object.get());
+        screen->setParentItem(window.contentItem());
+        screen->setWidth(492);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto *picker = screen->findChild<QQuickItem *>(u"duePicker"_qs);
+        QVERIFY(picker);
+        const qreal closedHeight = screen->implicitHeight();
+        QVERIFY(QMetaObject::invokeMethod(picker, "clicked"));
+        auto *popup = picker->property("popup").value<QObject *>();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        const qreal pickerBottom = picker->mapToItem(screen, QPointF(0, picker->height())).y();
+        const qreal popupBottom = pickerBottom + popup->property("y").toReal() - picker->height()
+            + popup->property("height").toReal();
+        QVERIFY(popupBottom > closedHeight); // the case this is about
+        QTRY_VERIFY(screen->implicitHeight() >= popupBottom);
+
+        QVERIFY(QMetaObject::invokeMethod(popup, "close"));
+        QTRY_COMPARE(screen->implicitHeight(), closedHeight);
+    }
+
     // The time column is 40 points wide unless a label needs more (a time with AM or PM), and
     // then as wide as the widest label, for every row alike.
     void upcomingTimeColumnFitsItsLabels()
