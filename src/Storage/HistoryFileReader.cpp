@@ -2,6 +2,7 @@
 
 #include "Platform/Files/JsonCoding.h"
 #include "Platform/Files/JsonEscapes.h"
+#include "Platform/Files/JsonNumberScan.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QJsonDocument>
@@ -393,39 +394,16 @@ private:
         return true;
     }
 
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
     // A number by JSON's grammar that a double holds: beyond its range, or so small that it
     // would read as zero, the general parser decides.
     bool number(double &out)
     {
+        const JsonNumberScan::Span span = JsonNumberScan::scan(m_at, m_end);
+        if (!span.end)
+            return false;
         const char *start = m_at;
-        const char *p = m_at;
-        bool nonZero = false;
-        if (p < m_end && *p == '-')
-            ++p;
-        if (p >= m_end || !isDigit(*p))
-            return false;
-        if (*p == '0' && p + 1 < m_end && isDigit(p[1]))
-            return false;
-        for (; p < m_end && isDigit(*p); ++p)
-            nonZero = nonZero || *p != '0';
-        if (p < m_end && *p == '.') {
-            ++p;
-            if (p >= m_end || !isDigit(*p))
-                return false;
-            for (; p < m_end && isDigit(*p); ++p)
-                nonZero = nonZero || *p != '0';
-        }
-        if (p < m_end && (*p == 'e' || *p == 'E')) {
-            ++p;
-            if (p < m_end && (*p == '+' || *p == '-'))
-                ++p;
-            if (p >= m_end || !isDigit(*p))
-                return false;
-            while (p < m_end && isDigit(*p))
-                ++p;
-        }
+        const char *p = span.end;
+        const bool nonZero = span.nonZeroDigit;
         const auto parsed = std::from_chars(start, p, out);
         if (parsed.ec != std::errc() || parsed.ptr != p || !std::isfinite(out)
             || (out == 0 && nonZero))

@@ -1,6 +1,7 @@
 #include "JsonRecords.h"
 
 #include "Platform/Files/JsonEscapes.h"
+#include "Platform/Files/JsonNumberScan.h"
 
 #include <algorithm>
 #include <array>
@@ -264,39 +265,14 @@ private:
         return true;
     }
 
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
     bool number(Value &value)
     {
+        const JsonNumberScan::Span span = JsonNumberScan::scan(m_at, m_end);
+        if (!span.end)
+            return false;
         const char *start = m_at;
-        const char *p = m_at;
-        if (p < m_end && *p == '-')
-            ++p;
-        if (p >= m_end || !isDigit(*p))
-            return false;
-        if (*p == '0' && p + 1 < m_end && isDigit(p[1]))
-            return false;
-        while (p < m_end && isDigit(*p))
-            ++p;
-        bool whole = true;
-        if (p < m_end && *p == '.') {
-            whole = false;
-            ++p;
-            if (p >= m_end || !isDigit(*p))
-                return false;
-            while (p < m_end && isDigit(*p))
-                ++p;
-        }
-        if (p < m_end && (*p == 'e' || *p == 'E')) {
-            whole = false;
-            ++p;
-            if (p < m_end && (*p == '+' || *p == '-'))
-                ++p;
-            if (p >= m_end || !isDigit(*p))
-                return false;
-            while (p < m_end && isDigit(*p))
-                ++p;
-        }
+        const char *p = span.end;
+        const bool whole = span.whole;
         m_at = p;
         if (whole) {
             qint64 integer = 0;
