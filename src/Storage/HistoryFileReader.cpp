@@ -3,6 +3,7 @@
 #include "Platform/Files/JsonCoding.h"
 #include "Platform/Files/JsonEscapes.h"
 #include "Platform/Files/JsonNumberScan.h"
+#include "Widgets/Payloads/WidgetCardForm.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QJsonDocument>
@@ -283,7 +284,8 @@ private:
     }
 
     // A card, read through the card model as HistoryEntry::fromJson does; a value that is not
-    // one is passed over, the entry keeps no card.
+    // one is passed over, the entry keeps no card. A card as the model writes it is kept as it
+    // stands: the model would give it back unchanged.
     bool card(std::optional<QJsonObject> &out)
     {
         const char *start = m_at;
@@ -291,12 +293,15 @@ private:
             return false;
         if (*start != '{')
             return true;
+        const QByteArrayView bytes(start, m_at - start);
         QJsonParseError error;
         const QJsonDocument document
-            = QJsonDocument::fromJson(QByteArray::fromRawData(start, m_at - start), &error);
+            = QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), bytes.size()), &error);
         if (error.error != QJsonParseError::NoError)
             return false;
-        if (const auto card = WidgetCardModel::fromJson(document.object()))
+        if (WidgetCardForm::isAsWritten(bytes))
+            out = document.object();
+        else if (const auto card = WidgetCardModel::fromJson(document.object()))
             out = card->toJson();
         return true;
     }

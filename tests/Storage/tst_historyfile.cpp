@@ -2,6 +2,7 @@
 #include "Storage/HistoryFileReader.h"
 #include "Storage/HistoryFileWriter.h"
 #include "Storage/HistoryStore.h"
+#include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -28,7 +29,8 @@ QList<HistoryEntry> generalRead(const QByteArray &bytes, qsizetype *elements = n
     return entries;
 }
 
-// Every card kind in its usual and edge forms.
+// Every card kind in its usual and edge forms, each as the fixture gives it and as the card
+// model writes it (the form a reader keeps as it stands).
 QList<QJsonObject> sampleCards()
 {
     QFile file(QStringLiteral(BRIMLET_FIXTURES_DIR "/cards/cards.json"));
@@ -36,8 +38,11 @@ QList<QJsonObject> sampleCards()
         return {};
     const QJsonObject cards = QJsonDocument::fromJson(file.readAll()).object();
     QList<QJsonObject> list;
-    for (auto it = cards.begin(); it != cards.end(); ++it)
+    for (auto it = cards.begin(); it != cards.end(); ++it) {
         list.append(it.value().toObject());
+        if (const auto card = WidgetCardModel::fromJson(it.value()))
+            list.append(card->toJson());
+    }
     return list;
 }
 

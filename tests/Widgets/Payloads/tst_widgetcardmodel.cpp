@@ -1,9 +1,11 @@
+#include "Widgets/Payloads/WidgetCardForm.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 
 #include "Platform/Files/JsonCoding.h"
 
 #include "FakeClock.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QtTest>
 #include <clocale>
@@ -265,6 +267,22 @@ private Q_SLOTS:
 
     void lenientReading();
 
+    // Bytes the check calls "as written" are exactly those the card model gives back for them
+    // (and read as the object it makes), and all such bytes are called so: every kind with every field, the
+    // fixture's cards as they stand and as written, and forms the model rewrites or drops.
+    void writtenFormCheck_data();
+
+    void writtenFormCheck()
+    {
+        QFETCH(QByteArray, bytes);
+        const auto card = WidgetCardModel::fromJson(QJsonDocument::fromJson(bytes).object());
+        const QJsonObject coded = card ? card->toJson() : QJsonObject();
+        // the same bytes, and what a reader keeps of them equals what the model makes
+        const bool givenBack = card && QJsonDocument(coded).toJson(QJsonDocument::Compact) == bytes
+            && QJsonDocument::fromJson(bytes).object() == coded;
+        QCOMPARE(WidgetCardForm::isAsWritten(bytes), givenBack);
+    }
+
     void equalityAndHash()
     {
         const WidgetCardModel card = fullCard(WidgetKind::Weather);
@@ -520,6 +538,110 @@ void TestWidgetCardModel::lenientReading()
     QVERIFY(place);
     QCOMPARE(place->as<PlacePayload>()->schema, u"place.v2"_qs);
     QVERIFY(!place->as<PlacePayload>()->mapsURL);
+}
+
+void TestWidgetCardModel::writtenFormCheck_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const auto written = [](const WidgetCardModel &card) {
+        return QJsonDocument(card.toJson()).toJson(QJsonDocument::Compact);
+    };
+    for (const WidgetCardModel &card : fullCards())
+        QTest::addRow("%s, every field", qPrintable(widgetKindWord(card.kind()))) << written(card);
+    QFile file(QStringLiteral(BRIMLET_FIXTURES_DIR "/cards/cards.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
+    QVERIFY(fixture.size() >= 24);
+    for (auto it = fixture.begin(); it != fixture.end(); ++it) {
+        const QJsonObject object = it.value().toObject();
+        QTest::addRow("fixture %s", qPrintable(it.key()))
+            << QJsonDocument(object).toJson(QJsonDocument::Compact);
+        const auto card = WidgetCardModel::fromJson(object);
+        QVERIFY(card);
+        QTest::addRow("fixture %s, as written", qPrintable(it.key())) << written(*card);
+    }
+
+    // Forms around one written card, member by member.
+    const QByteArray time
+        = R"({"time":{"_0":{"city":"Tokyo","fetchedAt":800000000,"localTime":"21:05","offsetLabel":"UTC+9","schema":"time.v1","sourceURL":"https://time.example.com/tokyo","timeZoneID":"Asia/Tokyo"}}})";
+    const auto with = [&](const char *from, const char *to) {
+        QByteArray bytes = time;
+        return bytes.replace(from, to);
+    };
+    QTest::newRow("written") << time;
+    QTest::newRow("indented") << QJsonDocument::fromJson(time).toJson(QJsonDocument::Indented);
+    QTest::newRow("a blank") << with(R"("city":)", R"("city": )");
+    QTest::newRow("after the card") << time + " ";
+    QTest::newRow("member beside the kind") << with(R"({"time")", R"({"note":1,"time")");
+    QTest::newRow("member beside _0") << with("}}}", R"(},"_1":2}})");
+    QTest::newRow("unknown member") << with(R"("city")", R"("aaa":1,"city")");
+    QTest::newRow("optional member null") << with(R"("https://time.example.com/tokyo")", "null");
+    QTest::newRow("optional member left out")
+        << with(R"("sourceURL":"https://time.example.com/tokyo",)", "");
+    QTest::newRow("required member left out") << with(R"("city":"Tokyo",)", "");
+    QTest::newRow("out of order") << with(R"("city":"Tokyo","fetchedAt":800000000)",
+                                          R"("fetchedAt":800000000,"city":"Tokyo")");
+    QTest::newRow("given twice") << with(R"("city":"Tokyo")", R"("city":"Tokyo","city":"Kyoto")");
+    QTest::newRow("two kinds") << with("}}}", R"(}},"unit":{"_0":{}}})");
+    QTest::newRow("unknown kind") << with(R"({"time")", R"({"tide")");
+    QTest::newRow("payload not an object") << QByteArray(R"({"time":{"_0":[]}})");
+    QTest::newRow("text of a number") << with("800000000", R"("800000000")");
+
+    QTest::newRow("text, escapes as written")
+        << with("Tokyo", R"(\"q\" \\ \b\f\n\r\t \u0001\u001f\u000b / é Токио 😀)");
+    QTest::newRow("text, escaped slash") << with("Tokyo", R"(a\/b)");
+    QTest::newRow("text, escaped letter") << with("Tokyo", R"(caf\u00e9)");
+    QTest::newRow("text, upper-case escape") << with("Tokyo", R"(\u001F)");
+    QTest::newRow("text, tab as a number") << with("Tokyo", R"(\u0009)");
+    QTest::newRow("text, surrogate pair escaped") << with("Tokyo", R"(\ud83d\ude00)");
+    QTest::newRow("text, not UTF-8") << with("Tokyo", "\xC3\x28");
+    QTest::newRow("text, raw tab") << with("Tokyo", "a\tb");
+
+    QTest::newRow("date with milliseconds") << with("800000000", "800000000.25");
+    QTest::newRow("date, negative") << with("800000000", "-978307200.5");
+    QTest::newRow("date, finer than milliseconds") << with("800000000", "800000000.0001");
+    QTest::newRow("date, with a fraction of zero") << with("800000000", "800000000.0");
+    QTest::newRow("date, exponent") << with("800000000", "8e8");
+    QTest::newRow("date, zero") << with("800000000", "0");
+    QTest::newRow("date, minus zero") << with("800000000", "-0");
+    QTest::newRow("date, out of range") << with("800000000", "1e15");
+
+    QTest::newRow("URL, host in capitals") << with("time.example.com", "Time.Example.com");
+    QTest::newRow("URL, escaped tilde") << with("/tokyo", "/%7Etokyo");
+    QTest::newRow("URL, escaped letters") << with("/tokyo", "/%D0%BF");
+    QTest::newRow("URL, raw letters") << with("/tokyo", "/путь");
+    QTest::newRow("URL, blank") << with("/tokyo", "/a b");
+    QTest::newRow("URL, relative") << with("https://time.example.com/tokyo", "tokyo");
+    QTest::newRow("URL, empty") << with("https://time.example.com/tokyo", "");
+    QTest::newRow("URL, escaped slash") << with("https://", R"(https:\/\/)");
+
+    // Numbers as the writer writes each double, and forms it rewrites.
+    const QByteArray weather
+        = R"({"weather":{"_0":{"city":"Oslo","fetchedAt":800000000,"hourlyTempsC":[1.5],"hours":[{"hourLabel":"14","temperatureC":1.5,"weatherCode":3}],"latitude":59.91,"longitude":10.75,"schema":"weather.v1","summary":"Overcast","temperatureC":-0.5,"weatherCode":3}}})";
+    QTest::newRow("weather") << weather;
+    for (const char *number :
+         {"59.910", "5.991e1", "0", "-0", "-0.0", "1", "1.0", "100", "1e2", "1E2", "0.1", "1e-7",
+          "1e-07", "5e-324", "1e300", "1e+300", "9007199254740992", "9007199254740993",
+          "9007199254740994", "9.007199254740994e+15", "123456789012345678",
+          "1.2345678901234568e+17", "1e999"}) {
+        QTest::addRow("number %s", number) << QByteArray(weather).replace("59.91", number);
+    }
+    for (const char *code : {"3.5", "3e0", "3.0", "-3", "2147483647", "2147483648", "-2147483648"}) {
+        QTest::addRow("weather code %s", code) << QByteArray(weather).replace(
+            R"("weatherCode":3}})", QByteArray(R"("weatherCode":)") + code + "}}");
+    }
+    QTest::newRow("hour point with a member more")
+        << QByteArray(weather).replace(R"("hourLabel")", R"("a":1,"hourLabel")");
+    QTest::newRow("no hours") << QByteArray(weather).replace(
+        R"("hours":[{"hourLabel":"14","temperatureC":1.5,"weatherCode":3}],)", "");
+    QTest::newRow("hours empty") << QByteArray(weather).replace(
+        R"([{"hourLabel":"14","temperatureC":1.5,"weatherCode":3}])", "[]");
+    QTest::newRow("list with a blank") << QByteArray(weather).replace("[1.5]", "[1.5, 2]");
+    for (const char *id : {"4711", "4711.0", "-1", "9007199254740992", "9007199254740993"}) {
+        QTest::addRow("image id %s", id) << QByteArray(
+            R"({"image":{"_0":{"fetchedAt":800000000,"imageURL":"https://img.example.com/a.jpg","pixabayId":)"
+            + QByteArray(id) + R"(,"schema":"image.v1","title":"Sunset"}}})");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWidgetCardModel)
