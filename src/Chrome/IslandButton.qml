@@ -2,7 +2,9 @@ import QtQuick
 import Brimlet.Chrome
 
 // A plain island button: its whole frame takes clicks, it lightens under the pointer, dims while
-// pressed and when disabled, and gives its meaning as a tooltip.
+// pressed and when disabled, and gives its meaning as a tooltip. It is a stop of the keyboard's
+// Tab chain like any desktop button: a frame shows where the keyboard is, Space, Return and
+// Enter press it, and its tooltip shows while it has the keyboard (an icon alone says little).
 Item {
     id: button
 
@@ -17,12 +19,26 @@ Item {
     signal clicked()
 
     opacity: enabled ? (area.pressed ? 0.6 : 1) : 0.35
+    activeFocusOnTab: true
 
+    Keys.onSpacePressed: event => {
+        if (!event.isAutoRepeat)
+            button.clicked()
+    }
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    // the wash under the pointer, and the frame of the keyboard's button (one item for both: a
+    // screen of many buttons makes no more items for it)
     Rectangle {
         anchors.fill: parent
-        visible: button.hoverRadius > 0 && area.containsMouse && button.enabled
-        radius: button.hoverRadius
-        color: Qt.rgba(1, 1, 1, 0.08)
+        visible: button.enabled
+                 && (button.activeFocus || (button.hoverRadius > 0 && area.containsMouse))
+        radius: button.hoverRadius > 0 ? button.hoverRadius : 6
+        color: button.hoverRadius > 0 && area.containsMouse ? Qt.rgba(1, 1, 1, 0.08)
+                                                            : "transparent"
+        border.width: button.activeFocus ? 1.5 : 0
+        border.color: IslandStyle.link
     }
 
     Item {
@@ -40,7 +56,7 @@ Item {
 
     // made while the pointer is over the button: a screen of many buttons keeps no tooltips
     Loader {
-        active: button.tooltip.length > 0 && area.containsMouse
+        active: button.tooltip.length > 0 && (area.containsMouse || button.activeFocus)
         sourceComponent: IslandToolTip {
             target: button
             shown: true

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import Brimlet.Chrome
 
 // The island's vertical scroll container: zero insets, a thin overlay bar shown while scrolling,
-// the content starting at the top (or at a chosen item), and a scroll to the top or the bottom
-// each time the trigger changes.
+// the content starting at the top (or at a chosen item), a scroll to the top or the bottom
+// each time the trigger changes, and the control the keyboard moves to kept in view.
 Flickable {
     id: chrome
 
@@ -48,6 +48,29 @@ Flickable {
         scrollingItself = false
         followsBottom = true
     }
+    // a control inside that takes the keyboard (Tab) is scrolled into view, with its frame
+    function reveal(item) {
+        const margin = 12
+        const top = item.mapToItem(body, 0, 0).y + anchorHeight - margin
+        const bottom = top + item.height + 2 * margin
+        if (top < contentY)
+            contentY = Math.max(top, 0)
+        else if (bottom > contentY + height)
+            contentY = Math.max(Math.min(bottom - height, contentHeight - height), 0)
+    }
+    Connections {
+        target: chrome.Window.window
+        function onActiveFocusItemChanged() {
+            const focused = chrome.Window.window.activeFocusItem
+            for (let item = focused ? focused.parent : null; item; item = item.parent) {
+                if (item === body) {
+                    chrome.reveal(focused)
+                    return
+                }
+            }
+        }
+    }
+
     function scrollToItem(item) {
         const y = item.mapToItem(body, 0, 0).y + anchorHeight
         contentY = Math.max(Math.min(y, contentHeight - height), 0)

@@ -94,21 +94,9 @@ Rectangle {
                 implicitWidth: cancelLabel.implicitWidth + 12
                 implicitHeight: 28
                 hoverRadius: 6
-                activeFocusOnTab: true
                 KeyNavigation.tab: installButton
-                Keys.onReturnPressed: prompt.cancel()
-                Keys.onEnterPressed: prompt.cancel()
-                Keys.onSpacePressed: prompt.cancel()
                 onClicked: prompt.cancel()
 
-                Rectangle {
-                    anchors.fill: parent
-                    visible: cancelButton.activeFocus
-                    radius: 6
-                    color: "transparent"
-                    border.width: 1.5
-                    border.color: IslandStyle.link
-                }
                 Text {
                     id: cancelLabel
                     anchors.centerIn: parent
@@ -127,13 +115,11 @@ Rectangle {
                 implicitWidth: installLabel.implicitWidth + 28
                 implicitHeight: installLabel.implicitHeight + 12
                 hoverRadius: 0
-                activeFocusOnTab: true
                 KeyNavigation.tab: cancelButton
-                Keys.onReturnPressed: prompt.confirm()
-                Keys.onEnterPressed: prompt.confirm()
-                Keys.onSpacePressed: prompt.confirm()
                 onClicked: prompt.confirm()
 
+                // the keyboard's frame around the pill, outside it: the button's own frame lies
+                // under the white pill
                 Rectangle {
                     anchors.fill: parent
                     anchors.margins: installButton.activeFocus ? -2.5 : 0

@@ -22,7 +22,13 @@ IslandIconButton {
     // the menu is made when it is asked for: a list of many rows makes none
     onClicked: {
         const menu = menuComponent.createObject(button)
-        menu.closed.connect(menu.destroy)
+        // opened from the keyboard, the keyboard comes back to the button when it closes
+        const fromKeyboard = button.activeFocus
+        menu.closed.connect(() => {
+            if (fromKeyboard && button)
+                button.forceActiveFocus(Qt.PopupFocusReason)
+            menu.destroy()
+        })
         // opening leftwards from the button: the window shows and takes clicks only inside the
         // island's outline
         menu.popup(button, button.width - menu.width, button.height)

@@ -151,6 +151,7 @@ private Q_SLOTS:
     void askHomeWithActivitiesAndPins();
     void installPromptFromTheGateway();
     void appsHelp();
+    void keyboardReachesTheAppsScreenAndBack();
 
 private:
     void startIsland();
@@ -1087,4 +1088,82 @@ void TestIslandRenders::appsHelp()
 }
 
 QTEST_MAIN(TestIslandRenders)
+// The keyboard reaches what the pointer does: Tab moves from the question to the home's buttons
+// (the one it is on shows its frame and its tooltip) and Return presses it; on the apps screen
+// Tab walks the list, scrolling the app it reaches into view; Esc goes back step by step.
+void TestIslandRenders::keyboardReachesTheAppsScreenAndBack()
+{
+    startIsland();
+    MiniAppHost *host = m_vm->miniAppHost();
+    m_vm->open();
+    settle();
+    const auto tabTo = [this](const std::function<bool(QQuickItem *)> &wanted) -> QQuickItem * {
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            if (QQuickItem *focused = m_window->activeFocusItem(); focused && wanted(focused))
+                return focused;
+        }
+        return nullptr;
+    };
+    const auto inside = [](QQuickItem *item, const char *typeName) -> QQuickItem * {
+        for (; item; item = item->parentItem()) {
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String(typeName)))
+                return item;
+        }
+        return nullptr;
+    };
+
+    QVERIFY(tabTo([](QQuickItem *item) {
+        return item->property("tooltip").toString() == QLatin1String("Apps");
+    }));
+    QTRY_VERIFY(findItem(QStringLiteral("IslandToolTip"), [](QQuickItem *item) {
+        return item->property("text").toString() == QLatin1String("Apps");
+    }));
+    QVERIFY(save(QStringLiteral("ask-home-keyboard.png")));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(m_vm->state(), IslandState::Apps);
+    settle();
+
+    // the last app lies below the list's fold until the keyboard reaches it
+    const QString last = host->miniApps().constLast().id();
+    QQuickItem *open = tabTo([&](QQuickItem *item) {
+        const QQuickItem *row = inside(item, "MiniAppRow");
+        return row && row->property("app").toMap().value(QStringLiteral("id")).toString() == last;
+    });
+    QVERIFY(open);
+    QQuickItem *scroller = inside(open, "ThinScrollChrome");
+    QVERIFY(scroller);
+    QTRY_VERIFY(scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()))
+                    .contains(open->mapRectToScene(QRectF(0, 0, open->width(), open->height()))));
+    settle();
+    QVERIFY(save(QStringLiteral("apps-keyboard.png")));
+
+    // Space opens the app's menu; Esc closes the menu alone and gives the keyboard back
+    QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QQuickItem *more = m_window->activeFocusItem();
+    QCOMPARE(more->property("tooltip").toString(), QStringLiteral("More"));
+    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    const auto menuItem = [this] {
+        return findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
+            return item->property("text").toString() == QLatin1String("Pin to Home");
+        });
+    };
+    QTRY_VERIFY(menuItem());
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!menuItem());
+    QCOMPARE(m_vm->state(), IslandState::Apps);
+    QTRY_COMPARE(m_window->activeFocusItem(), more);
+    QTest::keyClick(m_window.get(), Qt::Key_Backtab);
+    QCOMPARE(m_window->activeFocusItem(), open);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(m_vm->state(), IslandState::MiniApp);
+    QCOMPARE(host->activeMiniApp()->id(), last);
+
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(m_vm->state(), IslandState::Apps);
+    settle();
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+}
+
 #include "tst_islandrenders.moc"
