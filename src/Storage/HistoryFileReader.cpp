@@ -1,6 +1,7 @@
 #include "HistoryFileReader.h"
 
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Files/JsonCursor.h"
 #include "Platform/Files/JsonEscapes.h"
 #include "Platform/Files/JsonNumberScan.h"
 #include "Widgets/Payloads/WidgetCardForm.h"
@@ -21,12 +22,6 @@ namespace {
 constexpr int MaxDepth = 64;
 // "8-4-4-4-12" hexadecimal digits
 constexpr qsizetype UuidLength = 36;
-
-constexpr auto Blank = [] {
-    std::array<bool, 256> table {};
-    table[' '] = table['\n'] = table['\r'] = table['\t'] = true;
-    return table;
-}();
 
 using JsonEscapes::hexUnit;
 
@@ -92,12 +87,11 @@ Field fieldOf(QByteArrayView key)
 
 // A recursive-descent reader over the bytes; every method returns false where the general
 // parser has to take over.
-class Reader
+class Reader : private JsonCursor
 {
 public:
     Reader(const QByteArray &bytes, const QDateTime &now)
-        : m_at(bytes.constData())
-        , m_end(bytes.constData() + bytes.size())
+        : JsonCursor(bytes.constData(), bytes.constData() + bytes.size())
         , m_now(now)
     {
     }
@@ -288,12 +282,12 @@ private:
     // stands: the model would give it back unchanged.
     bool card(std::optional<QJsonObject> &out)
     {
-        const char *start = m_at;
+        const char *start = at();
         if (!skipValue(1))
             return false;
         if (*start != '{')
             return true;
-        const QByteArrayView bytes(start, m_at - start);
+        const QByteArrayView bytes(start, at() - start);
         QJsonParseError error;
         const QJsonDocument document
             = QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), bytes.size()), &error);
@@ -309,13 +303,13 @@ private:
     // Any value, checked and passed over.
     bool skipValue(int depth)
     {
-        if (m_at >= m_end)
+        if (at() >= end())
             return false;
-        switch (*m_at) {
+        switch (*at()) {
         case '{': {
             if (depth >= MaxDepth)
                 return false;
-            ++m_at;
+            take('{');
             skipBlanks();
             if (take('}'))
                 return true;
@@ -331,7 +325,7 @@ private:
         case '[': {
             if (depth >= MaxDepth)
                 return false;
-            ++m_at;
+            take('[');
             skipBlanks();
             if (take(']'))
                 return true;
@@ -360,124 +354,25 @@ private:
         }
     }
 
-    bool atEnd()
-    {
-        skipBlanks();
-        return m_at == m_end;
-    }
-
-    void skipBlanks()
-    {
-        while (m_at < m_end && Blank[static_cast<unsigned char>(*m_at)])
-            ++m_at;
-    }
-
-    bool peek(char c) const { return m_at < m_end && *m_at == c; }
-
-    bool take(char c)
-    {
-        if (!peek(c))
-            return false;
-        ++m_at;
-        return true;
-    }
-
-    bool colon()
-    {
-        skipBlanks();
-        if (!take(':'))
-            return false;
-        skipBlanks();
-        return true;
-    }
-
-    bool word(std::string_view text)
-    {
-        if (m_end - m_at < qsizetype(text.size()) || std::string_view(m_at, text.size()) != text)
-            return false;
-        m_at += text.size();
-        return true;
-    }
-
     // A number by JSON's grammar that a double holds: beyond its range, or so small that it
     // would read as zero, the general parser decides.
     bool number(double &out)
     {
-        const JsonNumberScan::Span span = JsonNumberScan::scan(m_at, m_end);
+        const JsonNumberScan::Span span = JsonNumberScan::scan(at(), end());
         if (!span.end)
             return false;
-        const char *start = m_at;
+        const char *start = at();
         const char *p = span.end;
         const bool nonZero = span.nonZeroDigit;
         const auto parsed = std::from_chars(start, p, out);
         if (parsed.ec != std::errc() || parsed.ptr != p || !std::isfinite(out)
             || (out == 0 && nonZero))
             return false;
-        m_at = p;
+        advanceTo(p);
         return true;
     }
 
-    // A key as the program writes them: text without escapes.
-    bool key(QByteArrayView &out)
-    {
-        RawText text;
-        if (!string(text) || text.escaped)
-            return false;
-        out = text.raw;
-        return true;
-    }
-
-    bool string(RawText &out)
-    {
-        constexpr quint64 Ones = 0x0101010101010101;
-        constexpr quint64 Highs = 0x8080808080808080;
-        const auto hasZero = [](quint64 v) { return (v - Ones) & ~v & Highs; };
-        if (!take('"'))
-            return false;
-        const char *start = m_at;
-        quint64 seen = 0; // every byte passed over, or-ed: a high bit set means not ASCII
-        bool escaped = false;
-        for (;;) {
-            // eight bytes at a time up to the eight that hold a quote, a backslash or a
-            // control character
-            while (m_end - m_at >= 8) {
-                quint64 v;
-                std::memcpy(&v, m_at, 8);
-                const quint64 special = ((v - 0x20 * Ones) & ~v & Highs) | hasZero(v ^ ('"' * Ones))
-                    | hasZero(v ^ ('\\' * Ones));
-                if (special)
-                    break;
-                seen |= v;
-                m_at += 8;
-            }
-            if (m_at >= m_end)
-                return false;
-            const auto byte = static_cast<unsigned char>(*m_at);
-            if (byte == '"')
-                break;
-            if (byte < 0x20)
-                return false;
-            ++m_at;
-            if (byte == '\\') {
-                escaped = true;
-                if (!escape())
-                    return false;
-            } else {
-                seen |= byte;
-            }
-        }
-        out.raw = QByteArrayView(start, m_at - start);
-        out.escaped = escaped;
-        ++m_at;
-        // escapes are ASCII, so the whole is UTF-8 when the text between them is
-        return !(seen & Highs) || out.raw.isValidUtf8();
-    }
-
-    // The escape after a backslash: one of JSON's, a \u escape with a whole surrogate pair.
-    bool escape()
-    {
-        return JsonEscapes::skipEscape(m_at, m_end);
-    }
+    bool string(RawText &out) { return JsonCursor::text(out.raw, out.escaped); }
 
     // The text of checked bytes: escapes resolved into UTF-8 (never longer than they are
     // written), then decoded once.
@@ -533,8 +428,6 @@ private:
         return QString::fromUtf8(m_scratch.constData(), out - m_scratch.constData());
     }
 
-    const char *m_at;
-    const char *m_end;
     const QDateTime m_now;
     QByteArray m_scratch; // room for the text being decoded
 };
