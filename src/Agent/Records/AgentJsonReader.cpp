@@ -58,21 +58,27 @@ template<typename Char> std::optional<QUuid> uuidFromText(const Char *text, qsiz
     if (size != UuidTextLength || text[8] != Char('-') || text[13] != Char('-')
         || text[18] != Char('-') || text[23] != Char('-'))
         return std::nullopt;
-    static constexpr std::array<quint8, 16> Starts {0,  2,  4,  6,  9,  11, 14, 16,
-                                                    19, 21, 24, 26, 28, 30, 32, 34};
-    std::array<char, 16> bytes {};
-    quint8 invalid = 0;
-    for (size_t i = 0; i < Starts.size(); ++i) {
-        const auto high = char16_t(text[Starts[i]]);
-        const auto low = char16_t(text[Starts[i] + 1]);
-        const quint8 h = high < 256 ? HexDigitTable[high] : 0xFF;
-        const quint8 l = low < 256 ? HexDigitTable[low] : 0xFF;
-        invalid |= h | l;
-        bytes[i] = char(h << 4 | l);
-    }
+    quint8 invalid = 0; // a high nibble set: some character was no digit
+    const auto digits = [&](int at, int count) {
+        quint64 value = 0;
+        for (int i = at; i < at + count; ++i) {
+            const auto c = char16_t(std::make_unsigned_t<Char>(text[i]));
+            const quint8 digit = HexDigitTable[c < 256 ? c : 0];
+            invalid |= digit;
+            value = value << 4 | digit;
+        }
+        return value;
+    };
+    const auto data1 = uint(digits(0, 8));
+    const auto data2 = ushort(digits(9, 4));
+    const auto data3 = ushort(digits(14, 4));
+    const auto clock = ushort(digits(19, 4));
+    const quint64 node = digits(24, 12);
     if (invalid & 0xF0)
         return std::nullopt;
-    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return QUuid(data1, data2, data3, uchar(clock >> 8), uchar(clock), uchar(node >> 40),
+                 uchar(node >> 32), uchar(node >> 24), uchar(node >> 16), uchar(node >> 8),
+                 uchar(node));
 }
 
 // Keys are a few bytes long: compared inline.

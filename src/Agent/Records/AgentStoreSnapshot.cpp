@@ -1,6 +1,7 @@
 #include "AgentStoreSnapshot.h"
 
 #include "Agent/Records/AgentJsonReader.h"
+#include "Agent/Records/AgentRecordScanner.h"
 #include "Platform/Files/JsonCoding.h"
 
 QJsonObject AgentStoreSnapshot::toJson() const
@@ -13,6 +14,9 @@ QJsonObject AgentStoreSnapshot::toJson() const
 }
 
 namespace {
+
+// The bytes of a usual task in the file: 300 to 500.
+constexpr qsizetype LikelyTaskBytes = 400;
 
 Expected<AgentStoreSnapshot, QString> readLists(const QJsonObject &source)
 {
@@ -119,7 +123,29 @@ Expected<AgentStoreSnapshot, QString> AgentStoreSnapshot::decode(const QByteArra
             return readInto(reminders, found.reminders);
         return true;
     };
-    if (const std::optional<JsonRecords::Shape> shape = JsonRecords::parseWithBytes(bytes, read)) {
+    // Tasks in the program's own form are converted as they are scanned, the thousands of them
+    // without a list of their fields; anything unusual in one is read through `read`.
+    auto decodeTask = [&](const QString &list, qsizetype, JsonRecords::Scanner &scanner) {
+        if (list != u"tasks")
+            return false;
+        const char *start = scanner.at();
+        AgentRecordScanner fields(scanner);
+        std::optional<AgentTask> task = AgentTask::scan(fields);
+        if (!task)
+            return false;
+        tasks.records.append(std::move(*task));
+        if (encodings)
+            found.tasks.append(QByteArray::fromRawData(start, scanner.at() - start));
+        return true;
+    };
+    // room for the tasks of a file of tasks (a few hundred bytes each), so that the list does
+    // not grow by copying thousands of them
+    const qsizetype likelyTasks = bytes.size() / LikelyTaskBytes;
+    tasks.records.reserve(likelyTasks);
+    if (encodings)
+        found.tasks.reserve(likelyTasks);
+    if (const std::optional<JsonRecords::Shape> shape
+        = JsonRecords::parseWithBytes(bytes, read, decodeTask)) {
         for (const QString &list : {u"projects"_s, u"tasks"_s, u"reminders"_s}) {
             if (!shape->lists.contains(list))
                 return Unexpected(list + QStringLiteral(" is missing or not a list"));

@@ -1,6 +1,7 @@
 #include "AgentTask.h"
 
 #include "Agent/Records/AgentJsonReader.h"
+#include "Agent/Records/AgentRecordScanner.h"
 #include "Platform/Files/JsonCoding.h"
 
 #include <QHashFunctions>
@@ -117,6 +118,87 @@ Expected<AgentTask, QString> AgentTask::read(AgentJsonReader reader)
     task.updatedAt = reader.date("updatedAt"_L1);
     if (!reader.ok())
         return Unexpected(reader.error());
+    return task;
+}
+
+std::optional<AgentTask> AgentTask::scan(AgentRecordScanner &scanner)
+{
+    // the keys in stored (sorted) order, so that the next one is found first
+    enum Key : quint16 {
+        AllDay, CreatedAt, DueAt, Id, Notes, ProjectId, RawUtterance, SortOrder, Source, Status,
+        Title, UpdatedAt, KeyCount
+    };
+    static constexpr std::array<QByteArrayView, KeyCount> Keys {
+        "allDay", "createdAt", "dueAt", "id", "notes", "projectId", "rawUtterance", "sortOrder",
+        "source", "status", "title", "updatedAt"};
+    constexpr quint16 Required = 1 << CreatedAt | 1 << Id | 1 << ProjectId | 1 << Status
+        | 1 << Title | 1 << UpdatedAt;
+
+    AgentTask task;
+    if (!scanner.begin())
+        return std::nullopt;
+    quint16 seen = 0;
+    bool hasSortOrder = false;
+    int next = 0;
+    QByteArrayView keyBytes;
+    while (scanner.nextKey(keyBytes)) {
+        const int key = AgentRecordScanner::indexOf(keyBytes, Keys, next);
+        if (key < 0)
+            return std::nullopt; // a key of its own, or none of ours
+        if (seen & (1 << key))
+            return std::nullopt; // given twice
+        seen |= quint16(1 << key);
+        next = key + 1;
+        bool read = false;
+        switch (Key(key)) {
+        case AllDay:
+            read = scanner.null() || scanner.boolean(task.allDay);
+            break;
+        case CreatedAt:
+            read = scanner.date(task.createdAt);
+            break;
+        case DueAt:
+            read = scanner.date(task.dueAt);
+            break;
+        case Id:
+            read = scanner.uuid(task.id);
+            break;
+        case Notes:
+            read = scanner.text(task.notes);
+            break;
+        case ProjectId:
+            read = scanner.uuid(task.projectId);
+            break;
+        case RawUtterance:
+            read = scanner.text(task.rawUtterance);
+            break;
+        case SortOrder:
+            hasSortOrder = !scanner.null();
+            read = !hasSortOrder || scanner.integer(task.sortOrder);
+            break;
+        case Source:
+            read = scanner.null() || scanner.rawValue(task.source, TaskSourceRawValues);
+            break;
+        case Status:
+            read = scanner.rawValue(task.status, TaskStatusRawValues);
+            break;
+        case Title:
+            read = scanner.text(task.title);
+            break;
+        case UpdatedAt:
+            read = scanner.date(task.updatedAt);
+            break;
+        case KeyCount:
+            break;
+        }
+        if (!read)
+            return std::nullopt;
+    }
+    if (!scanner.closed() || (seen & Required) != Required)
+        return std::nullopt;
+    // as read(): tasks written before positions existed sort by creation time
+    if (!hasSortOrder)
+        task.sortOrder = task.createdAt.toSecsSinceEpoch();
     return task;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AgentJsonReader;
+class AgentRecordScanner;
 namespace JsonCoding {
 class PrettyWriter;
 }
@@ -54,6 +55,10 @@ struct AgentTask
     // false, `source` as manual, `sortOrder` as the creation time in whole seconds since 1970.
     static Expected<AgentTask, QString> fromJson(const QJsonObject &object);
     static Expected<AgentTask, QString> read(AgentJsonReader reader);
+    // The task as read() reads it, converted straight from the file's bytes while they are
+    // scanned; nothing when the record holds anything read() would find wrong or that this does
+    // not convert (a key it does not know, among others), which read() then reads.
+    static std::optional<AgentTask> scan(AgentRecordScanner &scanner);
     // The same form as JsonCoding::pretty(toJson()) gives, written straight into `writer`.
     void write(JsonCoding::PrettyWriter &writer) const;
 

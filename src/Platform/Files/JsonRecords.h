@@ -69,4 +69,19 @@ using RecordBytesReader = qxp::function_ref<bool(const QString &list, qsizetype 
                                                 const Record &record, QByteArrayView bytes)>;
 std::optional<Shape> parseWithBytes(const QByteArray &bytes, RecordBytesReader read);
 
+class Scanner;
+// A store's own reader of the records of a list, which converts each field as it scans it,
+// without the field list, for the form the store writes (see JsonRecordScanner.h). Called with
+// the scanner at a record's "{"; true when it stepped over the whole record, checked as the
+// record reader would and taken in, the bytes it took being those from the "{" to where it left
+// the scanner. False for anything it does not take (something unusual in the record, a problem
+// to name, a syntax error): the record is then read as usual, through `read`.
+using RecordDecoder = qxp::function_ref<bool(const QString &list, qsizetype index,
+                                            Scanner &scanner)>;
+std::optional<Shape> parseWithBytes(const QByteArray &bytes, RecordBytesReader read,
+                                    RecordDecoder decode);
+
+// The text of a String's raw bytes (see Value).
+QString text(QByteArrayView raw, bool escaped);
+
 } // namespace JsonRecords

@@ -1,5 +1,7 @@
+#include "Agent/Records/AgentRecordScanner.h"
 #include "Agent/Records/AgentStoreSnapshot.h"
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Files/JsonRecordScanner.h"
 
 #include <QFile>
 #include <QtTest>
@@ -60,6 +62,12 @@ AgentStoreSnapshot goldenSnapshot()
          std::nullopt},
     };
     return snapshot;
+}
+
+QByteArray ids()
+{
+    return "\"id\":\"deadbeef-0000-4000-8000-000000000001\","
+           "\"projectId\":\"0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D\",";
 }
 
 QJsonObject minimalTask()
@@ -280,6 +288,169 @@ private Q_SLOTS:
         QCOMPARE(read->projects, general->projects);
         QCOMPARE(read->tasks, general->tasks);
         QCOMPARE(read->reminders, general->reminders);
+    }
+
+    // Tasks are converted as their bytes are scanned; anything that way does not take is read
+    // through the list of fields as before. Whichever way a task goes, it reads as the general
+    // parser reads it, and a file that does not read gives the same problem.
+    void tasksConvertedWhileScannedReadAsBefore_data()
+    {
+        QTest::addColumn<QByteArray>("fields"); // with the required ones below
+        QTest::addColumn<bool>("converted"); // taken by the converting way
+        const QByteArray ids = "\"id\":\"c0ffee00-1234-4abc-9def-0123456789ab\","
+                               "\"projectId\":\"0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D\",";
+        const QByteArray dates = "\"createdAt\":\"2026-03-02T09:00:00Z\","
+                                 "\"updatedAt\":\"2026-03-02T09:05:30Z\",";
+        const QByteArray usual = ids + dates + "\"status\":\"open\",\"title\":\"t\"";
+        const QByteArray own = fixture("store.json");
+        const qsizetype firstTask = own.indexOf('{', own.indexOf("\"tasks\""));
+        const QByteArray ownTask = own.mid(firstTask + 1, own.indexOf("\n    }", firstTask)
+                                                              - firstTask - 1);
+        // the program's own form
+        QTest::newRow("a task as the program writes it") << ownTask << true;
+        QTest::newRow("every key, compact, out of order")
+            << usual + ",\"allDay\":true,\"source\":\"voice\",\"sortOrder\":-42,"
+                       "\"notes\":\"n\",\"dueAt\":\"2028-02-29T23:59:59Z\","
+                       "\"rawUtterance\":\"r\""
+            << true;
+        QTest::newRow("blanks of every kind")
+            << QByteArray(usual).replace("\":", "\" \t\r\n:\n ").replace(",", "\r\n\t,  ")
+            << true;
+        // identifiers
+        QTest::newRow("lower-case identifiers")
+            << QByteArray(usual).replace("0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D",
+                                         "0b1e5c1a-2d3f-4a5b-8c6d-7e8f9a0b1c2d")
+            << true;
+        QTest::newRow("the nil identifier")
+            << QByteArray(usual).replace("c0ffee00-1234-4abc-9def-0123456789ab",
+                                         "00000000-0000-0000-0000-000000000000")
+            << true;
+        QTest::newRow("identifier in braces")
+            << QByteArray(usual).replace("\"c0ffee00-1234-4abc-9def-0123456789ab\"",
+                                         "\"{c0ffee00-1234-4abc-9def-0123456789ab}\"")
+            << false;
+        QTest::newRow("identifier with a letter that is no digit")
+            << QByteArray(usual).replace("c0ffee00", "c0ffeg00") << false;
+        QTest::newRow("identifier with hyphens elsewhere")
+            << QByteArray(usual).replace("c0ffee00-1234", "c0ffee001-234") << false;
+        QTest::newRow("identifier of text") << QByteArray(usual).replace("\"c0ffee00-1234-4abc-9def-0123456789ab\"", "7") << false;
+        QTest::newRow("identifier with an escape")
+            << QByteArray(usual).replace("c0ffee00", "\\u00630ffee00") << false;
+        // dates
+        QTest::newRow("date with a fraction")
+            << QByteArray(usual).replace("09:00:00Z", "09:00:00.250Z") << true;
+        QTest::newRow("date with an offset")
+            << QByteArray(usual).replace("09:00:00Z", "12:00:00+03:00") << true;
+        QTest::newRow("date with a fraction and an offset")
+            << QByteArray(usual).replace("09:00:00Z", "12:00:00.5-01:30") << true;
+        QTest::newRow("date with a small z")
+            << QByteArray(usual).replace("09:00:00Z", "09:00:00z") << true;
+        QTest::newRow("date of a day no month has")
+            << QByteArray(usual).replace("2026-03-02T09:00:00Z", "2026-02-30T09:00:00Z") << false;
+        QTest::newRow("date of the year 0")
+            << QByteArray(usual).replace("2026-03-02T09:00:00Z", "0000-03-02T09:00:00Z") << true;
+        QTest::newRow("date at hour 24")
+            << QByteArray(usual).replace("2026-03-02T09:00:00Z", "2026-03-02T24:00:00Z") << false;
+        QTest::newRow("date with a sign in its digits")
+            << QByteArray(usual).replace("2026-03-02T09:00:00Z", "2026-03-02T09:00:+0Z") << false;
+        QTest::newRow("date without zone")
+            << QByteArray(usual).replace("09:00:00Z", "09:00:00") << false;
+        QTest::newRow("date only") << QByteArray(usual).replace("2026-03-02T09:00:00Z", "2026-03-02") << false;
+        QTest::newRow("date with an escape")
+            << QByteArray(usual).replace("09:00:00Z", "09:00:00\\u005a") << false;
+        QTest::newRow("null due date") << usual + ",\"dueAt\":null" << true;
+        QTest::newRow("null creation date")
+            << QByteArray(usual).replace("\"2026-03-02T09:00:00Z\"", "null") << false;
+        // texts
+        QTest::newRow("escapes and a surrogate pair")
+            << QByteArray(usual).replace("\"title\":\"t\"",
+                                         "\"title\":\"a\\\"b\\\\c\\/d\\u00e9\\ud83d\\ude00\\n\"")
+            << true;
+        QTest::newRow("Cyrillic, and four-byte UTF-8")
+            << usual + ",\"notes\":\"купить молоко\",\"rawUtterance\":\"a\xf0\x9f\x98\x80 b\xe2\x82\xac\""
+            << true;
+        QTest::newRow("empty texts") << usual + ",\"notes\":\"\",\"rawUtterance\":\"\"" << true;
+        QTest::newRow("overlong UTF-8") << usual + ",\"notes\":\"a\xc0\xaf\"" << false;
+        QTest::newRow("three bytes for a two-byte character")
+            << usual + ",\"notes\":\"a\xe0\x81\x81\"" << false;
+        QTest::newRow("surrogate in UTF-8") << usual + ",\"notes\":\"a\xed\xa0\x80\"" << false;
+        QTest::newRow("beyond U+10FFFF") << usual + ",\"notes\":\"a\xf4\x90\x80\x80\"" << false;
+        QTest::newRow("a lone continuation byte") << usual + ",\"notes\":\"\x80\"" << false;
+        QTest::newRow("UTF-8 cut off by the quote") << usual + ",\"notes\":\"\xd0\"" << false;
+        QTest::newRow("a control character") << usual + ",\"notes\":\"a\x01\"" << false;
+        QTest::newRow("null notes") << usual + ",\"notes\":null,\"rawUtterance\":null" << true;
+        QTest::newRow("null title") << QByteArray(usual).replace("\"t\"", "null") << false;
+        QTest::newRow("title of a number") << QByteArray(usual).replace("\"t\"", "1") << false;
+        // values of enumerations, numbers, Booleans
+        QTest::newRow("every status and source")
+            << QByteArray(usual).replace("open", "cancelled") + ",\"source\":\"import\"" << true;
+        QTest::newRow("unknown status") << QByteArray(usual).replace("open", "opened") << false;
+        QTest::newRow("status cut short") << QByteArray(usual).replace("open", "ope") << false;
+        QTest::newRow("status in another case") << QByteArray(usual).replace("open", "Open") << false;
+        QTest::newRow("status with an escape")
+            << QByteArray(usual).replace("open", "\\u006fpen") << false;
+        QTest::newRow("null source and order")
+            << usual + ",\"source\":null,\"sortOrder\":null,\"allDay\":null" << true;
+        QTest::newRow("no order: the creation second") << usual << true;
+        QTest::newRow("order written with a fraction") << usual + ",\"sortOrder\":3.0" << false;
+        QTest::newRow("order with an exponent") << usual + ",\"sortOrder\":1e2" << false;
+        QTest::newRow("largest order") << usual + ",\"sortOrder\":9223372036854775807" << true;
+        QTest::newRow("order beyond 64 bits")
+            << usual + ",\"sortOrder\":9223372036854775808" << false;
+        QTest::newRow("order of text") << usual + ",\"sortOrder\":\"1\"" << false;
+        QTest::newRow("Boolean of text") << usual + ",\"allDay\":\"true\"" << false;
+        // keys
+        QTest::newRow("a key of its own") << usual + ",\"colour\":\"red\"" << false;
+        QTest::newRow("a key given twice") << usual + ",\"title\":\"u\"" << false;
+        QTest::newRow("status missing")
+            << QByteArray(usual).replace("\"status\":\"open\",", "") << false;
+        QTest::newRow("empty record") << QByteArray() << false;
+        QTest::newRow("cut off") << QByteArray(usual).chopped(3) << false;
+    }
+
+    void tasksConvertedWhileScannedReadAsBefore()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(bool, converted);
+        const QByteArray record = '{' + fields + '}';
+        const std::optional<QJsonObject> object = JsonCoding::parseObject(record);
+        const auto general = object ? AgentTask::fromJson(*object)
+                                    : Expected<AgentTask, QString>(Unexpected(u"not JSON"_qs));
+
+        JsonRecords::Scanner scanner(record.constData(), record.constData() + record.size());
+        AgentRecordScanner recordScanner(scanner);
+        const std::optional<AgentTask> scanned = AgentTask::scan(recordScanner);
+        QCOMPARE(scanned.has_value(), converted);
+        if (scanned) {
+            QVERIFY2(general, general ? "" : qPrintable(general.error()));
+            QCOMPARE(*scanned, *general);
+            QCOMPARE(scanned->createdAt.timeSpec(), general->createdAt.timeSpec());
+            QCOMPARE(scanned->updatedAt.timeSpec(), general->updatedAt.timeSpec());
+            QCOMPARE(scanner.at(), record.constData() + record.size()); // the whole record
+        }
+
+        // in a file, after a task the converting way takes, as the general parser reads it
+        const QByteArray file = "{\"projects\":[],\"reminders\":[],\"tasks\":[{" + ids()
+            + "\"createdAt\":\"2026-01-01T00:00:00Z\",\"updatedAt\":\"2026-01-01T00:00:00Z\","
+              "\"status\":\"done\",\"title\":\"first\"},"
+            + record + "]}";
+        AgentStoreEncodings encodings;
+        const Expected<AgentStoreSnapshot, QString> read = AgentStoreSnapshot::decode(file, &encodings);
+        QString problem;
+        const std::optional<QJsonObject> fileObject = JsonCoding::parseObject(file, &problem);
+        const Expected<AgentStoreSnapshot, QString> expected
+            = fileObject ? AgentStoreSnapshot::fromJson(*fileObject)
+                         : Expected<AgentStoreSnapshot, QString>(Unexpected(problem));
+        QCOMPARE(bool(read), bool(expected));
+        if (!read) {
+            QCOMPARE(read.error(), expected.error());
+            return;
+        }
+        QCOMPARE(read->tasks, expected->tasks);
+        if (converted) {
+            QCOMPARE(encodings.tasks.size(), 2);
+            QCOMPARE(encodings.tasks.last(), record); // its bytes, for the next save
+        }
     }
 
     // The file is written straight from the records: byte for byte what the general writer
