@@ -138,19 +138,23 @@ QString historyFileOf(QTemporaryDir &dir, int count)
 }
 
 // Opening the history at start-up: the file read, parsed and every entry checked, beside reading
-// and parsing the same file as plain JSON.
+// and parsing the same file as plain JSON, the two alternating so that both meet the same load
+// of a shared machine (each with the freeing of what it made).
 void BM_HistoryLoad(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = historyFileOf(dir, int(state.range(0)));
-    const double parseOnlyMs = averageMs(FloorRuns, [&] {
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(AtomicFile::read(path).bytes));
-    });
+    double parseOnlyMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        parseOnlyMs += averageMs(1, [&] {
+            benchmark::DoNotOptimize(QJsonDocument::fromJson(AtomicFile::read(path).bytes));
+        });
+        state.ResumeTiming();
         HistoryStore store(path);
         benchmark::DoNotOptimize(store.entries().size());
     }
-    compareWith(state, "parsing the same file", parseOnlyMs);
+    compareWith(state, "parsing the same file", parseOnlyMs / double(state.iterations()));
 }
 BENCHMARK(BM_HistoryLoad)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
