@@ -142,6 +142,8 @@ private Q_SLOTS:
         QCOMPARE(read->size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i)
             QVERIFY2(read->at(i) == expected.at(i), qPrintable(describe(expected.at(i))));
+        // and a later save writes the same bytes
+        QCOMPARE(HistoryFileWriter::write(*read), HistoryFileWriter::write(expected));
         if (!expected.isEmpty()) {
             // the fixture holds cards of each kind, one it drops, and text that needs escapes
             QCOMPARE(std::count_if(read->begin(), read->end(),
