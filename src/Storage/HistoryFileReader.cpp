@@ -99,75 +99,42 @@ public:
     bool file(QList<HistoryEntry> &entries)
     {
         skipBlanks();
-        if (!take('['))
-            return false;
-        skipBlanks();
-        if (take(']'))
-            return atEnd();
-        do {
-            skipBlanks();
-            if (!entry(entries.emplace_back()))
-                return false;
-            skipBlanks();
-        } while (take(','));
-        return take(']') && atEnd();
+        return list([&] { return entry(entries.emplace_back()); }) && atEnd();
     }
 
 private:
     bool entry(HistoryEntry &entry)
     {
-        if (!take('{'))
-            return false;
         unsigned seen = 0;
         bool hasId = false;
         bool hasDate = false;
         bool hasSession = false;
-        skipBlanks();
-        if (!take('}')) {
-            do {
-                skipBlanks();
-                QByteArrayView key;
-                if (!this->key(key) || !colon())
-                    return false;
-                const Field field = fieldOf(key);
-                if (seen & field)
-                    return false;
-                seen |= field;
-                bool read = false;
-                switch (field) {
-                case Id:
-                    read = uuid(entry.id, hasId);
-                    break;
-                case Date:
-                    read = date(entry.date, hasDate);
-                    break;
-                case Question:
-                    read = text(entry.question);
-                    break;
-                case Answer:
-                    read = text(entry.answer);
-                    break;
-                case Sources:
-                    read = sources(entry.sources);
-                    break;
-                case Widget:
-                    read = card(entry.widget);
-                    break;
-                case SessionId:
-                    read = uuid(entry.sessionId, hasSession);
-                    break;
-                case Other:
-                    read = skipValue(1);
-                    break;
-                }
-                if (!read)
-                    return false;
-                skipBlanks();
-            } while (take(','));
-            if (!take('}'))
+        const bool read = object([&](QByteArrayView key) {
+            const Field field = fieldOf(key);
+            if (seen & field)
                 return false;
-        }
-        if (!(seen & Question) || !(seen & Answer))
+            seen |= field;
+            switch (field) {
+            case Id:
+                return uuid(entry.id, hasId);
+            case Date:
+                return date(entry.date, hasDate);
+            case Question:
+                return text(entry.question);
+            case Answer:
+                return text(entry.answer);
+            case Sources:
+                return sources(entry.sources);
+            case Widget:
+                return card(entry.widget);
+            case SessionId:
+                return uuid(entry.sessionId, hasSession);
+            case Other:
+                break;
+            }
+            return skipValue(1);
+        });
+        if (!read || !(seen & Question) || !(seen & Answer))
             return false;
         // what older files lack, as HistoryEntry::fromJson fills it in
         if (!hasId)
@@ -231,50 +198,22 @@ private:
     {
         if (peek('n'))
             return word("null");
-        if (!take('['))
-            return false;
-        skipBlanks();
-        if (take(']'))
-            return true;
-        do {
-            skipBlanks();
-            if (!source(out.emplace_back()))
-                return false;
-            skipBlanks();
-        } while (take(','));
-        return take(']');
+        return list([&] { return source(out.emplace_back()); });
     }
 
     // {"title", "url"}, both text; other members are passed over.
     bool source(SourceLink &out)
     {
-        if (!take('{'))
-            return false;
         bool title = false;
         bool url = false;
-        skipBlanks();
-        if (!take('}')) {
-            do {
-                skipBlanks();
-                QByteArrayView key;
-                if (!this->key(key) || !colon())
-                    return false;
-                bool read = false;
-                if (key == "title") {
-                    read = !std::exchange(title, true) && text(out.title);
-                } else if (key == "url") {
-                    read = !std::exchange(url, true) && text(out.url);
-                } else {
-                    read = skipValue(2);
-                }
-                if (!read)
-                    return false;
-                skipBlanks();
-            } while (take(','));
-            if (!take('}'))
-                return false;
-        }
-        return title && url;
+        const bool read = object([&](QByteArrayView key) {
+            if (key == "title")
+                return !std::exchange(title, true) && text(out.title);
+            if (key == "url")
+                return !std::exchange(url, true) && text(out.url);
+            return skipValue(2);
+        });
+        return read && title && url;
     }
 
     // A card, read through the card model as HistoryEntry::fromJson does; a value that is not
@@ -306,37 +245,12 @@ private:
         if (at() >= end())
             return false;
         switch (*at()) {
-        case '{': {
-            if (depth >= MaxDepth)
-                return false;
-            take('{');
-            skipBlanks();
-            if (take('}'))
-                return true;
-            do {
-                skipBlanks();
-                RawText key;
-                if (!string(key) || !colon() || !skipValue(depth + 1))
-                    return false;
-                skipBlanks();
-            } while (take(','));
-            return take('}');
-        }
-        case '[': {
-            if (depth >= MaxDepth)
-                return false;
-            take('[');
-            skipBlanks();
-            if (take(']'))
-                return true;
-            do {
-                skipBlanks();
-                if (!skipValue(depth + 1))
-                    return false;
-                skipBlanks();
-            } while (take(','));
-            return take(']');
-        }
+        case '{':
+            // keys of a value passed over may be any text
+            return depth < MaxDepth
+                && object([&](QByteArrayView) { return skipValue(depth + 1); }, true);
+        case '[':
+            return depth < MaxDepth && list([&] { return skipValue(depth + 1); });
         case '"': {
             RawText text;
             return string(text);

@@ -88,6 +88,44 @@ public:
         return true;
     }
 
+    // An object, from its "{" to its "}", each member handed to `member(key)` with the cursor
+    // at its value, which it reads and says whether it could. Keys are those of key(), or with
+    // `anyKey` any text (the raw bytes, escapes as written), for a value only passed over.
+    template<typename Member> bool object(Member member, bool anyKey = false)
+    {
+        if (!take('{'))
+            return false;
+        skipBlanks();
+        if (take('}'))
+            return true;
+        do {
+            skipBlanks();
+            QByteArrayView name;
+            bool escaped = false;
+            if (!(anyKey ? text(name, escaped) : key(name)) || !colon() || !member(name))
+                return false;
+            skipBlanks();
+        } while (take(','));
+        return take('}');
+    }
+
+    // A list, from its "[" to its "]", each element read by `element()`.
+    template<typename Element> bool list(Element element)
+    {
+        if (!take('['))
+            return false;
+        skipBlanks();
+        if (take(']'))
+            return true;
+        do {
+            skipBlanks();
+            if (!element())
+                return false;
+            skipBlanks();
+        } while (take(','));
+        return take(']');
+    }
+
     // A key as programs write them: text without escapes (a key with one is left to the general
     // parser), its bytes without the quotes.
     bool key(QByteArrayView &out)
