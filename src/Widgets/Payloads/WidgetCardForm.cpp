@@ -27,7 +27,7 @@ using namespace std::string_view_literals;
 // Whole numbers up to here are written as integers; beyond, and with a fraction, in the
 // shortest form that reads back as the same double.
 constexpr double LargestExactInteger = 9007199254740992.0; // 2^53
-// Integers of up to 15 characters (a minus and 14 digits at most) are below 2^53.
+// Integers of up to 15 characters (15 digits, or a minus and 14) are below 2^53.
 constexpr qsizetype ShortInteger = 15;
 // What a stored date may be (JsonCoding::referenceDate).
 constexpr double LargestReferenceSeconds = 1.0e14;
