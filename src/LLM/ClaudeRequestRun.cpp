@@ -146,7 +146,19 @@ void ClaudeRequestRun::sendResponseRequest()
 
 void ClaudeRequestRun::armIdleTimeout()
 {
-    m_idle = m_setup.clock->schedule(m_setup.idleTimeout, this, [this] { idleTimedOut(); });
+    m_idleDeadline = m_setup.clock->elapsed() + m_setup.idleTimeout;
+    if (!m_idle.isPending())
+        m_idle = m_setup.clock->schedule(m_setup.idleTimeout, this, [this] { idleDue(); });
+}
+
+void ClaudeRequestRun::idleDue()
+{
+    const std::chrono::milliseconds left = m_idleDeadline - m_setup.clock->elapsed();
+    if (left > std::chrono::milliseconds(0)) {
+        m_idle = m_setup.clock->schedule(left, this, [this] { idleDue(); });
+        return;
+    }
+    idleTimedOut();
 }
 
 void ClaudeRequestRun::idleTimedOut()

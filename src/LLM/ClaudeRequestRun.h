@@ -98,9 +98,14 @@ private:
     QTimer m_nextSlice;
     // the reply ended while slices of it were still to be read
     bool m_endPending = false;
-    // Restarted by the content of the reply, never by pings: a stream that only says it is
-    // still there ends after the idle time-out all the same.
+    // Moved on by the content of the reply, never by pings: a stream that only says it is
+    // still there ends after the idle time-out all the same. One call waits for the deadline at a
+    // time and waits again for the rest when the deadline moved meanwhile: a call scheduled anew
+    // at each read would leave a timer per read of the last idle time-out on the main thread
+    // (thousands in a long answer), and each turn of the event loop goes through them all.
     ScheduledCall m_idle;
+    std::chrono::milliseconds m_idleDeadline {};
+    void idleDue();
 
     std::deque<ChatEvent> m_events;
     bool m_finished = false;

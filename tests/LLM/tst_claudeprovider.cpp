@@ -796,6 +796,8 @@ private Q_SLOTS:
             QVERIFY(arrived.wait());
         }
         QVERIFY(!seen.contains(QStringLiteral("failed:The request timed out.")));
+        // one call waits for the deadline, however many pieces moved it
+        QCOMPARE(clock.pendingCount(), 1);
 
         clock.advance(15s); // 95 s after the text, 15 s after the last event
         if (timesOutAfter90s) {
