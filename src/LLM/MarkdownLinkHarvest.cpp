@@ -51,13 +51,11 @@ QList<SourceLink> links(const QString &markdown)
     }
 
     for (auto it = bareUrl().globalMatch(markdown); it.hasNext();) {
-        const QString url = withoutTrailingPunctuation(it.next().captured(1));
-        if (url.isEmpty() || taken.contains(url))
+        std::optional<SourceLink> link = bareLink(it.next().captured(1));
+        if (!link || taken.contains(link->url))
             continue;
-        taken.insert(url);
-        const QUrl parsed(url);
-        const QString host = parsed.isValid() ? parsed.host() : QString();
-        result.append(SourceLink{host.isEmpty() ? url : host, url});
+        taken.insert(link->url);
+        result.append(std::move(*link));
     }
     return result;
 }
@@ -67,14 +65,20 @@ std::optional<SourceLink> first(const QString &markdown)
     if (const QRegularExpressionMatch match = markdownLink().match(markdown); match.hasMatch())
         return SourceLink {match.captured(1), match.captured(2)};
     for (auto it = bareUrl().globalMatch(markdown); it.hasNext();) {
-        const QString url = withoutTrailingPunctuation(it.next().captured(1));
-        if (url.isEmpty())
-            continue;
-        const QUrl parsed(url);
-        const QString host = parsed.isValid() ? parsed.host() : QString();
-        return SourceLink {host.isEmpty() ? url : host, url};
+        if (std::optional<SourceLink> link = bareLink(it.next().captured(1)))
+            return link;
     }
     return std::nullopt;
+}
+
+std::optional<SourceLink> bareLink(QString address)
+{
+    const QString url = withoutTrailingPunctuation(std::move(address));
+    if (url.isEmpty())
+        return std::nullopt;
+    const QUrl parsed(url);
+    const QString host = parsed.isValid() ? parsed.host() : QString();
+    return SourceLink {host.isEmpty() ? url : host, url};
 }
 
 bool linksWebPage(QStringView markdown)

@@ -17,5 +17,8 @@ QList<SourceLink> links(const QString &markdown);
 std::optional<SourceLink> first(const QString &markdown);
 // Whether the markdown links a web page itself: "](http://…" or "](https://…".
 bool linksWebPage(QStringView markdown);
+// The link a bare address found in the text becomes: without a trailing . , or ;, labelled with
+// its host; nothing when no address is left.
+std::optional<SourceLink> bareLink(QString address);
 
 } // namespace MarkdownLinkHarvest

@@ -406,7 +406,7 @@ void AskPipeline::finish(const QUuid &id)
     setStatus(std::nullopt);
     // Links written into the answer become its sources only when the model cited none.
     if (m_answerSources.isEmpty())
-        mergeSources(MarkdownLinkHarvest::links(m_answer));
+        mergeSources(m_answerLinks.links(m_answer));
     m_navigation.resetMeasuredAnswerHeight();
 
     const bool background = isBackgroundAsk();
@@ -558,6 +558,7 @@ void AskPipeline::setAnswer(const QString &answer)
         return;
     m_answer = answer;
     ++m_answerRevision;
+    m_answerLinks = MarkdownLinkCollector();
     m_answerLinksWebPage = MarkdownLinkHarvest::linksWebPage(m_answer);
     Q_EMIT answerChanged();
 }
@@ -579,6 +580,7 @@ void AskPipeline::flushAnswer()
     if (!std::exchange(m_answerPending, false))
         return;
     m_answerFlush.stop();
+    m_answerLinks.advance(m_answer);
     Q_EMIT answerChanged();
     if (m_navigation.state() == IslandState::Thinking && !isBackgroundAsk())
         promoteToAnswering();

@@ -2,6 +2,7 @@
 
 #include "LLM/CancelToken.h"
 #include "LLM/ChatTypes.h"
+#include "LLM/MarkdownLinkCollector.h"
 #include "Storage/HistoryEntry.h"
 
 #include <QCoroTask>
@@ -189,6 +190,9 @@ private:
     QString m_answer;
     bool m_answerPending = false; // text appended but not yet published
     bool m_answerLinksWebPage = false;
+    // the links written into the answer, read as it streams in: an answer that ends without
+    // cited sources takes them as its sources without being read whole at its end
+    MarkdownLinkCollector m_answerLinks;
     quint64 m_answerRevision = 0;
     QTimer m_answerFlush;
     std::optional<QString> m_status;
