@@ -12,6 +12,10 @@ namespace {
 
 constexpr double glassTint = 0.35;
 constexpr double glassOverlay = 0.45;
+// The layers' column repeated this many times across: a painter fills with a texture a run of
+// its pixels at a time, and with a texture one pixel wide that is a pixel at a time (several
+// times slower over the whole outline).
+constexpr int layerRepeats = 64;
 
 } // namespace
 
@@ -132,26 +136,35 @@ const QImage &IslandBackground::layerColumn(double height, qreal dpr)
     if (m_column && key == *m_column)
         return m_columnImage;
     m_column = key;
+    QImage column(QSize(1, int(height * dpr)), QImage::Format_ARGB32_Premultiplied);
+    column.setDevicePixelRatio(dpr);
+    column.fill(Qt::transparent);
+    {
+        QPainter p(&column);
+        const QRectF bounds(0, 0, 1 / dpr, height);
+        paintInBands(p, column.rect(), dpr, [&] {
+            if (m_forceOpaque)
+                p.fillRect(bounds, Qt::black);
+            else
+                paintGlass(&p, bounds);
+            if (const auto opacity = washOpacity(m_hoverAccent)) {
+                p.setOpacity(*opacity);
+                QLinearGradient wash(0, 0, 0, height);
+                wash.setColorAt(0, accentBlue(0.28));
+                wash.setColorAt(0.5, accentBlue(0.12));
+                wash.setColorAt(1, accentBlue(0));
+                p.fillRect(bounds, wash);
+            }
+        });
+    }
     QImage &layer = m_columnImage;
-    layer = QImage(QSize(1, int(height * dpr)), QImage::Format_ARGB32_Premultiplied);
+    layer = QImage(QSize(layerRepeats, column.height()), QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
-    QPainter p(&layer);
-    const QRectF column(0, 0, 1 / dpr, height);
-    paintInBands(p, layer.rect(), dpr, [&] {
-        if (m_forceOpaque)
-            p.fillRect(column, Qt::black);
-        else
-            paintGlass(&p, column);
-        if (const auto opacity = washOpacity(m_hoverAccent)) {
-            p.setOpacity(*opacity);
-            QLinearGradient wash(0, 0, 0, height);
-            wash.setColorAt(0, accentBlue(0.28));
-            wash.setColorAt(0.5, accentBlue(0.12));
-            wash.setColorAt(1, accentBlue(0));
-            p.fillRect(column, wash);
-        }
-    });
+    for (int y = 0; y < column.height(); ++y) {
+        const QRgb pixel = reinterpret_cast<const QRgb *>(column.constScanLine(y))[0];
+        auto *line = reinterpret_cast<QRgb *>(layer.scanLine(y));
+        std::fill(line, line + layerRepeats, pixel);
+    }
     return layer;
 }
 
@@ -162,7 +175,8 @@ void IslandBackground::paint(QPainter *painter)
         return;
     // The layers are drawn unclipped into an image that then fills the outline, so the outline's
     // edge is antialiased (a clip path is not). They change only from top to bottom: the image is
-    // one pixel wide and the fill repeats it across, so a growing island costs a column per frame.
+    // one column repeated a few times and the fill repeats it across, so a growing island costs a
+    // column per frame.
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QImage &layer = layerColumn(bounds.height(), dpr);
     painter->setRenderHint(QPainter::Antialiasing);

@@ -53,7 +53,8 @@ Q_SIGNALS:
     void backgroundChanged();
 
 private:
-    // The layers from top to bottom, one pixel wide, kept while nothing they show changes.
+    // The layers from top to bottom, the same in every column of the image (a few columns wide),
+    // kept while nothing they show changes.
     const QImage &layerColumn(double height, qreal dpr);
     struct Column
     {
