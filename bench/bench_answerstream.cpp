@@ -1,7 +1,6 @@
 // A 1 MB answer streamed in 10-character deltas through the whole path: the stand-in Messages API
-// (on its own thread, as the network is; 64 deltas a millisecond), the model client, the island's
-// view-model and the island's views in a window on the X display, drawn by the renderer the program
-// picks there. Reported beside a frame of a 120 Hz display: the longest time the main thread was
+// (on its own thread, as the network is), the model client, the island's view-model and the
+// island's views in a window on the X display, drawn by the renderer the program picks there. Reported beside a frame of a 120 Hz display: the longest time the main thread was
 // kept from its event loop while the answer streamed, from its first text on (a frame cannot be
 // shown later than that); as counters the step that asked (the island showing that it thinks),
 // the processor time the main thread spent in its longest such gap (the rest of a gap is
@@ -10,11 +9,20 @@
 // laid out again at the new width), how many times the main thread was kept longer than that
 // frame, the number of frames shown, the time the stream took, and the peak resident memory of
 // the process.
+//
+// The island is prepared as the program prepares it while it is still closed (FirstOpenPreparation:
+// screens loaded, fonts, the screens made once) before the question is asked.
+//
+// Two paces of the stand-in: 8 deltas a millisecond (80 KB of text a second, still far faster than
+// a model writes, but a pace the client keeps up with, as it does with a real stream) and 64 deltas
+// a millisecond (6.6 MB a second on the wire, faster than the client reads: Qt's reply buffer
+// then grows to megabytes, which no model stream makes it do).
 
 #include "BenchMain.h"
 #include "FakeMessagesServer.h"
 #include "IslandTestSupport.h"
 #include "LLM/ClaudeProvider.h"
+#include "Notch/FirstOpenPreparation.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Storage/HistoryStore.h"
@@ -78,7 +86,7 @@ double peakResidentMb()
 class ServerThread
 {
 public:
-    explicit ServerThread(const QStringList &pieces)
+    ServerThread(const QStringList &pieces, int deltasPerMs)
     {
         m_context.moveToThread(&m_thread);
         m_thread.start();
@@ -86,10 +94,9 @@ public:
             &m_context,
             [&] {
                 m_server = std::make_unique<FakeMessagesServer>();
-                // 64 deltas a millisecond at most, far faster than a model writes
                 FakeTurn turn;
-                for (qsizetype at = 0; at < pieces.size(); at += 64) {
-                    turn.textPieces(pieces.mid(at, 64));
+                for (qsizetype at = 0; at < pieces.size(); at += deltasPerMs) {
+                    turn.textPieces(pieces.mid(at, deltasPerMs));
                     turn.raw(": next\n\n", 1);
                 }
                 m_server->enqueue(turn.finish());
@@ -130,7 +137,7 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
     QSslSocket::supportsSsl();
     QSslConfiguration::defaultConfiguration();
     for (auto _ : state) {
-        ServerThread server(pieces);
+        ServerThread server(pieces, int(state.range(0)));
         ClaudeProvider provider(&keys, ClaudeProvider::Options {server.baseUrl()});
         IslandTest::AgentIslandFixture agent;
         NotchViewModel vm(IslandTest::macBook(), agent.services(), &provider, nullptr);
@@ -154,7 +161,17 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         window.resize(640, 600);
         item->setParentItem(window.contentItem());
         item->setSize(QSizeF(640, 600));
+        // what the program does while the island is still closed, before anyone asks
+        FirstOpenPreparation preparation(&window, item->childItems().value(0));
         window.show();
+        QEventLoop prepared;
+        QObject::connect(&preparation, &FirstOpenPreparation::done, &prepared, &QEventLoop::quit);
+        QTimer::singleShot(10'000, &prepared, &QEventLoop::quit);
+        prepared.exec();
+        if (!preparation.isDone()) {
+            state.SkipWithError("the island was not prepared for its first open");
+            break;
+        }
         vm.open();
         waitForFrame(&window);
 
@@ -221,6 +238,9 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
     compareWith(state, "a 120 Hz frame", Frame120HzMs);
 }
 BENCHMARK(BM_StreamOneMegabyteAnswer)
+    ->ArgName("deltas_per_ms")
+    ->Arg(8)
+    ->Arg(64)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
