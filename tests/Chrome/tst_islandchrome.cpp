@@ -20,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +109,8 @@ private Q_SLOTS:
     void reorderListLoads();
     void buttonTooltipOnlyWhilePointedAt();
     void canvasRepaintsWhatItIsAskedTo();
+    void backgroundDrawsAsNewAfterResizing_data();
+    void backgroundDrawsAsNewAfterResizing();
 };
 
 void TestIslandChrome::initTestCase()
@@ -553,6 +556,53 @@ void TestIslandChrome::canvasRepaintsWhatItIsAskedTo()
         QCOMPARE(colourAt(0, 0), canvas.colour);
         QCOMPARE(colourAt(int(size.width()) + 2, 2), QColor(Qt::black));
         QCOMPARE(colourAt(2, int(size.height()) + 2), QColor(Qt::black));
+    }
+}
+
+void TestIslandChrome::backgroundDrawsAsNewAfterResizing_data()
+{
+    QTest::addColumn<QList<double>>("heights");
+    QTest::addColumn<double>("hoverAccent");
+    QTest::newRow("grows, same bands") << QList<double> {300, 320.5, 410.25} << 0.0;
+    QTest::newRow("grows, bands change") << QList<double> {90, 150.5, 400} << 0.0;
+    QTest::newRow("grows past the window") << QList<double> {200, 430.5, 640} << 0.0;
+    QTest::newRow("shrinks") << QList<double> {400, 250.75} << 0.0;
+    QTest::newRow("shrinks, bands change") << QList<double> {400, 100} << 0.0;
+    QTest::newRow("grows under the pointer") << QList<double> {200, 380.5} << 0.6;
+}
+
+// What a background keeps from the sizes it had (pixels, its layers) leaves it drawn at each size
+// as one made at that size.
+void TestIslandChrome::backgroundDrawsAsNewAfterResizing()
+{
+    QFETCH(QList<double>, heights);
+    QFETCH(double, hoverAccent);
+    struct Shown
+    {
+        QQuickWindow window;
+        IslandBackground background {window.contentItem()};
+    };
+    auto show = [&](Shown &shown) {
+        shown.window.setColor(QColor(70, 90, 120));
+        shown.window.resize(420, 500);
+        shown.background.setHoverAccent(hoverAccent);
+        shown.background.setWidth(400.5);
+        shown.window.show();
+        return QTest::qWaitForWindowExposed(&shown.window);
+    };
+    auto drawnAt = [](Shown &shown, double height) {
+        QSignalSpy swapped(&shown.window, &QQuickWindow::frameSwapped);
+        shown.background.setHeight(height);
+        return swapped.wait(2000) ? shown.window.grabWindow() : QImage();
+    };
+    Shown resized;
+    QVERIFY(show(resized));
+    for (const double height : heights) {
+        Shown made;
+        QVERIFY(show(made));
+        const QImage expected = drawnAt(made, height);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(drawnAt(resized, height), expected);
     }
 }
 

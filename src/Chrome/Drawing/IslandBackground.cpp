@@ -5,6 +5,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QQuickWindow>
 
 #include <algorithm>
 
@@ -132,10 +133,35 @@ QRectF IslandBackground::resizedArea(const QSizeF &from, const QSizeF &to) const
 
 const QImage &IslandBackground::layerColumn(double height, qreal dpr)
 {
-    const Column key {height, dpr, m_forceOpaque, m_hoverAccent, m_notchHeight};
-    if (m_column && key == *m_column)
-        return m_columnImage;
-    m_column = key;
+    // Without the wash, the layers' rows above a height are the same for any taller one with
+    // the same bands: those painted for a taller island serve a growing one frame after frame.
+    const bool washed = washOpacity(m_hoverAccent).has_value();
+    const Bands heightBands = bands(height, m_notchHeight);
+    const Column key {washed ? height : 0, dpr, m_forceOpaque, m_hoverAccent, m_notchHeight,
+                      heightBands.top, heightBands.fade};
+    const int rows = int(height * dpr);
+    if (!m_column || !(key == *m_column) || m_tallLayer.height() < rows) {
+        m_columnImage = QImage(); // it shows the pixels of the image that goes now
+        m_column = key;
+        double painted = height;
+        if (!washed) {
+            const double roomy = std::max(height * 1.5, window() ? double(window()->height()) : 0);
+            if (bands(roomy, m_notchHeight) == heightBands)
+                painted = roomy;
+        }
+        m_tallLayer = paintedLayers(painted, dpr);
+    }
+    // The island's rows of the taller image, its pixels not copied: the fill repeats its texture
+    // downwards too, so the texture is exactly as tall as the island's whole rows (a last row of
+    // pixels the outline only partly covers takes the texture's first).
+    m_columnImage = QImage(m_tallLayer.constBits(), m_tallLayer.width(), rows,
+                           m_tallLayer.bytesPerLine(), m_tallLayer.format());
+    m_columnImage.setDevicePixelRatio(dpr);
+    return m_columnImage;
+}
+
+QImage IslandBackground::paintedLayers(double height, qreal dpr) const
+{
     QImage column(QSize(1, int(height * dpr)), QImage::Format_ARGB32_Premultiplied);
     column.setDevicePixelRatio(dpr);
     column.fill(Qt::transparent);
@@ -157,9 +183,7 @@ const QImage &IslandBackground::layerColumn(double height, qreal dpr)
             }
         });
     }
-    QImage &layer = m_columnImage;
-    layer = QImage(QSize(layerRepeats, column.height()), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
+    QImage layer(QSize(layerRepeats, column.height()), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < column.height(); ++y) {
         const QRgb pixel = reinterpret_cast<const QRgb *>(column.constScanLine(y))[0];
         auto *line = reinterpret_cast<QRgb *>(layer.scanLine(y));

@@ -54,19 +54,23 @@ Q_SIGNALS:
 
 private:
     // The layers from top to bottom, the same in every column of the image (a few columns wide),
-    // kept while nothing they show changes.
+    // for an island `height` tall; kept while nothing they show changes.
     const QImage &layerColumn(double height, qreal dpr);
+    QImage paintedLayers(double height, qreal dpr) const;
     struct Column
     {
-        double height;
+        double height; // 0 when the rows do not depend on it beyond the bands
         qreal dpr;
         bool opaque;
         double hoverAccent;
         double notchHeight;
+        double top;
+        double fade;
         bool operator==(const Column &) const = default;
     };
     std::optional<Column> m_column;
-    QImage m_columnImage;
+    QImage m_tallLayer; // painted for the height asked for or a taller one
+    QImage m_columnImage; // its rows for the height asked for
 
     void changed();
     void setRadius(double &radius, double v);
