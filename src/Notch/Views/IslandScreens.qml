@@ -53,7 +53,10 @@ Item {
         }
     }
 
-    // what the first open shows, made once while the island is closed (NotchRootView)
+    // what the first open shows, made once while the island is closed (NotchRootView); and the
+    // answer screen, which the first answer's first words would otherwise wait for. That one is
+    // made three times: the script engine compiles a binding to machine code once it has run a
+    // few times, and the first answer would otherwise wait for that too.
     property Component rehearsal: Component {
         Column {
             AskHomeScreen {
@@ -61,6 +64,15 @@ Item {
                 vm: screens.vm
                 preferFocus: false
                 fillsHeight: false
+            }
+            Repeater {
+                model: 4
+                AnswerScreen {
+                    width: parent.width
+                    vm: screens.vm
+                    answerModel: screens.answerModel
+                    preferFocus: false
+                }
             }
             IslandWingBar {
                 width: parent.width
