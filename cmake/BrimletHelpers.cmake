@@ -8,8 +8,8 @@
 #   brimlet_add_module(brimlet_platform DIR Platform SUBDIRS Files Time ... DEPS ...)
 #
 # A folder with QML_URI becomes a QML module; its static plugin is registered for
-# brimlet_import_qml_plugins() (see src/CMakeLists.txt). Its QML is compiled when the program
-# runs, unless the module is marked QML_AHEAD: then it is compiled with the program.
+# brimlet_import_qml_plugins() (see src/CMakeLists.txt). Its QML is compiled to bytecode with the
+# program; a module marked QML_AHEAD has its bindings and functions compiled to C++ as well.
 set_property(GLOBAL PROPERTY BRIMLET_QML_PLUGINS "")
 
 # The C++ files of a folder, plus a generated source listing them: autogen reads that listing,
@@ -101,26 +101,25 @@ function(brimlet_add_module target)
             endforeach()
             set(qml_args QML_FILES ${rel_qml})
         endif()
-        # QML is compiled at run time; ahead-of-time C++ for every QML file costs more build
-        # time than it saves at start-up. Modules whose screens must show their first frame at
-        # once (cards, the agent's screens) are compiled ahead: their first view of a kind then
-        # loads no source and their bindings run compiled.
-        set(cachegen NO_CACHEGEN)
-        if(ARG_QML_AHEAD)
-            set(cachegen)
-        endif()
+        # Every module's QML is compiled to bytecode with the program, so a start parses no QML
+        # source, writes no disk cache and keeps the compiled units in the binary's pages rather
+        # than on the heap. Ahead-of-time C++ for every file would cost more build time than it
+        # saves; modules whose screens must show their first frame at once (cards, the agent's
+        # screens) are marked QML_AHEAD and get it: their bindings then run compiled.
         qt_add_qml_module(${target}
             URI ${ARG_QML_URI}
             VERSION 1.0
             RESOURCE_PREFIX /
             PLUGIN_TARGET ${target}plugin
-            ${cachegen}
             DEPENDENCIES ${qml_closure}
             CLASS_NAME ${plugin_class}Plugin
             OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/qml/${uri_path}"
             SOURCES ${sources}
             ${qml_args}
         )
+        if(NOT ARG_QML_AHEAD)
+            set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+        endif()
         # the generated type registrations include the headers by file name; Qt also puts the
         # whole source tree on the module's include path for them, which is taken off again so
         # the module's files see only the libraries it stands on
