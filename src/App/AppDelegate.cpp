@@ -14,6 +14,7 @@
 #include "Notch/Controller/MiniAppHost.h"
 #include "Notch/Controller/NotchGeometry.h"
 #include "Notch/Controller/NotchViewModel.h"
+#include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/OnboardingDemoStage.h"
 #include "Onboarding/OnboardingVideoExporter.h"
@@ -35,6 +36,7 @@
 #include "Widgets/Views/WidgetCardServices.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -45,6 +47,8 @@ namespace {
 constexpr auto ToggleDebounce = 350ms;
 constexpr auto OnboardingDelay = 350ms;
 constexpr auto SettingsPresentDelay = 150ms;
+// the services started after the island's first frame start by then even if no frame came
+constexpr auto ServicesAtTheLatest = 1s;
 constexpr const char *RunGateSwitch = "BRIMLET_RUN_GATE";
 
 QPointer<AppDelegate> g_shared;
@@ -112,25 +116,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
     AppActivation::shared().setPolicy(AppActivation::Policy::Accessory);
     checkFolders();
-    startNotifications();
-    startMiniApps();
-    StartupProbe::mark("miniapp-server");
-
-    MiniAppNotifications &notifications = MiniAppNotifications::shared();
-    if (!notifications.didConfigure())
-        notifications.installAsNotificationDelegate();
-    // The reminders' buttons and the delegate are in place before anything shows: reminders
-    // missed while the program was not running show now, with their buttons, before the
-    // scheduler's launch pass (and also when no screen takes the island).
-    ReminderScheduler::shared().registerCategoriesIfNeeded();
-    if (NotificationCenter *center = NotificationCenter::current())
-        center->start();
-    MiniAppMediaRemote::shared().configureIfNeeded();
-    StartupProbe::mark("notifications");
+    StartupProbe::mark("folders");
 
     QScreen *screen = NotchGeometry::preferredScreen();
     if (!screen) {
         qCInfo(lcApp, "Brimlet: no screen to show the island on; only the tray menu runs.");
+        startServices();
         Q_EMIT launchFinished();
         return;
     }
@@ -156,15 +147,12 @@ void AppDelegate::applicationDidFinishLaunching()
     StartupProbe::mark("island-window");
     vm->setParent(m_controller.get()); // the window controller owns the island's model
 
-    vm->startClaudeBridgeIfNeeded();
-
     ReminderScheduler::shared().onFocusTask = [self = QPointer(this)](const QString &taskId) {
         if (!self || !self->m_controller)
             return;
         self->m_controller->vm()->focusTaskFromNotification(taskId);
         self->m_controller->syncChrome(true);
     };
-    ReminderScheduler::shared().start();
 
     // The desktop's media controls bring up the app whose media they show.
     connect(&MiniAppMediaRemote::shared(), &MiniAppMediaRemote::openRequested, this,
@@ -189,8 +177,49 @@ void AppDelegate::applicationDidFinishLaunching()
         m_onboardingCall = Clock::shared().schedule(OnboardingDelay, this,
                                                     [this] { presentOnboarding(); });
 
+    startServicesAfterFirstFrame();
     StartupProbe::mark("launch");
     Q_EMIT launchFinished();
+}
+
+void AppDelegate::startServicesAfterFirstFrame()
+{
+    // Nothing the closed island's first frame shows needs these, and nothing can ask for them
+    // before the user sees the island: they start in the turn after that frame, or after a
+    // moment when no frame comes (a panel that is not exposed).
+    auto start = [self = QPointer(this)] {
+        if (self)
+            self->startServices();
+    };
+    connect(m_controller->panelWindow(), &QQuickWindow::frameSwapped, this, start,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(ServicesAtTheLatest, this, start);
+}
+
+void AppDelegate::startServices()
+{
+    if (m_servicesStarted)
+        return;
+    m_servicesStarted = true;
+    startNotifications();
+    startMiniApps();
+
+    MiniAppNotifications &notifications = MiniAppNotifications::shared();
+    if (!notifications.didConfigure())
+        notifications.installAsNotificationDelegate();
+    // The reminders' buttons and the delegate are in place before anything shows: reminders
+    // missed while the program was not running show now, with their buttons, before the
+    // scheduler's launch pass, which would otherwise take them for stale requests and drop them
+    // (and they also show when no screen takes the island).
+    ReminderScheduler::shared().registerCategoriesIfNeeded();
+    if (NotificationCenter *center = NotificationCenter::current())
+        center->start();
+    MiniAppMediaRemote::shared().configureIfNeeded();
+    if (m_controller) {
+        m_controller->vm()->startClaudeBridgeIfNeeded();
+        ReminderScheduler::shared().start();
+    }
+    StartupProbe::mark("services");
 }
 
 void AppDelegate::checkFolders()

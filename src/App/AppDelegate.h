@@ -84,6 +84,10 @@ private:
     void runVideoExport();
     void startMiniApps();
     void startNotifications();
+    // The notification centre, the reminders' launch pass, the mini-app file server and the
+    // desktop assistant's gateway: once the island has shown its first frame.
+    void startServicesAfterFirstFrame();
+    void startServices();
     void stopMiniApps();
 
     GlobalHotkey *m_hotkey;
@@ -94,6 +98,7 @@ private:
     // The notification service as the settings report it.
     DesktopNotificationAccess m_notificationAccess;
     bool m_miniAppServerStarted = false;
+    bool m_servicesStarted = false;
     OnboardingWindowController m_onboarding;
     // on Clock::elapsed(), so setting the system clock back never blocks the hot key; empty:
     // the distant past

@@ -18,7 +18,7 @@ struct SpeechError
     };
 
     Kind kind = Kind::Unavailable;
-    QString detail;
+    QString detail {};
 
     QString localizedDescription() const;
 

@@ -141,7 +141,8 @@ private Q_SLOTS:
         QCOMPARE(m_activation->policy(), AppActivation::Policy::Accessory);
         QVERIFY(m_hotkey->isGrabbed(GlobalHotkey::ToggleIsland));
         QCOMPARE(m_backend->grabs.values(), QList<KeyCombination>{AltSpace});
-        QVERIFY(ReminderScheduler::shared().isStarted());
+        // the reminders' launch pass comes once the island has drawn
+        QTRY_VERIFY(ReminderScheduler::shared().isStarted());
 
         // A reminder opened from its notification shows its task in the island.
         ReminderScheduler::shared().onFocusTask(QStringLiteral("T-1"));
@@ -165,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(service->shown.isEmpty());
 
         launch();
-        QCOMPARE(service->shown.size(), 1);
+        QTRY_COMPARE(service->shown.size(), 1);
         QStringList buttons;
         for (const auto &[key, title] : service->shown.first().notification.actions)
             buttons << title;
