@@ -48,27 +48,8 @@ Flickable {
         scrollingItself = false
         followsBottom = true
     }
-    // a control inside that takes the keyboard (Tab) is scrolled into view, with its frame
-    function reveal(item) {
-        const margin = 12
-        const top = item.mapToItem(body, 0, 0).y + anchorHeight - margin
-        const bottom = top + item.height + 2 * margin
-        if (top < contentY)
-            contentY = Math.max(top, 0)
-        else if (bottom > contentY + height)
-            contentY = Math.max(Math.min(bottom - height, contentHeight - height), 0)
-    }
-    Connections {
-        target: chrome.Window.window
-        function onActiveFocusItemChanged() {
-            const focused = chrome.Window.window.activeFocusItem
-            for (let item = focused ? focused.parent : null; item; item = item.parent) {
-                if (item === body) {
-                    chrome.reveal(focused)
-                    return
-                }
-            }
-        }
+    FocusInView {
+        flickable: chrome
     }
 
     function scrollToItem(item) {

@@ -1,12 +1,15 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Templates as T
+import Brimlet.Chrome
 import Brimlet.Onboarding
 
 // The first-run window: five pages, each with its headline, its live demo scene in the
 // illustration card, the page's buttons and a row of page dots. Return is the main button, Esc
 // closes the window, the arrow keys turn the pages. Turning a page cross-fades its headline and
 // card; the new card starts its scene from the beginning, the old one's scene stops once it has
-// faded out.
+// faded out. The page is laid out for the window's normal size; on a screen too small for it the
+// window is smaller (its controller fits it to the screen) and the page scrolls.
 Window {
     id: window
 
@@ -20,10 +23,6 @@ Window {
     title: "Brimlet"
     width: 560
     height: 720
-    minimumWidth: 560
-    maximumWidth: 560
-    minimumHeight: 720
-    maximumHeight: 720
     color: "white"
 
     function turnPage() {
@@ -104,165 +103,199 @@ Window {
         onOpacityChanged: if (opacity === 0 && !current) playing = false
     }
 
-    // The spare height goes to the three gaps in equal parts, the top one at least 20 points and
-    // the others at least 16.
-    readonly property real headlineHeight: Math.max(headlineA.visible ? headlineA.implicitHeight : 0,
-                                                    headlineB.visible ? headlineB.implicitHeight : 0)
-    readonly property real fixedHeight: headlineHeight + 380 + block.height + 36 + dots.height + 20
-    readonly property real spare: Math.max(0, height - fixedHeight)
-    readonly property real topGap: Math.max(20, spare / 3)
-    readonly property real otherGap: Math.max(16, (spare - topGap) / 2)
-
-    Headline {
-        id: headlineA
-        x: 36
-        y: window.topGap
-        width: window.width - 72
-        current: window.front === 0
-        text: window.flow.title
-    }
-    Headline {
-        id: headlineB
-        x: 36
-        y: window.topGap
-        width: window.width - 72
-        current: window.front === 1
-    }
-
-    Card {
-        id: cardA
-        x: 36
-        y: window.topGap + window.headlineHeight + window.otherGap
-        width: window.width - 72
-        height: 380
-        current: window.front === 0
-        kind: window.flow.illustration
-        keyHintKeys: window.flow.keyHintKeys
-    }
-    Card {
-        id: cardB
-        x: 36
-        y: cardA.y
-        width: window.width - 72
-        height: 380
-        current: window.front === 1
-        playing: false
-        keyHintKeys: window.flow.keyHintKeys
-    }
-
-    // When the page names a hot key that does not open the island, a note over the bottom of
-    // the card says so and offers the hot-key settings (where the scene's key hint would show).
-    Item {
-        id: notice
-        x: 36 + 12
-        width: window.width - 72 - 24
-        height: noticeText.implicitHeight + (chooseKeys.visible ? chooseKeys.height + 6 : 0) + 20
-        y: cardA.y + 380 - 12 - height
-        visible: window.flow.hotkeyNotice.length > 0
-
-        DemoShadow {
-            anchors.fill: parent
-            anchors.margins: -reach
-            cornerRadius: 14
-            blurRadius: 12
-            offsetY: 3
-            color: Qt.rgba(0, 0, 0, 0.14)
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: page.width
+        contentHeight: page.height
+        boundsBehavior: Flickable.StopAtBounds
+        // the whole page in view: nothing to scroll, and a drag moves the window
+        interactive: contentWidth > width || contentHeight > height
+        clip: interactive
+        // a narrower window starts on the middle of the page: its margins go, not its text
+        onWidthChanged: contentX = Math.max(0, (contentWidth - width) / 2)
+        ScrollBar.vertical: ScrollBar {
+            policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn
+                                                             : ScrollBar.AlwaysOff
         }
-        Rectangle {
-            anchors.fill: parent
-            radius: 14
-            color: Qt.rgba(1, 1, 1, 0.95)
+        ScrollBar.horizontal: ScrollBar {
+            policy: scroller.contentWidth > scroller.width ? ScrollBar.AlwaysOn
+                                                           : ScrollBar.AlwaysOff
         }
-        Column {
-            x: 12
-            y: 10
-            width: parent.width - 24
-            spacing: 6
-            Text {
-                id: noticeText
-                width: parent.width
-                text: window.flow.hotkeyNotice
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignHCenter
-                color: Qt.rgba(0.50, 0.30, 0.02, 1)
-                font.pixelSize: 12
-            }
-            OnboardingCapsuleButton {
-                id: chooseKeys
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: window.flow.offersHotkeyRecorder
-                text: "Choose a Hot Key…"
-                textColor: "white"
-                fillColor: Qt.rgba(0.04, 0.52, 1.0, 1)
-                pixelSize: 12
-                capsulePadding: 5
-                onClicked: window.flow.chooseHotkey()
-            }
-        }
-    }
-
-    Column {
-        id: block
-        x: 48
-        y: cardA.y + 380 + window.otherGap
-        width: window.width - 96
-        spacing: 12
-
-        OnboardingCapsuleButton {
-            width: parent.width
-            text: window.flow.primaryLabel
-            fillColor: window.mainFill
-            onClicked: window.flow.primaryAction()
+        FocusInView {
+            flickable: scroller
         }
 
         Item {
-            width: parent.width
-            height: back.implicitHeight
+            id: page
+            width: Math.max(scroller.width, 560)
+            height: Math.max(scroller.height, 720)
 
-            OnboardingCapsuleButton {
-                id: back
-                width: parent.width
-                text: "Back"
-                textColor: window.mainFill
-                fillColor: window.backFill
-                opacity: window.flow.showsBack ? 1 : 0
-                enabled: window.flow.showsBack
-                Behavior on opacity { NumberAnimation { duration: 250 } }
-                onClicked: window.flow.goBack()
+            // The spare height goes to the three gaps in equal parts, the top one at least 20
+            // points and the others at least 16.
+            readonly property real headlineHeight: Math.max(
+                headlineA.visible ? headlineA.implicitHeight : 0,
+                headlineB.visible ? headlineB.implicitHeight : 0)
+            readonly property real fixedHeight: headlineHeight + 380 + block.height + 36
+                                                + dots.height + 20
+            readonly property real spare: Math.max(0, page.height - fixedHeight)
+            readonly property real topGap: Math.max(20, spare / 3)
+            readonly property real otherGap: Math.max(16, (spare - topGap) / 2)
+
+            Headline {
+                id: headlineA
+                x: 36
+                y: page.topGap
+                width: page.width - 72
+                current: window.front === 0
+                text: window.flow.title
             }
-            OnboardingCapsuleButton {
-                anchors.centerIn: parent
-                text: "Skip"
-                textColor: Qt.rgba(0, 0, 0, 0.40)
-                pixelSize: 14
-                weight: Font.Medium
-                capsulePadding: 8
-                opacity: window.flow.showsSkip ? 1 : 0
-                enabled: window.flow.showsSkip
-                Behavior on opacity { NumberAnimation { duration: 250 } }
-                onClicked: window.flow.skip()
+            Headline {
+                id: headlineB
+                x: 36
+                y: page.topGap
+                width: page.width - 72
+                current: window.front === 1
             }
-        }
-    }
 
-    Row {
-        id: dots
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: window.height - 20 - height
-        spacing: 8
-        Accessible.role: Accessible.Indicator
-        Accessible.name: window.flow.dotsAccessibleName
+            Card {
+                id: cardA
+                x: 36
+                y: page.topGap + page.headlineHeight + page.otherGap
+                width: page.width - 72
+                height: 380
+                current: window.front === 0
+                kind: window.flow.illustration
+                keyHintKeys: window.flow.keyHintKeys
+            }
+            Card {
+                id: cardB
+                x: 36
+                y: cardA.y
+                width: page.width - 72
+                height: 380
+                current: window.front === 1
+                playing: false
+                keyHintKeys: window.flow.keyHintKeys
+            }
 
-        Repeater {
-            model: window.flow.dots
-            Rectangle {
-                required property bool modelData
-                width: 6
-                height: 6
-                radius: 3
-                color: Qt.rgba(0, 0, 0, modelData ? 0.75 : 0.15)
-                Accessible.ignored: true
+            // When the page names a hot key that does not open the island, a note over the bottom
+            // of the card says so and offers the hot-key settings (where the scene's key hint
+            // would show).
+            Item {
+                id: notice
+                x: 36 + 12
+                width: page.width - 72 - 24
+                height: noticeText.implicitHeight
+                        + (chooseKeys.visible ? chooseKeys.height + 6 : 0) + 20
+                y: cardA.y + 380 - 12 - height
+                visible: window.flow.hotkeyNotice.length > 0
+
+                DemoShadow {
+                    anchors.fill: parent
+                    anchors.margins: -reach
+                    cornerRadius: 14
+                    blurRadius: 12
+                    offsetY: 3
+                    color: Qt.rgba(0, 0, 0, 0.14)
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 14
+                    color: Qt.rgba(1, 1, 1, 0.95)
+                }
+                Column {
+                    x: 12
+                    y: 10
+                    width: parent.width - 24
+                    spacing: 6
+                    Text {
+                        id: noticeText
+                        width: parent.width
+                        text: window.flow.hotkeyNotice
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        horizontalAlignment: Text.AlignHCenter
+                        color: Qt.rgba(0.50, 0.30, 0.02, 1)
+                        font.pixelSize: 12
+                    }
+                    OnboardingCapsuleButton {
+                        id: chooseKeys
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: window.flow.offersHotkeyRecorder
+                        text: "Choose a Hot Key…"
+                        textColor: "white"
+                        fillColor: Qt.rgba(0.04, 0.52, 1.0, 1)
+                        pixelSize: 12
+                        capsulePadding: 5
+                        onClicked: window.flow.chooseHotkey()
+                    }
+                }
+            }
+
+            Column {
+                id: block
+                x: 48
+                y: cardA.y + 380 + page.otherGap
+                width: page.width - 96
+                spacing: 12
+
+                OnboardingCapsuleButton {
+                    width: parent.width
+                    text: window.flow.primaryLabel
+                    fillColor: window.mainFill
+                    onClicked: window.flow.primaryAction()
+                }
+
+                Item {
+                    width: parent.width
+                    height: back.implicitHeight
+
+                    OnboardingCapsuleButton {
+                        id: back
+                        width: parent.width
+                        text: "Back"
+                        textColor: window.mainFill
+                        fillColor: window.backFill
+                        opacity: window.flow.showsBack ? 1 : 0
+                        enabled: window.flow.showsBack
+                        Behavior on opacity { NumberAnimation { duration: 250 } }
+                        onClicked: window.flow.goBack()
+                    }
+                    OnboardingCapsuleButton {
+                        anchors.centerIn: parent
+                        text: "Skip"
+                        textColor: Qt.rgba(0, 0, 0, 0.40)
+                        pixelSize: 14
+                        weight: Font.Medium
+                        capsulePadding: 8
+                        opacity: window.flow.showsSkip ? 1 : 0
+                        enabled: window.flow.showsSkip
+                        Behavior on opacity { NumberAnimation { duration: 250 } }
+                        onClicked: window.flow.skip()
+                    }
+                }
+            }
+
+            Row {
+                id: dots
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: page.height - 20 - height
+                spacing: 8
+                Accessible.role: Accessible.Indicator
+                Accessible.name: window.flow.dotsAccessibleName
+
+                Repeater {
+                    model: window.flow.dots
+                    Rectangle {
+                        required property bool modelData
+                        width: 6
+                        height: 6
+                        radius: 3
+                        color: Qt.rgba(0, 0, 0, modelData ? 0.75 : 0.15)
+                        Accessible.ignored: true
+                    }
+                }
             }
         }
     }

@@ -9,10 +9,9 @@
 #include "Platform/Time/Clock.h"
 #include "Settings/ApplicationShell.h"
 #include "Settings/QmlWindow.h"
+#include "Settings/WindowFit.h"
 
-#include <QGuiApplication>
 #include <QQuickWindow>
-#include <QScreen>
 
 using namespace std::chrono_literals;
 
@@ -66,11 +65,8 @@ void OnboardingWindowController::present(OpenSettings openSettings)
     m_window->installEventFilter(this);
     connect(m_window, &QWindow::activeChanged, this,
             [this] { windowBecameActive(m_window && m_window->isActive()); });
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        m_window->setPosition(area.center()
-                              - QPoint(m_window->width() / 2, m_window->height() / 2));
-    }
+    // the size the window's page is laid out for, or what the screen offers
+    WindowFit::apply(m_window, m_window->size());
     collapseIsland();
     AppActivation::shared().activate();
     m_window->show();

@@ -5,11 +5,11 @@
 #include "QmlWindow.h"
 #include "SettingsRouter.h"
 #include "SettingsViewModel.h"
+#include "WindowFit.h"
 #include "Updates/AppUpdater.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QScreen>
 
 using namespace std::chrono_literals;
 
@@ -70,10 +70,7 @@ void SettingsWindowController::present(SettingsPane pane)
     }
     if (!build(pane))
         return;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        m_window->setPosition(area.center() - QPoint(Width, Height) / 2);
-    }
+    WindowFit::apply(m_window, QSize(Width, Height));
     bringForward();
     m_raiseAgain = Clock::shared().schedule(RaiseAgainDelay, this, [this, pane] {
         if (!m_window)
@@ -110,7 +107,8 @@ bool SettingsWindowController::build(SettingsPane pane)
     m_window = window;
     window->setObjectName(Identifier);
     window->setTitle(QStringLiteral("Settings"));
-    // A fixed size: the panes are laid out for it, as a preferences window is.
+    // A fixed size: the panes are laid out for it, as a preferences window is (present() fits it
+    // to a smaller screen).
     window->setMinimumSize(QSize(Width, Height));
     window->setMaximumSize(QSize(Width, Height));
     window->resize(Width, Height);

@@ -10,9 +10,10 @@ class NotificationAccess;
 class QQuickWindow;
 class SettingsViewModel;
 
-// Owns the one settings window ("Settings", 520 × 580, not resizable) and opens it on a pane.
-// While the window is open (a minimised one too) every request restores and raises it and selects
-// the pane; once it is closed the next request builds a new window, whose panes start afresh.
+// Owns the one settings window ("Settings", 520 × 580 or what a smaller screen offers, not
+// resizable) and opens it on a pane. While the window is open (a minimised one too) every request
+// restores and raises it and selects the pane; once it is closed the next request builds a new
+// window, whose panes start afresh.
 // When it closes, the program returns to the accessory policy unless another titled window of
 // ours, the first-run window excepted, is still open.
 class SettingsWindowController : public QObject

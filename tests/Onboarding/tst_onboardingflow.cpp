@@ -245,6 +245,44 @@ private Q_SLOTS:
         QCOMPARE(flow.keyHintKeys(), (QStringList {u"Ctrl"_qs, u"Alt"_qs, u"K"_qs}));
     }
 
+    // On a screen smaller than the window's normal size the page keeps its layout and scrolls,
+    // and Tab brings the button it reaches into view.
+    void smallScreenScrollsThePage()
+    {
+        QTest::failOnWarning(QRegularExpression(u"qrc:/Brimlet/"_qs));
+        registerHotkey();
+        OnboardingWindowController controller;
+        controller.present([](SettingsPane) {});
+        QQuickWindow *window = controller.window();
+        QVERIFY(window);
+        const QSize small(510, 340); // 1024 × 768 at twice the scale
+        window->setMinimumSize(small);
+        window->setMaximumSize(small);
+        window->resize(small);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(window->size(), small);
+
+        QQuickItem *next = nullptr;
+        for (int step = 0; step < 6 && !next; ++step) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            if (focused && focused->property("text").toString() == u"Next"_qs)
+                next = focused;
+        }
+        QVERIFY2(next, "Tab reaches the page's main button");
+        QQuickItem *scroller = next->parentItem();
+        while (scroller && !scroller->inherits("QQuickFlickable"))
+            scroller = scroller->parentItem();
+        QVERIFY(scroller);
+        QCOMPARE(scroller->property("contentWidth").toDouble(), 560.0);
+        QCOMPARE(scroller->property("contentHeight").toDouble(), 720.0);
+        QTRY_VERIFY(QRectF(0, 0, small.width(), small.height())
+                        .contains(next->mapRectToScene(QRectF(0, 0, next->width(),
+                                                              next->height()))));
+        QVERIFY(saveScreenshot(window->grabWindow(), u"onboarding-small-screen.png"_qs));
+    }
+
     void windowShowsTheFlowAndEndsIt()
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/Brimlet/"_qs));

@@ -121,6 +121,12 @@ private Q_SLOTS:
         settings().present(pane);
         QQuickWindow *window = settings().window();
         QVERIFY(window);
+        // the panes at the window's normal size: the test's screen at twice the scale (400 points
+        // wide) is smaller, and the window would take its size and scroll
+        const QSize normal(SettingsWindowController::Width, SettingsWindowController::Height);
+        window->setMinimumSize(normal);
+        window->setMaximumSize(normal);
+        window->resize(normal);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         SettingsViewModel *view = settings().view();
         if (state == u"confirm") {

@@ -195,6 +195,8 @@ private Q_SLOTS:
         QVERIFY(onboarding.isVisible());
     }
 
+    void smallScreenScrollsThePanes();
+
     void keyboardWorksTheWindow()
     {
         QQuickWindow *window = shown(SettingsPane::Claude);
@@ -271,6 +273,44 @@ private Q_SLOTS:
         QVERIFY(!settings().window());
     }
 };
+
+// On a screen smaller than the window's normal size (the window then takes what the screen
+// offers): the pane keeps its width and scrolls sideways and down, and Tab brings each control it
+// reaches into view.
+void TestSettingsWindow::smallScreenScrollsThePanes()
+{
+    QQuickWindow *window = shown(SettingsPane::General);
+    QVERIFY(window);
+    const QSize small(398, 300);
+    window->setMinimumSize(small);
+    window->setMaximumSize(small);
+    window->resize(small);
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_COMPARE(window->size(), small);
+
+    const auto paneOf = [](QQuickItem *item) -> QQuickItem * {
+        for (; item; item = item->parentItem()) {
+            if (item->inherits("QQuickScrollView"))
+                return item;
+        }
+        return nullptr;
+    };
+    QQuickItem *clear = nullptr;
+    for (int step = 0; step < 20 && !clear; ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        if (focused && focused->objectName() == QStringLiteral("clearHistoryButton"))
+            clear = focused;
+    }
+    QVERIFY2(clear, "Tab reaches the last section's button");
+    QQuickItem *pane = paneOf(clear);
+    QVERIFY(pane);
+    QCOMPARE(pane->property("contentWidth").toDouble(),
+             double(SettingsWindowController::Width - 2 * 18));
+    QTRY_VERIFY(pane->mapRectToScene(QRectF(0, 0, pane->width(), pane->height()))
+                    .contains(clear->mapRectToScene(QRectF(0, 0, clear->width(), clear->height()))));
+}
 
 QTEST_MAIN(TestSettingsWindow)
 #include "tst_settingswindow.moc"
