@@ -8,6 +8,9 @@ IslandButton {
     id: picker
 
     property alias value: pickerModel.value
+    // what the picker's tooltip says; it shows none while the popup is open, which it would lie
+    // under
+    property string tip
     signal picked(date moment)
 
     // the month of days and the time fields are made on the first click, from a file of their
@@ -17,11 +20,18 @@ IslandButton {
     readonly property real popupReach: popup && popup.visible ? popup.y - height + popup.height : 0
 
     hoverRadius: 6
+    tooltip: popup && popup.visible ? "" : tip
     onClicked: {
         if (!popup) {
             popup = Qt.createComponent("DueDateTimePopup.qml")
                         .createObject(picker, {picker: picker, pickerModel: pickerModel})
+            popup.closed.connect(() => {
+                if (popup && popup.openedFromKeyboard)
+                    picker.forceActiveFocus(Qt.PopupFocusReason)
+            })
         }
+        // opened from the keyboard, the keyboard comes back to the picker when it closes
+        popup.openedFromKeyboard = picker.activeFocus
         popup.open()
     }
 

@@ -11,10 +11,14 @@ Popup {
     // the picker it opens under, and the picker's moment
     required property Item picker
     required property DateTimePickerModel pickerModel
+    // whether the picker had the keyboard when it opened this
+    property bool openedFromKeyboard: false
 
     y: picker.height + 4
     x: picker.width - width
     padding: 10
+    // the keyboard moves into the popup (Tab walks it, Esc closes it) and back to the picker
+    focus: true
     background: Rectangle {
         color: "#2c2c30"
         radius: 10
@@ -96,28 +100,21 @@ Popup {
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 4
-            SpinBox {
+            DueTimeSpinBox {
                 from: 0; to: 23
                 value: pickerModel.hour
-                editable: true
                 onValueModified: pickerModel.pickHour(value)
-                textFromValue: (v) => (v < 10 ? "0" : "") + v
-                implicitWidth: 84
-                font: IslandStyle.rowMeta
             }
             Text {
                 text: ":"
+                textFormat: Text.PlainText
                 font: IslandStyle.rowMeta
                 color: IslandStyle.primary
             }
-            SpinBox {
+            DueTimeSpinBox {
                 from: 0; to: 59
                 value: pickerModel.minute
-                editable: true
                 onValueModified: pickerModel.pickMinute(value)
-                textFromValue: (v) => (v < 10 ? "0" : "") + v
-                implicitWidth: 84
-                font: IslandStyle.rowMeta
             }
         }
     }

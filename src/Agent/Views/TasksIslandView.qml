@@ -14,9 +14,12 @@ Item {
     readonly property var texts: model.texts
 
     // a short screen (no tasks yet) grows while the date popup is open, so the island shows all
-    // of it instead of cutting it off at its lower edge
-    implicitHeight: Math.max(layout.implicitHeight,
-                             addRowBox.y + duePicker.y + duePicker.height + duePicker.popupReach + 8)
+    // of it instead of cutting it off at its lower edge (the rows' places are read only then:
+    // they follow the height this sets)
+    implicitHeight: duePicker.popupReach > 0
+                    ? Math.max(layout.implicitHeight, addRowBox.y + duePicker.y + duePicker.height
+                                                      + duePicker.popupReach + 8)
+                    : layout.implicitHeight
 
     TasksListState {
         id: list
@@ -176,7 +179,7 @@ Item {
                     Layout.preferredHeight: 26
                     value: screen.model.pickerDate()
                     opacity: screen.model.hasDraftDue ? 1 : 0.45
-                    tooltip: screen.texts.dueTip
+                    tip: screen.texts.dueTip
                     onPicked: moment => screen.model.draftDue = moment
                     Connections {
                         target: screen.model

@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtTest>
 
 void brimletImportQmlPlugins();
@@ -201,6 +202,86 @@ private Q_SLOTS:
 
         QVERIFY(QMetaObject::invokeMethod(popup, "close"));
         QTRY_COMPARE(screen->implicitHeight(), closedHeight);
+    }
+
+    // The add row's date popup from the keyboard, in the island's look: Return on the picker
+    // opens it and takes the picker's tooltip away (the popup would cover it), the hour and
+    // minute fields are dark with room for their digits and step with the arrow keys, and Esc
+    // closes it and gives the keyboard back to the picker.
+    void datePopupFromTheKeyboard()
+    {
+        QTest::failOnWarning(QRegularExpression(u"qrc:/Brimlet/"_qs));
+        Fixture f;
+        f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
+        TasksIslandModel model(f.store.get(), f.reminders.get());
+        model.setCalendar(calendar(QLocale(QLocale::English, QLocale::UnitedStates)));
+        model.reload();
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/"_qs);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nTasksIslandView { }\n",
+                          QUrl());
+        QQuickWindow window;
+        window.setColor(QColor(12, 12, 14));
+        window.resize(520, 600);
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{u"model"_qs, QVariant::fromValue(&model)}}));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *screen = qobject_cast<QQuickItem *>(object.get());
+        screen->setParentItem(window.contentItem());
+        screen->setPosition({14, 14});
+        screen->setSize({492, 572});
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // a tooltip shows in the window's popup layer, wherever it was made
+        const auto shownTip = [&window] {
+            std::function<bool(QQuickItem *)> walk = [&walk](QQuickItem *item) {
+                if (item->inherits("IslandToolTipItem") && item->isVisible())
+                    return true;
+                const auto children = item->childItems();
+                return std::any_of(children.begin(), children.end(), walk);
+            };
+            return walk(window.contentItem());
+        };
+
+        auto *picker = screen->findChild<QQuickItem *>(u"duePicker"_qs);
+        QVERIFY(picker);
+        picker->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(shownTip());
+        QTest::keyClick(&window, Qt::Key_Return);
+        auto *popup = picker->property("popup").value<QObject *>();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTRY_VERIFY(!shownTip());
+        QTest::qWait(700); // longer than a tooltip's delay
+        QVERIFY(!shownTip());
+
+        QList<QQuickItem *> fields;
+        for (QQuickItem *item : popup->findChildren<QQuickItem *>()) {
+            if (item->inherits("QQuickSpinBox"))
+                fields.append(item);
+        }
+        QCOMPARE(fields.size(), 2);
+        const QImage image = window.grabWindow();
+        saveScreenshot(image, u"tasks-date-popup.png"_qs);
+        for (QQuickItem *field : std::as_const(fields)) {
+            const QPointF inside = field->mapToScene(QPointF(3, field->height() / 2))
+                                   * window.devicePixelRatio();
+            QVERIFY2(qGray(image.pixel(inside.toPoint())) < 90,
+                     qPrintable(QColor(image.pixel(inside.toPoint())).name()));
+            auto *digits = field->property("contentItem").value<QQuickItem *>();
+            QVERIFY(digits);
+            QVERIFY(digits->width() >= digits->implicitWidth());
+        }
+        const int hour = picker->property("value").toDateTime().time().hour();
+        fields.first()->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&window, Qt::Key_Up);
+        QCOMPARE(picker->property("value").toDateTime().time().hour(), (hour + 1) % 24);
+
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QTRY_COMPARE(window.activeFocusItem(), picker);
     }
 
     // The time column is 40 points wide unless a label needs more (a time with AM or PM), and
