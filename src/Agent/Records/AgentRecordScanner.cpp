@@ -4,13 +4,11 @@
 #include "Platform/Files/JsonCoding.h"
 #include "Platform/Files/JsonNumberScan.h"
 
-#include <QDate>
 #include <charconv>
 
 namespace {
 constexpr qsizetype UuidTextLength = 36;
 constexpr qsizetype OwnDateLength = 20; // "2026-12-14T08:00:00Z"
-constexpr qint64 UnixEpochJulianDay = 2440588;
 constexpr qint64 MSecsPerDay = 86400000;
 
 // The value of two ASCII digits, or more than 99.
@@ -21,27 +19,44 @@ unsigned twoDigits(const char *at)
     return tens > 9 || ones > 9 ? 100 : tens * 10 + ones;
 }
 
+// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
+constexpr qint64 daysSince1970(qint64 year, unsigned month, unsigned day)
+{
+    year -= month <= 2;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = unsigned(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + qint64(dayOfEra) - 719468;
+}
+
+static_assert(daysSince1970(1970, 1, 1) == 0 && daysSince1970(2000, 3, 1) == 11017
+              && daysSince1970(1, 1, 1) == -719162);
+
 // "2026-12-14T08:00:00Z" (quotes included) in milliseconds since 1970, for a date that names a
-// day of the calendar and a time of it; nothing for anything else, which the general reading
-// takes.
+// day of the calendar (years 1 to 9999) and a time of it; nothing for anything else, which the
+// general reading takes.
 std::optional<qint64> ownDateMSecs(const char *at)
 {
     if (at[0] != '"' || at[5] != '-' || at[8] != '-' || at[11] != 'T' || at[14] != ':'
         || at[17] != ':' || at[20] != 'Z' || at[21] != '"')
         return std::nullopt;
     const unsigned century = twoDigits(at + 1);
-    const unsigned year = twoDigits(at + 3);
+    const unsigned yearOfCentury = twoDigits(at + 3);
     const unsigned month = twoDigits(at + 6);
     const unsigned day = twoDigits(at + 9);
     const unsigned hour = twoDigits(at + 12);
     const unsigned minute = twoDigits(at + 15);
     const unsigned second = twoDigits(at + 18);
-    if (century > 99 || year > 99 || hour > 23 || minute > 59 || second > 59)
+    if (century > 99 || yearOfCentury > 99 || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    const QDate date(int(century * 100 + year), int(month), int(day));
-    if (!date.isValid())
+    const unsigned year = century * 100 + yearOfCentury;
+    static constexpr unsigned char DaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year == 0 || month < 1 || month > 12 || day < 1
+        || day > DaysInMonth[month - 1] + unsigned(month == 2 && leap))
         return std::nullopt;
-    return (date.toJulianDay() - UnixEpochJulianDay) * MSecsPerDay
+    return daysSince1970(year, month, day) * MSecsPerDay
         + qint64(hour * 3600 + minute * 60 + second) * 1000;
 }
 
