@@ -6,6 +6,7 @@
 #include <QSGTexture>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -101,10 +102,11 @@ private:
 };
 
 // Transparent pixels over `rect`, a line at a time (a painter's fill of a large area hands its
-// lines to other threads, which costs more than the fill here).
-void clear(QImage &image, const QRect &rect)
+// lines to other threads, which costs more than the fill here), above the row `zeroFrom` from
+// which the image is known to be transparent still.
+void clear(QImage &image, const QRect &rect, int zeroFrom)
 {
-    const QRect area = rect & image.rect();
+    const QRect area = rect & image.rect() & QRect(0, 0, image.width(), zeroFrom);
     if (area.isEmpty())
         return;
     const std::size_t bytes = std::size_t(area.width()) * 4;
@@ -121,9 +123,40 @@ IslandCanvasItem::IslandCanvasItem(QQuickItem *parent)
     m_settled.setSingleShot(true);
     m_settled.setInterval(settleMs);
     connect(&m_settled, &QTimer::timeout, this, [this] { update(); });
+    m_prefault.setInterval(prefaultIntervalMs);
+    connect(&m_prefault, &QTimer::timeout, this, &IslandCanvasItem::prefaultStep);
 }
 
 IslandCanvasItem::~IslandCanvasItem() = default;
+
+void IslandCanvasItem::prefaultFrom(int row)
+{
+    m_prefaultRow = row;
+    if (m_prefaultRow < m_image.height())
+        m_prefault.start();
+    else
+        m_prefault.stop();
+}
+
+void IslandCanvasItem::prefaultStep()
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(m_image.constBits());
+    const std::uintptr_t end = base + std::size_t(m_image.height()) * m_image.bytesPerLine();
+    const std::uintptr_t from
+        = (base + std::size_t(std::max(m_prefaultRow, 0)) * m_image.bytesPerLine()) / page * page;
+    const std::uintptr_t to = std::min(end, from + prefaultBytes);
+    // Pages made present (zero, as fresh ones are) without their contents being touched; a
+    // system that cannot leaves them to be faulted in as they are drawn.
+    if (m_image.isNull() || from >= end
+        || madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE) != 0) {
+        m_prefault.stop();
+        return;
+    }
+    m_prefaultRow = int((to - base) / std::size_t(m_image.bytesPerLine()));
+    if (to >= end)
+        m_prefault.stop();
+}
 
 void IslandCanvasItem::paintInBands(QPainter &painter, const QRect &area, qreal dpr,
                                     const std::function<void()> &paint)
@@ -229,6 +262,7 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
 
     // The texture shares the image's pixels: without it, they are painted in place.
     QRect repaint;
+    QRect wiped; // made transparent before the repaint
     if (m_image.width() < pixels.width() || m_image.height() < pixels.height()
         || m_image.devicePixelRatio() != dpr
         || m_image.width() > 2 * capacityFor(pixels.width(), true)
@@ -236,12 +270,17 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
         // a new image: what it holds beyond the item is never shown
         node->dropTexture();
         // A side that grows gets room to grow on: as much as the window shows, or half as much
-        // more, so an island that opens frame by frame makes its images once or twice.
+        // more, so an island that opens frame by frame makes its images once or twice. A side
+        // that did not outgrow its room keeps it (unless far too large): an island that grows
+        // both ways, each a little every frame, would otherwise take room on one side and lose
+        // it on the other with each new image, and make one nearly every frame.
         const bool grown = !m_image.isNull();
         const QSize shown = (QSizeF(window()->size()) * dpr).toSize();
         auto side = [grown](int needed, int had, int windowSide) {
-            if (!grown || needed <= had)
+            if (!grown)
                 return capacityFor(needed, false);
+            if (needed <= had)
+                return had > 2 * capacityFor(needed, true) ? capacityFor(needed, false) : had;
             return std::max(capacityFor(needed, true), capacityFor(windowSide, false));
         };
         bool cleared = false;
@@ -249,19 +288,28 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
                                  side(pixels.height(), m_image.height(), shown.height())),
                            cleared);
         m_image.setDevicePixelRatio(dpr);
+        m_zeroFrom = cleared ? 0 : m_image.height();
         repaint = QRect(QPoint(), pixels);
-        if (!cleared)
-            clear(m_image, QRect(QPoint(), pixels + QSize(1, 1)));
+        wiped = repaint.adjusted(0, 0, 1, 1);
+        clear(m_image, wiped, m_zeroFrom);
+        if (cleared) {
+            // the timer belongs to the item's thread, which may not be this one
+            QMetaObject::invokeMethod(
+                this, [this, row = wiped.bottom() + 1] { prefaultFrom(row); },
+                Qt::QueuedConnection);
+        }
     } else if (m_repaintAll) {
         node->dropTexture();
         repaint = QRect(QPoint(), pixels);
         // and the pixels just past the item, which a smooth scale may reach into
-        clear(m_image, QRect(QPoint(), pixels + QSize(1, 1)));
+        wiped = repaint.adjusted(0, 0, 1, 1);
+        clear(m_image, wiped, m_zeroFrom);
     } else if (!m_dirty.isEmpty()) {
         node->dropTexture();
         repaint = QRectF(m_dirty.topLeft() * dpr, m_dirty.size() * dpr).toAlignedRect()
             & QRect(QPoint(), pixels);
-        clear(m_image, repaint);
+        wiped = repaint;
+        clear(m_image, wiped, m_zeroFrom);
     }
     m_repaintAll = false;
     m_dirty = QRectF();
@@ -270,6 +318,8 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
         QPainter painter(&m_image);
         paintInBands(painter, repaint, dpr, [&] { paint(&painter); });
     }
+    if (!wiped.isEmpty())
+        m_zeroFrom = std::max(m_zeroFrom, std::min(wiped.bottom() + 1, m_image.height()));
     if (!node->texture) {
         node->setTexture(
             window()->createTextureFromImage(m_image, QQuickWindow::TextureHasAlphaChannel));

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include <cstddef>
 #include <functional>
 #include <QtQml/qqmlregistration.h>
 
@@ -66,8 +67,21 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 private:
+    // An image with room to grow comes as fresh pages of the system: the first drawing into each
+    // would stop to have it made present. After such an image is made, its room below the item
+    // is made present a little at a time (prefaultBytes every prefaultIntervalMs), so that the
+    // item growing into it frame by frame draws into pages that are there.
+    static constexpr std::size_t prefaultBytes = 256 * 1024;
+    static constexpr int prefaultIntervalMs = 8;
+    void prefaultFrom(int row);
+    void prefaultStep();
+
     QTimer m_settled;
+    QTimer m_prefault;
+    int m_prefaultRow = 0;
     QImage m_image; // the window thread's pixels; only updatePaintNode() touches it
+    // the image's rows from here down were never written: still transparent
+    int m_zeroFrom = 0;
     QRectF m_dirty; // in points
     bool m_repaintAll = true;
 };
