@@ -404,6 +404,9 @@ void AskPipeline::finish(const QUuid &id)
     flushAnswer();
     setStreaming(false);
     setStatus(std::nullopt);
+    // the room left for more text goes (in place), before the answer is shared with its copies
+    if (m_answer.isDetached())
+        m_answer.squeeze();
     // Links written into the answer become its sources only when the model cited none.
     if (m_answerSources.isEmpty())
         mergeSources(m_answerLinks.links(m_answer));
@@ -567,6 +570,8 @@ void AskPipeline::appendAnswerText(const QString &text)
 {
     // a mark may begin in the text before: "](http://" is 9 characters long
     const qsizetype from = std::max<qsizetype>(m_answer.size() - 9, 0);
+    if (m_answer.capacity() < m_answer.size() + text.size())
+        m_answer.reserve(std::max(answerRoom, 2 * (m_answer.size() + text.size())));
     m_answer += text;
     if (!m_answerLinksWebPage)
         m_answerLinksWebPage = MarkdownLinkHarvest::linksWebPage(QStringView(m_answer).sliced(from));

@@ -62,6 +62,11 @@ public:
     static constexpr int askTurnLimit = 4;
     // after an answer's thumbnail has been resolved, one more relayout once it has settled
     static constexpr std::chrono::milliseconds previewSettleDelay {80};
+    // Room the streamed answer takes at its first piece, in characters: more than a model writes in
+    // one answer, so that the answer is not copied to a larger buffer as it grows (a copy of a
+    // long answer held up its frame for tens of milliseconds). Pages not written to take no
+    // memory, and the room is given back when the answer ends.
+    static constexpr qsizetype answerRoom = 2 * 1024 * 1024;
     static inline const QString loadingCardStatus = QStringLiteral("Loading card…");
     static inline const QString noAnswerText = QStringLiteral("No answer received.");
     // the status line while the proposals are saved, and what the agent is told to save them
