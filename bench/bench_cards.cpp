@@ -2,8 +2,9 @@
 // card view created, laid out and painted in a shown window), beside the display's frame time.
 // The cards arrive in an island that is up: one window and one QML engine for the whole run,
 // which have already drawn the ask field (text in the island's fonts, a scroll bar) and imported
-// the modules the island's screens import. The first card of each kind, which loads its view's type, is counted with the
-// others and reported on its own as well (first_ms); make_ms is the share of making the view.
+// the modules the island's screens import. The first card of each kind, which loads its view's
+// type, is counted with the others and reported on its own as well (first_ms); make_ms is the
+// share of making the view.
 // The fixture cards are the tests' (tests/fixtures/cards); their pictures point nowhere, so the
 // first frame shows the spinner or the placeholder, as it does before the bytes arrive.
 // Runs under a display: QT_QPA_PLATFORM=xcb by default (xvfb-run works).
@@ -67,8 +68,10 @@ struct Island
 
     static Island &shared()
     {
-        static Island island;
-        return island;
+        // never destroyed: a static's destructor would run after the application object is gone
+        // and crash tearing the window down
+        static auto *island = new Island;
+        return *island;
     }
 
     QQuickWindow window;

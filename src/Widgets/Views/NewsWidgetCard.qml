@@ -64,12 +64,17 @@ CardFrame {
                 maximumLineCount: 3
                 elide: Text.ElideRight
             }
-            RowLayout {
+            // the outlet (at most 70 % of the line) and the date after it; placed by hand, as a
+            // layout inside the column takes the line's width too late for the outlet's limit
+            // when the card is made with its payload
+            Item {
                 Layout.fillWidth: true
+                implicitHeight: Math.max(source.visible ? source.implicitHeight : 0,
+                                         date.visible ? date.implicitHeight : 0)
                 visible: root.d.hasSource || root.d.hasDate
-                spacing: 6
                 Text {
-                    Layout.maximumWidth: parent.width * 0.7
+                    id: source
+                    width: Math.min(Math.ceil(implicitWidth), parent.width * 0.7)
                     visible: root.d.hasSource
                     text: root.d.sourceName
                     textFormat: Text.PlainText
@@ -79,7 +84,9 @@ CardFrame {
                     maximumLineCount: 1
                 }
                 Text {
-                    Layout.fillWidth: true
+                    id: date
+                    x: source.visible ? source.width + 6 : 0
+                    width: parent.width - x
                     visible: root.d.hasDate
                     text: root.d.publishedAt
                     textFormat: Text.PlainText

@@ -16,16 +16,36 @@ Item {
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
+    // A kind's view is made with its card, so that it lays out and draws once for its first
+    // frame (made empty and handed the card after, it did all of that twice). A later card of
+    // the same kind goes to the view there is; a view never sees a card of another kind.
+    function show() {
+        const file = presenter.viewFile
+        if (file === loader.viewFile) {
+            if (loader.item && loader.item.card !== root.model)
+                loader.item.card = root.model
+            return
+        }
+        loader.viewFile = file
+        if (file.length > 0)
+            loader.setSource(file, {card: root.model})
+        else
+            loader.source = ""
+    }
+
     WidgetCardPresenter {
         id: presenter
         card: root.model
+        onCardChanged: root.show()
     }
+
+    Component.onCompleted: show()
 
     Loader {
         id: loader
+        // the kind's view file the loader holds
+        property string viewFile
         width: root.width
-        source: presenter.viewFile
-        onLoaded: item.card = Qt.binding(() => root.model)
     }
 
     Connections {

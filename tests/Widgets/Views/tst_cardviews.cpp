@@ -212,6 +212,8 @@ private Q_SLOTS:
     void cachedImageLoads();
     void cachedImageFollowsUrl();
     void dispatcherHandsBackEdits();
+    void newsOutletTakesAtMostSevenTenths_data();
+    void newsOutletTakesAtMostSevenTenths();
 
 private:
     FixtureHttpServer m_server;
@@ -416,4 +418,65 @@ void TestCardViews::dispatcherHandsBackEdits()
 }
 
 QTEST_MAIN(TestCardViews)
+// The news card's outlet keeps its whole name where it fits and at most seven tenths of the line
+// where it does not, the date after it, whether the card is there when the view is made or
+// arrives after.
+void TestCardViews::newsOutletTakesAtMostSevenTenths_data()
+{
+    QTest::addColumn<QString>("outlet");
+    QTest::addColumn<bool>("late");
+    QTest::addColumn<bool>("cut");
+    for (const bool late : {false, true}) {
+        const QString when = late ? u", arriving late"_qs : QString();
+        QTest::newRow(qPrintable(u"short"_qs + when)) << u"Dagens Nyheter"_qs << late << false;
+        QTest::newRow(qPrintable(u"long"_qs + when))
+            << u"The Evening Chronicle of the Northern Coastal Provinces and Islands"_qs << late
+            << true;
+    }
+}
+
+void TestCardViews::newsOutletTakesAtMostSevenTenths()
+{
+    QFETCH(QString, outlet);
+    QFETCH(bool, late);
+    QFETCH(bool, cut);
+    QJsonObject card = m_cards.value(u"news"_qs).toObject();
+    QJsonObject payload = card[u"news"_qs].toObject()[u"_0"_qs].toObject();
+    payload[u"sourceName"_qs] = outlet;
+    card[u"news"_qs] = QJsonObject {{u"_0"_qs, payload}};
+
+    QQuickWindow window;
+    QQmlEngine engine;
+    auto view = create(engine, "import QtQuick\nimport Brimlet.Widgets.Views\nWidgetCardView {}",
+                       {{u"model"_qs, late ? QJsonObject() : card}, {u"width"_qs, CardWidth}});
+    QVERIFY(view);
+    auto *item = qobject_cast<QQuickItem *>(view.get());
+    item->setParentItem(window.contentItem());
+    window.resize(CardWidth, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (late)
+        view->setProperty("model", card);
+    const auto textOf = [item](const QString &text) -> QQuickItem * {
+        for (QQuickItem *child : item->findChildren<QQuickItem *>()) {
+            if (child->inherits("QQuickText") && child->property("text").toString() == text)
+                return child;
+        }
+        return nullptr;
+    };
+    QQuickItem *source = nullptr;
+    QTRY_VERIFY((source = textOf(outlet)));
+    QQuickItem *date = textOf(u"12 Dec"_qs);
+    QVERIFY(date);
+    QQuickItem *line = source->parentItem();
+    QTRY_VERIFY(line->width() > CardWidth / 2);
+    QTest::qWait(50);
+    QCOMPARE(source->property("truncated").toBool(), cut);
+    QVERIFY(source->width() <= line->width() * 0.7 + 0.5);
+    if (cut)
+        QCOMPARE(source->width(), line->width() * 0.7);
+    QVERIFY(!date->property("truncated").toBool());
+    QVERIFY(date->x() >= source->x() + source->width());
+}
+
 #include "tst_cardviews.moc"
