@@ -1,5 +1,6 @@
 #include "NotchWindowController.h"
 
+#include "Chrome/Drawing/IslandShadows.h"
 #include "Notch/Controller/IslandSizing.h"
 #include "NotchHostingView.h"
 #include "NotchPanel.h"
@@ -188,8 +189,13 @@ void NotchWindowController::screensChanged()
 void NotchWindowController::placePanel(const QRectF &frame)
 {
     m_lastPlacedScreenFrame = frame;
-    // Half the screen wide and high, centred, its top edge on the screen's top edge.
-    const double width = rounded(frame.width() * 0.5);
+    // Half the screen wide and high, centred, its top edge on the screen's top edge. A screen
+    // narrow in points (a 1920-pixel screen at 2x is 960 points) would cut the wide screens and
+    // their glow at both sides, so the panel is never narrower than they need, short of the
+    // screen's own width.
+    const double islandRoom
+        = IslandSizing::wideWidth(m_vm->geometry()) + 2 * IslandShadows::reachValue;
+    const double width = rounded(std::min(std::max(frame.width() * 0.5, islandRoom), frame.width()));
     const double height = rounded(frame.height() * 0.5);
     const double x = rounded(frame.center().x() - width * 0.5);
     const double y = rounded(frame.y() + frame.height() - height);

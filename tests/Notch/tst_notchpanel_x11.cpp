@@ -4,6 +4,7 @@
 #include "Notch/NotchWindowController.h"
 #include "Platform/Desktop/MotionPreference.h"
 
+#include <algorithm>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -248,8 +249,11 @@ void TestNotchPanelX11::hangsAtTopCentreOnEveryDesktop()
     OtherClient x;
     NotchPanel *panel = m_controller->panelWindow();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // half the screen, but never narrower than the 520-point wide screens and their 64-point
+    // glow on each side (the 2x run's screen is 960 points wide)
+    const int width = std::min(std::max(screen.width() / 2, 648), screen.width());
     QCOMPARE(panel->geometry(),
-             QRect(screen.x() + screen.width() / 4, screen.y(), screen.width() / 2,
+             QRect(screen.x() + (screen.width() - width) / 2, screen.y(), width,
                    screen.height() / 2));
     const auto states = x.atoms(xcb_window_t(panel->winId()), "_NET_WM_STATE");
     for (const char *state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY",

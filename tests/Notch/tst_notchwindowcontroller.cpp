@@ -119,6 +119,8 @@ private Q_SLOTS:
 
     void placesPanelAndHitArea();
     void clipsHitAreaToPanel();
+    void panelHoldsTheWideScreensOnNarrowScreens_data();
+    void panelHoldsTheWideScreensOnNarrowScreens();
     void debouncesScreenChanges();
     void geometryTolerance_data();
     void geometryTolerance();
@@ -228,8 +230,41 @@ void TestNotchWindowController::clipsHitAreaToPanel()
     m_vm->open();
     m_vm->showHistory(); // 520 × 320, larger than the 300 × 150 panel
     settle();
-    QCOMPARE(m_panel.frame().size(), QSizeF(300, 150));
-    QCOMPARE(controller->container().hitArea, QRectF(0, 0, 300, 150));
+    // as wide as the screen (the island and its glow want 648), half as high
+    QCOMPARE(m_panel.frame().size(), QSizeF(600, 150));
+    QCOMPARE(controller->container().hitArea, QRectF(40, 0, 520, 150));
+}
+
+void TestNotchWindowController::panelHoldsTheWideScreensOnNarrowScreens_data()
+{
+    QTest::addColumn<QRectF>("screen");
+    QTest::addColumn<QRectF>("panel");
+    // half the screen where that holds the 520-point screens and their 64-point glow
+    QTest::newRow("wide screen") << QRectF(0, 0, 1920, 1080) << QRectF(480, 540, 960, 540);
+    // 1920 x 1080 pixels at 2x: half would be 480, narrower than the island
+    QTest::newRow("1080p at 2x") << QRectF(0, 0, 960, 540) << QRectF(156, 270, 648, 270);
+    QTest::newRow("second screen at 2x")
+        << QRectF(960, 0, 960, 540) << QRectF(1116, 270, 648, 270);
+    // narrower than the island needs: the whole screen's width
+    QTest::newRow("narrower than the island") << QRectF(0, 0, 512, 384)
+                                              << QRectF(0, 192, 512, 192);
+}
+
+void TestNotchWindowController::panelHoldsTheWideScreensOnNarrowScreens()
+{
+    QFETCH(QRectF, screen);
+    QFETCH(QRectF, panel);
+    ScreenMetrics metrics = plainScreen();
+    metrics.frame = screen;
+    auto controller = makeController(metrics);
+    QCOMPARE(m_panel.frame(), panel);
+
+    m_vm->open();
+    m_vm->showHistory(); // a wide screen
+    settle();
+    const QRectF hit = controller->container().hitArea;
+    QCOMPARE(hit.width(), std::min(520.0, panel.width()));
+    QCOMPARE(hit.center().x(), panel.width() / 2);
 }
 
 void TestNotchWindowController::debouncesScreenChanges()
