@@ -114,7 +114,7 @@ bool AgentRecordScanner::text(QString &out)
     const char *start = m_scanner.at();
     QByteArrayView raw;
     bool ascii = true;
-    if (m_scanner.plainString(raw, ascii)) {
+    if (m_scanner.plainText(raw, ascii)) {
         if (ascii) {
             out = QString::fromLatin1(raw.data(), raw.size());
             return true;
@@ -126,9 +126,9 @@ bool AgentRecordScanner::text(QString &out)
         return true;
     }
     // with escapes, or not text at all
-    m_scanner.rewind(start);
+    m_scanner.advanceTo(start);
     bool escaped = false;
-    if (!m_scanner.next('"') || !m_scanner.string(raw, escaped))
+    if (!m_scanner.peek('"') || !m_scanner.text(raw, escaped))
         return false;
     out = JsonRecords::text(raw, escaped);
     return true;
@@ -166,7 +166,7 @@ bool AgentRecordScanner::date(QDateTime &out)
     // other forms (fractions, offsets) as the general reader takes them
     QByteArrayView raw;
     bool escaped = false;
-    if (!m_scanner.next('"') || !m_scanner.string(raw, escaped) || escaped)
+    if (!m_scanner.peek('"') || !m_scanner.text(raw, escaped) || escaped)
         return false;
     const std::optional<QDateTime> date = JsonCoding::parseIso8601(raw);
     if (!date)

@@ -28,7 +28,7 @@ public:
         if (!m_scanner.take('{'))
             return false;
         m_scanner.skipBlanks();
-        return !m_scanner.next('}');
+        return !m_scanner.peek('}');
     }
     // The next key and the colon after it; false after the last, once the "}" is taken, or at
     // a syntax error (see closed()).
@@ -51,7 +51,7 @@ public:
     // The value is null: stepped over.
     bool null()
     {
-        if (!m_scanner.next('n'))
+        if (!m_scanner.peek('n'))
             return false;
         return m_scanner.word("null");
     }

@@ -41,8 +41,10 @@ public:
 
     void skipBlanks()
     {
-        for (;;) {
-            // the indentation of a pretty file: runs of spaces, eight at a time
+        while (m_at < m_end && Blank[static_cast<unsigned char>(*m_at)]) {
+            ++m_at;
+            // the indentation of a pretty file after its line break: runs of spaces, eight at a
+            // time
             if constexpr (LittleEndian) {
                 while (m_end - m_at >= 8) {
                     const quint64 other = load8(m_at) ^ (' ' * Ones);
@@ -54,11 +56,6 @@ public:
                     m_at += 8;
                 }
             }
-            if (m_at < m_end && Blank[static_cast<unsigned char>(*m_at)]) {
-                ++m_at;
-                continue;
-            }
-            return;
         }
     }
 
@@ -72,6 +69,12 @@ public:
     // The colon after a key, with the blanks around it.
     bool colon()
     {
+        // " : " as pretty files have it
+        if (m_end - m_at >= 3 && m_at[0] == ' ' && m_at[1] == ':' && m_at[2] == ' ') {
+            m_at += 3;
+            skipBlanks();
+            return true;
+        }
         skipBlanks();
         if (!take(':'))
             return false;
@@ -162,8 +165,13 @@ public:
     }
 
     // Text between quotes: `raw` is what stands between them, `escaped` whether it holds
-    // backslash escapes.
+    // backslash escapes, `ascii` whether every byte of it is ASCII.
     bool text(QByteArrayView &raw, bool &escaped)
+    {
+        bool ascii = true;
+        return text(raw, escaped, ascii);
+    }
+    bool text(QByteArrayView &raw, bool &escaped, bool &ascii)
     {
         if (!take('"'))
             return false;
@@ -172,9 +180,14 @@ public:
         unsigned char seen = 0; // high bit set: not ASCII
         // well-formed as the general parser takes it: shortest forms only, no surrogates,
         // nothing beyond U+10FFFF
-        const auto plainIsUtf8
-            = [&] { return seen < 0x80 || QByteArrayView(plain, m_at - plain).isValidUtf8(); };
+        const auto plainIsUtf8 = [&] {
+            if (seen < 0x80)
+                return true;
+            ascii = false;
+            return QByteArrayView(plain, m_at - plain).isValidUtf8();
+        };
         escaped = false;
+        ascii = true;
         while (m_at < m_end) {
             seen |= skipPlain();
             while (m_at < m_end && !Special[static_cast<unsigned char>(*m_at)])
@@ -199,6 +212,25 @@ public:
             plain = m_at;
         }
         return false;
+    }
+
+    // Text between quotes without escapes, its bytes not checked to be UTF-8 (for a reader that
+    // checks them as it decodes them); false at an escape or a control character, where text()
+    // has to read it. `ascii`: whether every byte of it is ASCII.
+    bool plainText(QByteArrayView &raw, bool &ascii)
+    {
+        if (!take('"'))
+            return false;
+        const char *start = m_at;
+        unsigned char seen = skipPlain();
+        while (m_at < m_end && !Special[static_cast<unsigned char>(*m_at)])
+            seen |= static_cast<unsigned char>(*m_at++);
+        if (m_at >= m_end || *m_at != '"')
+            return false;
+        raw = QByteArrayView(start, m_at - start);
+        ascii = seen < 0x80;
+        ++m_at;
+        return true;
     }
 
 private:

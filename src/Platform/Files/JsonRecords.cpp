@@ -40,7 +40,7 @@ bool readFile(Scanner &scanner, Shape &shape, RecordBytesReader read,
                 if (reading && decode && (*decode)(key, index, scanner)) {
                     ++index;
                 } else {
-                    scanner.rewind(start);
+                    scanner.advanceTo(start);
                     record.clear();
                     if (!scanner.record(record))
                         return false;
@@ -58,7 +58,7 @@ bool readFile(Scanner &scanner, Shape &shape, RecordBytesReader read,
     return scanner.take('}') && scanner.atEnd();
 }
 
-// The text of checked bytes with escapes (see Scanner::string).
+// The text of checked bytes with escapes (see JsonCursor::text).
 QString unescape(QByteArrayView raw)
 {
     QString out;
