@@ -8,7 +8,8 @@
 // second after it (the answer stored in the history, the copy button taking its room and the answer
 // laid out again at the new width), how many times the main thread was kept longer than that
 // frame, the number of frames shown, the time the stream took, and the peak resident memory of
-// the process.
+// the process. The two processor times are also rows of their own in the summary
+// (BM_StreamBusiestGap, BM_StreamEndBusiestGap), beside the same frame.
 //
 // The island is prepared as the program prepares it while it is still closed (FirstOpenPreparation:
 // screens loaded, fonts, the screens made once) before the question is asked.
@@ -43,6 +44,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -67,6 +69,14 @@ QString longAnswer()
         text += paragraph;
     text.truncate(answerLength);
     return text;
+}
+
+// The busiest gaps of the last stream at each pace (deltas a millisecond), in milliseconds of
+// the main thread's processor time: while it streamed, and from its end on.
+std::map<qint64, std::pair<double, double>> &busyFigures()
+{
+    static std::map<qint64, std::pair<double, double>> figures;
+    return figures;
 }
 
 // The peak resident set of the process so far, in MB.
@@ -117,6 +127,17 @@ private:
     QObject m_context;
     std::unique_ptr<FakeMessagesServer> m_server;
 };
+
+// Each row at the two paces of the stand-in, one run each, its time set by the benchmark.
+void atBothPaces(benchmark::internal::Benchmark *rows)
+{
+    rows->ArgName("deltas_per_ms")
+        ->Arg(8)
+        ->Arg(64)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+}
 
 void BM_StreamOneMegabyteAnswer(benchmark::State &state)
 {
@@ -223,6 +244,8 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
 
         const double streamStall = probe.longestBeforeEndMs();
         state.SetIterationTime(streamStall / 1000);
+        busyFigures()[state.range(0)] = {probe.longestBusyBeforeEndMs(),
+                                         probe.longestBusyAfterEndMs()};
         state.counters["longest_stall_ms"] = streamStall;
         state.counters["end_stall_ms"] = probe.longestAfterEndMs();
         state.counters["busy_ms"] = probe.longestBusyBeforeEndMs();
@@ -237,13 +260,33 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
     MotionPreference::setShared(nullptr);
     compareWith(state, "a 120 Hz frame", Frame120HzMs);
 }
-BENCHMARK(BM_StreamOneMegabyteAnswer)
-    ->ArgName("deltas_per_ms")
-    ->Arg(8)
-    ->Arg(64)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_StreamOneMegabyteAnswer)->Apply(atBothPaces);
+
+// The same stream's figures that the program decides on a busy machine, each as a row of its own
+// in the summary: the main thread's processor time in its longest gap while the answer streamed,
+// and in its longest gap from the stream's end on.
+void reportBusy(benchmark::State &state, bool afterEnd)
+{
+    for (auto _ : state) {
+        const auto found = busyFigures().find(state.range(0));
+        if (found == busyFigures().end()) {
+            state.SkipWithError("the stream at this pace did not run before");
+            break;
+        }
+        state.SetIterationTime((afterEnd ? found->second.second : found->second.first) / 1000);
+    }
+    compareWith(state, "a 120 Hz frame", Frame120HzMs);
+}
+void BM_StreamBusiestGap(benchmark::State &state)
+{
+    reportBusy(state, false);
+}
+void BM_StreamEndBusiestGap(benchmark::State &state)
+{
+    reportBusy(state, true);
+}
+BENCHMARK(BM_StreamBusiestGap)->Apply(atBothPaces);
+BENCHMARK(BM_StreamEndBusiestGap)->Apply(atBothPaces);
 
 } // namespace
 
