@@ -5,6 +5,7 @@
 // BRIMLET_STARTUP_PROBE:
 //   brimlet-ready qapplication_us=<µs> ready_us=<µs from main() to the first frame> renderer=<…>
 //       main_cpu_us=<processor time until main()> cpu_us=<processor time until the first frame>
+//       rss_kb=<resident KiB at the first frame>
 //   brimlet-idle idle_rss_kb=<resident KiB, as long after the first frame as the program waits>
 // then quits.
 
@@ -74,10 +75,11 @@ int main(int argc, char *argv[])
         reported = true;
         const bool software = view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
         std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld renderer=%s "
-                    "main_cpu_us=%lld cpu_us=%lld\n",
+                    "main_cpu_us=%lld cpu_us=%lld rss_kb=%ld\n",
                     static_cast<long long>(applicationMicros),
                     static_cast<long long>(sinceMain.nsecsElapsed() / 1000),
-                    software ? "software" : "other", mainCpuMicros, processCpuMicros());
+                    software ? "software" : "other", mainCpuMicros, processCpuMicros(),
+                    residentKiB());
         std::fflush(stdout);
         QTimer::singleShot(IdleAfterReadyMs, &app, [] {
             std::printf("brimlet-idle idle_rss_kb=%ld\n", residentKiB());

@@ -5,7 +5,9 @@
 //   program: the launch has run to the end and the island's closed pill is drawn);
 // - the processor time the start took, every thread counted, which a busy machine sways far less
 //   than the time on the clock, and of it the part before main() (loading the libraries);
-// - idle memory: the resident memory once the launch's animations are over;
+// - idle memory: the resident memory once the launch's animations are over, and beside it the
+//   memory at the first frame: what the island's preparation for its first open (its screens,
+//   their controls and fonts, made while it is closed) adds in between;
 // - the island's first open after start, from the toggle request (the way a desktop shortcut's
 //   D-Bus action comes in) to its first frame, beside a later open of the same run.
 //
@@ -15,6 +17,7 @@
 // which prints
 //   brimlet-ready qapplication_us=<µs> ready_us=<µs since main()> renderer=<software|other>
 //       main_cpu_us=<processor µs until main()> cpu_us=<processor µs until the first frame>
+//       rss_kb=<resident KiB at the first frame>
 //   brimlet-idle idle_rss_kb=<KiB>
 //   brimlet-open first_open_us=<µs> later_open_us=<µs>
 // and quits; the bare window prints the first two lines and quits.
@@ -41,6 +44,7 @@ struct Run
     double applicationMs = 0;
     double readySinceMainMs = 0;
     double idleMiB = 0;
+    double firstFrameMiB = 0;
     double firstOpenMs = 0;
     double laterOpenMs = 0;
     double mainCpuMs = 0;
@@ -96,6 +100,7 @@ std::optional<Run> launch(const QString &binary, const QProcessEnvironment &extr
     run.applicationMs = field(text, QStringLiteral("qapplication_us")) / 1000;
     run.readySinceMainMs = field(text, QStringLiteral("ready_us")) / 1000;
     run.idleMiB = field(text, QStringLiteral("idle_rss_kb")) / 1024;
+    run.firstFrameMiB = field(text, QStringLiteral("rss_kb")) / 1024;
     run.firstOpenMs = field(text, QStringLiteral("first_open_us")) / 1000;
     run.laterOpenMs = field(text, QStringLiteral("later_open_us")) / 1000;
     run.mainCpuMs = field(text, QStringLiteral("main_cpu_us")) / 1000;
@@ -200,6 +205,8 @@ void IdleResidentMemory(benchmark::State &state)
         if (failed(state, r))
             return;
     }
+    state.counters["at_first_frame_MiB"] = Results::average(r.program, &Run::firstFrameMiB);
+    state.counters["bare_at_first_frame_MiB"] = Results::average(r.bare, &Run::firstFrameMiB);
     reportFigure(state, "MiB", Results::average(r.program, &Run::idleMiB),
                  "a bare Qt Quick window's", Results::average(r.bare, &Run::idleMiB));
 }

@@ -123,11 +123,11 @@ void StartupProbe::ready(QQuickWindow *window)
     const bool software = window && window->rendererInterface()
         && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld renderer=%s main_cpu_us=%lld "
-                "cpu_us=%lld\n",
+                "cpu_us=%lld rss_kb=%ld\n",
                 static_cast<long long>(m_applicationMicros),
                 static_cast<long long>(m_sinceMain.nsecsElapsed() / 1000),
                 software ? "software" : "other", static_cast<long long>(m_mainCpuMicros),
-                static_cast<long long>(processCpuMicros()));
+                static_cast<long long>(processCpuMicros()), residentKb());
     QByteArray line("brimlet-phases");
     for (const Phase &phase : std::as_const(phases().marks))
         line += ' ' + QByteArray(phase.name) + '=' + QByteArray::number(phase.micros);

@@ -12,6 +12,7 @@ class QQuickWindow;
 //       launch has run and the island has shown its first frame> renderer=<software|other>
 //       main_cpu_us=<processor time of every thread until main(): loading and relocating the
 //       libraries, static initialisers> cpu_us=<the same until the first frame>
+//       rss_kb=<resident memory at the first frame>
 //   brimlet-idle idle_rss_kb=<resident memory once the launch's animations are over>
 //   brimlet-open first_open_us=<µs from the first toggle request to the island's first frame>
 //       later_open_us=<the same for a later one>
