@@ -26,6 +26,42 @@ namespace {
 
 enum class Fill { Empty, Typical, Crowded };
 
+// An empty store's tasks screen on 2 March 2026 in a window of its own, the island's dark behind.
+struct EmptyTasksScreen
+{
+    EmptyTasksScreen()
+    {
+        f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
+        model = std::make_unique<TasksIslandModel>(f.store.get(), f.reminders.get());
+        model->setCalendar(calendar(QLocale(QLocale::English, QLocale::UnitedStates)));
+        model->reload();
+        engine.addImportPath(u"qrc:/"_qs);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nTasksIslandView { }\n",
+                          QUrl());
+        object.reset(component.createWithInitialProperties(
+            {{u"model"_qs, QVariant::fromValue(model.get())}}));
+        screen = qobject_cast<QQuickItem *>(object.get());
+        if (!screen) {
+            qWarning().noquote() << component.errorString();
+            return;
+        }
+        window.setColor(QColor(12, 12, 14));
+        window.resize(520, 600);
+        screen->setParentItem(window.contentItem());
+        screen->setPosition({14, 14});
+        screen->setSize({492, 572});
+        window.show();
+    }
+
+    Fixture f;
+    std::unique_ptr<TasksIslandModel> model;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> object;
+    QQuickItem *screen = nullptr;
+};
+
 void fillStore(Fixture &f, Fill fill)
 {
     if (fill == Fill::Empty)
@@ -166,26 +202,10 @@ private Q_SLOTS:
     // lower edge, so the screen asks for the room while the popup is open and gives it back after.
     void shortTasksScreenMakesRoomForTheDatePopup()
     {
-        Fixture f;
-        f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
-        TasksIslandModel model(f.store.get(), f.reminders.get());
-        model.setCalendar(calendar(QLocale(QLocale::English, QLocale::UnitedStates)));
-        model.reload();
-        QQmlEngine engine;
-        engine.addImportPath(u"qrc:/"_qs);
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nTasksIslandView { }\n",
-                          QUrl());
-        QQuickWindow window;
-        window.resize(520, 700);
-        std::unique_ptr<QObject> object(
-            component.createWithInitialProperties({{u"model"_qs, QVariant::fromValue(&model)}}));
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto *screen = qobject_cast<QQuickItem *>(object.get());
-        screen->setParentItem(window.contentItem());
-        screen->setWidth(492);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        EmptyTasksScreen tasks;
+        QQuickItem *screen = tasks.screen;
+        QVERIFY(screen);
+        QVERIFY(QTest::qWaitForWindowExposed(&tasks.window));
 
         auto *picker = screen->findChild<QQuickItem *>(u"duePicker"_qs);
         QVERIFY(picker);
@@ -211,27 +231,10 @@ private Q_SLOTS:
     void datePopupFromTheKeyboard()
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/Brimlet/"_qs));
-        Fixture f;
-        f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
-        TasksIslandModel model(f.store.get(), f.reminders.get());
-        model.setCalendar(calendar(QLocale(QLocale::English, QLocale::UnitedStates)));
-        model.reload();
-        QQmlEngine engine;
-        engine.addImportPath(u"qrc:/"_qs);
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nTasksIslandView { }\n",
-                          QUrl());
-        QQuickWindow window;
-        window.setColor(QColor(12, 12, 14));
-        window.resize(520, 600);
-        std::unique_ptr<QObject> object(
-            component.createWithInitialProperties({{u"model"_qs, QVariant::fromValue(&model)}}));
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto *screen = qobject_cast<QQuickItem *>(object.get());
-        screen->setParentItem(window.contentItem());
-        screen->setPosition({14, 14});
-        screen->setSize({492, 572});
-        window.show();
+        EmptyTasksScreen tasks;
+        QQuickItem *screen = tasks.screen;
+        QVERIFY(screen);
+        QQuickWindow &window = tasks.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         // a tooltip shows in the window's popup layer, wherever it was made
