@@ -3,6 +3,7 @@
 #include "Agent/Records/AgentJsonReader.h"
 #include "Platform/Files/JsonCoding.h"
 #include "Platform/Files/JsonNumberScan.h"
+#include "Platform/Time/CivilDays.h"
 
 #include <charconv>
 
@@ -18,20 +19,6 @@ unsigned twoDigits(const char *at)
     const auto ones = unsigned(static_cast<unsigned char>(at[1]) - '0');
     return tens > 9 || ones > 9 ? 100 : tens * 10 + ones;
 }
-
-// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
-constexpr qint64 daysSince1970(qint64 year, unsigned month, unsigned day)
-{
-    year -= month <= 2;
-    const qint64 era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = unsigned(year - era * 400);
-    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + qint64(dayOfEra) - 719468;
-}
-
-static_assert(daysSince1970(1970, 1, 1) == 0 && daysSince1970(2000, 3, 1) == 11017
-              && daysSince1970(1, 1, 1) == -719162);
 
 // "2026-12-14T08:00:00Z" (quotes included) in milliseconds since 1970, for a date that names a
 // day of the calendar (years 1 to 9999) and a time of it; nothing for anything else, which the

@@ -1,6 +1,7 @@
 #include "JsonCoding.h"
 
 #include "Platform/Text/NumberFormat.h"
+#include "Platform/Time/CivilDays.h"
 
 #include <QJsonDocument>
 #include <QStringEncoder>
@@ -37,18 +38,8 @@ namespace {
 
 constexpr qint64 SecondsPerDay = 86400;
 
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar, and back (H. Hinnant's
-// civil calendar algorithms).
-constexpr qint64 daysFromCivil(qint64 year, unsigned month, unsigned day)
-{
-    year -= month <= 2;
-    const qint64 era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = unsigned(year - era * 400);
-    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + qint64(dayOfEra) - 719468;
-}
-
+// A civil date, and the way back to one from days since 1970-01-01 (H. Hinnant's civil
+// calendar algorithms; daysSince1970 goes there).
 struct CivilDate
 {
     qint64 year;
@@ -118,7 +109,7 @@ template<typename Char> std::optional<QDateTime> parseOwnIso8601(const Char *at)
     if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0
         || minute > 59 || second < 0 || second > 59 || day > daysInMonth(year, month))
         return std::nullopt;
-    const qint64 days = daysFromCivil(year, unsigned(month), unsigned(day));
+    const qint64 days = daysSince1970(year, unsigned(month), unsigned(day));
     return QDateTime::fromSecsSinceEpoch(days * SecondsPerDay + hour * 3600 + minute * 60 + second,
                                          Qt::UTC);
 }
