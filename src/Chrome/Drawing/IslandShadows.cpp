@@ -262,7 +262,7 @@ const IslandShadows::Mask &IslandShadows::mask(int radius)
     const QRectF rect(-pad, -pad, pixels.width() / pixelsPerPoint,
                       pixels.height() / pixelsPerPoint);
     return *m_masks.insert(radius,
-                           Mask {image, rect, core.column, core.row, core.columns, core.rows});
+                           Mask {image, rect, core.column, core.row, core.columns, core.rows, 0, {}});
 }
 
 const QImage &IslandShadows::tintedOnce(const Mask &mask, const QColor &color)
