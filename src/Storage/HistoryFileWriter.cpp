@@ -1,6 +1,7 @@
 #include "HistoryFileWriter.h"
 
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Files/JsonEscapes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,15 +23,6 @@ constexpr double LargestExactInteger = 9007199254740992.0; // 2^53
 constexpr qsizetype EscapeGrowth = 6;
 // About what an entry takes without its text, to reserve the file's room once.
 constexpr qsizetype EntryOverhead = 200;
-
-// Bytes of UTF-8 text that QJsonDocument writes escaped: control characters, quote, backslash.
-constexpr auto NeedsEscape = [] {
-    std::array<bool, 256> table {};
-    for (int c = 0; c < 0x20; ++c)
-        table[size_t(c)] = true;
-    table['"'] = table['\\'] = true;
-    return table;
-}();
 
 // A growing buffer written through a pointer: text is encoded straight into it.
 class Output
@@ -95,7 +87,7 @@ bool hasSpecial(const char *at, const char *end)
             return true;
     }
     for (; at < end; ++at) {
-        if (NeedsEscape[static_cast<unsigned char>(*at)])
+        if (JsonEscapes::NeedsEscape[static_cast<unsigned char>(*at)])
             return true;
     }
     return false;
@@ -214,7 +206,7 @@ private:
         char *out = m_out.at(from);
         for (const char c : std::as_const(m_scratch)) {
             const auto byte = static_cast<unsigned char>(c);
-            if (!NeedsEscape[byte]) {
+            if (!JsonEscapes::NeedsEscape[byte]) {
                 *out++ = c;
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "JsonCoding.h"
 
+#include "Platform/Files/JsonEscapes.h"
 #include "Platform/Text/NumberFormat.h"
 #include "Platform/Time/CivilDays.h"
 
@@ -227,14 +228,6 @@ void writeEscaped(ByteBuffer &out, const char *data, qsizetype size)
     // The escaping QJsonDocument uses: quotes, backslashes and control characters; everything
     // else goes out as UTF-8.
     static constexpr char Hex[] = "0123456789abcdef";
-    // the bytes that need escaping: control characters, quote and backslash
-    static constexpr auto Special = [] {
-        std::array<bool, 256> table {};
-        for (int c = 0; c < 0x20; ++c)
-            table[size_t(c)] = true;
-        table['"'] = table['\\'] = true;
-        return table;
-    }();
     qsizetype plainFrom = 0;
     const auto flush = [&](qsizetype upTo) {
         if (upTo > plainFrom)
@@ -242,7 +235,7 @@ void writeEscaped(ByteBuffer &out, const char *data, qsizetype size)
     };
     for (qsizetype i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(data[i]);
-        if (!Special[byte])
+        if (!JsonEscapes::NeedsEscape[byte])
             continue;
         flush(i);
         plainFrom = i + 1;

@@ -190,7 +190,7 @@ public:
         ascii = true;
         while (m_at < m_end) {
             seen |= skipPlain();
-            while (m_at < m_end && !Special[static_cast<unsigned char>(*m_at)])
+            while (m_at < m_end && !JsonEscapes::NeedsEscape[static_cast<unsigned char>(*m_at)])
                 seen |= static_cast<unsigned char>(*m_at++);
             if (m_at >= m_end)
                 return false;
@@ -223,7 +223,7 @@ public:
             return false;
         const char *start = m_at;
         unsigned char seen = skipPlain();
-        while (m_at < m_end && !Special[static_cast<unsigned char>(*m_at)])
+        while (m_at < m_end && !JsonEscapes::NeedsEscape[static_cast<unsigned char>(*m_at)])
             seen |= static_cast<unsigned char>(*m_at++);
         if (m_at >= m_end || *m_at != '"')
             return false;
@@ -237,15 +237,6 @@ private:
     static constexpr auto Blank = [] {
         std::array<bool, 256> table {};
         table[' '] = table['\n'] = table['\r'] = table['\t'] = true;
-        return table;
-    }();
-
-    // Bytes that end a run of plain text inside quotes.
-    static constexpr auto Special = [] {
-        std::array<bool, 256> table {};
-        for (int c = 0; c < 0x20; ++c)
-            table[size_t(c)] = true;
-        table['"'] = table['\\'] = true;
         return table;
     }();
 

@@ -3,11 +3,22 @@
 #include "Platform/Text/HexDigits.h"
 
 #include <QChar>
+#include <array>
 #include <optional>
 
 // The escapes inside a JSON string, for the readers that step through a file's bytes without
 // building a tree and leave anything unusual to the general parser.
 namespace JsonEscapes {
+
+// Bytes a JSON string holds only escaped, and so the bytes that end a run of plain text in one:
+// control characters, quote and backslash (everything else is UTF-8 as it stands).
+inline constexpr auto NeedsEscape = [] {
+    std::array<bool, 256> table {};
+    for (int c = 0; c < 0x20; ++c)
+        table[size_t(c)] = true;
+    table['"'] = table['\\'] = true;
+    return table;
+}();
 
 // The four hexadecimal digits at `at` (which has at least four bytes) as one UTF-16 unit.
 inline std::optional<char16_t> hexUnit(const char *at)
