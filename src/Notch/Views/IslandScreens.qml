@@ -55,7 +55,7 @@ Item {
 
     // what the first open shows, made once while the island is closed (NotchRootView); and the
     // answer screen, which the first answer's first words would otherwise wait for. That one is
-    // made three times: the script engine compiles a binding to machine code once it has run a
+    // made four times: the script engine compiles a binding to machine code once it has run a
     // few times, and the first answer would otherwise wait for that too.
     property Component rehearsal: Component {
         Column {

@@ -46,22 +46,8 @@ Item {
     Shortcut {
         sequence: "Esc"
         // not while a screen's menu or popup has the keyboard: Esc closes that alone
-        enabled: !root.keyboardInPopup(root.Window.activeFocusItem)
+        enabled: !PopupFocus.inPopupLayer(root, root.Window.activeFocusItem)
         onActivated: root.vm.escape()
-    }
-
-    // Whether the keyboard is in the window's popup layer: outside this view, and not on one of
-    // the window's own items that hold it.
-    function keyboardInPopup(focused: Item): bool {
-        for (let item = focused; item; item = item.parent) {
-            if (item === root)
-                return false
-        }
-        for (let item = root; item; item = item.parent) {
-            if (item === focused)
-                return false
-        }
-        return focused !== null
     }
 
     Item {

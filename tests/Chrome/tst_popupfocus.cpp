@@ -1,0 +1,34 @@
+#include "Chrome/PopupFocus.h"
+
+#include <QtTest>
+
+// The keyboard counts as in a menu or popup only when it sits outside the view's tree and
+// outside the items the view hangs in.
+class TestPopupFocus : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keyboardInThePopupLayer()
+    {
+        // window content ─┬─ view ── control
+        //                 └─ popup layer ── menu ── menu item
+        QQuickItem content;
+        QQuickItem view(&content);
+        QQuickItem control(&view);
+        QQuickItem popupLayer(&content);
+        QQuickItem menu(&popupLayer);
+        QQuickItem menuItem(&menu);
+
+        QVERIFY(!PopupFocus::isInPopupLayer(&view, nullptr));
+        QVERIFY(!PopupFocus::isInPopupLayer(&view, &view));
+        QVERIFY(!PopupFocus::isInPopupLayer(&view, &control));
+        QVERIFY(!PopupFocus::isInPopupLayer(&view, &content));
+        QVERIFY(PopupFocus::isInPopupLayer(&view, &menu));
+        QVERIFY(PopupFocus::isInPopupLayer(&view, &menuItem));
+        QVERIFY(!PopupFocus::isInPopupLayer(nullptr, &menu));
+    }
+};
+
+QTEST_MAIN(TestPopupFocus)
+#include "tst_popupfocus.moc"
