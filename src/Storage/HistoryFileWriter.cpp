@@ -1,6 +1,7 @@
 #include "HistoryFileWriter.h"
 
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Files/JsonCursor.h"
 #include "Platform/Files/JsonEscapes.h"
 
 #include <QJsonArray>
@@ -72,26 +73,6 @@ private:
     QByteArray m_bytes;
     char *m_at = nullptr;
 };
-
-// Whether any byte needs escaping, eight at a time.
-bool hasSpecial(const char *at, const char *end)
-{
-    constexpr quint64 Ones = 0x0101010101010101;
-    constexpr quint64 Highs = 0x8080808080808080;
-    const auto hasZero = [](quint64 v) { return (v - Ones) & ~v & Highs; };
-    for (; end - at >= 8; at += 8) {
-        quint64 v;
-        std::memcpy(&v, at, 8);
-        if (((v - 0x20 * Ones) & ~v & Highs) | hasZero(v ^ ('"' * Ones))
-            | hasZero(v ^ ('\\' * Ones)))
-            return true;
-    }
-    for (; at < end; ++at) {
-        if (JsonEscapes::NeedsEscape[static_cast<unsigned char>(*at)])
-            return true;
-    }
-    return false;
-}
 
 class Writer
 {
@@ -191,7 +172,7 @@ private:
             return;
         }
         m_out.advanceTo(end);
-        if (hasSpecial(start, end))
+        if (JsonCursor::anyNeedsEscape(start, end))
             escape(from);
         m_out.append('"');
     }

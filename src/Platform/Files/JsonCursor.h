@@ -24,6 +24,21 @@ public:
     {
     }
 
+    // Whether any byte from `at` to `end` is one a JSON text must escape (a quote, a backslash or
+    // a control character), eight at a time.
+    static bool anyNeedsEscape(const char *at, const char *end)
+    {
+        for (; end - at >= 8; at += 8) {
+            if (specialBytes(load8(at)))
+                return true;
+        }
+        for (; at < end; ++at) {
+            if (JsonEscapes::NeedsEscape[static_cast<unsigned char>(*at)])
+                return true;
+        }
+        return false;
+    }
+
     const char *at() const { return m_at; }
     const char *end() const { return m_end; }
     // Past what a reader stepped over itself (a number, a value it skips).
@@ -259,6 +274,11 @@ private:
     {
         return (v - limit * Ones) & ~v & Highs;
     }
+    // Quotes, backslashes and bytes below 0x20 (counting only those without the high bit).
+    static constexpr quint64 specialBytes(quint64 v)
+    {
+        return bytesBelow(v, 0x20) | zeroBytes(v ^ ('"' * Ones)) | zeroBytes(v ^ ('\\' * Ones));
+    }
     // The index of the first flagged byte (little-endian: the lowest in the word).
     static int firstFlagged(quint64 flags) { return std::countr_zero(flags) / 8; }
 
@@ -269,9 +289,7 @@ private:
         quint64 seen = 0;
         while (m_end - m_at >= 8) {
             const quint64 v = load8(m_at);
-            // bytes below 0x20 (counting only those without the high bit), '"' and '\\'
-            const quint64 special
-                = bytesBelow(v, 0x20) | zeroBytes(v ^ ('"' * Ones)) | zeroBytes(v ^ ('\\' * Ones));
+            const quint64 special = specialBytes(v);
             if (special) {
                 if constexpr (LittleEndian) {
                     // up to the special byte itself
