@@ -15,7 +15,8 @@ PersonalAgentRuntime::PersonalAgentRuntime(std::unique_ptr<LLMProvider> provider
     , m_provider(std::move(provider))
     , m_session(std::make_unique<AgentSessionController>(
           m_provider.get(), AgentToolContext {&ProposalDraftStore::shared(), &TaskStore::shared(),
-                                      &FactStore::shared(), &ReminderScheduler::shared()}))
+                                      &FactStore::shared(), &ReminderScheduler::shared(),
+                                      std::nullopt}))
     , m_handoff(std::make_unique<AgentAskHandoff>(m_session.get()))
 {
 }

@@ -53,6 +53,7 @@ bool WidgetFixtureListing::load(const QString &folder, QString *error)
         for (const QJsonValue &value : document.array()) {
             const QJsonObject entry = value.toObject();
             Route route {.path = entry.value(u"path"_qs).toString(),
+                         .query = {},
                          .file = entry.value(u"file"_qs).toString(),
                          .status = entry.value(u"status"_qs).toInt(200)};
             const QJsonObject query = entry.value(u"query"_qs).toObject();

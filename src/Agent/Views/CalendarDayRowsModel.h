@@ -30,6 +30,15 @@ public:
         bool isOverdue = false;
         bool isArmed = false;
 
+        // a row that is no item (the overdue heading, the now line): its kind and its own id
+        static Row marker(Kind kind, const QString &id)
+        {
+            Row row;
+            row.kind = kind;
+            row.id = id;
+            return row;
+        }
+
         friend bool operator==(const Row &, const Row &) = default;
     };
 

@@ -209,14 +209,16 @@ void CalendarIslandModel::rebuildDayList(const QDateTime &current)
     QList<CalendarDayRowsModel::Row> rows;
     rows.reserve(m_overdueItems.size() + m_dayItems.size() + 2);
     if (!m_overdueItems.isEmpty()) {
-        rows.append({CalendarDayRowsModel::Kind::Heading, QStringLiteral("overdue-heading")});
+        rows.append(CalendarDayRowsModel::Row::marker(CalendarDayRowsModel::Kind::Heading,
+                                                      QStringLiteral("overdue-heading")));
         // an overdue task of an earlier day says which day
         const DateRange today = CalendarQuery::dayRange(current, m_calendar);
         for (const CalendarItem &item : std::as_const(m_overdueItems))
             rows.append(rowFor(item, item.at < today.start));
     }
-    const CalendarDayRowsModel::Row nowLine {CalendarDayRowsModel::Kind::NowLine,
-                                             QStringLiteral("now-line")};
+    const CalendarDayRowsModel::Row nowLine
+        = CalendarDayRowsModel::Row::marker(CalendarDayRowsModel::Kind::NowLine,
+                                            QStringLiteral("now-line"));
     for (qsizetype k = 0; k < m_dayItems.size(); ++k) {
         if (m_nowMarker == k)
             rows.append(nowLine);
