@@ -5,7 +5,7 @@ import Brimlet.Chrome
 // The island's scroll container for long lists: ThinScrollChrome's look and rules (the thin bar,
 // the content from the top, a scroll to the top each time the trigger changes) over a list view,
 // which makes only the rows in view and reuses them as they scroll, so a list of thousands costs
-// what a screenful does.
+// what a screenful does. The keyboard's Tab still goes through every row.
 ListView {
     id: list
 
@@ -24,6 +24,11 @@ ListView {
     bottomMargin: 2
 
     ScrollBar.vertical: ThinScrollBar {}
+
+    // Tab walks every row in order, scrolling the next one in, not only the rows made
+    ListTabChain {
+        view: list
+    }
 
     function scrollToTop() {
         positionViewAtBeginning()

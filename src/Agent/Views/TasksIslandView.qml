@@ -159,6 +159,7 @@ Item {
 
                 TextField {
                     id: addField
+                    objectName: "addField"
                     Layout.fillWidth: true
                     placeholderText: screen.texts.addPlaceholder
                     placeholderTextColor: IslandStyle.tertiary
@@ -247,6 +248,7 @@ Item {
         // then the done ones; only the rows in view are made
         ThinScrollList {
             id: tasksList
+            objectName: "tasksList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: !screen.model.isEmpty

@@ -8,6 +8,7 @@
 #include "Agent/Views/HomeUpcomingModel.h"
 #include "Agent/Views/TasksIslandModel.h"
 #include "Chrome/IslandStyle.h"
+#include "LargeTaskStore.h"
 #include "Screenshot.h"
 
 #include <QFontMetricsF>
@@ -26,10 +27,12 @@ namespace {
 
 enum class Fill { Empty, Typical, Crowded };
 
-// An empty store's tasks screen on 2 March 2026 in a window of its own, the island's dark behind.
-struct EmptyTasksScreen
+// A store's tasks screen on 2 March 2026 in a window of its own, the island's dark behind; the
+// store is empty unless `prepareStore` writes it first.
+struct TasksScreen
 {
-    EmptyTasksScreen()
+    explicit TasksScreen(const std::function<void(const QString &)> &prepareStore = {})
+        : f(prepareStore)
     {
         f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
         model = std::make_unique<TasksIslandModel>(f.store.get(), f.reminders.get());
@@ -202,7 +205,7 @@ private Q_SLOTS:
     // lower edge, so the screen asks for the room while the popup is open and gives it back after.
     void shortTasksScreenMakesRoomForTheDatePopup()
     {
-        EmptyTasksScreen tasks;
+        TasksScreen tasks;
         QQuickItem *screen = tasks.screen;
         QVERIFY(screen);
         QVERIFY(QTest::qWaitForWindowExposed(&tasks.window));
@@ -231,7 +234,7 @@ private Q_SLOTS:
     void datePopupFromTheKeyboard()
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/Brimlet/"_qs));
-        EmptyTasksScreen tasks;
+        TasksScreen tasks;
         QQuickItem *screen = tasks.screen;
         QVERIFY(screen);
         QQuickWindow &window = tasks.window;
@@ -285,6 +288,76 @@ private Q_SLOTS:
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY(!popup->property("visible").toBool());
         QTRY_COMPARE(window.activeFocusItem(), picker);
+    }
+
+    // Tab goes through every task in order, the rows the list has not made yet too: from the
+    // first row in view, row by row (its done button, then its menu) past the made rows, each
+    // row scrolled into view as the keyboard reaches it; Shift+Tab walks back the same way and
+    // out of the list at its first row. At 10,000 tasks.
+    void tabWalksEveryTask()
+    {
+        TasksScreen tasks([](const QString &path) {
+            LargeTaskStore::write(path, 10000, local(u"2026-02-01T09:00:00"_qs));
+        });
+        QQuickItem *screen = tasks.screen;
+        QVERIFY(screen);
+        QQuickWindow &window = tasks.window;
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *list = screen->findChild<QQuickItem *>(u"tasksList"_qs);
+        QVERIFY(list);
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        QTRY_VERIFY(list->property("count").toInt() == 10000);
+
+        // the row (the list's delegate) holding the keyboard, or null
+        const auto focusedRow = [&]() -> QQuickItem * {
+            for (QQuickItem *item = window.activeFocusItem(); item; item = item->parentItem()) {
+                if (item->parentItem() == content)
+                    return item;
+            }
+            return nullptr;
+        };
+        const auto inView = [&](QQuickItem *row) {
+            const QRectF shown = list->mapRectFromItem(row, QRectF(0, 0, row->width(),
+                                                                   row->height()));
+            return shown.top() >= 0 && shown.bottom() <= list->height();
+        };
+        int made = 0;
+        for (QQuickItem *child : content->childItems())
+            made += child->isVisible() ? 1 : 0;
+        QVERIFY(made > 0);
+        const int rows = made + 3;
+
+        auto *field = screen->findChild<QQuickItem *>(u"addField"_qs);
+        QVERIFY(field);
+        field->forceActiveFocus(Qt::TabFocusReason);
+        for (int k = 0; k < 8 && !focusedRow(); ++k)
+            QTest::keyClick(&window, Qt::Key_Tab);
+        for (int index = 0; index < rows; ++index) {
+            for (int control = 0; control < 2; ++control) {
+                if (index > 0 || control > 0)
+                    QTest::keyClick(&window, Qt::Key_Tab);
+                QQuickItem *row = focusedRow();
+                QVERIFY2(row, qPrintable(u"row %1"_qs.arg(index)));
+                QCOMPARE(row->property("index").toInt(), index);
+                QVERIFY2(inView(row), qPrintable(u"row %1"_qs.arg(index)));
+            }
+        }
+        QVERIFY(list->property("contentY").toReal() > 0);
+
+        for (int index = rows - 1; index >= 0; --index) {
+            for (int control = 0; control < 2; ++control) {
+                if (index < rows - 1 || control > 0)
+                    QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+                QQuickItem *row = focusedRow();
+                QVERIFY2(row, qPrintable(u"row %1"_qs.arg(index)));
+                QCOMPARE(row->property("index").toInt(), index);
+                QVERIFY2(inView(row), qPrintable(u"row %1"_qs.arg(index)));
+            }
+        }
+        QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(window.activeFocusItem());
+        QVERIFY(!list->isAncestorOf(window.activeFocusItem()));
     }
 
     // The time column is 40 points wide unless a label needs more (a time with AM or PM), and
