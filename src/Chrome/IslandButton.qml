@@ -29,9 +29,18 @@ Item {
     Keys.onEnterPressed: button.clicked()
 
     // the wash under the pointer, and the frame of the keyboard's button (one item for both: a
-    // screen of many buttons makes no more items for it)
+    // screen of many buttons makes no more items for it); the frame keeps to the part of the
+    // button the window shows, so a button over the window's edge has its frame whole
     Rectangle {
-        anchors.fill: parent
+        objectName: "keyboardFrame"
+        id: frame
+        readonly property rect shown: button.activeFocus && button.width > 0 && button.height > 0
+                                     ? FocusFrame.shownPart(button)
+                                     : Qt.rect(0, 0, button.width, button.height)
+        x: frame.shown.x
+        y: frame.shown.y
+        width: frame.shown.width
+        height: frame.shown.height
         visible: button.enabled
                  && (button.activeFocus || (button.hoverRadius > 0 && area.containsMouse))
         radius: button.hoverRadius > 0 ? button.hoverRadius : 6

@@ -108,6 +108,8 @@ private Q_SLOTS:
     void scrollChromeFollowsTrigger();
     void reorderListLoads();
     void buttonTooltipOnlyWhilePointedAt();
+    void focusFrameStaysInTheWindow_data();
+    void focusFrameStaysInTheWindow();
     void canvasRepaintsWhatItIsAskedTo();
     void backgroundDrawsAsNewAfterResizing_data();
     void backgroundDrawsAsNewAfterResizing();
@@ -474,6 +476,53 @@ void TestIslandChrome::reorderListLoads()
 
 // A button's tooltip exists only while the pointer is over it (a screen of a thousand rows keeps
 // none), and shows after its delay: beside the button, never over it, and taking no click.
+// The keyboard's frame of a button running past the window's edge (the wing bar's hang over the
+// screen's top) runs along that edge, so all four of its sides show; a button inside the window
+// is framed all round.
+void TestIslandChrome::focusFrameStaysInTheWindow_data()
+{
+    QTest::addColumn<QPointF>("position");
+    QTest::addColumn<QRectF>("frame"); // in the window
+
+    QTest::newRow("inside") << QPointF(20, 20) << QRectF(20, 20, 32, 32);
+    QTest::newRow("over the top edge") << QPointF(20, -4) << QRectF(20, 0, 32, 28);
+    QTest::newRow("over the left edge") << QPointF(-6, 20) << QRectF(0, 20, 26, 32);
+    QTest::newRow("over the bottom right corner") << QPointF(180, 70) << QRectF(180, 70, 20, 30);
+}
+
+void TestIslandChrome::focusFrameStaysInTheWindow()
+{
+    QFETCH(QPointF, position);
+    QFETCH(QRectF, frame);
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root = createFromQml(engine, R"(
+        import QtQuick
+        import Brimlet.Chrome
+        Item {
+            width: 200; height: 100
+            IslandIconButton { objectName: "button"; width: 32; height: 32; icon: "ellipsis" }
+        })");
+    QVERIFY(root);
+    QQuickWindow window;
+    window.resize(200, 100);
+    qobject_cast<QQuickItem *>(root.get())->setParentItem(window.contentItem());
+    auto *button = root->findChild<QQuickItem *>(QStringLiteral("button"));
+    button->setPosition(position);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *drawn = button->findChild<QQuickItem *>(QStringLiteral("keyboardFrame"));
+    QVERIFY(drawn);
+    QVERIFY(!drawn->isVisible());
+
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(drawn->isVisible());
+    QCOMPARE(drawn->mapRectToScene(QRectF(0, 0, drawn->width(), drawn->height())), frame);
+    // and back over the whole button when the keyboard leaves
+    button->setFocus(false);
+    QTRY_VERIFY(!drawn->isVisible());
+    QCOMPARE(drawn->size(), button->size());
+}
+
 void TestIslandChrome::buttonTooltipOnlyWhilePointedAt()
 {
     QQmlEngine engine;
