@@ -161,7 +161,8 @@ bool ListTabChain::moveFocus(bool forward)
         const int index = indexOf(row);
         if (index < 0)
             return false;
-        return focusRowFrom(forward ? index + 1 : index - 1, forward) || leaveList(focused, forward);
+        return focusRowFrom(forward ? index + 1 : index - 1, forward)
+            || leaveList(focused, forward);
     }
 
     // coming in from outside: the window's chain would land on whichever made row it meets

@@ -3,6 +3,7 @@
 #include "Agent/Dates/CalendarQuery.h"
 #include "Agent/Dates/LocalCalendar.h"
 #include "AgentDateText.h"
+#include "MonthGridKeys.h"
 #include "Platform/Time/Clock.h"
 #include "Platform/Files/JsonCoding.h"
 
@@ -259,6 +260,7 @@ void CalendarIslandModel::rebuildRows(const QDateTime &current)
     for (const MonthCell &cell : std::as_const(m_monthCells)) {
         m_monthRows.append(QVariantMap {
             {QStringLiteral("date"), dateKey(cell.date)},
+            {QStringLiteral("isoDay"), localDate(cell.date, m_calendar).toString(Qt::ISODate)},
             {QStringLiteral("day"), QString::number(localDate(cell.date, m_calendar).day())},
             {QStringLiteral("count"), cell.count},
             {QStringLiteral("isCurrentMonth"), cell.isCurrentMonth},
@@ -323,6 +325,28 @@ void CalendarIslandModel::goNext()
 void CalendarIslandModel::goToday()
 {
     setAnchorDate(now());
+}
+
+QString CalendarIslandModel::keyDay() const
+{
+    return localDate(m_anchorDate, m_calendar).toString(Qt::ISODate);
+}
+
+bool CalendarIslandModel::moveKeyDay(int key)
+{
+    const QDate from = localDate(m_anchorDate, m_calendar);
+    const QDate to = MonthGridKeys::moved(from, key);
+    if (!to.isValid())
+        return false;
+    const QDateTime anchor = LocalCalendar::startOfDay(to, m_calendar.timeZone);
+    if (m_scope != Scope::Month || to.year() != from.year() || to.month() != from.month()) {
+        setAnchorDate(anchor);
+        return true;
+    }
+    // the month shown stays: nothing to reload
+    m_anchorDate = anchor;
+    Q_EMIT anchorDateChanged();
+    return true;
 }
 
 void CalendarIslandModel::selectDay(const QDateTime &date)

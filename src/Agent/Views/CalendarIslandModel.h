@@ -41,8 +41,10 @@ class CalendarIslandModel : public QObject
     Q_PROPERTY(int dayRowCount READ dayRowCount NOTIFY itemsChanged)
     // [{date, weekday, day, isToday, titles: [{title, isOverdue}], moreText, hasItems}]
     Q_PROPERTY(QVariantList weekRows READ weekRows NOTIFY itemsChanged)
-    // [{date, day, count, isCurrentMonth, isToday}]
+    // [{date, isoDay, day, count, isCurrentMonth, isToday}]
     Q_PROPERTY(QVariantList monthRows READ monthRows NOTIFY itemsChanged)
+    // the month grid's day the keyboard is on (ISO date): the anchor's day
+    Q_PROPERTY(QString keyDay READ keyDay NOTIFY anchorDateChanged)
     Q_PROPERTY(QStringList weekdaySymbols READ weekdaySymbols CONSTANT)
     Q_PROPERTY(QVariantList scopes READ scopesForQml CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
@@ -92,6 +94,10 @@ public:
     Q_INVOKABLE void goPrev();
     Q_INVOKABLE void goNext();
     Q_INVOKABLE void goToday();
+    QString keyDay() const;
+    // Moves the anchor (the month grid's keyboard day) by a key of the grid (MonthGridKeys),
+    // reloading only when it leaves the month shown; false for a key the grid does not take.
+    Q_INVOKABLE bool moveKeyDay(int key);
     void selectDay(const QDateTime &date);
     Q_INVOKABLE void selectDay(const QVariant &date);
     // Where the day list draws its "now" line: the index of the first day item after `now`, the

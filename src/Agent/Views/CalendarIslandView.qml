@@ -13,6 +13,21 @@ Item {
 
     implicitHeight: layout.implicitHeight
 
+    // A day opened from the month grid or a week row: the keyboard, which was on what is now
+    // hidden, goes to the scope picker's chip (the day's) instead of nowhere.
+    function openDay(date, fromKeyboard) {
+        screen.model.selectDay(date)
+        if (!fromKeyboard)
+            return
+        for (let k = 0; k < scopeChips.count; ++k) {
+            const chip = scopeChips.itemAt(k)
+            if (chip && chip.selected) {
+                chip.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
+
     // the now line moves as time passes
     Timer {
         interval: 60000
@@ -73,6 +88,7 @@ Item {
             spacing: 6
 
             Repeater {
+                id: scopeChips
                 model: screen.model.scopes
                 delegate: TaskChip {
                     required property var modelData
@@ -173,7 +189,7 @@ Item {
                     width: parent.width
                     implicitHeight: weekContent.implicitHeight + 16
                     hoverRadius: 10
-                    onClicked: screen.model.selectDay(modelData.date)
+                    onClicked: screen.openDay(modelData.date, activeFocus)
 
                     Rectangle {
                         anchors.fill: parent
@@ -270,49 +286,69 @@ Item {
                     }
                 }
             }
-            GridLayout {
+            // one stop of the keyboard's Tab: the anchor's day holds the keyboard, the arrows
+            // (and Page Up/Down, Home, End) move it, Return or Space opens it
+            FocusScope {
+                objectName: "monthGrid"
                 Layout.fillWidth: true
-                columns: 7
-                columnSpacing: 4
-                rowSpacing: 6
-                Repeater {
-                    model: screen.model.monthRows
-                    delegate: IslandButton {
-                        id: cell
-                        required property var modelData
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 10
-                        implicitHeight: cellContent.implicitHeight + 16
-                        hoverRadius: 6
-                        onClicked: screen.model.selectDay(modelData.date)
+                implicitHeight: monthGrid.implicitHeight
+                activeFocusOnTab: true
+                Keys.onPressed: event => event.accepted = screen.model.moveKeyDay(event.key)
 
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: 6
-                            color: cell.modelData.isToday ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
-                        }
-                        Column {
-                            id: cellContent
-                            anchors.centerIn: parent
-                            spacing: 3
-                            Text {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: cell.modelData.day
-                                textFormat: Text.PlainText
-                                font.pixelSize: 14
-                                font.weight: cell.modelData.isToday ? Font.DemiBold : Font.Medium
-                                color: cell.modelData.isToday ? IslandStyle.primary
-                                       : cell.modelData.isCurrentMonth ? Qt.rgba(1, 1, 1, 0.9)
-                                       : Qt.rgba(IslandStyle.secondary.r, IslandStyle.secondary.g,
-                                                 IslandStyle.secondary.b, IslandStyle.secondary.a * 0.35)
-                            }
+                GridLayout {
+                    id: monthGrid
+                    width: parent.width
+                    columns: 7
+                    columnSpacing: 4
+                    rowSpacing: 6
+                    Repeater {
+                        model: screen.model.monthRows
+                        delegate: IslandButton {
+                            id: cell
+                            required property var modelData
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 10
+                            implicitHeight: cellContent.implicitHeight + 16
+                            hoverRadius: 6
+                            activeFocusOnTab: false
+                            focus: modelData.isoDay === screen.model.keyDay
+                            onClicked: screen.openDay(modelData.date, activeFocus)
+
                             Rectangle {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                width: 7
-                                height: 7
-                                radius: 3.5
-                                color: cell.modelData.count > 0 ? Qt.rgba(0.35, 0.72, 1, 1) : "transparent"
-                                opacity: cell.modelData.isCurrentMonth ? 1 : 0.4
+                                anchors.fill: parent
+                                radius: 6
+                                color: cell.modelData.isToday ? Qt.rgba(1, 1, 1, 0.12)
+                                                              : "transparent"
+                            }
+                            Column {
+                                id: cellContent
+                                anchors.centerIn: parent
+                                spacing: 3
+                                Text {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: cell.modelData.day
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 14
+                                    font.weight: cell.modelData.isToday ? Font.DemiBold
+                                                                        : Font.Medium
+                                    color: cell.modelData.isToday
+                                           ? IslandStyle.primary
+                                           : cell.modelData.isCurrentMonth
+                                             ? Qt.rgba(1, 1, 1, 0.9)
+                                             : Qt.rgba(IslandStyle.secondary.r,
+                                                       IslandStyle.secondary.g,
+                                                       IslandStyle.secondary.b,
+                                                       IslandStyle.secondary.a * 0.35)
+                                }
+                                Rectangle {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    width: 7
+                                    height: 7
+                                    radius: 3.5
+                                    color: cell.modelData.count > 0 ? Qt.rgba(0.35, 0.72, 1, 1)
+                                                                    : "transparent"
+                                    opacity: cell.modelData.isCurrentMonth ? 1 : 0.4
+                                }
                             }
                         }
                     }

@@ -4,6 +4,7 @@
 #include "Agent/Dates/LocalCalendar.h"
 #include "AgentDateText.h"
 #include "CalendarIslandModel.h"
+#include "MonthGridKeys.h"
 #include "Platform/Time/Clock.h"
 
 DateTimePickerModel::DateTimePickerModel(QObject *parent)
@@ -29,8 +30,10 @@ void DateTimePickerModel::setValue(const QDateTime &value)
     m_value = value.isValid() ? value : Clock::shared().now();
     const QDate day = local().date();
     m_month = QDate(day.year(), day.month(), 1);
+    m_keyDay = day;
     Q_EMIT valueChanged();
     Q_EMIT monthChanged();
+    Q_EMIT keyDayChanged();
 }
 
 QString DateTimePickerModel::text() const
@@ -78,16 +81,34 @@ QStringList DateTimePickerModel::weekdaySymbols() const
     return CalendarIslandModel::weekdaySymbols(m_calendar);
 }
 
+void DateTimePickerModel::showKeyDay(QDate day)
+{
+    const QDate month(day.year(), day.month(), 1);
+    m_keyDay = day;
+    if (month != m_month) {
+        m_month = month;
+        Q_EMIT monthChanged();
+    }
+    Q_EMIT keyDayChanged();
+}
+
+bool DateTimePickerModel::moveKeyDay(int key)
+{
+    const QDate day = MonthGridKeys::moved(m_keyDay, key);
+    if (!day.isValid())
+        return false;
+    showKeyDay(day);
+    return true;
+}
+
 void DateTimePickerModel::showPreviousMonth()
 {
-    m_month = m_month.addMonths(-1);
-    Q_EMIT monthChanged();
+    showKeyDay(m_keyDay.addMonths(-1));
 }
 
 void DateTimePickerModel::showNextMonth()
 {
-    m_month = m_month.addMonths(1);
-    Q_EMIT monthChanged();
+    showKeyDay(m_keyDay.addMonths(1));
 }
 
 void DateTimePickerModel::pick(QDate date, QTime time)
@@ -97,8 +118,10 @@ void DateTimePickerModel::pick(QDate date, QTime time)
         return;
     m_value = moment;
     m_month = QDate(date.year(), date.month(), 1);
+    m_keyDay = local().date();
     Q_EMIT valueChanged();
     Q_EMIT monthChanged(); // the selected day moved
+    Q_EMIT keyDayChanged();
     Q_EMIT picked(m_value);
 }
 

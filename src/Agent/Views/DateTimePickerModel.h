@@ -25,6 +25,9 @@ class DateTimePickerModel : public QObject
     // [{date, day, isCurrentMonth, isSelected, isToday}], 42 days from the week's first day
     Q_PROPERTY(QVariantList days READ days NOTIFY monthChanged)
     Q_PROPERTY(QStringList weekdaySymbols READ weekdaySymbols CONSTANT)
+    // the day the keyboard is on in the month shown (ISO date): the picked one when the popup
+    // opens, moved by the grid's keys, always in the month shown
+    Q_PROPERTY(QString keyDay READ keyDay NOTIFY keyDayChanged)
 
 public:
     explicit DateTimePickerModel(QObject *parent = nullptr);
@@ -41,7 +44,12 @@ public:
     QString monthTitle() const;
     QVariantList days() const;
     QStringList weekdaySymbols() const;
+    QString keyDay() const { return m_keyDay.toString(Qt::ISODate); }
 
+    // Moves the keyboard's day by a key of the grid (MonthGridKeys), showing its month; false
+    // for a key the grid does not take. Nothing is picked.
+    Q_INVOKABLE bool moveKeyDay(int key);
+    // The months move the keyboard's day with them.
     Q_INVOKABLE void showPreviousMonth();
     Q_INVOKABLE void showNextMonth();
     // A day keeps the time shown; a skipped wall-clock time moves to the next one that exists.
@@ -52,13 +60,16 @@ public:
 Q_SIGNALS:
     void valueChanged();
     void monthChanged();
+    void keyDayChanged();
     void picked(const QDateTime &value);
 
 private:
     QDateTime local() const;
     void pick(QDate date, QTime time);
+    void showKeyDay(QDate day);
 
     AgentCalendar m_calendar;
     QDateTime m_value;
     QDate m_month; // the first day of the month shown
+    QDate m_keyDay; // in the month shown
 };

@@ -25,10 +25,6 @@ IslandButton {
         if (!popup) {
             popup = Qt.createComponent("DueDateTimePopup.qml")
                         .createObject(picker, {picker: picker, pickerModel: pickerModel})
-            popup.closed.connect(() => {
-                if (popup && popup.openedFromKeyboard)
-                    picker.forceActiveFocus(Qt.PopupFocusReason)
-            })
         }
         // opened from the keyboard, the keyboard comes back to the picker when it closes
         popup.openedFromKeyboard = picker.activeFocus

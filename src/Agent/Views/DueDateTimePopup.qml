@@ -19,6 +19,10 @@ Popup {
     padding: 10
     // the keyboard moves into the popup (Tab walks it, Esc closes it) and back to the picker
     focus: true
+    onClosed: {
+        if (openedFromKeyboard)
+            picker.forceActiveFocus(Qt.PopupFocusReason)
+    }
     background: Rectangle {
         color: "#2c2c30"
         radius: 10
@@ -54,44 +58,69 @@ Popup {
             }
         }
 
-        Grid {
-            columns: 7
-            columnSpacing: 2
-            rowSpacing: 2
+        // the weekdays, and under them the days
+        Column {
+            spacing: 2
 
-            Repeater {
-                model: pickerModel.weekdaySymbols
-                delegate: Text {
-                    required property string modelData
-                    width: 26
-                    text: modelData
-                    textFormat: Text.PlainText
-                    font: IslandStyle.caption2
-                    color: IslandStyle.secondary
-                    horizontalAlignment: Text.AlignHCenter
+            Grid {
+                columns: 7
+                columnSpacing: 2
+                rowSpacing: 2
+
+                Repeater {
+                    model: pickerModel.weekdaySymbols
+                    delegate: Text {
+                        required property string modelData
+                        width: 26
+                        text: modelData
+                        textFormat: Text.PlainText
+                        font: IslandStyle.caption2
+                        color: IslandStyle.secondary
+                        horizontalAlignment: Text.AlignHCenter
+                    }
                 }
             }
-            Repeater {
-                model: pickerModel.days
-                delegate: IslandButton {
-                    required property var modelData
-                    width: 26
-                    height: 22
-                    hoverRadius: 5
-                    onClicked: pickerModel.pickDay(modelData.date)
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 5
-                        visible: modelData.isSelected
-                        color: Qt.rgba(0.35, 0.72, 1, 0.45)
-                    }
-                    Text {
-                        anchors.centerIn: parent
-                        text: modelData.day
-                        textFormat: Text.PlainText
-                        font: IslandStyle.rowMeta
-                        color: modelData.isCurrentMonth ? IslandStyle.primary
-                                                        : IslandStyle.tertiary
+
+            // one stop of the keyboard's Tab: the picked day holds the keyboard, the arrows (and
+            // Page Up/Down, Home, End) move it across weeks and months, Return or Space picks it
+            FocusScope {
+                objectName: "dayGrid"
+                implicitWidth: days.implicitWidth
+                implicitHeight: days.implicitHeight
+                activeFocusOnTab: true
+                Keys.onPressed: event => event.accepted = pickerModel.moveKeyDay(event.key)
+
+                Grid {
+                    id: days
+                    columns: 7
+                    columnSpacing: 2
+                    rowSpacing: 2
+
+                    Repeater {
+                        model: pickerModel.days
+                        delegate: IslandButton {
+                            required property var modelData
+                            width: 26
+                            height: 22
+                            hoverRadius: 5
+                            activeFocusOnTab: false
+                            focus: modelData.date === pickerModel.keyDay
+                            onClicked: pickerModel.pickDay(modelData.date)
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 5
+                                visible: modelData.isSelected
+                                color: Qt.rgba(0.35, 0.72, 1, 0.45)
+                            }
+                            Text {
+                                anchors.centerIn: parent
+                                text: modelData.day
+                                textFormat: Text.PlainText
+                                font: IslandStyle.rowMeta
+                                color: modelData.isCurrentMonth ? IslandStyle.primary
+                                                                : IslandStyle.tertiary
+                            }
+                        }
                     }
                 }
             }

@@ -4,6 +4,7 @@
 // rows are there, and the picture is not blank.
 
 #include "../AgentTestSupport.h"
+#include "Agent/Dates/LocalCalendar.h"
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/HomeUpcomingModel.h"
 #include "Agent/Views/TasksIslandModel.h"
@@ -136,6 +137,24 @@ private:
             }
         }
         return false;
+    }
+
+    // The day (ISO date) of the month grid's cell holding the keyboard; empty when the keyboard is
+    // not in `grid`.
+    static QString focusedDay(QQuickWindow &window, QQuickItem *grid, const QString &key)
+    {
+        QQuickItem *focused = window.activeFocusItem();
+        if (!focused || !grid->isAncestorOf(focused))
+            return {};
+        return focused->property("modelData").toMap().value(key).toString();
+    }
+
+    // Tabs (at most `stops` times) until the keyboard is in `grid`.
+    static bool tabInto(QQuickWindow &window, QQuickItem *grid, int stops)
+    {
+        for (int k = 0; k < stops && !grid->isAncestorOf(window.activeFocusItem()); ++k)
+            QTest::keyClick(&window, Qt::Key_Tab);
+        return grid->isAncestorOf(window.activeFocusItem());
     }
 
 private Q_SLOTS:
@@ -358,6 +377,119 @@ private Q_SLOTS:
         QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
         QVERIFY(window.activeFocusItem());
         QVERIFY(!list->isAncestorOf(window.activeFocusItem()));
+    }
+
+    // The date popup's month from the keyboard, as a desktop date picker: the days are one Tab
+    // stop, the picked day has the keyboard, the arrows move it by days and weeks into the next
+    // month, Page Down by a month, and Return picks the day it is on (keeping the time).
+    void datePopupDaysFromTheKeyboard()
+    {
+        TasksScreen tasks;
+        QQuickItem *screen = tasks.screen;
+        QVERIFY(screen);
+        QQuickWindow &window = tasks.window;
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *picker = screen->findChild<QQuickItem *>(u"duePicker"_qs);
+        QVERIFY(picker);
+        const QDateTime value = picker->property("value").toDateTime().toLocalTime();
+        const QDate start = value.date();
+        picker->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&window, Qt::Key_Return);
+        auto *popup = picker->property("popup").value<QObject *>();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto *grid = popup->findChild<QQuickItem *>(u"dayGrid"_qs);
+        QVERIFY(grid);
+        const auto day = [&] { return focusedDay(window, grid, u"date"_qs); };
+
+        QVERIFY(tabInto(window, grid, 6));
+        QCOMPARE(day(), start.toString(Qt::ISODate));
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QCOMPARE(day(), QString()); // one stop for the whole month
+        QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(day(), start.toString(Qt::ISODate));
+
+        QTest::keyClick(&window, Qt::Key_Right);
+        QTest::keyClick(&window, Qt::Key_Down);
+        QCOMPARE(day(), start.addDays(8).toString(Qt::ISODate));
+        for (int week = 0; week < 5; ++week)
+            QTest::keyClick(&window, Qt::Key_Down);
+        const QDate later = start.addDays(8 + 35); // in the month after next at the latest
+        QTRY_COMPARE(day(), later.toString(Qt::ISODate));
+        QTest::keyClick(&window, Qt::Key_PageDown);
+        QTRY_COMPARE(day(), later.addMonths(1).toString(Qt::ISODate));
+        QVERIFY(window.activeFocusItem()->property("modelData").toMap()
+                    .value(u"isCurrentMonth"_qs).toBool());
+        QCOMPARE(picker->property("value").toDateTime().toLocalTime(), value); // nothing picked
+
+        QTest::keyClick(&window, Qt::Key_Return);
+        const QDateTime picked = picker->property("value").toDateTime().toLocalTime();
+        QCOMPARE(picked.date(), later.addMonths(1));
+        QCOMPARE(picked.time(), value.time());
+    }
+
+    // The calendar's month from the keyboard: the grid is one Tab stop with today's day holding
+    // the keyboard; the arrows move it (across into February, the month shown following), Home
+    // and End to the month's first and last day, and Return opens the day (the keyboard going to
+    // the day's scope chip).
+    void calendarMonthFromTheKeyboard()
+    {
+        Fixture f;
+        f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
+        CalendarIslandModel model(f.store.get(), calendar(QLocale(QLocale::English,
+                                                                  QLocale::UnitedKingdom)));
+        model.setScope(CalendarIslandModel::Scope::Month);
+        QCoreApplication::processEvents();
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/"_qs);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nCalendarIslandView { }\n",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{u"model"_qs, QVariant::fromValue(&model)}}));
+        auto *screen = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(520, 540);
+        screen->setParentItem(window.contentItem());
+        screen->setSize({492, 512});
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *grid = screen->findChild<QQuickItem *>(u"monthGrid"_qs);
+        QVERIFY(grid);
+        const auto day = [&] { return focusedDay(window, grid, u"isoDay"_qs); };
+
+        screen->forceActiveFocus();
+        QVERIFY(tabInto(window, grid, 12));
+        QCOMPARE(day(), u"2026-03-02"_qs);
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QCOMPARE(day(), QString());
+        QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(day(), u"2026-03-02"_qs);
+
+        QTest::keyClick(&window, Qt::Key_Down);
+        QCOMPARE(day(), u"2026-03-09"_qs);
+        QTest::keyClick(&window, Qt::Key_Up);
+        QTest::keyClick(&window, Qt::Key_Left);
+        QTest::keyClick(&window, Qt::Key_Left);
+        QTRY_COMPARE(day(), u"2026-02-28"_qs);
+        QTRY_VERIFY(model.headerTitle().contains(u"February"_qs));
+        QTest::keyClick(&window, Qt::Key_Home);
+        QCOMPARE(day(), u"2026-02-01"_qs);
+        QTest::keyClick(&window, Qt::Key_End);
+        QCOMPARE(day(), u"2026-02-28"_qs);
+        QCOMPARE(model.scope(), CalendarIslandModel::Scope::Month);
+
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE(model.scope(), CalendarIslandModel::Scope::Day);
+        QCOMPARE(LocalCalendar::localDate(model.anchorDate(), model.calendar().timeZone),
+                 QDate(2026, 2, 28));
+        // the keyboard is not left on the hidden grid: it is on the scope picker's day chip
+        QVERIFY(window.activeFocusItem());
+        QCOMPARE(window.activeFocusItem()->property("title").toString(), u"Day"_qs);
+        QVERIFY(window.activeFocusItem()->isVisible());
     }
 
     // The time column is 40 points wide unless a label needs more (a time with AM or PM), and

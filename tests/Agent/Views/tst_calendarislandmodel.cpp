@@ -5,6 +5,7 @@
 #include "Agent/Views/AgentDateText.h"
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/HomeUpcomingModel.h"
+#include "Agent/Views/MonthGridKeys.h"
 
 #include <QtTest>
 
@@ -171,6 +172,69 @@ private Q_SLOTS:
         settle();
         QCOMPARE(model->anchorDate(), local(landed));
         QCOMPARE(model->headerTitle(), header);
+    }
+
+    // A month grid's keys, as a desktop date picker takes them: over the month's, the year's and
+    // the leap day's edges; keys it does not take move nothing.
+    void monthGridKeys_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QDate>("to"); // invalid: not a key of the grid
+        QTest::newRow("right over the month's end")
+            << QDate(2026, 1, 31) << int(Qt::Key_Right) << QDate(2026, 2, 1);
+        QTest::newRow("left over the year's start")
+            << QDate(2026, 1, 1) << int(Qt::Key_Left) << QDate(2025, 12, 31);
+        QTest::newRow("down into the next month")
+            << QDate(2026, 2, 25) << int(Qt::Key_Down) << QDate(2026, 3, 4);
+        QTest::newRow("up into the previous month")
+            << QDate(2026, 3, 2) << int(Qt::Key_Up) << QDate(2026, 2, 23);
+        QTest::newRow("page down from the 31st")
+            << QDate(2026, 1, 31) << int(Qt::Key_PageDown) << QDate(2026, 2, 28);
+        QTest::newRow("page up to a leap February")
+            << QDate(2028, 3, 30) << int(Qt::Key_PageUp) << QDate(2028, 2, 29);
+        QTest::newRow("home") << QDate(2026, 2, 17) << int(Qt::Key_Home) << QDate(2026, 2, 1);
+        QTest::newRow("end of a leap February")
+            << QDate(2028, 2, 3) << int(Qt::Key_End) << QDate(2028, 2, 29);
+        QTest::newRow("tab") << QDate(2026, 2, 17) << int(Qt::Key_Tab) << QDate();
+        QTest::newRow("a letter") << QDate(2026, 2, 17) << int(Qt::Key_A) << QDate();
+    }
+    void monthGridKeys()
+    {
+        QFETCH(QDate, from);
+        QFETCH(int, key);
+        QFETCH(QDate, to);
+        QCOMPARE(MonthGridKeys::moved(from, key), to);
+    }
+
+    // The month grid's keyboard day is the anchor's: a move inside the month shown reloads
+    // nothing, one out of it shows the new month.
+    void keyDayReloadsOnlyForAnotherMonth()
+    {
+        auto model = makeModel();
+        model->setScope(Scope::Month);
+        settle();
+        QCOMPARE(model->keyDay(), u"2026-03-02"_qs);
+        QSignalSpy reloads(model.get(), &CalendarIslandModel::itemsChanged);
+        QVERIFY(model->moveKeyDay(Qt::Key_Down));
+        settle();
+        QCOMPARE(model->keyDay(), u"2026-03-09"_qs);
+        QCOMPARE(reloads.count(), 0);
+        QCOMPARE(model->headerTitle(), u"March 2026"_qs);
+        QVERIFY(!model->moveKeyDay(Qt::Key_Space));
+
+        QVERIFY(model->moveKeyDay(Qt::Key_PageUp));
+        settle();
+        QCOMPARE(model->keyDay(), u"2026-02-09"_qs);
+        QCOMPARE(reloads.count(), 1);
+        QCOMPARE(model->headerTitle(), u"February 2026"_qs);
+        const QVariantMap ninth = model->monthRows().value(
+            int(std::distance(model->monthCells().begin(),
+                              std::find_if(model->monthCells().begin(), model->monthCells().end(),
+                                           [&](const CalendarIslandModel::MonthCell &cell) {
+                                               return cell.date.date() == QDate(2026, 2, 9);
+                                           })))).toMap();
+        QCOMPARE(ninth.value(u"isoDay"_qs).toString(), model->keyDay());
     }
 
     // March 2026 in Berlin loses an hour on the 29th: every cell is still its own day.
