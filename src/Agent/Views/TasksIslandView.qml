@@ -290,6 +290,18 @@ Item {
                 }
                 onYChanged: reportFrame()
                 onHeightChanged: reportFrame()
+
+                // the keyboard's drag: Alt+Up and Alt+Down move the row, the keyboard going
+                // with it
+                Keys.onPressed: event => {
+                    const step = event.key === Qt.Key_Up ? -1 : event.key === Qt.Key_Down ? 1 : 0
+                    if (!slot.reorderable || step === 0 || !(event.modifiers & Qt.AltModifier))
+                        return
+                    event.accepted = true
+                    const to = slot.index + step
+                    if (list.moveOpenRow(slot.index, step))
+                        tasksList.positionViewAtIndex(to, ListView.Contain)
+                }
                 onTaskIdChanged: reportFrame()
                 onReorderableChanged: reportFrame()
 

@@ -102,6 +102,17 @@ void TasksListState::commitOpenOrder()
     m_model->reorderOpenTasks(ids);
 }
 
+bool TasksListState::moveOpenRow(int index, int step)
+{
+    const int to = index + step;
+    if (index < 0 || index >= m_openOrdered.size() || to < 0 || to >= m_openOrdered.size()
+        || to == index)
+        return false;
+    move(index, to);
+    commitOpenOrder();
+    return true;
+}
+
 void TasksListState::deleteAnimated(const QString &taskId)
 {
     if (!m_model || m_departingIds.contains(taskId))

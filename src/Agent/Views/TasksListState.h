@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE void move(int from, int to);
     // The end of every drag: the rows' order goes to the store as it stands.
     Q_INVOKABLE void commitOpenOrder();
+    // The keyboard's reorder: the open row at `index` one place up (-1) or down (+1), saved at
+    // once; false when it is at that end already.
+    Q_INVOKABLE bool moveOpenRow(int index, int step);
     // Hides the row at once and deletes its task once the exit has played.
     Q_INVOKABLE void deleteAnimated(const QString &taskId);
 

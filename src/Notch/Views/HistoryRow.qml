@@ -5,7 +5,8 @@ import Brimlet.Notch.Views
 
 // One row of the history: an answer (its question and a one-line preview), or the head of a
 // session card with the chevron that lists its follow-ups. A click opens the entry; the context
-// menu deletes it, or on a card's head the whole thread.
+// menu deletes it, or on a card's head the whole thread. From the keyboard the row is a Tab stop:
+// Return, Enter or Space opens it, the menu key or Shift+F10 opens its context menu.
 Item {
     id: row
 
@@ -21,6 +22,21 @@ Item {
 
     readonly property bool isHead: kind === HistoryListModel.SessionHead
 
+    // a menu action chosen from the keyboard is about to remove the row (and the keyboard on it)
+    signal keyboardLeaving(int index)
+
+    function takeKeyboard() {
+        plate.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // the context menu at `x`, `y` of the row (kept inside it: the window shows and takes clicks
+    // only inside the island's outline); opened from the keyboard, the keyboard comes back to
+    // the row when it closes
+    function openMenu(x, y) {
+        contextMenu.returnsFocus = plate.activeFocus
+        contextMenu.popup(area, Math.max(0, Math.min(x, area.width - contextMenu.width)), y)
+    }
+
     implicitHeight: plate.height
 
     Rectangle {
@@ -30,6 +46,23 @@ Item {
         height: texts.implicitHeight + 16
         radius: 10
         color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.11 : 0.07)
+        activeFocusOnTab: true
+        border.width: activeFocus ? 1.5 : 0
+        border.color: IslandStyle.link
+
+        Keys.onReturnPressed: row.list.open(row.index)
+        Keys.onEnterPressed: row.list.open(row.index)
+        Keys.onSpacePressed: event => {
+            if (!event.isAutoRepeat)
+                row.list.open(row.index)
+        }
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Menu
+                    || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier)) {
+                row.openMenu(10, plate.height)
+                event.accepted = true
+            }
+        }
 
         MouseArea {
             id: area
@@ -40,8 +73,7 @@ Item {
                 // at the pointer, but inside the row: the window shows and takes clicks only
                 // inside the island's outline
                 if (mouse.button === Qt.RightButton)
-                    contextMenu.popup(area, Math.max(0, Math.min(mouse.x, area.width - contextMenu.width)),
-                                      mouse.y)
+                    row.openMenu(mouse.x, mouse.y)
                 else
                     row.list.open(row.index)
             }
@@ -92,7 +124,16 @@ Item {
 
     IslandMenu {
         id: contextMenu
+        property bool returnsFocus: false
         items: row.menu
-        onTriggered: (action) => row.list.trigger(row.index, action)
+        onTriggered: (action) => {
+            if (returnsFocus)
+                row.keyboardLeaving(row.index)
+            row.list.trigger(row.index, action)
+        }
+        onClosed: {
+            if (returnsFocus)
+                plate.forceActiveFocus(Qt.PopupFocusReason)
+        }
     }
 }

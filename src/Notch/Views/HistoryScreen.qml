@@ -12,6 +12,14 @@ Item {
 
     implicitHeight: layout.implicitHeight
 
+    // after a row deleted from the keyboard, the keyboard goes to the row that took its place
+    // (the last one when it was last) rather than nowhere
+    function keyboardToRowNear(index) {
+        const item = rows.count > 0 ? rows.itemAt(Math.min(index, rows.count - 1)) : null
+        if (item)
+            item.takeKeyboard()
+    }
+
     HistoryListModel {
         id: history
         viewModel: screen.vm
@@ -93,6 +101,7 @@ Item {
                     delegate: HistoryRow {
                         width: parent.width
                         list: history
+                        onKeyboardLeaving: index => Qt.callLater(screen.keyboardToRowNear, index)
                     }
                 }
             }

@@ -379,6 +379,75 @@ private Q_SLOTS:
         QVERIFY(!list->isAncestorOf(window.activeFocusItem()));
     }
 
+    // One project's open tasks are put in a new order from the keyboard too: Alt+Down and
+    // Alt+Up move the row the keyboard is in (the keyboard going with it), saved at once, and
+    // stop at the ends.
+    void reorderFromTheKeyboard()
+    {
+        TasksScreen tasks([](const QString &path) {
+            LargeTaskStore::write(path, 12, local(u"2026-02-01T09:00:00"_qs));
+        });
+        QQuickItem *screen = tasks.screen;
+        QVERIFY(screen);
+        QQuickWindow &window = tasks.window;
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        TasksIslandModel &model = *tasks.model;
+        model.setSelectedProjectIdText(model.openRows().first().projectId);
+        QTRY_VERIFY(!model.showsAllProjects());
+        const auto order = [&] {
+            QStringList titles;
+            for (const TaskRowsModel::Row &row : model.openRows())
+                titles.append(row.title);
+            return titles;
+        };
+        QTRY_VERIFY(order().size() < 12);
+        const QStringList before = order();
+        const int n = int(before.size());
+        QVERIFY(n >= 3);
+        auto *list = screen->findChild<QQuickItem *>(u"tasksList"_qs);
+        QVERIFY(list);
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        const auto focusedRow = [&]() -> QQuickItem * {
+            for (QQuickItem *item = window.activeFocusItem(); item; item = item->parentItem()) {
+                if (item->parentItem() == content)
+                    return item;
+            }
+            return nullptr;
+        };
+        auto *field = screen->findChild<QQuickItem *>(u"addField"_qs);
+        field->forceActiveFocus(Qt::TabFocusReason);
+        for (int k = 0; k < 8 && !focusedRow(); ++k)
+            QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(focusedRow());
+        QCOMPARE(focusedRow()->property("title").toString(), before.at(0));
+
+        QTest::keyClick(&window, Qt::Key_Down, Qt::AltModifier);
+        QStringList swapped = before;
+        swapped.swapItemsAt(0, 1);
+        QTRY_COMPARE(order(), swapped);
+        QVERIFY(focusedRow());
+        QCOMPARE(focusedRow()->property("title").toString(), before.at(0));
+        QCOMPARE(focusedRow()->property("index").toInt(), 1);
+        for (int k = 0; k < n; ++k) // past the end
+            QTest::keyClick(&window, Qt::Key_Down, Qt::AltModifier);
+        QStringList last = before.mid(1);
+        last.append(before.at(0));
+        QTRY_COMPARE(order(), last);
+        QCOMPARE(focusedRow()->property("index").toInt(), n - 1);
+        QTest::keyClick(&window, Qt::Key_Up, Qt::AltModifier);
+        last.swapItemsAt(n - 2, n - 1);
+        QTRY_COMPARE(order(), last);
+        QCOMPARE(focusedRow()->property("title").toString(), before.at(0));
+        QCOMPARE(focusedRow()->property("index").toInt(), n - 2);
+        // the order is the store's
+        TasksIslandModel fresh(tasks.f.store.get(), tasks.f.reminders.get());
+        fresh.setSelectedProjectIdText(model.selectedProjectIdText());
+        fresh.reload();
+        QCOMPARE(fresh.openRows().size(), n);
+        QCOMPARE(fresh.openRows().at(n - 2).title, before.at(0));
+    }
+
     // The date popup's month from the keyboard, as a desktop date picker: the days are one Tab
     // stop, the picked day has the keyboard, the arrows move it by days and weeks into the next
     // month, Page Down by a month, and Return picks the day it is on (keeping the time).

@@ -137,6 +137,7 @@ private Q_SLOTS:
     void askHome();
     void streamingAnswerWithChipsAndThumbnail();
     void historyByThread();
+    void historyFromTheKeyboard();
     void askAndReopenThroughTheViews();
     void cardOnTheAnswerAndFromHistory();
     void agentScreens();
@@ -366,6 +367,75 @@ void TestIslandRenders::historyByThread()
                       chevron->mapToScene(QPointF(11, 18)).toPoint());
     settle();
     QVERIFY(save(QStringLiteral("history-expanded.png")));
+}
+
+// A history row is a Tab stop like a button: the menu key opens its context menu (Esc gives the
+// keyboard back to the row), Return opens the entry; a row deleted from its menu hands the
+// keyboard to the row that takes its place.
+void TestIslandRenders::historyFromTheKeyboard()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    m_storage->writeHistory({
+        entry(QStringLiteral("What's the capital of Australia?"), QStringLiteral("Canberra."),
+              QUuid::createUuid(), now.addSecs(-7200)),
+        entry(QStringLiteral("Convert 72 °F to Celsius"), QStringLiteral("About 22.2 °C."),
+              QUuid::createUuid(), now.addSecs(-60)),
+    });
+    startIsland();
+    m_vm->open();
+    m_vm->showHistory();
+    settle();
+    const auto rowOf = [](QQuickItem *item) -> QQuickItem * {
+        for (; item; item = item->parentItem()) {
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"HistoryRow"))
+                return item;
+        }
+        return nullptr;
+    };
+    QQuickItem *row = nullptr;
+    for (int step = 0; step < 12 && !row; ++step) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        row = rowOf(m_window->activeFocusItem());
+    }
+    QVERIFY(row);
+    QQuickItem *plate = m_window->activeFocusItem();
+    QCOMPARE(row->property("question").toString(), QStringLiteral("Convert 72 °F to Celsius"));
+    QVERIFY(save(QStringLiteral("history-keyboard.png")));
+
+    const auto deleteItem = [this] {
+        return findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
+            return item->property("text").toString() == QLatin1String("Delete");
+        });
+    };
+    QTest::keyClick(m_window.get(), Qt::Key_Menu);
+    QTRY_VERIFY(deleteItem());
+    QVERIFY(save(QStringLiteral("history-keyboard-menu.png")));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!deleteItem());
+    QCOMPARE(m_vm->state(), IslandState::History);
+    QTRY_COMPARE(m_window->activeFocusItem(), plate);
+
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(m_vm->state(), IslandState::Answering);
+    QCOMPARE(m_vm->question(), QStringLiteral("Convert 72 °F to Celsius"));
+
+    // deleted from its menu, the row hands the keyboard to the row that takes its place
+    m_vm->showHistory();
+    settle();
+    row = nullptr;
+    for (int step = 0; step < 12 && !row; ++step) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        row = rowOf(m_window->activeFocusItem());
+    }
+    QVERIFY(row);
+    QTest::keyClick(m_window.get(), Qt::Key_Menu);
+    QTRY_VERIFY(deleteItem());
+    QTest::keyClick(m_window.get(), Qt::Key_Down);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(m_vm->history().entries().size(), 1);
+    QTRY_VERIFY(rowOf(m_window->activeFocusItem()));
+    QCOMPARE(rowOf(m_window->activeFocusItem())->property("question").toString(),
+             QStringLiteral("What's the capital of Australia?"));
 }
 
 void TestIslandRenders::askAndReopenThroughTheViews()
