@@ -95,8 +95,8 @@ int main(int argc, char *argv[])
     QuitSignals quitSignals;
     NotchPanel::chooseSceneRenderer();
     AppVersion::setBuild(QStringLiteral(BRIMLET_BUILD));
-    // The settings and first-run windows look like the desktop's own, light or dark as it asks.
-    DesktopStyle::apply();
+    // The settings and first-run windows look like the desktop's own, light or dark as it asks
+    // (their controls' style is set when the first of them is made: AppDelegate).
     DesktopColorScheme colorScheme;
     colorScheme.start();
     DesktopStyle::followColorScheme(&colorScheme);

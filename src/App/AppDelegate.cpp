@@ -14,6 +14,7 @@
 #include "Notch/Controller/MiniAppHost.h"
 #include "Notch/Controller/NotchGeometry.h"
 #include "Notch/Controller/NotchViewModel.h"
+#include "Notch/NotchHostingView.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/OnboardingDemoStage.h"
@@ -27,6 +28,7 @@
 #include "Platform/Notifications/NotificationCenter.h"
 #include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Process/Logging.h"
+#include "Settings/DesktopStyle.h"
 #include "Settings/SettingsWindowController.h"
 #include "Speech/SystemSpeechEngine.h"
 #include "Storage/AppPaths.h"
@@ -102,12 +104,17 @@ void AppDelegate::applicationDidFinishLaunching()
     g_shared = this;
     ApplicationShell::setShared(this);
     StartupProbe::mark("event-loop");
+    // Qt Quick Controls load, with their style, only before the first window or screen made of
+    // them: the closed island needs none.
+    NotchHostingView::setBeforeScreensLoad([] { DesktopStyle::apply(); });
 
     if (OnboardingDemoStage::isRequested()) {
+        DesktopStyle::apply();
         OnboardingDemoStage::presentIfRequested();
         return;
     }
     if (OnboardingVideoExporter::isRequested()) {
+        DesktopStyle::apply();
         AppActivation::shared().setPolicy(AppActivation::Policy::Regular);
         AppActivation::shared().activate();
         runVideoExport();
@@ -311,6 +318,7 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::presentOnboarding()
 {
+    DesktopStyle::apply();
     // "Open Settings" asks for the Claude pane, the hot-key notice for the General pane
     m_onboarding.present([self = QPointer(this)](SettingsPane pane) {
         if (self)
@@ -320,6 +328,7 @@ void AppDelegate::presentOnboarding()
 
 void AppDelegate::openSettingsWindow(SettingsPane pane)
 {
+    DesktopStyle::apply();
     collapseIsland();
     AppActivation &activation = AppActivation::shared();
     if (activation.policy() != AppActivation::Policy::Regular)

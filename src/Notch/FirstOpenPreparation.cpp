@@ -22,6 +22,7 @@ FirstOpenPreparation::FirstOpenPreparation(QQuickWindow *panel, QQuickItem *root
 void FirstOpenPreparation::prepare()
 {
     // the screens' components compile in the background while the fonts load here
+    Q_EMIT screensAboutToLoad();
     if (m_rootView)
         m_rootView->setProperty("loadsScreens", true);
     IslandStyle::prepareFonts();

@@ -23,6 +23,8 @@ public:
     bool isDone() const { return m_done; }
 
 Q_SIGNALS:
+    // just before the screens' components start to load
+    void screensAboutToLoad();
     void done();
 
 private Q_SLOTS:

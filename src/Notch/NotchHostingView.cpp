@@ -11,6 +11,26 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcHost, "app.brimlet.NotchHostingView")
+
+std::function<void()> &beforeScreensLoad()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void NotchHostingView::setBeforeScreensLoad(std::function<void()> hook)
+{
+    beforeScreensLoad() = std::move(hook);
+}
+
+void NotchHostingView::screensMayLoad()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_watchingViewModel))
+        disconnect(connection);
+    m_watchingViewModel.clear();
+    if (beforeScreensLoad())
+        beforeScreensLoad()();
 }
 
 NotchHostingView::NotchHostingView(QQuickWindow *window, NotchViewModel *vm, QQmlEngine *engine)
@@ -20,6 +40,14 @@ NotchHostingView::NotchHostingView(QQuickWindow *window, NotchViewModel *vm, QQm
         m_ownedEngine = std::make_unique<QQmlEngine>();
         m_ownedEngine->addImportPath(QStringLiteral("qrc:/"));
         m_engine = m_ownedEngine.get();
+    }
+    // A screen or band wanted before the first-open preparation makes the root view load the
+    // screens at once, in its reaction to the view-model's change: connected before the root view
+    // is made, this runs first. Any change of what the island shows counts.
+    if (vm) {
+        for (auto changed : {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
+                             &NotchViewModel::chromeChanged})
+            m_watchingViewModel.append(connect(vm, changed, this, &NotchHostingView::screensMayLoad));
     }
     QQmlComponent component(m_engine,
                             QUrl(QStringLiteral("qrc:/Brimlet/Notch/Views/NotchRootView.qml")));
@@ -40,6 +68,8 @@ NotchHostingView::NotchHostingView(QQuickWindow *window, NotchViewModel *vm, QQm
     connect(window->contentItem(), &QQuickItem::heightChanged, m_root, fill);
     fill();
     m_firstOpen = std::make_unique<FirstOpenPreparation>(window, m_root);
+    connect(m_firstOpen.get(), &FirstOpenPreparation::screensAboutToLoad, this,
+            &NotchHostingView::screensMayLoad);
 }
 
 NotchHostingView::~NotchHostingView()

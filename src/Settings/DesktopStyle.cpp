@@ -1,20 +1,52 @@
 #include "DesktopStyle.h"
 
 #include "Platform/Desktop/DesktopColorScheme.h"
+#include "Platform/Process/Logging.h"
 
+#include <QDir>
 #include <QGuiApplication>
-#include <QQuickStyle>
+#include <QLibrary>
+#include <QLibraryInfo>
 
 namespace DesktopStyle {
 
 namespace {
 constexpr double DarkLightness = 0.5;
-}
 
-void apply()
+// QQuickStyle::setStyle(const QString &), looked up by its exported name: the program does not
+// link the controls library (see apply()). Qt keeps its exported names within a major version.
+constexpr const char *SetStyleSymbol = "_ZN11QQuickStyle8setStyleERK7QString";
+using SetStyle = void (*)(const QString &);
+
+bool loadAndSetStyle()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
-        QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    QString style = qEnvironmentVariable("QT_QUICK_CONTROLS_STYLE");
+    if (style.isEmpty())
+        style = QStringLiteral("Fusion");
+    // the controls library of the Qt the program runs on, beside its other libraries
+    QLibrary controls(QDir(QLibraryInfo::path(QLibraryInfo::LibrariesPath))
+                          .filePath(QStringLiteral("Qt%1QuickControls2").arg(QT_VERSION_MAJOR)),
+                      QT_VERSION_MAJOR);
+    const auto setStyle = reinterpret_cast<SetStyle>(controls.resolve(SetStyleSymbol));
+    if (!setStyle) {
+        qCWarning(lcApp, "Brimlet: the Qt Quick Controls library did not load (%s); the settings "
+                         "and first-run windows keep Qt's default look.",
+                  qPrintable(controls.errorString()));
+        return false;
+    }
+    // Set outright, even to the style the environment names: a style is otherwise only chosen
+    // when the first file importing QtQuick.Controls loads, and a file that imported a style by
+    // name (the island's files import QtQuick.Controls.Basic) before that would have made its
+    // style everyone's.
+    setStyle(style);
+    return true;
+}
+} // namespace
+
+bool apply()
+{
+    static const bool applied = loadAndSetStyle();
+    return applied;
 }
 
 bool isDark(const QPalette &palette)

@@ -8,10 +8,12 @@ class DesktopColorScheme;
 // windows in the desktop's palette, light or dark.
 namespace DesktopStyle {
 
-// The Qt Quick Controls style: the one the user's environment names (QT_QUICK_CONTROLS_STYLE, as
-// Plasma sets it to its own), else Fusion, which draws with the application's palette. Call
-// before the first window is made.
-void apply();
+// Sets the Qt Quick Controls style: the one the user's environment names (QT_QUICK_CONTROLS_STYLE,
+// as Plasma sets it to its own), else Fusion, which draws with the application's palette. Call it
+// before anything loads Qt Quick Controls: the program does not link them, so that its start (the
+// closed island needs none) does not wait for them to load; this loads them. Later calls do
+// nothing; whether the style could be set.
+bool apply();
 
 // Follows the desktop's dark or light preference: while it asks for dark and the palette the
 // platform gave is light (no platform theme does it for us), the application takes darkPalette();
