@@ -22,6 +22,7 @@ struct Phase
 {
     const char *name;
     qint64 micros;
+    qint64 cpuMicros;
 };
 
 // Set up by the probe's constructor, before the launch marks anything.
@@ -85,7 +86,7 @@ void StartupProbe::mark(const char *name)
 {
     Phases &p = phases();
     if (p.sinceMain)
-        p.marks.append({name, p.sinceMain->nsecsElapsed() / 1000});
+        p.marks.append({name, p.sinceMain->nsecsElapsed() / 1000, processCpuMicros()});
 }
 
 StartupProbe::StartupProbe(AppDelegate &delegate, const QElapsedTimer &sinceMain,
@@ -131,6 +132,10 @@ void StartupProbe::ready(QQuickWindow *window)
     QByteArray line("brimlet-phases");
     for (const Phase &phase : std::as_const(phases().marks))
         line += ' ' + QByteArray(phase.name) + '=' + QByteArray::number(phase.micros);
+    std::printf("%s\n", line.constData());
+    line = "brimlet-phase-cpu";
+    for (const Phase &phase : std::as_const(phases().marks))
+        line += ' ' + QByteArray(phase.name) + '=' + QByteArray::number(phase.cpuMicros);
     std::printf("%s\n", line.constData());
     std::fflush(stdout);
 }

@@ -18,6 +18,8 @@ class QQuickWindow;
 //       later_open_us=<the same for a later one>
 //   brimlet-phases <phase>=<µs from main() when it ended> ... for the phases the start marks
 //       (mark()), in order
+//   brimlet-phase-cpu <phase>=<processor µs of the whole process when it ended> ... the same
+//       phases by processor time (since exec), which a busy machine sways far less
 // A program without a screen prints the first line only, at the end of its launch.
 class StartupProbe : public QObject
 {
