@@ -134,6 +134,9 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     const NotchGeometry geometry = NotchGeometry::resolve(screen);
 
+    // The example apps are copied in after the island's first frame (startServices), or before
+    // the apps are first listed.
+    MiniAppHost::setExamplesInstalledOnRequest(true);
     // The agent asks the model through a client of its own.
     m_agent = std::make_unique<PersonalAgentRuntime>(
         std::make_unique<ClaudeProvider>(&KeychainStore::shared()));
@@ -208,6 +211,9 @@ void AppDelegate::startServices()
     if (m_servicesStarted)
         return;
     m_servicesStarted = true;
+    // before the gateway lists the apps to the desktop assistant
+    if (m_controller)
+        m_controller->vm()->miniAppHost()->installExamples();
     startNotifications();
     startMiniApps();
 
@@ -227,6 +233,7 @@ void AppDelegate::startServices()
         ReminderScheduler::shared().start();
     }
     StartupProbe::mark("services");
+    Q_EMIT servicesStarted();
 }
 
 void AppDelegate::checkFolders()

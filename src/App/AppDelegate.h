@@ -74,6 +74,9 @@ public:
 Q_SIGNALS:
     // Start-up has finished: the hot key is registered (or its failure reported).
     void launchFinished();
+    // What waits for the island's first frame has started: the turn after that frame, a moment
+    // after launch when no frame comes, or at once without a screen for the island.
+    void servicesStarted();
     // The self-check or a developer mode is done and the program should quit.
     void terminationRequested(int exitCode);
 

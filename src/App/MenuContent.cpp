@@ -13,9 +13,16 @@ MenuContent::MenuContent(AppDelegate *appDelegate, Updater *updater, QObject *pa
     , m_appDelegate(appDelegate)
     , m_updater(updater)
     , m_checkUpdates(updater)
-    , m_tray(QIcon(QStringLiteral(":/icons/sparkles.svg")), QStringLiteral("Brimlet"))
 {
-    QMenu *items = m_tray.menu();
+}
+
+TrayIcon &MenuContent::tray()
+{
+    if (m_tray)
+        return *m_tray;
+    m_tray = std::make_unique<TrayIcon>(QIcon(QStringLiteral(":/icons/sparkles.svg")),
+                                        QStringLiteral("Brimlet"));
+    QMenu *items = m_tray->menu();
     items->addAction(QStringLiteral("Open Island"), this, [this] {
         if (m_appDelegate)
             m_appDelegate->toggleIsland();
@@ -34,9 +41,10 @@ MenuContent::MenuContent(AppDelegate *appDelegate, Updater *updater, QObject *pa
             [this] { m_checkForUpdatesAction->setEnabled(m_checkUpdates.canCheckForUpdates()); });
     items->addSeparator();
     items->addAction(QStringLiteral("Quit"), qApp, &QCoreApplication::quit);
+    return *m_tray;
 }
 
 void MenuContent::show()
 {
-    m_tray.show();
+    tray().show();
 }

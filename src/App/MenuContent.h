@@ -6,13 +6,18 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class AppDelegate;
 class QAction;
 class QMenu;
 class Updater;
 
 // The tray icon's menu: "Open Island", "Settings", "Check for Updates…", a divider and "Quit".
-// The update item is enabled exactly while the updater can start a check.
+// The update item is enabled exactly while the updater can start a check. The icon and its menu
+// are made when first shown or asked for: the program's start shows them after the island's
+// first frame, which waits neither for the menu (the first widget, with its style) nor for the
+// tray host.
 class MenuContent : public QObject
 {
     Q_OBJECT
@@ -20,15 +25,22 @@ class MenuContent : public QObject
 public:
     MenuContent(AppDelegate *appDelegate, Updater *updater, QObject *parent = nullptr);
 
-    QMenu *menu() const { return m_tray.menu(); }
-    QAction *checkForUpdatesAction() const { return m_checkForUpdatesAction; }
+    QMenu *menu() { return tray().menu(); }
+    QAction *checkForUpdatesAction()
+    {
+        tray();
+        return m_checkForUpdatesAction;
+    }
     // Puts the icon in the tray; without a tray host that is said once on stderr.
     void show();
+    bool isShown() const { return m_tray && m_tray->isShown(); }
 
 private:
+    TrayIcon &tray();
+
     QPointer<AppDelegate> m_appDelegate;
     QPointer<Updater> m_updater;
     CheckForUpdatesViewModel m_checkUpdates;
-    TrayIcon m_tray;
+    std::unique_ptr<TrayIcon> m_tray;
     QAction *m_checkForUpdatesAction = nullptr;
 };

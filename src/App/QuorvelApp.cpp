@@ -36,7 +36,12 @@ void QuorvelApp::launch(const QString &action)
     connect(qApp, &QCoreApplication::aboutToQuit, delegate, &AppDelegate::applicationWillTerminate);
     connect(delegate, &AppDelegate::terminationRequested, qApp, &QCoreApplication::exit,
             Qt::QueuedConnection);
-    m_menu->show();
+    // The tray's icon and menu come once the island has shown its first frame.
+    if (AppDelegate::developerModeRequested())
+        m_menu->show();
+    else
+        connect(delegate, &AppDelegate::servicesStarted, m_menu.get(), &MenuContent::show,
+                Qt::SingleShotConnection);
     QMetaObject::invokeMethod(delegate, &AppDelegate::applicationDidFinishLaunching,
                               Qt::QueuedConnection);
 }

@@ -5,6 +5,7 @@
 #include "Agent/Reminders/ReminderScheduler.h"
 #include "MiniApps/MiniAppPinStore.h"
 #include "Notch/Controller/AskWidgetTools.h"
+#include "Notch/Controller/MiniAppHost.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/OnboardingFlowModel.h"
@@ -141,8 +142,10 @@ private Q_SLOTS:
         QCOMPARE(m_activation->policy(), AppActivation::Policy::Accessory);
         QVERIFY(m_hotkey->isGrabbed(GlobalHotkey::ToggleIsland));
         QCOMPARE(m_backend->grabs.values(), QList<KeyCombination>{AltSpace});
-        // the reminders' launch pass comes once the island has drawn
+        // the reminders' launch pass comes once the island has drawn, and the example apps
+        // with it
         QTRY_VERIFY(ReminderScheduler::shared().isStarted());
+        QVERIFY(m_delegate->controller()->vm()->miniAppHost()->miniAppCount() > 0);
 
         // A reminder opened from its notification shows its task in the island.
         ReminderScheduler::shared().onFocusTask(QStringLiteral("T-1"));
@@ -522,6 +525,19 @@ private Q_SLOTS:
         m_clock->advance(150ms);
         QQuickWindow *settings = SettingsWindowController::shared().window();
         QVERIFY(settings && settings->isVisible());
+    }
+
+    // The tray's icon and menu wait for the island's first frame, then come with every item.
+    void trayComesAfterTheIslandsFirstFrame()
+    {
+        m_defaults->setValue(QStringLiteral("onboarding.completed.v1"), true);
+        QuorvelApp app(m_hotkey.get());
+        QSignalSpy services(&app.appDelegate(), &AppDelegate::servicesStarted);
+        app.launch();
+        QVERIFY(!app.menu().isShown());
+        QVERIFY(services.wait());
+        QVERIFY(app.menu().isShown());
+        QCOMPARE(app.menu().menu()->actions().size(), 5);
     }
 
     void secondLaunchActionsShareTheToggle()

@@ -39,6 +39,8 @@ constexpr double smallScreenCap = 224;
 constexpr double chromeAboveBody = 96;
 constexpr double smallestTallCap = 160;
 
+bool examplesInstalledOnRequest = false;
+
 std::optional<MiniAppActivityAction> actionFromWord(const QString &word)
 {
     for (MiniAppActivityAction action :
@@ -59,8 +61,12 @@ MiniAppHost::MiniAppHost(IslandNavigation &navigation, LLMProvider *provider, QO
     , m_provider(provider)
     , m_store(std::make_unique<MiniAppStore>(AppPaths::miniAppsDirectory()))
 {
-    MiniAppDefaultSeed::ensureInstalled(*m_store);
-    reloadMiniApps();
+    if (examplesInstalledOnRequest) {
+        // what is installed, with pins kept: a pinned example may be among those still to come
+        setMiniApps(m_store->listInstalled());
+    } else {
+        installExamples();
+    }
 
     connect(&MiniAppPinStore::shared(), &MiniAppPinStore::pinnedIdsChanged, this, [this] {
         Q_EMIT pinnedIdsChanged();
@@ -143,8 +149,26 @@ std::optional<InstalledMiniApp> MiniAppHost::findApp(const QString &id) const
 
 // --- operations
 
+void MiniAppHost::setExamplesInstalledOnRequest(bool onRequest)
+{
+    examplesInstalledOnRequest = onRequest;
+}
+
+void MiniAppHost::installExamples()
+{
+    if (m_examplesInstalled)
+        return;
+    m_examplesInstalled = true;
+    MiniAppDefaultSeed::ensureInstalled(*m_store);
+    reloadMiniApps();
+}
+
 void MiniAppHost::reloadMiniApps()
 {
+    if (!m_examplesInstalled) {
+        installExamples();
+        return;
+    }
     setMiniApps(m_store->listInstalled());
     QSet<QString> ids;
     for (const InstalledMiniApp &app : std::as_const(m_miniApps))

@@ -80,10 +80,18 @@ public:
         = QStringLiteral("Confirm Install in the Brimlet island Apps screen.");
 
     // Makes the store of installed apps over the program's MiniApps folder, installs the example
-    // apps and lists the apps. The provider (may be null: a page's question then fails) must
-    // outlive the host.
+    // apps (see setExamplesInstalledOnRequest) and lists the apps. The provider (may be null: a
+    // page's question then fails) must outlive the host.
     MiniAppHost(IslandNavigation &navigation, LLMProvider *provider, QObject *parent = nullptr);
     ~MiniAppHost() override;
+
+    // Whether hosts made from now on leave the example apps (MiniAppDefaultSeed) to
+    // installExamples() instead of installing them when made. The program asks for that so its
+    // start does not wait for the copies: it installs them after the island's first frame.
+    static void setExamplesInstalledOnRequest(bool onRequest);
+    // Installs the example apps and lists the apps again, once; the first listing of the apps
+    // (reloadMiniApps(), as the apps screen does when it opens) does it first if nothing asked.
+    void installExamples();
 
     MiniAppStore &miniAppStore() { return *m_store; }
     LLMProvider *provider() const { return m_provider; }
@@ -120,8 +128,9 @@ public:
     QUrl runtimeViewUrl() const;
     QString runtimeError() const;
 
-    // Lists the installed apps again, drops pins of apps no longer there and removes the
-    // retired example's activities and parked view.
+    // Lists the installed apps again (the examples installed first, see installExamples()),
+    // drops pins of apps no longer there and removes the retired example's activities and parked
+    // view.
     Q_INVOKABLE void reloadMiniApps();
     // Opens the app on the mini-app screen. An app whose web view is parked keeps the height,
     // lock and chrome button it had; any other starts afresh.
@@ -209,6 +218,7 @@ private:
     IslandNavigation &m_navigation;
     LLMProvider *m_provider = nullptr;
     std::unique_ptr<MiniAppStore> m_store;
+    bool m_examplesInstalled = false;
 
     QList<InstalledMiniApp> m_miniApps;
     QVariantList m_miniAppsForQml;

@@ -28,6 +28,11 @@ QMenu *TrayIcon::menu() const
     return m_menu.get();
 }
 
+bool TrayIcon::isShown() const
+{
+    return m_icon->isVisible();
+}
+
 bool TrayIcon::isTrayAvailable() const
 {
     return TrayAvailability::shared().isAvailable();

@@ -23,6 +23,8 @@ public:
     QMenu *menu() const;
     // Shows the icon; returns whether a tray host was there to show it.
     bool show();
+    // Whether show() was called (the icon waits for a tray host if none is there).
+    bool isShown() const;
     bool isTrayAvailable() const;
 
 private:

@@ -20,7 +20,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -81,6 +83,8 @@ private Q_SLOTS:
     void cleanup();
 
     void listsTheInstalledAppsWithTheExamplesFirstInstalled();
+    void examplesLeftForLaterComeBeforeTheAppsAreListed_data();
+    void examplesLeftForLaterComeBeforeTheAppsAreListed();
     void pinsKeepTheirOrderAndTheirLimit();
     void openingStartsAfreshUnlessTheViewIsParked();
     void resizeIsClampedAndLocks_data();
@@ -173,6 +177,47 @@ void TestMiniAppHost::listsTheInstalledAppsWithTheExamplesFirstInstalled()
     QCOMPARE(changed.size(), 1);
     auto again = makeHost();
     QCOMPARE(idsOf(again->miniApps()).first(), QStringLiteral("app.brimlet.examples.notepad"));
+}
+
+void TestMiniAppHost::examplesLeftForLaterComeBeforeTheAppsAreListed_data()
+{
+    QTest::addColumn<bool>("appsScreenFirst");
+    // the program asks once the island has shown its first frame
+    QTest::newRow("asked for") << false;
+    // the apps screen opened before that lists them again, the examples first installed
+    QTest::newRow("apps screen first") << true;
+}
+
+void TestMiniAppHost::examplesLeftForLaterComeBeforeTheAppsAreListed()
+{
+    QFETCH(bool, appsScreenFirst);
+    MiniAppHost::setExamplesInstalledOnRequest(true);
+    auto restore = qScopeGuard([] { MiniAppHost::setExamplesInstalledOnRequest(false); });
+    const QString notepad = QStringLiteral("app.brimlet.examples.notepad");
+    QVERIFY(writePackage(m_packages->filePath(QStringLiteral("notepad.brimletapp")),
+                         manifest(notepad, QStringLiteral("Notepad"))));
+    install(QStringLiteral("app.user.abacus"), QStringLiteral("abacus"));
+    // pinned at an earlier run, whose copy of the example went missing since
+    QVERIFY(pins().pin(notepad));
+
+    auto host = makeHost();
+    QCOMPARE(idsOf(host->miniApps()), QStringList {QStringLiteral("app.user.abacus")});
+    QVERIFY(!QFileInfo::exists(host->miniAppStore().folderFor(notepad)));
+    QVERIFY(pins().isPinned(notepad));
+
+    QSignalSpy changed(host.get(), &MiniAppHost::miniAppsChanged);
+    if (appsScreenFirst)
+        host->reloadMiniApps();
+    else
+        host->installExamples();
+    QVERIFY(idsOf(host->miniApps()).contains(notepad));
+    QCOMPARE(host->miniAppCount(), 2);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(pins().isPinned(notepad));
+    // once only
+    host->installExamples();
+    host->reloadMiniApps();
+    QCOMPARE(host->miniAppCount(), 2);
 }
 
 void TestMiniAppHost::pinsKeepTheirOrderAndTheirLimit()
