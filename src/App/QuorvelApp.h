@@ -27,8 +27,8 @@ public:
     // Routes the requests of a second launch or another program to the delegate.
     void attach(SingleInstance &instance);
     // Runs the delegate's launch on the first event-loop turn, then the action the command line
-    // asked for, if any, and shows the tray icon once the island has shown its first frame; the delegate's termination requests end the
-    // event loop, and quitting runs its teardown.
+    // asked for, if any, and shows the tray icon once the island has shown its first frame; the
+    // delegate's termination requests end the event loop, and quitting runs its teardown.
     void launch(const QString &action = {});
 
 private:

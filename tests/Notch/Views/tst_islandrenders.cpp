@@ -693,7 +693,8 @@ void TestIslandRenders::cardKeepsTheFollowUpFieldWhole()
         return sceneRect(field).top() > 0 && below >= rootModel->bottomPadding() - 1
             && below <= rootModel->bottomPadding() + 4;
     };
-    QTest::qWaitFor(fits, 5000);
+    // checked below, with the sizes in the message
+    (void)QTest::qWaitFor(fits, 5000);
     QVERIFY(save(QStringLiteral("answer-card-%1.png").arg(kind)));
     QVERIFY2(fits(), qPrintable(QStringLiteral("%1 card: the field spans %2…%3, the island "
                                                    "ends at %4 (%5 below the field expected)")
