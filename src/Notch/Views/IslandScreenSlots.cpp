@@ -33,6 +33,31 @@ void IslandScreenSlot::setContentHeight(double height)
     Q_EMIT contentHeightChanged();
 }
 
+void IslandScreenSlot::holdBack()
+{
+    m_animation.stop();
+    m_phase = ScreenPhase::Insertion;
+    setProgress(0);
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    Q_EMIT preparedChanged();
+    Q_EMIT currentChanged();
+}
+
+void IslandScreenSlot::show(Transition transition)
+{
+    if (!m_prepared)
+        return;
+    m_prepared = false;
+    Q_EMIT preparedChanged();
+    Q_EMIT currentChanged();
+    if (IslandTransitions::isAnimated(transition))
+        enter(transition);
+    else
+        setProgress(1);
+}
+
 void IslandScreenSlot::enter(Transition transition)
 {
     m_animation.stop();
@@ -87,24 +112,42 @@ void IslandScreenSlots::present(IslandState screen, Transition transition)
     if ((shown ? shown->screen() : IslandState::Idle) == screen)
         return;
 
+    IslandScreenSlot *ready = m_prepared && m_prepared->screen() == screen ? m_prepared : nullptr;
+    if (!ready)
+        dropPrepared();
+    m_prepared = nullptr;
     if (!IslandTransitions::isAnimated(transition)) {
-        clear();
+        clear(ready);
     } else {
         // Everything drawn now leaves together; content already leaving keeps its own way out.
-        for (const auto &slot : m_slots)
-            slot->leave(transition);
+        for (const auto &slot : m_slots) {
+            if (slot.get() != ready)
+                slot->leave(transition);
+        }
     }
-    if (screen != IslandState::Idle)
-        append(screen, transition);
+    if (ready)
+        ready->show(transition); // already last in the list
+    else if (screen != IslandState::Idle)
+        append(screen, transition, false);
     Q_EMIT currentChanged();
     Q_EMIT contentHeightChanged();
 }
 
+void IslandScreenSlots::prepare(IslandState screen)
+{
+    if (m_prepared && m_prepared->screen() == screen)
+        return;
+    dropPrepared();
+    if (screen != IslandState::Idle)
+        m_prepared = append(screen, IslandTransitions::None, true);
+}
+
 IslandScreenSlot *IslandScreenSlots::current() const
 {
-    if (m_slots.empty() || !m_slots.back()->isCurrent())
+    const size_t drawn = m_slots.size() - (m_prepared ? 1 : 0);
+    if (drawn == 0 || !m_slots[drawn - 1]->isCurrent())
         return nullptr;
-    return m_slots.back().get();
+    return m_slots[drawn - 1].get();
 }
 
 double IslandScreenSlots::contentHeight() const
@@ -138,11 +181,14 @@ QHash<int, QByteArray> IslandScreenSlots::roleNames() const
     return {{SlotRole, QByteArrayLiteral("slot")}};
 }
 
-void IslandScreenSlots::append(IslandState screen, Transition transition)
+IslandScreenSlot *IslandScreenSlots::append(IslandState screen, Transition transition,
+                                            bool heldBack)
 {
     auto slot = std::make_unique<IslandScreenSlot>(screen, this);
     IslandScreenSlot *raw = slot.get();
-    if (IslandTransitions::isAnimated(transition))
+    if (heldBack)
+        raw->holdBack(); // the view sees it held back from its first binding on
+    else if (IslandTransitions::isAnimated(transition))
         raw->enter(transition); // drawn from the start of its way in
     const int row = int(m_slots.size());
     beginInsertRows({}, row, row);
@@ -153,6 +199,7 @@ void IslandScreenSlots::append(IslandState screen, Transition transition)
     });
     m_slots.push_back(std::move(slot));
     endInsertRows();
+    return raw;
 }
 
 void IslandScreenSlots::removeSlot(IslandScreenSlot *slot)
@@ -161,6 +208,8 @@ void IslandScreenSlots::removeSlot(IslandScreenSlot *slot)
                                  [slot](const auto &held) { return held.get() == slot; });
     if (it == m_slots.end())
         return;
+    if (slot == m_prepared)
+        m_prepared = nullptr;
     const int row = int(it - m_slots.begin());
     beginRemoveRows({}, row, row);
     IslandScreenSlot *gone = it->release();
@@ -173,8 +222,15 @@ void IslandScreenSlots::removeSlot(IslandScreenSlot *slot)
     gone->deleteLater();
 }
 
-void IslandScreenSlots::clear()
+void IslandScreenSlots::clear(const IslandScreenSlot *kept)
 {
-    while (!m_slots.empty())
+    // the slot kept, if any, is the last
+    while (m_slots.size() > (kept ? 1u : 0u))
         removeSlot(m_slots.front().get());
+}
+
+void IslandScreenSlots::dropPrepared()
+{
+    if (m_prepared)
+        removeSlot(m_prepared);
 }

@@ -10,7 +10,8 @@
 #include <memory>
 #include <vector>
 
-// One screen's content in the island: coming in, in place, or on its way out.
+// One screen's content in the island: made ahead and not yet shown, coming in, in place, or on its
+// way out.
 class IslandScreenSlot : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ class IslandScreenSlot : public QObject
     Q_PROPERTY(IslandStateType::IslandState screen READ screen CONSTANT)
     // the screen the island presents (false while the content leaves)
     Q_PROPERTY(bool current READ isCurrent NOTIFY currentChanged)
+    // made ahead of its showing: the view makes its content in steps between frames and draws
+    // none of it until the screen is presented (false from then on)
+    Q_PROPERTY(bool prepared READ isPrepared NOTIFY preparedChanged)
     Q_PROPERTY(double opacity READ opacity NOTIFY poseChanged)
     Q_PROPERTY(double yOffset READ yOffset NOTIFY poseChanged)
     Q_PROPERTY(double yScale READ yScale NOTIFY poseChanged)
@@ -37,7 +41,8 @@ public:
     IslandScreenSlot(IslandState screen, QObject *parent);
 
     IslandState screen() const { return m_screen; }
-    bool isCurrent() const { return m_phase == ScreenPhase::Insertion; }
+    bool isCurrent() const { return m_phase == ScreenPhase::Insertion && !m_prepared; }
+    bool isPrepared() const { return m_prepared; }
     double progress() const { return m_progress; }
     IslandTransitions::ScreenPose pose() const
     {
@@ -51,6 +56,10 @@ public:
     double contentHeight() const { return m_contentHeight; }
     void setContentHeight(double height);
 
+    // Holds the content back, at the far end of its way in, until show().
+    void holdBack();
+    // Shows content held back: in place at once, or on its way in carried by `transition`.
+    void show(Transition transition);
     // Starts the content's way in from the far end, carried by `transition`.
     void enter(Transition transition);
     // Starts its way out from wherever it is; `left` follows once it is gone.
@@ -61,6 +70,7 @@ public:
 
 Q_SIGNALS:
     void currentChanged();
+    void preparedChanged();
     void poseChanged();
     void fillsHeightChanged();
     void contentHeightChanged();
@@ -73,6 +83,7 @@ private:
     IslandState m_screen;
     ScreenPhase m_phase = ScreenPhase::Insertion;
     double m_progress = 1;
+    bool m_prepared = false;
     bool m_fillsHeight = false;
     double m_contentHeight = 0;
     QVariantAnimation m_animation;
@@ -82,7 +93,10 @@ private:
 // an animation (the view-model's animated screen switch) lets the old content leave and the new
 // one come in together, each with its half of the screen transition, timed by that animation; a
 // change without one (opening, closing, a quiet switch, reduced motion) replaces the content at
-// once. The list holds the slots in drawing order, the current one last.
+// once. The list holds the slots in drawing order, the current one last, or last but the one made
+// ahead: a screen about to be presented (the answer while the island thinks) can be prepared, its
+// slot listed (so the view makes its content in steps between frames) but not drawn; presenting
+// that screen then shows the content already made.
 class IslandScreenSlots : public QAbstractListModel
 {
     Q_OBJECT
@@ -100,8 +114,13 @@ public:
     explicit IslandScreenSlots(QObject *parent = nullptr);
     ~IslandScreenSlots() override;
 
-    // Presents `screen` (Idle: nothing) after a change carried by `transition`.
+    // Presents `screen` (Idle: nothing) after a change carried by `transition`; content prepared
+    // for it is shown, content prepared for another screen is dropped.
     void present(IslandState screen, Transition transition);
+    // Makes `screen`'s content ahead of its showing (Idle: none), dropping content prepared for
+    // another screen.
+    void prepare(IslandState screen);
+    IslandScreenSlot *prepared() const { return m_prepared; }
 
     IslandScreenSlot *current() const;
     double contentHeight() const;
@@ -116,9 +135,13 @@ Q_SIGNALS:
     void contentHeightChanged();
 
 private:
-    void append(IslandState screen, Transition transition);
+    IslandScreenSlot *append(IslandState screen, Transition transition, bool heldBack);
     void removeSlot(IslandScreenSlot *slot);
-    void clear();
+    // removes every slot but `kept`
+    void clear(const IslandScreenSlot *kept = nullptr);
+    void dropPrepared();
 
     std::vector<std::unique_ptr<IslandScreenSlot>> m_slots;
+    // the slot made ahead, always the last in the list
+    IslandScreenSlot *m_prepared = nullptr;
 };

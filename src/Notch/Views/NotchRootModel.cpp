@@ -42,6 +42,7 @@ void NotchRootModel::refresh()
     // the rules it had.
     if (screenChange)
         m_slots.present(next.screen, m_vm ? m_vm->screenTransition() : IslandTransitions::None);
+    m_slots.prepare(next.preparedScreen);
     if (IslandScreenSlot *current = m_slots.current())
         current->setFillsHeight(next.fixedHeight);
     if (screenChange)
@@ -67,6 +68,11 @@ NotchRootModel::State NotchRootModel::compute() const
         || (m_vm->state() == IslandState::Answering && !m_vm->isStreaming());
     state.opensOnTap = m_vm->state() == IslandState::Idle && !m_vm->hasPresentedContent()
         && !m_vm->isCollapsing();
+    // While the island shows that it thinks, the answer's screen is made in steps between
+    // frames: making it when the first words arrive would hold that frame back.
+    if (state.showsContent && state.screen == IslandState::Thinking
+        && m_vm->state() == IslandState::Thinking)
+        state.preparedScreen = IslandState::Answering;
     return state;
 }
 

@@ -11,8 +11,8 @@ class NotchViewModel;
 
 // The rules of the island's root view (NotchRootView.qml): which screen's content is drawn and
 // with which paddings, whether it fills the island's height (and scrolls itself) or keeps its own
-// height, which band lies over the notch, whether the content takes clicks, and where its measured
-// height goes.
+// height, which band lies over the notch, whether the content takes clicks, where its measured
+// height goes, and which screen's content is made ahead of its showing.
 class NotchRootModel : public QObject
 {
     Q_OBJECT
@@ -91,6 +91,8 @@ private:
         bool contentInteractive = false;
         bool preferAskFocus = false;
         bool opensOnTap = false;
+        // the screen whose content is made ahead of its showing (Idle: none)
+        IslandState preparedScreen = IslandState::Idle;
 
         friend bool operator==(const State &, const State &) = default;
     };

@@ -43,6 +43,11 @@ Item {
 
     Component.onCompleted: root.vm.idleRainbowCue.playLaunchFlashOnce()
 
+    // what is made asynchronously is made in slices between the window's frames
+    FrameIncubation {
+        window: root.Window.window
+    }
+
     Shortcut {
         sequence: "Esc"
         // not while a screen's menu or popup has the keyboard: Esc closes that alone
@@ -112,7 +117,8 @@ Item {
             visible: rootModel.showsContent
             enabled: rootModel.contentInteractive
 
-            // each screen's content, the one on its way out (if any) beneath the current one
+            // each screen's content, the one on its way out (if any) beneath the current one, and
+            // the one made ahead of its showing above them, drawn only once it is shown
             Repeater {
                 model: rootModel.screenSlots
 
@@ -128,6 +134,9 @@ Item {
                             : (item ? item.implicitHeight : 0)
                     opacity: slot.opacity
                     enabled: slot.current
+                    // made in steps between frames while held back; presented before it is
+                    // whole, it is finished at once
+                    asynchronous: slot.prepared
                     sourceComponent: root.screens ? root.screens.component(slot.screen) : null
                     transform: Scale {
                         origin.y: 0

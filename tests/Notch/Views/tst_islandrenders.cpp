@@ -14,6 +14,7 @@
 #include "MiniApps/Packages/MiniAppDefaultSeed.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/Views/AnswerMarkdownText.h"
+#include "Notch/Views/IslandScreenSlots.h"
 #include "Notch/Views/NotchRootModel.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Desktop/UrlOpener.h"
@@ -139,6 +140,9 @@ private Q_SLOTS:
     void historyByThread();
     void historyFromTheKeyboard();
     void askAndReopenThroughTheViews();
+    void answerScreenMadeWhileThinking();
+    void answerScreenFinishedWhenTheTextComesFirst();
+    void questionCancelledWhileTheAnswerIsMade();
     void cardOnTheAnswerAndFromHistory();
     void agentScreens();
     void longAnswerKeepsTheFollowUpField_data();
@@ -158,6 +162,9 @@ private:
     void startIsland();
     QQuickItem *findItem(const QString &typeName,
                          const std::function<bool(QQuickItem *)> &match = {});
+    // the view of `screen`'s content (a Loader), the one made ahead included
+    QQuickItem *slotView(IslandState screen);
+    QString shownAnswerText();
     void settle() { QTest::qWait(450); }
     bool save(const QString &name);
 
@@ -261,6 +268,27 @@ QQuickItem *TestIslandRenders::findItem(const QString &typeName,
         return nullptr;
     };
     return walk(m_window->contentItem());
+}
+
+QQuickItem *TestIslandRenders::slotView(IslandState screen)
+{
+    std::function<QQuickItem *(QQuickItem *)> walk = [&](QQuickItem *item) -> QQuickItem * {
+        const auto *slot = qvariant_cast<IslandScreenSlot *>(item->property("slot"));
+        if (slot && slot->screen() == screen)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = walk(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return walk(m_window->contentItem());
+}
+
+QString TestIslandRenders::shownAnswerText()
+{
+    auto *text = qobject_cast<AnswerMarkdownText *>(findItem(QStringLiteral("AnswerMarkdownText")));
+    return text ? text->plainText() : QString();
 }
 
 bool TestIslandRenders::save(const QString &name)
@@ -519,6 +547,109 @@ void TestIslandRenders::askAndReopenThroughTheViews()
                 && m_window->activeFocusItem()->inherits("QQuickTextEdit"));
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QCOMPARE(m_vm->state(), IslandState::Idle);
+}
+
+namespace {
+// QQuickLoader's status
+constexpr int LoaderReady = 1;
+constexpr int LoaderLoading = 2;
+} // namespace
+
+void TestIslandRenders::answerScreenMadeWhileThinking()
+{
+    startIsland();
+    m_vm->open();
+    settle();
+    const std::pair<QStringList, QString> answers[] = {
+        {{QStringLiteral("Uppsala lies about "), QStringLiteral("**70 km** north "),
+          QStringLiteral("of Stockholm.")},
+         QStringLiteral("Uppsala lies about 70 km north of Stockholm.")},
+        {{QStringLiteral("The train takes "), QStringLiteral("about *40 minutes*.")},
+         QStringLiteral("The train takes about 40 minutes.")},
+    };
+    for (const auto &[pieces, shown] : answers) {
+        // the model thinks for a while before its first words
+        m_server->enqueue(FakeTurn().textPieces(pieces, 1500).finish());
+        m_vm->ask(QStringLiteral("How far is Uppsala from Stockholm?"));
+        QCOMPARE(m_vm->state(), IslandState::Thinking);
+        QQuickItem *view = slotView(IslandState::Answering);
+        QVERIFY(view);
+        // made in steps between frames, not in the step that asked; not drawn meanwhile
+        QCOMPARE(view->property("status").toInt(), LoaderLoading);
+        QCOMPARE(view->opacity(), 0.0);
+        QTRY_COMPARE(view->property("status").toInt(), LoaderReady);
+        QCOMPARE(m_vm->state(), IslandState::Thinking);
+        const auto *made = view->property("item").value<QQuickItem *>();
+        QVERIFY(made);
+
+        // the first words show in the screen made ahead, then the rest as before
+        QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), IslandState::Answering, 10000);
+        QCOMPARE(slotView(IslandState::Answering), view);
+        QCOMPARE(view->property("item").value<QQuickItem *>(), made);
+        QCOMPARE(view->opacity(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
+        settle();
+        QCOMPARE(shownAnswerText(), shown);
+    }
+    QVERIFY(save(QStringLiteral("answer-made-while-thinking.png")));
+}
+
+void TestIslandRenders::answerScreenFinishedWhenTheTextComesFirst()
+{
+    startIsland();
+    m_vm->open();
+    settle();
+    m_server->enqueue(
+        FakeTurn().textPieces({QStringLiteral("Sunlight scatters "), QStringLiteral("off air.")}, 300)
+            .finish());
+    m_vm->ask(QStringLiteral("Why is the sky blue?"));
+    QQuickItem *view = slotView(IslandState::Answering);
+    QVERIFY(view);
+    QCOMPARE(view->property("status").toInt(), LoaderLoading);
+    // the island stops thinking before the screen is whole: it is finished there and then
+    IslandTest::goTo(*m_vm, IslandState::Answering);
+    QCOMPARE(slotView(IslandState::Answering), view);
+    QCOMPARE(view->property("status").toInt(), LoaderReady);
+    QVERIFY(view->property("item").value<QQuickItem *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
+    QCOMPARE(shownAnswerText(), QStringLiteral("Sunlight scatters off air."));
+
+    // an answer that comes at once, without a pause to think
+    m_server->enqueue(FakeTurn::reply(QStringLiteral("Blue light scatters the most.")));
+    m_vm->ask(QStringLiteral("Which colour scatters most?"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_vm->state() == IslandState::Answering && !m_vm->isStreaming(),
+                             10000);
+    QTRY_COMPARE(shownAnswerText(), QStringLiteral("Blue light scatters the most."));
+    settle();
+    QVERIFY(save(QStringLiteral("answer-at-once.png")));
+}
+
+void TestIslandRenders::questionCancelledWhileTheAnswerIsMade()
+{
+    startIsland();
+    m_vm->open();
+    settle();
+    // cancelled in the step that asked, the question never reaches the model
+    m_vm->ask(QStringLiteral("What is the tallest building in Stockholm?"));
+    QPointer<QQuickItem> view = slotView(IslandState::Answering);
+    QVERIFY(view);
+    QCOMPARE(view->property("status").toInt(), LoaderLoading);
+    m_vm->cancel();
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+    QTRY_VERIFY(!view);
+    QVERIFY(!slotView(IslandState::Answering));
+    settle();
+    QVERIFY(!findItem(QStringLiteral("AnswerScreen")));
+
+    // the next question is answered as ever
+    m_server->enqueue(FakeTurn().textPieces({QStringLiteral("Victoria Tower, "),
+                                             QStringLiteral("117 metres.")},
+                                            200)
+                          .finish());
+    m_vm->ask(QStringLiteral("And the tallest tower?"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_vm->state() == IslandState::Answering && !m_vm->isStreaming(),
+                             10000);
+    QTRY_COMPARE(shownAnswerText(), QStringLiteral("Victoria Tower, 117 metres."));
 }
 
 void TestIslandRenders::cardOnTheAnswerAndFromHistory()

@@ -44,14 +44,17 @@ HistoryEntry entry(const QString &question, const QUuid &session, int minutesAgo
     return e;
 }
 
-// The content content at a glance: the screen's name, "+" while it comes in, "-" while it leaves.
+// The content content at a glance: the screen's name, "+" while it comes in, "-" while it leaves,
+// "?" while it is made ahead of its showing.
 QStringList describe(const IslandScreenSlots &content)
 {
     QStringList out;
     for (IslandScreenSlot *slot : content.screenSlots()) {
         QString name = QString::fromLatin1(
             QMetaEnum::fromType<IslandState>().valueToKey(int(slot->screen())));
-        if (!slot->isCurrent())
+        if (slot->isPrepared())
+            name += QLatin1Char('?');
+        else if (!slot->isCurrent())
             name += QLatin1Char('-');
         else if (slot->isMoving())
             name += QLatin1Char('+');
@@ -84,6 +87,7 @@ private Q_SLOTS:
     void screenTransitions_data();
     void screenTransitions();
     void screenSwapHalfway();
+    void answerMadeWhileThinking();
 
     void wingBar_data();
     void wingBar();
@@ -303,10 +307,21 @@ void TestIslandScreens::screenTransitions_data()
         << QStringList {"Tasks"};
     QTest::newRow("reduced motion switches at once")
         << true << "open history" << history << history;
-    QTest::newRow("a quiet switch changes at once")
-        << false << "open thinking" << QStringList {"Thinking"} << QStringList {"Thinking"};
+    // while the island thinks, the answer's content is made ahead, not drawn
+    const QStringList thinking {QStringLiteral("Thinking"), QStringLiteral("Answering?")};
+    QTest::newRow("a quiet switch changes at once") << false << "open thinking" << thinking
+                                                    << thinking;
     QTest::newRow("a quiet switch drops content still leaving")
-        << false << "open history thinking" << QStringList {"Thinking"} << QStringList {"Thinking"};
+        << false << "open history thinking" << thinking << thinking;
+    QTest::newRow("the first text shows the answer made ahead")
+        << false << "open thinking answering" << QStringList {"Answering"}
+        << QStringList {"Answering"};
+    QTest::newRow("a follow-up makes the next answer ahead")
+        << false << "open thinking answering thinking" << thinking << thinking;
+    QTest::newRow("a cancelled question drops the answer made ahead")
+        << false << "open thinking listening" << home << home;
+    QTest::newRow("closing while thinking drops it")
+        << false << "open thinking collapse" << QStringList {} << QStringList {};
     QTest::newRow("closing keeps the content while it fades, then drops it")
         << false << "open history settle collapse" << history << QStringList {};
     QTest::newRow("closing the ask home drops it at once")
@@ -335,6 +350,10 @@ void TestIslandScreens::screenTransitions()
             vm.showTasks();
         else if (step == QLatin1String("thinking"))
             goTo(vm, IslandState::Thinking); // the ask's quiet switch
+        else if (step == QLatin1String("answering"))
+            goTo(vm, IslandState::Answering); // the first text's
+        else if (step == QLatin1String("listening"))
+            goTo(vm, IslandState::Listening); // a cancel's
         else if (step == QLatin1String("collapse"))
             vm.collapse();
         else if (step == QLatin1String("settle"))
@@ -381,6 +400,33 @@ void TestIslandScreens::screenSwapHalfway()
     QCOMPARE(leaving->yOffset(), -6 * covered);
     QCOMPARE(leaving->yScale(), coming->yScale() + 0.015 * (1 - 2 * covered));
     QCOMPARE(root.screenSlots()->current(), coming);
+}
+
+void TestIslandScreens::answerMadeWhileThinking()
+{
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    const IslandScreenSlots &content = *root.screenSlots();
+    vm.open();
+    goTo(vm, IslandState::Thinking);
+    IslandScreenSlot *made = content.prepared();
+    QVERIFY(made);
+    QCOMPARE(made->screen(), IslandState::Answering);
+    QCOMPARE(content.current()->screen(), IslandState::Thinking);
+    QCOMPARE(made->opacity(), 0.0); // held back, undrawn
+    root.setContentHeight(0);
+    made->setContentHeight(400); // laid out meanwhile: the island keeps the thinking screen's
+    QCOMPARE(content.contentHeight(), 0.0);
+
+    // the first text shows that very content, in place at once, with the height it has
+    setAnswer(vm, QStringLiteral("First words"), true);
+    goTo(vm, IslandState::Answering);
+    QCOMPARE(content.current(), made);
+    QVERIFY(!made->isPrepared());
+    QCOMPARE(made->pose(), (IslandTransitions::ScreenPose {1, 0, 1}));
+    QCOMPARE(content.contentHeight(), 400.0);
+    QVERIFY(!content.prepared());
 }
 
 void TestIslandScreens::wingBar_data()
