@@ -64,24 +64,13 @@ Column {
         }
     }
 
-    Text {
+    AskErrorLine {
         width: parent.width
         visible: body.answerModel.showsError
         text: body.answerModel.errorMessage
-        textFormat: Text.PlainText
         font: IslandStyle.caption
-        color: IslandStyle.red
-        wrapMode: Text.Wrap
-
-        // the missing key's line is a link to where the key is saved
-        HoverHandler {
-            enabled: body.vm.askPipeline.errorOpensSettings
-            cursorShape: Qt.PointingHandCursor
-        }
-        TapHandler {
-            enabled: body.vm.askPipeline.errorOpensSettings
-            onTapped: body.vm.askPipeline.openSettingsForError()
-        }
+        opensSettings: body.vm.askPipeline.errorOpensSettings
+        onOpenSettings: body.vm.askPipeline.openSettingsForError()
     }
 
     Flickable {

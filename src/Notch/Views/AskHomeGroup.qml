@@ -49,25 +49,14 @@ Column {
         elide: Text.ElideRight
     }
 
-    Text {
+    AskErrorLine {
         width: parent.width
         visible: group.vm.askPipeline.hasError
         text: group.vm.askPipeline.errorMessage
-        textFormat: Text.PlainText
         font: IslandStyle.rowMeta
-        color: IslandStyle.red
-        wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
-
-        // the missing key's line is a link to where the key is saved
-        HoverHandler {
-            enabled: group.vm.askPipeline.errorOpensSettings
-            cursorShape: Qt.PointingHandCursor
-        }
-        TapHandler {
-            enabled: group.vm.askPipeline.errorOpensSettings
-            onTapped: group.vm.askPipeline.openSettingsForError()
-        }
+        opensSettings: group.vm.askPipeline.errorOpensSettings
+        onOpenSettings: group.vm.askPipeline.openSettingsForError()
     }
 }

@@ -9,6 +9,7 @@
 #include "FakeMessagesServer.h"
 #include "IslandTestSupport.h"
 #include "LLM/ClaudeProvider.h"
+#include "LLM/LLMError.h"
 #include "MiniApps/MiniAppOrderStore.h"
 #include "MiniApps/MiniAppPinStore.h"
 #include "MiniApps/Packages/MiniAppDefaultSeed.h"
@@ -18,6 +19,7 @@
 #include "Notch/Views/NotchRootModel.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Desktop/UrlOpener.h"
+#include "Platform/Process/AppEvents.h"
 #include "Screenshot.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryEntry.h"
@@ -36,6 +38,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 void brimletImportQmlPlugins();
@@ -157,6 +160,7 @@ private Q_SLOTS:
     void installPromptFromTheGateway();
     void appsHelp();
     void keyboardReachesTheAppsScreenAndBack();
+    void missingKeyLineFromTheKeyboard();
 
 private:
     void startIsland();
@@ -1366,6 +1370,61 @@ void TestIslandRenders::keyboardReachesTheAppsScreenAndBack()
     settle();
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QCOMPARE(m_vm->state(), IslandState::Listening);
+}
+
+void TestIslandRenders::missingKeyLineFromTheKeyboard()
+{
+    startIsland();
+    m_vm->open();
+    settle();
+    QSignalSpy settingsOpened(&AppEvents::instance(), &AppEvents::settingsWindowRequested);
+    const auto tabToTheLine = [this]() -> QQuickItem * {
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            if (QQuickItem *focused = m_window->activeFocusItem();
+                focused && focused->property("opensSettings").toBool())
+                return focused;
+        }
+        return nullptr;
+    };
+    const auto frameShown = [](QQuickItem *line) {
+        const auto *frame = line->findChild<QQuickItem *>(QStringLiteral("keyboardFrame"));
+        return frame && frame->isVisible();
+    };
+
+    // on the ask home, Return, Enter and Space open the settings as a click does
+    IslandTest::setError(*m_vm, LLMError::missingKeyText(false));
+    m_vm->refreshAskLayoutForActivities(); // the island grows to the line
+    settle();
+    QQuickItem *line = tabToTheLine();
+    QVERIFY(line);
+    QVERIFY(frameShown(line));
+    QVERIFY(save(QStringLiteral("ask-home-missing-key-keyboard.png")));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTest::keyClick(m_window.get(), Qt::Key_Enter);
+    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QCOMPARE(settingsOpened.size(), 3);
+    QCOMPARE(settingsOpened.first().first().toString(), QStringLiteral("claude"));
+
+    // another error is no link: it draws no frame and opens nothing
+    IslandTest::setError(*m_vm, QStringLiteral("The request timed out."));
+    QVERIFY(!frameShown(line));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(settingsOpened.size(), 3);
+
+    // on the answer screen of a question asked without a key
+    m_keys.key = std::nullopt;
+    m_vm->ask(QStringLiteral("Why is the sky blue?"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), IslandState::Answering, 10000);
+    QTRY_VERIFY(m_vm->askPipeline()->errorOpensSettings());
+    settle();
+    line = tabToTheLine();
+    QVERIFY(line);
+    QVERIFY(frameShown(line));
+    QVERIFY(save(QStringLiteral("answer-missing-key-keyboard.png")));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(settingsOpened.size(), 4);
+    QCOMPARE(m_vm->state(), IslandState::Answering);
 }
 
 #include "tst_islandrenders.moc"
