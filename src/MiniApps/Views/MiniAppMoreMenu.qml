@@ -67,12 +67,7 @@ IslandIconButton {
                 text: button.pinned ? "Unpin from Home" : "Pin to Home"
                 onTriggered: button.togglePinRequested()
             }
-            MenuSeparator {
-                contentItem: Rectangle {
-                    implicitHeight: 1
-                    color: Qt.rgba(1, 1, 1, 0.12)
-                }
-            }
+            IslandMenuSeparator {}
             Action {
                 objectName: "delete"
                 text: "Delete"
