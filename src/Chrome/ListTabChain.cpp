@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
+#include <algorithm>
+
 namespace {
 
 // how far the window's chain is followed looking for a control outside the list (a list shows
@@ -103,18 +105,22 @@ int ListTabChain::indexOf(QQuickItem *row) const
     return index;
 }
 
+QQuickItem *ListTabChain::shownRow(int index) const
+{
+    // ListView.Contain: the least scroll that shows the whole row
+    constexpr int Contain = 4;
+    QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, Contain));
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                              Q_ARG(int, index));
+    return row;
+}
+
 bool ListTabChain::focusRowFrom(int index, bool forward)
 {
     const int count = m_view->property("count").toInt();
     for (int k = index; k >= 0 && k < count; k += forward ? 1 : -1) {
-        // ListView.Contain: the least scroll that shows the whole row
-        constexpr int Contain = 4;
-        QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, k),
-                                  Q_ARG(int, Contain));
-        QQuickItem *row = nullptr;
-        QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
-                                  Q_ARG(int, k));
-        const QList<QQuickItem *> controls = stops(row);
+        const QList<QQuickItem *> controls = stops(shownRow(k));
         if (controls.isEmpty())
             continue;
         QQuickItem *target = forward ? controls.first() : controls.last();
@@ -122,6 +128,18 @@ bool ListTabChain::focusRowFrom(int index, bool forward)
         return true;
     }
     return false;
+}
+
+bool ListTabChain::focusRow(int index, int stop)
+{
+    if (!m_view || index < 0 || index >= m_view->property("count").toInt())
+        return false;
+    const QList<QQuickItem *> controls = stops(shownRow(index));
+    if (controls.isEmpty())
+        return false;
+    controls.at(std::clamp<qsizetype>(stop, 0, controls.size() - 1))
+        ->forceActiveFocus(Qt::PopupFocusReason);
+    return true;
 }
 
 bool ListTabChain::leaveList(QQuickItem *from, bool forward)

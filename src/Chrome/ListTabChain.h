@@ -29,6 +29,11 @@ public:
     // The controls of `row` the keyboard's Tab stops at, in the window's chain order.
     static QList<QQuickItem *> stops(QQuickItem *row);
 
+    // Gives the keyboard to the row at `index`, scrolled into view (a row not made yet is made):
+    // to its control at `stop` in its Tab order, the last one when it has fewer. False when the
+    // list has no such row or the row no control, and the keyboard stays where it is.
+    Q_INVOKABLE bool focusRow(int index, int stop);
+
 Q_SIGNALS:
     void viewChanged();
 
@@ -41,6 +46,8 @@ private:
     // The list's row (a child of its content) that holds `item`, or null.
     QQuickItem *rowOf(QQuickItem *item) const;
     int indexOf(QQuickItem *row) const;
+    // The row at `index`, scrolled into view (and so made).
+    QQuickItem *shownRow(int index) const;
     // Focuses the first control (forward) or the last of the row at `index`, or of the next row
     // that has one in that direction, scrolling it into view; false when no row is left.
     bool focusRowFrom(int index, bool forward);

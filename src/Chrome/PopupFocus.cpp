@@ -17,3 +17,8 @@ bool PopupFocus::isInPopupLayer(const QQuickItem *view, const QQuickItem *focuse
 {
     return focused && view && !isWithin(focused, view) && !isWithin(view, focused);
 }
+
+bool PopupFocus::isAdrift(const QQuickItem *view, const QQuickItem *focused)
+{
+    return !focused || focused == view || !isWithin(focused, view);
+}

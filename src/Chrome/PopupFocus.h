@@ -22,4 +22,14 @@ public:
     {
         return isInPopupLayer(view, focused);
     }
+
+    // Whether the keyboard, once a popup opened from `view` has closed, sits on nothing the user
+    // chose: nowhere, on `view` or an item it hangs in (where the window puts it back), or still
+    // in the popup layer. False when a control inside `view` has it (a click outside the popup
+    // landed on a field), which keeps it.
+    static bool isAdrift(const QQuickItem *view, const QQuickItem *focused);
+    Q_INVOKABLE bool adrift(QQuickItem *view, QQuickItem *focused) const
+    {
+        return isAdrift(view, focused);
+    }
 };

@@ -14,6 +14,8 @@ ListView {
     property bool isScrollEnabled: true
     // the trigger's first value arrives with the list itself and scrolls nothing
     property bool appeared: false
+    // the keyboard's way through the rows, which also hands it to one row (focusRow)
+    readonly property ListTabChain tabChain: chain
 
     clip: true
     interactive: isScrollEnabled
@@ -27,6 +29,7 @@ ListView {
 
     // Tab walks every row in order, scrolling the next one in, not only the rows made
     ListTabChain {
+        id: chain
         view: list
     }
 

@@ -28,6 +28,25 @@ private Q_SLOTS:
         QVERIFY(PopupFocus::isInPopupLayer(&view, &menuItem));
         QVERIFY(!PopupFocus::isInPopupLayer(nullptr, &menu));
     }
+
+    // After a menu of the view closes, the keyboard is the view's to place again unless a control
+    // of the view took it meanwhile.
+    void keyboardAdriftAfterAPopup()
+    {
+        QQuickItem content;
+        QQuickItem view(&content);
+        QQuickItem row(&view);
+        QQuickItem field(&row);
+        QQuickItem popupLayer(&content);
+        QQuickItem menuItem(&popupLayer);
+
+        QVERIFY(PopupFocus::isAdrift(&view, nullptr));
+        QVERIFY(PopupFocus::isAdrift(&view, &content));
+        QVERIFY(PopupFocus::isAdrift(&view, &view));
+        QVERIFY(PopupFocus::isAdrift(&view, &menuItem));
+        QVERIFY(!PopupFocus::isAdrift(&view, &field));
+        QVERIFY(!PopupFocus::isAdrift(&view, &row));
+    }
 };
 
 QTEST_MAIN(TestPopupFocus)

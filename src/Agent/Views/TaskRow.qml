@@ -4,7 +4,8 @@ import Brimlet.Chrome
 import Brimlet.Agent.Views
 
 // One task of the tasks screen: the drag handle (open rows of one project), the done button, the
-// title with its project, due date and reminder, and the menu to arm, move or delete it.
+// title with its project, due date and reminder, and the menu to arm, move or delete it (the menu
+// key or Shift+F10 opens it from the keyboard too).
 Rectangle {
     id: row
 
@@ -24,6 +25,24 @@ Rectangle {
     readonly property font doneTitleFont: Qt.font({
         family: IslandStyle.rowTitle.family, pointSize: IslandStyle.rowTitle.pointSize,
         weight: IslandStyle.rowTitle.weight, strikeout: true })
+
+    // the row's place in the list (the screen's keyboard comes back to it after its menu)
+    property int index: -1
+
+    // Opens the row's menu under its ellipsis, leftwards: the window shows and takes clicks only
+    // inside the island's outline. The menu is made when it is asked for, from a file of its
+    // own: a list of a thousand rows makes none, and the screen opens without loading the
+    // menu's types. It acts on the task the row shows now, even if the row shows another one
+    // before the menu closes. Opened while the keyboard was in the row, it has the keyboard
+    // come back when it closes.
+    function openMenu() {
+        const menu = Qt.createComponent("TaskRowMenu.qml").createObject(row, {
+            row: row, taskId: row.taskId, projectId: row.projectId, armed: row.armed,
+            rowIndex: row.index,
+            keyboardStop: doneButton.activeFocus ? 0 : menuButton.activeFocus ? 1 : -1 })
+        menu.closed.connect(menu.destroy)
+        menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
+    }
 
     implicitHeight: content.implicitHeight + 16
     radius: 10
@@ -49,6 +68,7 @@ Rectangle {
         }
 
         IslandIconButton {
+            id: doneButton
             icon: row.done ? "checkmark.circle.fill" : "circle"
             iconSize: 16
             color: row.done ? IslandStyle.secondary : Qt.rgba(1, 1, 1, 0.85)
@@ -112,15 +132,7 @@ Rectangle {
             icon: "ellipsis"
             iconSize: 14
             color: IslandStyle.secondary
-            // the menu is made when it is asked for, from a file of its own: a list of a
-            // thousand rows makes none, and the screen opens without loading the menu's types
-            onClicked: {
-                const menu = Qt.createComponent("TaskRowMenu.qml").createObject(row, {row: row})
-                menu.closed.connect(menu.destroy)
-                // opening leftwards from the button: the window shows and takes clicks only
-                // inside the island's outline
-                menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
-            }
+            onClicked: row.openMenu()
         }
     }
 }

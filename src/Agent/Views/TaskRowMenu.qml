@@ -8,8 +8,29 @@ import Brimlet.Agent.Views
 Menu {
     id: menu
 
-    // the row whose task the menu arms, moves or deletes
+    // the row the menu opened from, for its texts and model
     required property TaskRow row
+    // the task the row showed then, which the menu arms, moves or deletes
+    required property string taskId
+    required property string projectId
+    required property bool armed
+    // the row's place when the menu opened, and its control (in the row's Tab order) that had
+    // the keyboard then; -1: the keyboard was elsewhere
+    property int rowIndex: -1
+    property int keyboardStop: -1
+
+    // Asks once for the keyboard to come back, through the list's state (the screen answers
+    // after the menu has closed). An item asks before its change, which may take the row away
+    // and its menu with it.
+    function returnKeyboard() {
+        if (keyboardStop < 0)
+            return
+        const stop = keyboardStop
+        keyboardStop = -1
+        row.listState.keyboardReturnRequested(taskId, rowIndex, stop)
+    }
+
+    onClosed: returnKeyboard()
 
     padding: 4
     background: Rectangle {
@@ -37,24 +58,33 @@ Menu {
     }
 
     Action {
-        text: row.armed ? row.texts.disarmReminder : row.texts.armReminder
-        onTriggered: row.model.toggleReminder(row.taskId)
+        text: menu.armed ? row.texts.disarmReminder : row.texts.armReminder
+        onTriggered: {
+            menu.returnKeyboard()
+            row.model.toggleReminder(menu.taskId)
+        }
     }
-    MenuSeparator {}
+    IslandMenuSeparator {}
     Instantiator {
         model: row.model ? row.model.projects : []
         delegate: Action {
             required property var modelData
             text: modelData.name
-            enabled: modelData.id !== row.projectId
-            onTriggered: row.model.moveTask(row.taskId, modelData.id)
+            enabled: modelData.id !== menu.projectId
+            onTriggered: {
+                menu.returnKeyboard()
+                row.model.moveTask(menu.taskId, modelData.id)
+            }
         }
         onObjectAdded: (index, object) => menu.insertAction(2 + index, object)
         onObjectRemoved: (index, object) => menu.removeAction(object)
     }
-    MenuSeparator {}
+    IslandMenuSeparator {}
     Action {
         text: row.texts.delete || ""
-        onTriggered: row.listState.deleteAnimated(row.taskId)
+        onTriggered: {
+            menu.returnKeyboard()
+            row.listState.deleteAnimated(menu.taskId)
+        }
     }
 }

@@ -1,5 +1,7 @@
 #include "TaskRowsModel.h"
 
+#include <algorithm>
+
 TaskRowsModel::TaskRowsModel(QObject *parent)
     : KeyedListModel(parent)
 {
@@ -59,6 +61,13 @@ QVariantMap TaskRowsModel::get(int row) const
     for (auto it = names.cbegin(); it != names.cend(); ++it)
         map.insert(QString::fromLatin1(it.value()), data(index(row), it.key()));
     return map;
+}
+
+int TaskRowsModel::indexOf(const QString &taskId) const
+{
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                    [&taskId](const Row &row) { return row.id == taskId; });
+    return found == m_rows.cend() ? -1 : int(found - m_rows.cbegin());
 }
 
 void TaskRowsModel::setRows(const QList<Row> &rows)

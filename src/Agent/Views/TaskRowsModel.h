@@ -52,6 +52,8 @@ public:
     // One row as a map of its role names, for a view that shows a row outside its list (the row
     // lifted by a drag); empty outside the list.
     Q_INVOKABLE QVariantMap get(int row) const;
+    // The place of the task's row, -1 when the list has none.
+    Q_INVOKABLE int indexOf(const QString &taskId) const;
 
 private:
     QList<Row> m_rows;

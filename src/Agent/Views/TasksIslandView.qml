@@ -25,10 +25,27 @@ Item {
         id: list
         model: screen.model
         reorder.spacing: tasksList.spacing
+        onKeyboardReturnRequested: (taskId, index, stop) =>
+                                  Qt.callLater(screen.keyboardBack, taskId, index, stop)
     }
 
     // the list starts at its top each time the screen shows
     property int scrollToTopEpoch: 0
+
+    // A row's menu opened from the keyboard has closed: the keyboard goes back to the control it
+    // was on, in the row of the same task, or in the row that took the task's place when the
+    // task left the list (deleted, or moved out of the project shown), else in the list's last
+    // row, else (no task left) to the add field. A click outside the menu that put the keyboard
+    // on a field of the screen leaves it there.
+    function keyboardBack(taskId, index, stop) {
+        if (!PopupFocus.adrift(screen, screen.Window.activeFocusItem))
+            return
+        const at = list.rows.indexOf(taskId)
+        const chain = tasksList.tabChain
+        if (chain.focusRow(at >= 0 ? at : index, stop) || chain.focusRow(tasksList.count - 1, stop))
+            return
+        addField.forceActiveFocus(Qt.PopupFocusReason)
+    }
 
     // the island has the model read the store before it shows the screen; the list state takes
     // the rows when it gets the model
@@ -292,8 +309,14 @@ Item {
                 onHeightChanged: reportFrame()
 
                 // the keyboard's drag: Alt+Up and Alt+Down move the row, the keyboard going
-                // with it
+                // with it; the menu key and Shift+F10 open the row's menu
                 Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Menu
+                            || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier)) {
+                        event.accepted = true
+                        taskRow.openMenu()
+                        return
+                    }
                     const step = event.key === Qt.Key_Up ? -1 : event.key === Qt.Key_Down ? 1 : 0
                     if (!slot.reorderable || step === 0 || !(event.modifiers & Qt.AltModifier))
                         return
@@ -317,6 +340,7 @@ Item {
                     projectName: slot.projectName
                     showsMeta: slot.showsMeta
                     showHandle: slot.reorderable
+                    index: slot.index
                     model: screen.model
                     listState: list
                 }

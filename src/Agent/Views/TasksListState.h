@@ -62,6 +62,11 @@ public:
 
 Q_SIGNALS:
     void modelChanged();
+    // A row's menu opened while the keyboard was in the row is closing: the row of `taskId`, at
+    // `index` when the menu opened, had the keyboard on its control `stop` (in the row's Tab
+    // order). Told by the menu, heard by the screen, which gives the keyboard back once the
+    // menu has closed; the list's state outlives a row that its task's deletion takes away.
+    void keyboardReturnRequested(const QString &taskId, int index, int stop);
     void openCountChanged();
     void isReorderingChanged();
 

@@ -2,11 +2,13 @@
 // user would: it makes only the rows in view while it opens, scrolls and filters; a project chip
 // selects that project's tasks; a row dragged by its handle lands where it was dropped and the
 // store keeps that order; a row's menu moves its task to another project; the add field adds a
-// task at the end of the project. The calendar's day lists hundreds of overdue tasks the same way.
+// task at the end of the project; a row's menu opened from the keyboard gives the keyboard back
+// when it closes. The calendar's day lists hundreds of overdue tasks the same way.
 // Renders go to BRIMLET_SCREENSHOT_DIR when it is set.
 
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/TasksIslandModel.h"
+#include "Agent/Views/TasksListState.h"
 #include "IslandTestSupport.h"
 #include "LargeTaskStore.h"
 #include "Notch/Controller/NotchViewModel.h"
@@ -43,6 +45,9 @@ private Q_SLOTS:
     void dragReordersTheProject();
     void menuMovesATask();
     void addFieldAddsAtTheEnd();
+    void menuGivesTheKeyboardBack_data();
+    void menuGivesTheKeyboardBack();
+    void menuClosedByAClickOutside();
     void calendarDayMakesOnlyRowsInView();
 
 private:
@@ -57,6 +62,8 @@ private:
     int rowsMade() const { return int(items(QStringLiteral("TaskRow")).size()); }
     void click(QQuickItem *target);
     QUuid project(const QString &name) const;
+    // The list's row (its delegate) holding the keyboard, or null.
+    QQuickItem *focusedRow() const;
     QStringList titlesOf(const QUuid &project) const;
 
     FixedMotionPreference m_motion {true};
@@ -142,6 +149,17 @@ void TestTasksAtScale::click(QQuickItem *target)
     const QPoint centre
         = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
+}
+
+QQuickItem *TestTasksAtScale::focusedRow() const
+{
+    const QQuickItem *content = list() ? list()->property("contentItem").value<QQuickItem *>()
+                                       : nullptr;
+    for (QQuickItem *at = m_window->activeFocusItem(); at && content; at = at->parentItem()) {
+        if (at->parentItem() == content)
+            return at;
+    }
+    return nullptr;
 }
 
 QUuid TestTasksAtScale::project(const QString &name) const
@@ -303,6 +321,157 @@ void TestTasksAtScale::addFieldAddsAtTheEnd()
     QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3 + 2);
     QVERIFY(model->draftTitle().isEmpty());
     QVERIFY(rowsMade() <= MostRowsMade);
+}
+
+void TestTasksAtScale::menuGivesTheKeyboardBack_data()
+{
+    QTest::addColumn<bool>("oneProject"); // Work's tasks alone, else every task
+    QTest::addColumn<bool>("lastRow"); // the list's last row, else its first
+    QTest::addColumn<int>("stop"); // the row's control with the keyboard: 0 done, 1 menu
+    QTest::addColumn<QList<int>>("keys"); // what closes the menu
+    QTest::addColumn<int>("landsOn"); // the keyboard's row after it: 0 the same task, 1 the
+                                      // next row, -1 the row before
+    QTest::addColumn<bool>("removed"); // the task left the list
+
+    // the menu: its reminder, the projects (the task's own one skipped), Delete
+    const QList<int> toDelete = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down,
+                                 Qt::Key_Return};
+    QTest::addRow("esc") << false << false << 1 << QList<int> {Qt::Key_Escape} << 0 << false;
+    QTest::addRow("esc, from the done button")
+        << false << false << 0 << QList<int> {Qt::Key_Escape} << 0 << false;
+    QTest::addRow("reminder armed")
+        << false << false << 1 << QList<int> {Qt::Key_Down, Qt::Key_Return} << 0 << false;
+    // the first task is Home's: to Work, and every task is still shown (the keyboard goes with
+    // the task to its new place, the end of the list)
+    QTest::addRow("moved, still listed")
+        << false << false << 1 << QList<int> {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 0
+        << false;
+    QTest::addRow("moved out of the project shown")
+        << true << false << 1 << QList<int> {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 1
+        << true;
+    QTest::addRow("deleted") << false << false << 1 << toDelete << 1 << true;
+    QTest::addRow("deleted, from the done button") << true << false << 0 << toDelete << 1 << true;
+    QTest::addRow("last row deleted") << false << true << 1 << toDelete << -1 << true;
+    QTest::addRow("last row, esc") << true << true << 0 << QList<int> {Qt::Key_Escape} << 0
+                                   << false;
+}
+
+// A row's menu opened from the keyboard (the menu key on one control, Shift+F10 on the other)
+// gives the keyboard back when it closes, with the island still on the tasks: to the same control
+// of the task's row, or of the row that takes the task's place when the task leaves the list, or
+// of the list's last row when the task was last. Among 10,000 tasks, of which only the rows in
+// view are made.
+void TestTasksAtScale::menuGivesTheKeyboardBack()
+{
+    QFETCH(bool, oneProject);
+    QFETCH(bool, lastRow);
+    QFETCH(int, stop);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, landsOn);
+    QFETCH(bool, removed);
+
+    openTasks();
+    TasksIslandModel *model = m_vm->agentIslands()->tasksModel();
+    const int count = oneProject ? TaskCount / 3 : TaskCount;
+    if (oneProject)
+        model->setSelectedProjectIdText(JsonCoding::uuidString(project(u"Work"_qs)));
+    QTRY_COMPARE(list()->property("count").toInt(), count);
+    settle();
+
+    const int index = lastRow ? count - 1 : 0;
+    const auto titleAt = [&](int at) {
+        return model->openRows().value(at).title;
+    };
+    const QString title = titleAt(index);
+    const QString next = titleAt(lastRow ? index - 1 : index + 1);
+    const auto control = [&](QQuickItem *row, int which) -> QQuickItem * {
+        return item(QStringLiteral("IslandIconButton"), [&](QQuickItem *button) {
+            const bool isMenu = button->property("icon") == u"ellipsis"_qs;
+            return row->isAncestorOf(button) && isMenu == (which == 1);
+        });
+    };
+    if (lastRow) {
+        // the keyboard put there by Tab, which scrolls the row in as it comes
+        QMetaObject::invokeMethod(list(), "positionViewAtEnd");
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = item(QStringLiteral("TaskRow"),
+                                [&](QQuickItem *r) { return r->property("title") == title; })));
+        control(row, stop)->forceActiveFocus(Qt::TabFocusReason);
+    } else {
+        click(item(QStringLiteral("TextField")));
+        for (int k = 0; k < 8 && !focusedRow(); ++k)
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        if (stop == 1)
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    }
+    QVERIFY(focusedRow());
+    QCOMPARE(focusedRow()->property("title").toString(), title);
+    QCOMPARE(m_window->activeFocusItem(), control(focusedRow(), stop));
+
+    if (stop == 1)
+        QTest::keyClick(m_window.get(), Qt::Key_Menu);
+    else
+        QTest::keyClick(m_window.get(), Qt::Key_F10, Qt::ShiftModifier);
+    const auto menuShown = [this] {
+        return item(QStringLiteral("MenuItem"), [](QQuickItem *entry) {
+            return entry->property("text") == u"Delete"_qs;
+        });
+    };
+    QTRY_VERIFY(menuShown());
+    QVERIFY(!focusedRow());
+    for (const int key : std::as_const(keys))
+        QTest::keyClick(m_window.get(), Qt::Key(key));
+    QTRY_VERIFY(!menuShown());
+
+    QCOMPARE(m_vm->state(), IslandState::Tasks);
+    QTRY_VERIFY(focusedRow());
+    const QString expected = landsOn == 0 ? title : next;
+    QCOMPARE(focusedRow()->property("title").toString(), expected);
+    QCOMPARE(m_window->activeFocusItem(), control(focusedRow(), stop));
+    QTRY_COMPARE(list()->property("count").toInt(), removed ? count - 1 : count);
+    // and it stays there once the list has settled
+    QTest::qWait(2 * int(TasksListState::ExitDuration.count()));
+    QVERIFY(focusedRow());
+    QCOMPARE(focusedRow()->property("title").toString(), expected);
+    QCOMPARE(m_window->activeFocusItem(), control(focusedRow(), stop));
+    if (removed && !oneProject)
+        QTRY_COMPARE(m_agent->tasks.listTasks().size(), TaskCount - 1);
+}
+
+// A click outside a menu opened from the keyboard closes it; the keyboard goes back to the row,
+// unless the click put it on the add field.
+void TestTasksAtScale::menuClosedByAClickOutside()
+{
+    openTasks();
+    const auto menuShown = [this] {
+        return item(QStringLiteral("MenuItem"), [](QQuickItem *entry) {
+            return entry->property("text") == u"Delete"_qs;
+        });
+    };
+    QQuickItem *field = item(QStringLiteral("TextField"));
+    click(field);
+    for (int k = 0; k < 8 && !focusedRow(); ++k)
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QVERIFY(focusedRow());
+    QQuickItem *done = m_window->activeFocusItem();
+
+    QTest::keyClick(m_window.get(), Qt::Key_Menu);
+    QTRY_VERIFY(menuShown());
+    // the screen's title: nothing there takes the keyboard
+    click(item(QStringLiteral("QQuickText"), [](QQuickItem *text) {
+        return text->property("text") == u"Tasks"_qs;
+    }));
+    QTRY_VERIFY(!menuShown());
+    QCOMPARE(m_vm->state(), IslandState::Tasks);
+    QTRY_COMPARE(m_window->activeFocusItem(), done);
+
+    QTest::keyClick(m_window.get(), Qt::Key_Menu);
+    QTRY_VERIFY(menuShown());
+    click(field);
+    QTRY_VERIFY(!menuShown());
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::qWait(100);
+    QVERIFY(field->hasActiveFocus());
 }
 
 // The calendar's day over the same store: hundreds of overdue tasks, of which only the rows in
