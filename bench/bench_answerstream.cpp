@@ -288,6 +288,179 @@ void BM_StreamEndBusiestGap(benchmark::State &state)
 BENCHMARK(BM_StreamBusiestGap)->Apply(atBothPaces);
 BENCHMARK(BM_StreamEndBusiestGap)->Apply(atBothPaces);
 
+// ---- The answer screen's first words ----------------------------------------------------------
+//
+// Questions asked one after another on the prepared island, each answered as a model does: the
+// island thinks for a while (the stand-in pauses before its first text), then a few words stream
+// in. Reported beside a frame of a 120 Hz display: the median over the questions of the longest
+// time the main thread was kept from its event loop from the first text until the answer screen
+// had shown its first frame (making the screen, if it is not made yet, falls in there); as
+// counters the worst question's, the processor time of the median gap, the longest gap while the
+// island thought, and the time from the first text to that first frame.
+
+// Answers the questions of one run from a thread of its own, each after a pause.
+class ThinkingServerThread
+{
+public:
+    ThinkingServerThread(int questions, int pauseMs)
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_context,
+            [&] {
+                m_server = std::make_unique<FakeMessagesServer>();
+                for (int question = 0; question < questions; ++question) {
+                    m_server->enqueue(
+                        FakeTurn()
+                            .textPieces({QStringLiteral("Stockholm is the **capital** of "),
+                                         QStringLiteral("Sweden, spread over *fourteen "),
+                                         QStringLiteral("islands* where Lake Mälaren meets "),
+                                         QStringLiteral("the Baltic Sea.")},
+                                        pauseMs)
+                            .finish());
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ThinkingServerThread()
+    {
+        QMetaObject::invokeMethod(&m_context, [&] { m_server.reset(); },
+                                  Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QUrl baseUrl() const { return m_server->baseUrl(); }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<FakeMessagesServer> m_server;
+};
+
+void BM_FirstTextToAnswerScreen(benchmark::State &state)
+{
+    constexpr int questions = 9;
+    // a model's time to its first words is rarely shorter
+    constexpr int thinkingMs = 400;
+
+    IslandTest::StorageSandbox storage;
+    storage.defaults().setValue(QStringLiteral("brimlet.personalAgent.enabled"), false);
+    FixedMotionPreference motion(true);
+    MotionPreference::setShared(&motion);
+    IslandTest::FixedKey keys;
+    QSslSocket::supportsSsl();
+    QSslConfiguration::defaultConfiguration();
+    for (auto _ : state) {
+        ThinkingServerThread server(questions, thinkingMs);
+        ClaudeProvider provider(&keys, ClaudeProvider::Options {server.baseUrl()});
+        IslandTest::AgentIslandFixture agent;
+        NotchViewModel vm(IslandTest::macBook(), agent.services(), &provider, nullptr);
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Brimlet.Notch.Controller\n"
+                          "import Brimlet.Notch.Views\n"
+                          "Rectangle { required property NotchViewModel vm; color: \"#4a5a78\"\n"
+                          "  NotchRootView { anchors.fill: parent; vm: parent.vm } }\n",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{QStringLiteral("vm"), QVariant::fromValue(&vm)}}));
+        auto *item = qobject_cast<QQuickItem *>(root.get());
+        if (!item) {
+            state.SkipWithError(qPrintable(component.errorString()));
+            break;
+        }
+        QQuickWindow window;
+        window.resize(640, 600);
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(640, 600));
+        FirstOpenPreparation preparation(&window, item->childItems().value(0));
+        window.show();
+        QEventLoop prepared;
+        QObject::connect(&preparation, &FirstOpenPreparation::done, &prepared, &QEventLoop::quit);
+        QTimer::singleShot(10'000, &prepared, &QEventLoop::quit);
+        prepared.exec();
+        if (!preparation.isDone()) {
+            state.SkipWithError("the island was not prepared for its first open");
+            break;
+        }
+        vm.open();
+        waitForFrame(&window);
+        runEventsFor(300);
+
+        struct Figures {
+            double stallMs, busyMs, thinkingStallMs, shownMs;
+        };
+        std::vector<Figures> figures;
+        for (int question = 0; question < questions; ++question) {
+            StallProbe probe;
+            QElapsedTimer sinceFirstText;
+            QEventLoop shown;
+            // the first text: the island stops thinking and presents the answer
+            auto presented = QObject::connect(&vm, &NotchViewModel::stateChanged, &probe, [&] {
+                if (vm.state() == IslandState::Answering && !sinceFirstText.isValid()) {
+                    sinceFirstText.start();
+                    probe.markEnd();
+                }
+            });
+            double shownMs = 0;
+            auto framed = QObject::connect(&window, &QQuickWindow::frameSwapped, &probe, [&] {
+                if (sinceFirstText.isValid() && shownMs == 0) {
+                    shownMs = double(sinceFirstText.nsecsElapsed()) / 1e6;
+                    // the turn after the frame ends the gap that holds it
+                    QTimer::singleShot(0, &shown, &QEventLoop::quit);
+                }
+            });
+            QTimer::singleShot(10'000, &shown, &QEventLoop::quit);
+            vm.ask(QStringLiteral("Tell me about Stockholm, question %1.").arg(question + 1));
+            probe.start(Frame120HzMs);
+            shown.exec();
+            probe.stop();
+            QObject::disconnect(presented);
+            QObject::disconnect(framed);
+            if (shownMs == 0) {
+                state.SkipWithError("the answer screen was not shown");
+                break;
+            }
+            figures.push_back({probe.longestAfterEndMs(), probe.longestBusyAfterEndMs(),
+                               probe.longestBeforeEndMs(), shownMs});
+            QEventLoop ended;
+            QObject::connect(&vm, &NotchViewModel::chromeChanged, &ended, [&] {
+                if (!vm.isStreaming())
+                    ended.quit();
+            });
+            QTimer::singleShot(10'000, &ended, &QEventLoop::quit);
+            if (vm.isStreaming())
+                ended.exec();
+            runEventsFor(300);
+        }
+        if (int(figures.size()) != questions)
+            break;
+        std::sort(figures.begin(), figures.end(),
+                  [](const Figures &a, const Figures &b) { return a.stallMs < b.stallMs; });
+        const Figures &median = figures[figures.size() / 2];
+        double thinkingStall = 0;
+        for (const Figures &one : figures)
+            thinkingStall = std::max(thinkingStall, one.thinkingStallMs);
+        state.SetIterationTime(median.stallMs / 1000);
+        state.counters["worst_stall_ms"] = figures.back().stallMs;
+        state.counters["busy_ms"] = median.busyMs;
+        state.counters["thinking_stall_ms"] = thinkingStall;
+        state.counters["shown_ms"] = median.shownMs;
+        root.reset();
+    }
+    MotionPreference::setShared(nullptr);
+    compareWith(state, "a 120 Hz frame", Frame120HzMs);
+}
+BENCHMARK(BM_FirstTextToAnswerScreen)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// ---- end of the answer screen's first words ---------------------------------------------------
+
 } // namespace
 
 int main(int argc, char **argv)
