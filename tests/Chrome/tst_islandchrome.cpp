@@ -40,8 +40,10 @@ class FilledCanvas : public IslandCanvasItem
 public:
     using IslandCanvasItem::IslandCanvasItem;
     QColor colour = Qt::red;
+    int paints = 0;
     void paint(QPainter *painter) override
     {
+        ++paints;
         painter->fillRect(QRectF(0, 0, width(), height()), colour);
     }
 };
@@ -111,8 +113,11 @@ private Q_SLOTS:
     void focusFrameStaysInTheWindow_data();
     void focusFrameStaysInTheWindow();
     void canvasRepaintsWhatItIsAskedTo();
+    void creepingSizeRepaintsOnceSettled();
     void backgroundDrawsAsNewAfterResizing_data();
     void backgroundDrawsAsNewAfterResizing();
+    void resizingRepaintsAllThatMoves_data();
+    void resizingRepaintsAllThatMoves();
 };
 
 void TestIslandChrome::initTestCase()
@@ -608,51 +613,198 @@ void TestIslandChrome::canvasRepaintsWhatItIsAskedTo()
     }
 }
 
+// A size creeping by less than can be seen (a spring's tail) shows the pixels drawn before,
+// stretched, and is drawn once it stops; a change that can be seen is drawn at once.
+void TestIslandChrome::creepingSizeRepaintsOnceSettled()
+{
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(300, 200);
+    FilledCanvas canvas(window.contentItem());
+    canvas.setSize(QSizeF(100.5, 50));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto colourAt = [&](int x, int y) { return QColor(window.grabWindow().pixel(x, y)); };
+    QTRY_COMPARE(colourAt(50, 25), QColor(Qt::red));
+
+    canvas.colour = Qt::blue; // shows only where it is drawn again
+    const int paints = canvas.paints;
+    for (const QSizeF &size : {QSizeF(100.52, 49.99), QSizeF(100.54, 49.97)}) {
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        canvas.setSize(size);
+        QVERIFY(swapped.wait(1000));
+    }
+    QCOMPARE(canvas.paints, paints);
+    QCOMPARE(colourAt(50, 25), QColor(Qt::red));
+    QTRY_COMPARE(colourAt(50, 25), QColor(Qt::blue));
+    QCOMPARE(canvas.paints - paints, 1);
+
+    canvas.colour = Qt::green;
+    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    canvas.setSize(QSizeF(100.6, 50)); // from the size drawn last: seen
+    QVERIFY(swapped.wait(1000));
+    QCOMPARE(colourAt(50, 25), QColor(Qt::green));
+}
+
 void TestIslandChrome::backgroundDrawsAsNewAfterResizing_data()
 {
     QTest::addColumn<QList<double>>("heights");
     QTest::addColumn<double>("hoverAccent");
-    QTest::newRow("grows, same bands") << QList<double> {300, 320.5, 410.25} << 0.0;
-    QTest::newRow("grows, bands change") << QList<double> {90, 150.5, 400} << 0.0;
-    QTest::newRow("grows past the window") << QList<double> {200, 430.5, 640} << 0.0;
-    QTest::newRow("shrinks") << QList<double> {400, 250.75} << 0.0;
-    QTest::newRow("shrinks, bands change") << QList<double> {400, 100} << 0.0;
-    QTest::newRow("grows under the pointer") << QList<double> {200, 380.5} << 0.6;
+    // the width it takes at its last height, moving there from 400.5 a step with each height
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("shadows"); // drawn behind it
+    QTest::newRow("grows, same bands") << QList<double> {300, 320.5, 410.25} << 0.0 << 400.5 << false;
+    QTest::newRow("grows, bands change") << QList<double> {90, 150.5, 400} << 0.0 << 400.5 << false;
+    QTest::newRow("grows past the window") << QList<double> {200, 430.5, 640} << 0.0 << 400.5 << false;
+    QTest::newRow("shrinks") << QList<double> {400, 250.75} << 0.0 << 400.5 << false;
+    QTest::newRow("shrinks, bands change") << QList<double> {400, 100} << 0.0 << 400.5 << false;
+    QTest::newRow("grows under the pointer") << QList<double> {200, 380.5} << 0.6 << 400.5 << false;
+    QTest::newRow("grows both ways") << QList<double> {300, 320.5, 410.25} << 0.0 << 350.25 << false;
+    QTest::newRow("shrinks both ways") << QList<double> {400, 380.5} << 0.0 << 300.5 << false;
+    QTest::newRow("both ways under the pointer") << QList<double> {300, 330.5} << 0.6 << 380.75 << false;
+    QTest::newRow("with shadows, both ways") << QList<double> {300, 320.5, 410.25} << 0.0 << 250.5 << true;
+    QTest::newRow("with glows, both ways") << QList<double> {100, 220.5, 300.25} << 0.6 << 450.5 << true;
 }
 
-// What a background keeps from the sizes it had (pixels, its layers) leaves it drawn at each size
-// as one made at that size.
+// What a background and its shadows keep from the sizes they had (pixels, layers, masks) leaves
+// them drawn at each size as ones made at that size.
 void TestIslandChrome::backgroundDrawsAsNewAfterResizing()
 {
     QFETCH(QList<double>, heights);
     QFETCH(double, hoverAccent);
+    QFETCH(double, width);
+    QFETCH(bool, shadows);
+    const double firstWidth = 400.5;
+    const double reach = IslandShadows::reachValue;
     struct Shown
     {
         QQuickWindow window;
+        IslandShadows shadows {window.contentItem()};
         IslandBackground background {window.contentItem()};
+    };
+    auto place = [&](Shown &shown, const QSizeF &size) {
+        shown.background.setSize(size);
+        shown.shadows.setSize(size + 2 * QSizeF(reach, reach));
     };
     auto show = [&](Shown &shown) {
         shown.window.setColor(QColor(70, 90, 120));
-        shown.window.resize(420, 500);
+        shown.window.resize(420 + 2 * int(reach), 500 + 2 * int(reach));
+        shown.background.setPosition(QPointF(reach, reach));
         shown.background.setHoverAccent(hoverAccent);
-        shown.background.setWidth(400.5);
+        shown.shadows.setVisible(shadows);
+        shown.shadows.setExpanded(1);
+        shown.shadows.setHoverAccent(hoverAccent);
+        place(shown, QSizeF(firstWidth, 0));
         shown.window.show();
         return QTest::qWaitForWindowExposed(&shown.window);
     };
-    auto drawnAt = [](Shown &shown, double height) {
+    auto drawnAt = [&](Shown &shown, const QSizeF &size) {
         QSignalSpy swapped(&shown.window, &QQuickWindow::frameSwapped);
-        shown.background.setHeight(height);
+        place(shown, size);
         return swapped.wait(2000) ? shown.window.grabWindow() : QImage();
     };
     Shown resized;
     QVERIFY(show(resized));
-    for (const double height : heights) {
+    for (qsizetype k = 0; k < heights.size(); ++k) {
+        const double step = heights.size() > 1 ? double(k) / double(heights.size() - 1) : 1;
+        const QSizeF size(firstWidth + (width - firstWidth) * step, heights[k]);
         Shown made;
         QVERIFY(show(made));
-        const QImage expected = drawnAt(made, height);
+        const QImage expected = drawnAt(made, size);
         QVERIFY(!expected.isNull());
-        QCOMPARE(drawnAt(resized, height), expected);
+        QCOMPARE(drawnAt(resized, size), expected);
     }
+}
+
+void TestIslandChrome::resizingRepaintsAllThatMoves_data()
+{
+    QTest::addColumn<bool>("shadows"); // or the background
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<QSizeF>("from"); // the island's
+    QTest::addColumn<QSizeF>("to");
+    QTest::addColumn<double>("hoverAccent");
+    QTest::addColumn<bool>("keepsSome"); // whether some pixels are kept
+
+    for (const bool shadows : {false, true}) {
+        for (const qreal dpr : {1.0, 1.25, 2.0}) {
+            const QString at = QStringLiteral("%1 at %2: ")
+                                   .arg(shadows ? QStringLiteral("shadows")
+                                                : QStringLiteral("background"))
+                                   .arg(dpr);
+            auto row = [&](const char *name) {
+                return &QTest::newRow(qPrintable(at + QLatin1String(name)));
+            };
+            *row("grows both ways") << shadows << dpr << QSizeF(400.5, 300) << QSizeF(452.75, 320.5)
+                                    << 0.0 << true;
+            *row("shrinks both ways") << shadows << dpr << QSizeF(520, 410.25) << QSizeF(480.5, 380)
+                                      << 0.0 << true;
+            *row("a new width") << shadows << dpr << QSizeF(400.5, 300) << QSizeF(401.25, 300)
+                                << 0.0 << true;
+            *row("the bands change") << shadows << dpr << QSizeF(300.5, 90)
+                                     << QSizeF(520, 410.25) << 0.0 << shadows;
+            *row("under the pointer") << shadows << dpr << QSizeF(400.5, 300)
+                                      << QSizeF(420, 330.5) << 0.6 << shadows;
+            *row("under the pointer, a new width") << shadows << dpr << QSizeF(400.5, 300)
+                                                   << QSizeF(420, 300) << 0.6 << true;
+            *row("corners shrink to fit") << shadows << dpr << QSizeF(60, 30) << QSizeF(70.5, 36)
+                                          << 0.0 << false;
+        }
+    }
+}
+
+// What an island's canvas keeps at a new size (all but its resizedArea) is what it would draw
+// there: the outline's corners, the blur of its shadows and its bands end where the area begins.
+void TestIslandChrome::resizingRepaintsAllThatMoves()
+{
+    QFETCH(bool, shadows);
+    QFETCH(qreal, dpr);
+    QFETCH(QSizeF, from);
+    QFETCH(QSizeF, to);
+    QFETCH(double, hoverAccent);
+    QFETCH(bool, keepsSome);
+    IslandShadows shadowItem; // as the open island's
+    shadowItem.setTopRadius(19);
+    shadowItem.setBottomRadius(34);
+    shadowItem.setExpanded(1);
+    shadowItem.setHoverAccent(hoverAccent);
+    IslandBackground background;
+    background.setHoverAccent(hoverAccent);
+    IslandCanvasItem &item = shadows ? static_cast<IslandCanvasItem &>(shadowItem) : background;
+    const QSizeF margins = shadows ? 2 * QSizeF(IslandShadows::reachValue, IslandShadows::reachValue)
+                                   : QSizeF();
+    auto drawnAt = [&](const QSizeF &island) {
+        item.setSize(island + margins);
+        QImage image((QSizeF(item.width(), item.height()) * dpr).toSize() + QSize(1, 1),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        item.paint(&painter);
+        return image;
+    };
+    const QImage before = drawnAt(from);
+    const QImage after = drawnAt(to);
+    QRegion repainted;
+    for (const QRect &part : item.resizedArea(from + margins, to + margins))
+        repainted += QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect();
+
+    const QRect kept = before.rect() & after.rect();
+    int keptPixels = 0;
+    for (int y = 0; y < kept.height(); ++y) {
+        for (int x = 0; x < kept.width(); ++x) {
+            if (repainted.contains(QPoint(x, y)))
+                continue;
+            ++keptPixels;
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                QFAIL(qPrintable(QStringLiteral("kept (%1, %2): %3 before, %4 after")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(before.pixel(x, y), 8, 16)
+                                     .arg(after.pixel(x, y), 8, 16)));
+            }
+        }
+    }
+    QCOMPARE(keptPixels > 0, keepsSome);
 }
 
 QTEST_MAIN(TestIslandChrome)

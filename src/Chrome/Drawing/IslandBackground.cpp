@@ -122,13 +122,27 @@ void IslandBackground::paintGlass(QPainter *painter, const QRectF &bounds) const
     }
 }
 
-QRectF IslandBackground::resizedArea(const QSizeF &from, const QSizeF &to) const
+QRegion IslandBackground::resizedArea(const QSizeF &from, const QSizeF &to) const
 {
-    // the wash runs down the whole height; the bands change with a small one
-    if (washOpacity(m_hoverAccent)
-        || !(bands(from.height(), m_notchHeight) == bands(to.height(), m_notchHeight)))
+    // the wash runs down the whole height and the bands change with a small one
+    const bool washed = washOpacity(m_hoverAccent).has_value();
+    if (from.height() != to.height()
+        && (washed || !(bands(from.height(), m_notchHeight) == bands(to.height(), m_notchHeight))))
         return IslandCanvasItem::resizedArea(from, to);
-    return belowLine(from, to, std::min(from.height(), to.height()) - m_bottomRadius - 2);
+    // The outline's corners (and the border's, inside it) are the same at either size unless
+    // they shrink to fit: left of the right-hand ones and above the bottom ones, every column and
+    // row keeps its pixels.
+    const NotchShape::Radii radii = NotchShape::effectiveRadii(from, m_topRadius, m_bottomRadius);
+    const QSizeF inset(1, 1);
+    if (!(radii == NotchShape::effectiveRadii(to, m_topRadius, m_bottomRadius))
+        || (washed
+            && !(NotchShape::effectiveRadii(from - inset, m_topRadius, m_bottomRadius)
+                 == NotchShape::effectiveRadii(to - inset, m_topRadius, m_bottomRadius))))
+        return IslandCanvasItem::resizedArea(from, to);
+    const QSizeF smaller = from.boundedTo(to);
+    return beyondCorner(from, to,
+                        QPointF(smaller.width() - radii.top - radii.bottom - 2,
+                                smaller.height() - radii.bottom - 2));
 }
 
 const QImage &IslandBackground::layerColumn(double height, qreal dpr)

@@ -46,8 +46,9 @@ public:
     void setHoverAccent(double v);
 
     void paint(QPainter *painter) override;
-    // A new height with the same bands only moves the outline's bottom.
-    QRectF resizedArea(const QSizeF &from, const QSizeF &to) const override;
+    // A new width only moves the outline's right-hand corners, a new height with the same bands
+    // its bottom.
+    QRegion resizedArea(const QSizeF &from, const QSizeF &to) const override;
 
 Q_SIGNALS:
     void backgroundChanged();

@@ -122,7 +122,12 @@ IslandCanvasItem::IslandCanvasItem(QQuickItem *parent)
     setFlag(ItemHasContents, true);
     m_settled.setSingleShot(true);
     m_settled.setInterval(settleMs);
-    connect(&m_settled, &QTimer::timeout, this, [this] { update(); });
+    connect(&m_settled, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_settleAll, false))
+            updateAll();
+        else
+            resized();
+    });
     m_prefault.setInterval(prefaultIntervalMs);
     connect(&m_prefault, &QTimer::timeout, this, &IslandCanvasItem::prefaultStep);
 }
@@ -185,18 +190,48 @@ int capacityFor(int pixels, bool grows)
 
 void IslandCanvasItem::update(const QRect &rect)
 {
-    if (rect.isNull()) {
-        m_settled.stop(); // drawn now with all that changed
-        m_repaintAll = true;
-    } else {
-        m_dirty |= QRectF(rect);
-    }
+    if (rect.isNull())
+        updateAll();
+    else
+        updateArea(QRegion(rect));
+}
+
+void IslandCanvasItem::updateAll()
+{
+    m_settled.stop(); // drawn now with all that changed
+    m_settleAll = false;
+    m_repaintAll = true;
+    m_drawnSize = size();
     QQuickItem::update();
 }
 
-QRectF IslandCanvasItem::resizedArea(const QSizeF &, const QSizeF &to) const
+void IslandCanvasItem::updateArea(const QRegion &area)
 {
-    return QRectF(QPointF(), to);
+    // a part painted at a size that crept on is painted at the new one, with all that moved
+    if (m_drawnSize.isValid() && m_drawnSize != size()) {
+        m_dirty += resizedArea(m_drawnSize, size());
+        m_drawnSize = size();
+    }
+    m_dirty += area;
+    // parts painted one by one, each in bands: a few at most, or the one that holds them all
+    if (m_dirty.rectCount() > maximumParts)
+        m_dirty = m_dirty.boundingRect();
+    QQuickItem::update();
+}
+
+namespace {
+
+// `rect` (in points) grown to whole points
+QRegion whole(const QRectF &rect)
+{
+    return rect.isEmpty() ? QRegion() : QRegion(rect.toAlignedRect());
+}
+
+} // namespace
+
+QRegion IslandCanvasItem::resizedArea(const QSizeF &, const QSizeF &to) const
+{
+    return whole(QRectF(QPointF(), to));
 }
 
 bool IslandCanvasItem::setLength(double &length, double value)
@@ -212,16 +247,23 @@ bool IslandCanvasItem::setLength(double &length, double value)
     return true;
 }
 
-QRectF IslandCanvasItem::belowLine(const QSizeF &from, const QSizeF &to, double unchangedAbove)
+QRegion IslandCanvasItem::beyondCorner(const QSizeF &from, const QSizeF &to,
+                                       const QPointF &unchanged)
 {
-    if (from.width() != to.width() || unchangedAbove <= 0)
-        return QRectF(QPointF(), to);
-    return QRectF(0, unchangedAbove, to.width(),
-                  std::max(from.height(), to.height()) - unchangedAbove);
+    const QSizeF larger = from.expandedTo(to);
+    if (!(unchanged.x() > 0 && unchanged.y() > 0))
+        return whole(QRectF(QPointF(), larger));
+    QRegion area;
+    if (from.width() != to.width())
+        area += whole(QRectF(unchanged.x(), 0, larger.width() - unchanged.x(), larger.height()));
+    if (from.height() != to.height())
+        area += whole(QRectF(0, unchanged.y(), larger.width(), larger.height() - unchanged.y()));
+    return area;
 }
 
 void IslandCanvasItem::updateWhenSettled()
 {
+    m_settleAll = true;
     m_settled.start();
 }
 
@@ -230,11 +272,33 @@ void IslandCanvasItem::geometryChange(const QRectF &newGeometry, const QRectF &o
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() == oldGeometry.size())
         return;
-    const QRectF area = resizedArea(oldGeometry.size(), newGeometry.size());
-    if (area.contains(QRectF(QPointF(), newGeometry.size())))
-        update();
-    else
-        update(area.toAlignedRect());
+    // A size creeping to its end by less than can be seen (a spring's tail) shows the pixels
+    // drawn for the size before, stretched, until it settles.
+    const QSizeF step = newGeometry.size() - m_drawnSize;
+    if (m_drawnSize.isValid() && !m_repaintAll && std::abs(step.width()) < unseenChange
+        && std::abs(step.height()) < unseenChange) {
+        m_settled.start();
+        QQuickItem::update();
+        return;
+    }
+    resized();
+}
+
+void IslandCanvasItem::resized()
+{
+    if (!m_drawnSize.isValid()) {
+        updateAll();
+        return;
+    }
+    if (m_drawnSize == size())
+        return;
+    const QRegion area = resizedArea(m_drawnSize, size());
+    if ((whole(QRectF(QPointF(), size())) - area).isEmpty()) {
+        updateAll();
+    } else {
+        m_drawnSize = size();
+        updateArea(area);
+    }
 }
 
 void IslandCanvasItem::itemChange(ItemChange change, const ItemChangeData &data)
@@ -248,21 +312,28 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
 {
     auto *node = static_cast<CanvasNode *>(oldNode);
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (pixels.isEmpty() || !window() || drawsNothing()) {
+    const QSize shownPixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (shownPixels.isEmpty() || !window() || drawsNothing()) {
         delete node;
         m_image = QImage();
         m_repaintAll = true;
+        m_drawnSize = QSizeF();
         return nullptr;
     }
     if (!node) {
         node = new CanvasNode(window());
         m_repaintAll = true;
     }
+    if (m_repaintAll || !m_drawnSize.isValid())
+        m_drawnSize = size();
+    // the pixels drawn for the size they show, which may have crept on since
+    const QSize pixels(int(std::ceil(m_drawnSize.width() * dpr)),
+                       int(std::ceil(m_drawnSize.height() * dpr)));
 
     // The texture shares the image's pixels: without it, they are painted in place.
     QRect repaint;
-    QRect wiped; // made transparent before the repaint
+    QRegion repaints; // or these parts of it
+    QRect wiped; // made transparent before the repaint (the rectangle that holds it)
     if (m_image.width() < pixels.width() || m_image.height() < pixels.height()
         || m_image.devicePixelRatio() != dpr
         || m_image.width() > 2 * capacityFor(pixels.width(), true)
@@ -306,17 +377,28 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
         clear(m_image, wiped, m_zeroFrom);
     } else if (!m_dirty.isEmpty()) {
         node->dropTexture();
-        repaint = QRectF(m_dirty.topLeft() * dpr, m_dirty.size() * dpr).toAlignedRect()
-            & QRect(QPoint(), pixels);
-        wiped = repaint;
-        clear(m_image, wiped, m_zeroFrom);
+        // in device pixels, with the pixels just past the item where they are reached, which a
+        // smooth scale may reach into
+        QRegion area;
+        for (const QRect &part : m_dirty)
+            area += QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect();
+        area &= QRect(QPoint(), pixels).adjusted(0, 0, 1, 1) & m_image.rect();
+        for (const QRect &part : area) {
+            clear(m_image, part, m_zeroFrom);
+            wiped |= part;
+        }
+        // what the parts' pixels overlap is painted once
+        repaints = area & QRect(QPoint(), pixels);
     }
     m_repaintAll = false;
-    m_dirty = QRectF();
+    m_dirty = QRegion();
+    if (!repaint.isEmpty())
+        repaints = QRegion(repaint);
 
-    if (!repaint.isEmpty()) {
+    if (!repaints.isEmpty()) {
         QPainter painter(&m_image);
-        paintInBands(painter, repaint, dpr, [&] { paint(&painter); });
+        for (const QRect &part : repaints)
+            paintInBands(painter, part, dpr, [&] { paint(&painter); });
     }
     if (!wiped.isEmpty())
         m_zeroFrom = std::max(m_zeroFrom, std::min(wiped.bottom() + 1, m_image.height()));

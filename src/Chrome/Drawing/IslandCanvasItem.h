@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QRect>
+#include <QRegion>
 #include <QTimer>
 
 #include <cstddef>
@@ -33,20 +34,23 @@ public:
     // Repaints `rect` of the item (in points), or all of it.
     void update(const QRect &rect = QRect());
     // Repaints all of it once the changes stop for settleMs: for changes too small to be seen (a
-    // spring creeping to its end), which would otherwise repaint every frame for a while.
+    // spring creeping to its end), which would otherwise repaint every frame for a while. A size
+    // creeping by less than unseenChange waits the same way on its own.
     void updateWhenSettled();
     // a change of a length below this many points counts as one that cannot be seen at once
     static constexpr double unseenChange = 0.05;
     static constexpr int settleMs = 100;
     // device pixel rows painted at a time
     static constexpr int bandRows = 64;
+    // separate parts painted at most; more are painted as the one rectangle that holds them
+    static constexpr int maximumParts = 4;
 
     // Whether the item would draw nothing as it is now: it then shows nothing and keeps no pixels.
     virtual bool drawsNothing() const { return false; }
 
-    // The part to repaint when the item's size changes from `from` to `to` (in points of the new
-    // size): all of it, unless a subclass knows better.
-    virtual QRectF resizedArea(const QSizeF &from, const QSizeF &to) const;
+    // The part to repaint when the item's size changes from `from` to `to`, in whole points
+    // (reaching as far as the larger of the two): all of it, unless a subclass knows better.
+    virtual QRegion resizedArea(const QSizeF &from, const QSizeF &to) const;
 
     // Calls `paint` once for each band of bandRows device rows of `area` (in device pixels), the
     // painter clipped to the band: a painter hands a larger fill or copy to other threads a band
@@ -58,15 +62,22 @@ protected:
     // Sets a length the drawing depends on and repaints: at once, or once settled for a change
     // too small to be seen. False when the length was already `value`.
     bool setLength(double &length, double value);
-    // The part to repaint when only what lies below `unchangedAbove` (in points of the smaller of
-    // the two sizes) moved: from there to the bottom, or all of it for a new width.
-    static QRectF belowLine(const QSizeF &from, const QSizeF &to, double unchangedAbove);
+    // The part to repaint when all that lies left of `unchanged.x()` and above `unchanged.y()`
+    // (in points) keeps its pixels at either size: a strip down the right-hand side from there for
+    // a new width and a band along the bottom for a new height, or all of it when the point does
+    // not lie inside the item.
+    static QRegion beyondCorner(const QSizeF &from, const QSizeF &to, const QPointF &unchanged);
 
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 private:
+    void updateAll();
+    void updateArea(const QRegion &area);
+    // repaints what moved between the size last drawn and the item's
+    void resized();
+
     // An image with room to grow comes as fresh pages of the system: the first drawing into each
     // would stop to have it made present. After such an image is made, its room below the item
     // is made present a little at a time (prefaultBytes every prefaultIntervalMs), so that the
@@ -82,6 +93,11 @@ private:
     QImage m_image; // the window thread's pixels; only updatePaintNode() touches it
     // the image's rows from here down were never written: still transparent
     int m_zeroFrom = 0;
-    QRectF m_dirty; // in points
+    QRegion m_dirty; // in points
     bool m_repaintAll = true;
+    // the size the pixels are drawn for (or are to be at the next repaint): the item's, or one it
+    // crept from by less than can be seen; invalid while none are
+    QSizeF m_drawnSize;
+    bool m_settleAll = false; // what waits to settle repaints all of it
+
 };

@@ -312,11 +312,38 @@ void IslandShadows::drawMask(QPainter *painter, const QRectF &target, const Mask
     }
 }
 
-QRectF IslandShadows::resizedArea(const QSizeF &from, const QSizeF &to) const
+double IslandShadows::cornerReach(qreal dpr) const
 {
-    // the lowest straight line of the outline, less a reach for the blur and the offsets
-    return belowLine(from, to,
-                     std::min(from.height(), to.height()) - 3 * reachValue - m_bottomRadius - 2);
+    double reach = 0;
+    for (const IslandShadow &shadow :
+         IslandShadowSet::forState(m_expanded, m_hoverAccent, m_intensity, m_phase)) {
+        if (shadow.opacity < minimumOpacity)
+            continue;
+        // A mask's core ends its blur's reach and a few pixels (the rounding of its size, the
+        // smooth scale's neighbour) short of the outline's corners; the pixels before that are
+        // its straight edge's.
+        const double sigma = std::lround(shadow.radius) * sigmaPerRadius;
+        const double pixelsPerPoint = dpr / maskScale(sigma * dpr);
+        const double inward = (blurReach(sigma * pixelsPerPoint) + 4) / pixelsPerPoint + 1;
+        reach = std::max(reach, inward - std::min({shadow.x, shadow.y, 0.0}));
+    }
+    return reach;
+}
+
+QRegion IslandShadows::resizedArea(const QSizeF &from, const QSizeF &to) const
+{
+    const QSizeF margins(2 * reachValue, 2 * reachValue);
+    const NotchShape::Radii radii
+        = NotchShape::effectiveRadii(from - margins, m_topRadius, m_bottomRadius);
+    if (!(radii == NotchShape::effectiveRadii(to - margins, m_topRadius, m_bottomRadius)))
+        return IslandCanvasItem::resizedArea(from, to);
+    // the outline's rightmost straight column and lowest straight row, less the reach of the
+    // shadows' corners as they were drawn last
+    const double reach = cornerReach(m_outline.dpr);
+    const QSizeF smaller = from.boundedTo(to);
+    return beyondCorner(from, to,
+                        QPointF(smaller.width() - reachValue - radii.top - radii.bottom - reach - 2,
+                                smaller.height() - reachValue - radii.bottom - reach - 2));
 }
 
 void IslandShadows::paint(QPainter *painter)

@@ -58,9 +58,9 @@ public:
     double reach() const { return reachValue; }
 
     void paint(QPainter *painter) override;
-    // A new height only moves the outline's bottom: what lies more than a shadow's reach above it
-    // keeps its pixels.
-    QRectF resizedArea(const QSizeF &from, const QSizeF &to) const override;
+    // A new size only moves the outline's right-hand corners and its bottom: what lies more than
+    // a shadow's reach left of and above them keeps its pixels.
+    QRegion resizedArea(const QSizeF &from, const QSizeF &to) const override;
 
 Q_SIGNALS:
     void shadowsChanged();
@@ -95,6 +95,8 @@ private:
         bool operator==(const Outline &) const = default;
     };
 
+    // How far inwards from the outline's corners the shadows drawn now reach, in points, at `dpr`.
+    double cornerReach(qreal dpr) const;
     void set(double &field, double v);
     void setRadius(double &radius, double v);
     const Mask &mask(int radius);
