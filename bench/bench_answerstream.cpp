@@ -11,6 +11,9 @@
 // the process. The two processor times are also rows of their own in the summary
 // (BM_StreamBusiestGap, BM_StreamEndBusiestGap), beside the same frame.
 //
+// BRIMLET_BENCH_FRAMES=<folder> saves the window as it shows the answer once it ended to
+// <folder>/answerstream-<pace>.png, to look at what the stream drew.
+//
 // The island is prepared as the program prepares it while it is still closed (FirstOpenPreparation:
 // screens loaded, fonts, the screens made once) before the question is asked.
 //
@@ -28,6 +31,7 @@
 #include "Platform/Desktop/MotionPreference.h"
 #include "Storage/HistoryStore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -255,6 +259,13 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         state.counters["frames"] = frames;
         state.counters["stream_s"] = streamSeconds;
         state.counters["peak_rss_mb"] = peakResidentMb();
+        // after the figures: a grab is a long stall of its own
+        if (const QString folder = qEnvironmentVariable("BRIMLET_BENCH_FRAMES");
+            !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            window.grabWindow().save(
+                QDir(folder).filePath(QStringLiteral("answerstream-%1.png").arg(state.range(0))));
+        }
         root.reset();
     }
     MotionPreference::setShared(nullptr);
