@@ -286,68 +286,81 @@ Item {
                     }
                 }
             }
-            // one stop of the keyboard's Tab: the anchor's day holds the keyboard, the arrows
-            // (and Page Up/Down, Home, End) move it, Return or Space opens it
-            FocusScope {
-                objectName: "monthGrid"
+            // the weeks scroll when the island is too short for all of them (a large scale on
+            // a small screen), the keyboard's day kept in view
+            ThinScrollChrome {
                 Layout.fillWidth: true
-                implicitHeight: monthGrid.implicitHeight
-                activeFocusOnTab: true
-                Keys.onPressed: event => event.accepted = screen.model.moveKeyDay(event.key)
+                Layout.fillHeight: true
+                Layout.minimumHeight: 0
+                Layout.preferredHeight: contentHeight
+                Layout.maximumHeight: contentHeight
+                autoScrollTrigger: 0
+                autoScrollEnabled: false
+                pinToTop: true
 
-                GridLayout {
-                    id: monthGrid
+                // one stop of the keyboard's Tab: the anchor's day holds the keyboard, the arrows
+                // (and Page Up/Down, Home, End) move it, Return or Space opens it
+                FocusScope {
+                    objectName: "monthGrid"
                     width: parent.width
-                    columns: 7
-                    columnSpacing: 4
-                    rowSpacing: 6
-                    Repeater {
-                        model: screen.model.monthRows
-                        delegate: IslandButton {
-                            id: cell
-                            required property var modelData
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 10
-                            implicitHeight: cellContent.implicitHeight + 16
-                            hoverRadius: 6
-                            activeFocusOnTab: false
-                            focus: modelData.isoDay === screen.model.keyDay
-                            onClicked: screen.openDay(modelData.date, activeFocus)
+                    implicitHeight: monthGrid.implicitHeight
+                    activeFocusOnTab: true
+                    Keys.onPressed: event => event.accepted = screen.model.moveKeyDay(event.key)
 
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: 6
-                                color: cell.modelData.isToday ? Qt.rgba(1, 1, 1, 0.12)
-                                                              : "transparent"
-                            }
-                            Column {
-                                id: cellContent
-                                anchors.centerIn: parent
-                                spacing: 3
-                                Text {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: cell.modelData.day
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 14
-                                    font.weight: cell.modelData.isToday ? Font.DemiBold
-                                                                        : Font.Medium
-                                    color: cell.modelData.isToday
-                                           ? IslandStyle.primary
-                                           : cell.modelData.isCurrentMonth
-                                             ? Qt.rgba(1, 1, 1, 0.9)
-                                             : Qt.rgba(IslandStyle.secondary.r,
-                                                       IslandStyle.secondary.g,
-                                                       IslandStyle.secondary.b,
-                                                       IslandStyle.secondary.a * 0.35)
-                                }
+                    GridLayout {
+                        id: monthGrid
+                        width: parent.width
+                        columns: 7
+                        columnSpacing: 4
+                        rowSpacing: 6
+                        Repeater {
+                            model: screen.model.monthRows
+                            delegate: IslandButton {
+                                id: cell
+                                required property var modelData
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 10
+                                implicitHeight: cellContent.implicitHeight + 16
+                                hoverRadius: 6
+                                activeFocusOnTab: false
+                                focus: modelData.isoDay === screen.model.keyDay
+                                onClicked: screen.openDay(modelData.date, activeFocus)
+
                                 Rectangle {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    width: 7
-                                    height: 7
-                                    radius: 3.5
-                                    color: cell.modelData.count > 0 ? Qt.rgba(0.35, 0.72, 1, 1)
-                                                                    : "transparent"
-                                    opacity: cell.modelData.isCurrentMonth ? 1 : 0.4
+                                    anchors.fill: parent
+                                    radius: 6
+                                    color: cell.modelData.isToday ? Qt.rgba(1, 1, 1, 0.12)
+                                                                  : "transparent"
+                                }
+                                Column {
+                                    id: cellContent
+                                    anchors.centerIn: parent
+                                    spacing: 3
+                                    Text {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        text: cell.modelData.day
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 14
+                                        font.weight: cell.modelData.isToday ? Font.DemiBold
+                                                                            : Font.Medium
+                                        color: cell.modelData.isToday
+                                               ? IslandStyle.primary
+                                               : cell.modelData.isCurrentMonth
+                                                 ? Qt.rgba(1, 1, 1, 0.9)
+                                                 : Qt.rgba(IslandStyle.secondary.r,
+                                                           IslandStyle.secondary.g,
+                                                           IslandStyle.secondary.b,
+                                                           IslandStyle.secondary.a * 0.35)
+                                    }
+                                    Rectangle {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        width: 7
+                                        height: 7
+                                        radius: 3.5
+                                        color: cell.modelData.count > 0 ? Qt.rgba(0.35, 0.72, 1, 1)
+                                                                        : "transparent"
+                                        opacity: cell.modelData.isCurrentMonth ? 1 : 0.4
+                                    }
                                 }
                             }
                         }

@@ -561,6 +561,48 @@ private Q_SLOTS:
         QVERIFY(window.activeFocusItem()->isVisible());
     }
 
+    // On a screen too short for the month's weeks (a large scale on a small screen) the weeks
+    // scroll, and the keyboard's day moved to the last week is shown, not cut off below.
+    void shortCalendarMonthKeepsTheKeyboardsDayInView()
+    {
+        Fixture f;
+        f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
+        CalendarIslandModel model(f.store.get(), calendar(QLocale(QLocale::English,
+                                                                  QLocale::UnitedKingdom)));
+        model.setScope(CalendarIslandModel::Scope::Month);
+        QCoreApplication::processEvents();
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/"_qs);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nCalendarIslandView { }\n",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{u"model"_qs, QVariant::fromValue(&model)}}));
+        auto *screen = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.setColor(QColor(12, 12, 14));
+        window.resize(520, 260);
+        screen->setParentItem(window.contentItem());
+        screen->setSize({492, 260});
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *grid = screen->findChild<QQuickItem *>(u"monthGrid"_qs);
+        QVERIFY(grid);
+        QVERIFY(grid->height() > screen->height()); // the case this is about
+
+        screen->forceActiveFocus();
+        QVERIFY(tabInto(window, grid, 12));
+        for (int week = 0; week < 4; ++week)
+            QTest::keyClick(&window, Qt::Key_Down);
+        QCOMPARE(focusedDay(window, grid, u"isoDay"_qs), u"2026-03-30"_qs);
+        QQuickItem *cell = window.activeFocusItem();
+        QTRY_VERIFY(cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height())).bottom()
+                    <= screen->height());
+        saveScreenshot(window.grabWindow(), u"calendar-month-short.png"_qs);
+    }
+
     // The time column is 40 points wide unless a label needs more (a time with AM or PM), and
     // then as wide as the widest label, for every row alike.
     void upcomingTimeColumnFitsItsLabels()
