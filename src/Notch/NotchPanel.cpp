@@ -60,6 +60,10 @@ void NotchPanel::setFrame(const QRectF &frame)
 {
     const QRectF qt = ScreenCoordinates::toQt(frame, ScreenCoordinates::flipLine());
     setGeometry(qt.toRect());
+    // The content takes the new size now, not when the window system confirms it: a frame drawn
+    // in between would lay the island out in the old size, off the centre of the new one.
+    if (contentItem())
+        contentItem()->setSize(size());
     applyInputRegion();
     applyVisibleRegion();
 }

@@ -7,9 +7,10 @@
 class PassThroughContainer;
 
 // The island's window: frameless, transparent, above everything, on every desktop, off the
-// taskbar and the pager, and kept from taking the keyboard unless the island allows it. It is far
-// larger than the island; presses go through the container's hit test, and outside the island's
-// input shape the mouse falls through to the windows below.
+// taskbar and the pager, and kept from taking the keyboard unless the island allows it. It is
+// larger than the island (until its first frame, just as large as the closed pill and its glow);
+// presses go through the container's hit test, and outside the island's input shape the mouse
+// falls through to the windows below.
 class NotchPanel : public QQuickWindow, public PanelWindow
 {
     Q_OBJECT

@@ -1,9 +1,9 @@
 #include "NotchWindowController.h"
 
-#include "Chrome/Drawing/IslandShadows.h"
 #include "Notch/Controller/IslandSizing.h"
 #include "NotchHostingView.h"
 #include "NotchPanel.h"
+#include "PanelPlacement.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Platform/Desktop/AppWindows.h"
 #include "Platform/Desktop/PanelWindow.h"
@@ -62,6 +62,10 @@ NotchWindowController::NotchWindowController(NotchViewModel *vm, QObject *parent
     m_env.focus = m_ownedFocus.get();
     m_env.windows = m_ownedWindows.get();
     m_env.preferredScreen = desktopPreferredScreen;
+    // The first frame clears and draws no more than the closed island's room.
+    m_env.closedRoomUntilFirstFrame = true;
+    connect(m_ownedPanel.get(), &QQuickWindow::frameSwapped, this,
+            &NotchWindowController::panelShowedFirstFrame, Qt::SingleShotConnection);
 
     // the screen configuration and the program's activation
     auto watchScreen = [this](QScreen *screen) {
@@ -109,6 +113,7 @@ NotchWindowController::~NotchWindowController()
 
 void NotchWindowController::init()
 {
+    m_hasFullRoom = !m_env.closedRoomUntilFirstFrame;
     QPointer<NotchViewModel> vm(m_vm);
     m_container.onIdleMouseDown = [vm] {
         if (vm)
@@ -119,6 +124,15 @@ void NotchWindowController::init()
         m_vm->setHovering(inside);
         applyMousePassthrough();
     };
+
+    // The panel grows before the island does, in the same turn: no frame draws the island
+    // larger than the closed room.
+    if (!m_hasFullRoom) {
+        for (auto changed : {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
+                             &NotchViewModel::isCollapsingChanged,
+                             &NotchViewModel::layoutSizeChanged})
+            connect(m_vm, changed, this, &NotchWindowController::makeRoomForIsland);
+    }
 
     // The island's changes reach the window in a later turn of the event loop, after the change
     // that caused them has finished.
@@ -189,21 +203,37 @@ void NotchWindowController::screensChanged()
 void NotchWindowController::placePanel(const QRectF &frame)
 {
     m_lastPlacedScreenFrame = frame;
-    // Half the screen wide and high, centred, its top edge on the screen's top edge. A screen
-    // narrow in points (a 1920-pixel screen at 2x is 960 points) would cut the wide screens and
-    // their glow at both sides, so the panel is never narrower than they need, short of the
-    // screen's own width.
-    const double islandRoom
-        = IslandSizing::wideWidth(m_vm->geometry()) + 2 * IslandShadows::reachValue;
-    const double width = rounded(std::min(std::max(frame.width() * 0.5, islandRoom), frame.width()));
-    const double height = rounded(frame.height() * 0.5);
-    const double x = rounded(frame.center().x() - width * 0.5);
-    const double y = rounded(frame.y() + frame.height() - height);
-    m_env.panel->setFrame(QRectF(x, y, width, height));
+    const QRectF full = PanelPlacement::fullFrame(frame, m_vm->geometry());
+    m_env.panel->setFrame(m_hasFullRoom ? full
+                                        : PanelPlacement::closedFrame(full, m_vm->geometry()));
     m_env.panel->orderFront();
     m_container.layout();
     updateHitArea();
     applyMousePassthrough();
+}
+
+void NotchWindowController::panelShowedFirstFrame()
+{
+    QMetaObject::invokeMethod(this, &NotchWindowController::takeFullRoom, Qt::QueuedConnection);
+}
+
+void NotchWindowController::makeRoomForIsland()
+{
+    if (m_hasFullRoom)
+        return;
+    if (isClosedAtRest() && PanelPlacement::fitsClosedFrame(m_vm->layoutSize(), m_vm->geometry()))
+        return;
+    takeFullRoom();
+}
+
+void NotchWindowController::takeFullRoom()
+{
+    if (m_hasFullRoom)
+        return;
+    m_hasFullRoom = true;
+    // without a screen yet, the first placement gives the full size
+    if (!isZero(m_lastPlacedScreenFrame))
+        placePanel(m_lastPlacedScreenFrame);
 }
 
 QSizeF NotchWindowController::hitSizeForCurrentState() const

@@ -37,6 +37,9 @@ public:
         FocusHandback *focus = nullptr;
         AppWindows *windows = nullptr;
         std::function<std::optional<ScreenMetrics>()> preferredScreen;
+        // The panel starts with the closed island's room and takes its full size in the turn
+        // after panelShowedFirstFrame(), or at once when the island needs more.
+        bool closedRoomUntilFirstFrame = false;
     };
 
     static constexpr std::chrono::milliseconds screenChangeDebounce {150};
@@ -61,6 +64,8 @@ public:
     bool isPointerOverIsland() const { return m_isPointerOverIsland; }
     QSizeF lastIslandSize() const { return m_lastIslandSize; }
     QRectF lastPlacedScreenFrame() const { return m_lastPlacedScreenFrame; }
+    // The panel has its full size, not only the closed island's room.
+    bool hasFullRoom() const { return m_hasFullRoom; }
     std::optional<FocusHandback::ActiveWindow> appToRestoreOnCollapse() const
     {
         return m_appToRestoreOnCollapse;
@@ -74,6 +79,8 @@ public:
     // A screen was added, removed or changed: re-placed once the changes have settled.
     void screenParametersChanged();
     void placePanel(const QRectF &screenFrame);
+    // The panel has shown its first frame: it takes its full size in the next turn.
+    void panelShowedFirstFrame();
     QSizeF hitSizeForCurrentState() const;
     void updateHitArea();
     void updatePanelOutline();
@@ -97,6 +104,8 @@ public:
 private:
     void init();
     void refreshOnActivation();
+    void makeRoomForIsland();
+    void takeFullRoom();
     void raiseAlphaIfNeeded();
     bool isClosedAtRest() const;
     bool isBeforeIgnoreOutside() const;
@@ -116,6 +125,7 @@ private:
     PassThroughContainer m_container;
 
     bool m_isPointerOverIsland = false;
+    bool m_hasFullRoom = true;
     QRectF m_lastPlacedScreenFrame;
     QSizeF m_lastIslandSize;
     std::optional<IslandState> m_lastState;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegion>
 #include <QSGRendererInterface>
@@ -91,6 +92,15 @@ public:
         }
         free(reply);
         return region;
+    }
+
+    // A window's rectangle as the X server has it (its parent is the root: no window manager).
+    QRect geometry(xcb_window_t window)
+    {
+        auto *reply = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+        const QRect rect = reply ? QRect(reply->x, reply->y, reply->width, reply->height) : QRect();
+        free(reply);
+        return rect;
     }
 
     xcb_colormap_t colormap(xcb_window_t window)
@@ -197,6 +207,16 @@ QPoint inPixels(const QWindow *window, const QPoint &point)
     return (QPointF(point) * window->devicePixelRatio()).toPoint();
 }
 
+// The panel's full size: half the screen, but never narrower than the 520-point wide screens and
+// their 64-point glow on each side (the 2x run's screen is 960 points wide).
+QRect fullPanel()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int width = std::min(std::max(screen.width() / 2, 648), screen.width());
+    return QRect(screen.x() + (screen.width() - width) / 2, screen.y(), width,
+                 screen.height() / 2);
+}
+
 } // namespace
 
 class TestNotchPanelX11 : public QObject
@@ -209,6 +229,8 @@ private Q_SLOTS:
     void cleanup();
 
     void hangsAtTopCentreOnEveryDesktop();
+    void takesItsFullSizeAfterTheFirstFrame();
+    void opensBeforeTheFirstFrame();
     void mouseFallsThroughOutsideTheIsland();
     void keyboardReachesPanelAfterPassThrough();
     void focusReturnsToPreviousWindow();
@@ -248,19 +270,69 @@ void TestNotchPanelX11::hangsAtTopCentreOnEveryDesktop()
 {
     OtherClient x;
     NotchPanel *panel = m_controller->panelWindow();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    // half the screen, but never narrower than the 520-point wide screens and their 64-point
-    // glow on each side (the 2x run's screen is 960 points wide)
-    const int width = std::min(std::max(screen.width() / 2, 648), screen.width());
-    QCOMPARE(panel->geometry(),
-             QRect(screen.x() + (screen.width() - width) / 2, screen.y(), width,
-                   screen.height() / 2));
+    QVERIFY(waitFor([&] { return panel->geometry() == fullPanel(); }));
     const auto states = x.atoms(xcb_window_t(panel->winId()), "_NET_WM_STATE");
     for (const char *state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY",
                               "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
         QVERIFY2(states.contains(x.atom(state)), state);
     QCOMPARE(x.atoms(xcb_window_t(panel->winId()), "_NET_WM_DESKTOP"),
              QList<xcb_atom_t> {0xffffffff});
+}
+
+// The panel is shown with the closed island's room (the hidden pill hovered, 230 × 34, and its
+// 64-point glow), centred where the full panel is, and takes its full size once it has drawn.
+void TestNotchPanelX11::takesItsFullSizeAfterTheFirstFrame()
+{
+    OtherClient x;
+    m_controller.reset();
+    m_controller = std::make_unique<NotchWindowController>(m_vm.get());
+    NotchPanel *panel = m_controller->panelWindow();
+    QSignalSpy frames(panel, &QQuickWindow::frameSwapped);
+    const auto id = xcb_window_t(panel->winId());
+    const QRect full = fullPanel();
+    const QRect closed(full.x() + (full.width() - 358) / 2, full.y(), 358, 98);
+    QCOMPARE(panel->geometry(), closed);
+    QCOMPARE(x.geometry(id), inPixels(panel, closed));
+
+    QVERIFY(frames.wait());
+    QVERIFY(waitFor([&] { return panel->geometry() == full; }));
+    // the island's view took the size with the window, not a turn later
+    QCOMPARE(panel->contentItem()->size(), QSizeF(full.size()));
+    QCOMPARE(x.geometry(id), inPixels(panel, full));
+    QVERIFY(waitFor([&] { return x.inputShape(id).isEmpty(); })); // hidden: clicks fall through
+}
+
+// Opened before it has drawn, the panel is at its full size at once, its input shape around the
+// open island, and its first frame shows the island.
+void TestNotchPanelX11::opensBeforeTheFirstFrame()
+{
+    OtherClient x;
+    const uint32_t desktop = 0x5a6e8c;
+    x.paintDesktop(desktop);
+    m_controller.reset();
+    m_controller = std::make_unique<NotchWindowController>(m_vm.get());
+    NotchPanel *panel = m_controller->panelWindow();
+    QSignalSpy frames(panel, &QQuickWindow::frameSwapped);
+    const auto id = xcb_window_t(panel->winId());
+    m_vm->toggle();
+    m_controller->syncChrome(true);
+    QCOMPARE(frames.count(), 0);
+    const QRect full = fullPanel();
+    QCOMPARE(panel->geometry(), full);
+    QCOMPARE(panel->contentItem()->size(), QSizeF(full.size()));
+    QCOMPARE(x.geometry(id), inPixels(panel, full));
+    const QSize island = m_vm->layoutSize().toSize();
+    QCOMPARE(island.width(), 440);
+    const QRect islandRect((full.width() - island.width()) / 2, 0, island.width(),
+                           island.height());
+    const QList<QRect> ring {inPixels(panel, islandRect.adjusted(-8, -8, 8, 8))};
+    QVERIFY(waitFor([&] { return x.inputShape(id) == ring; }));
+
+    QVERIFY(frames.wait());
+    QVERIFY(waitFor([&] {
+        return x.pixelAt(inPixels(panel, full.topLeft() + islandRect.center())) != desktop;
+    }));
+    QCOMPARE(panel->geometry(), full);
 }
 
 void TestNotchPanelX11::mouseFallsThroughOutsideTheIsland()

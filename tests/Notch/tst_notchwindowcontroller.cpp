@@ -121,6 +121,9 @@ private Q_SLOTS:
     void clipsHitAreaToPanel();
     void panelHoldsTheWideScreensOnNarrowScreens_data();
     void panelHoldsTheWideScreensOnNarrowScreens();
+    void startsWithTheClosedIslandsRoom_data();
+    void startsWithTheClosedIslandsRoom();
+    void opensBeforeTheFirstFrame();
     void debouncesScreenChanges();
     void geometryTolerance_data();
     void geometryTolerance();
@@ -144,7 +147,8 @@ private Q_SLOTS:
 
 private:
     void settle() { QCoreApplication::processEvents(); }
-    std::unique_ptr<NotchWindowController> makeController(const ScreenMetrics &screen);
+    std::unique_ptr<NotchWindowController> makeController(const ScreenMetrics &screen,
+                                                          bool closedRoomFirst = false);
     void openWithHotKey();
 
     std::unique_ptr<ScopedFakeClock> m_clock;
@@ -180,7 +184,7 @@ void TestNotchWindowController::cleanup()
 }
 
 std::unique_ptr<NotchWindowController>
-TestNotchWindowController::makeController(const ScreenMetrics &screen)
+TestNotchWindowController::makeController(const ScreenMetrics &screen, bool closedRoomFirst)
 {
     m_screen = screen;
     m_vm = std::make_unique<NotchViewModel>(NotchGeometry::resolve(screen), IslandTest::agentServices(), nullptr, nullptr);
@@ -190,6 +194,7 @@ TestNotchWindowController::makeController(const ScreenMetrics &screen)
     env.focus = &m_focus;
     env.windows = &m_windows;
     env.preferredScreen = [this] { return m_screen; };
+    env.closedRoomUntilFirstFrame = closedRoomFirst;
     auto controller = std::make_unique<NotchWindowController>(m_vm.get(), env);
     settle();
     return controller;
@@ -265,6 +270,79 @@ void TestNotchWindowController::panelHoldsTheWideScreensOnNarrowScreens()
     const QRectF hit = controller->container().hitArea;
     QCOMPARE(hit.width(), std::min(520.0, panel.width()));
     QCOMPARE(hit.center().x(), panel.width() / 2);
+}
+
+void TestNotchWindowController::startsWithTheClosedIslandsRoom_data()
+{
+    QTest::addColumn<bool>("notched");
+    QTest::addColumn<QRectF>("screen");
+    QTest::addColumn<QRectF>("closed");
+    QTest::addColumn<QRectF>("full");
+    // the pill hovered (225 × 42) and its 64-point glow, one point wider so that it is centred
+    // on the same line as the full panel (756 − 354 is even)
+    QTest::newRow("notch") << true << QRectF(0, 0, 1512, 982) << QRectF(579, 876, 354, 106)
+                           << QRectF(378, 491, 756, 491);
+    // the hidden pill (230 × 34 hovered)
+    QTest::newRow("no notch") << false << QRectF(0, 0, 1920, 1080) << QRectF(781, 982, 358, 98)
+                              << QRectF(480, 540, 960, 540);
+    QTest::newRow("1080p at 2x") << false << QRectF(0, 0, 960, 540)
+                                 << QRectF(301, 442, 358, 98) << QRectF(156, 270, 648, 270);
+}
+
+// The panel starts as large as the closed pill and its glow and takes its full size in the turn
+// after its first frame; the pill's hit area and mouse region stay on the same screen points.
+void TestNotchWindowController::startsWithTheClosedIslandsRoom()
+{
+    QFETCH(bool, notched);
+    QFETCH(QRectF, screen);
+    QFETCH(QRectF, closed);
+    QFETCH(QRectF, full);
+    ScreenMetrics metrics = notched ? macBookScreen() : plainScreen();
+    metrics.frame = screen;
+    auto controller = makeController(metrics, true);
+    QCOMPARE(m_panel.frame(), closed);
+    QVERIFY(!controller->hasFullRoom());
+    const auto onScreen = [this](const QRectF &r) { return r.translated(m_panel.frame().topLeft()); };
+    const QRectF hit = onScreen(controller->container().hitArea);
+    const QRectF mouse = onScreen(m_panel.mouseRegion);
+    QVERIFY(QRectF(QPointF(), closed.size()).contains(controller->container().hitArea));
+    QVERIFY(m_panel.ignoresMouseEvents()); // the pointer is far away
+
+    m_vm->setHovering(true); // the grown pill still fits
+    settle();
+    QCOMPARE(m_panel.frame(), closed);
+
+    controller->panelShowedFirstFrame();
+    QCOMPARE(m_panel.frame(), closed); // not within the frame's own turn
+    settle();
+    QCOMPARE(m_panel.frame(), full);
+    QVERIFY(controller->hasFullRoom());
+    QCOMPARE(onScreen(controller->container().hitArea), hit);
+    QCOMPARE(onScreen(m_panel.mouseRegion), mouse);
+    // on the pill (hidden without a notch, which never takes a click)
+    m_panel.pointer = hit.center();
+    controller->syncPointerFromScreen();
+    QCOMPARE(m_panel.ignoresMouseEvents(), !notched);
+}
+
+// Opened before its first frame, the panel takes its full size in the same turn as the island
+// changes, before anything draws the open island; the first frame changes nothing after that.
+void TestNotchWindowController::opensBeforeTheFirstFrame()
+{
+    auto controller = makeController(macBookScreen(), true);
+    QCOMPARE(m_panel.frame().size(), QSizeF(354, 106));
+    m_vm->toggle();
+    QCOMPARE(m_panel.frame(), QRectF(378, 491, 756, 491));
+    settle();
+    QCOMPARE(controller->container().hitArea, QRectF(158, 397, 440, 94));
+    QCOMPARE(m_panel.mouseRegion, QRectF(150, 389, 456, 110));
+    QVERIFY(!controller->container().isIdle);
+
+    const int placed = m_panel.placements;
+    controller->panelShowedFirstFrame();
+    settle();
+    QCOMPARE(m_panel.placements, placed);
+    QCOMPARE(m_panel.frame(), QRectF(378, 491, 756, 491));
 }
 
 void TestNotchWindowController::debouncesScreenChanges()

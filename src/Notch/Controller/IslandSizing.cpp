@@ -45,6 +45,11 @@ double IslandSizing::wideWidth(const NotchGeometry &geometry)
     return std::max(closedWidth(geometry), wideMinimum);
 }
 
+QSizeF IslandSizing::closedGrownSize(const NotchGeometry &geometry)
+{
+    return {closedWidth(geometry) + hoverGrowWidth, closedHeight(geometry) + hoverGrowHeight};
+}
+
 double IslandSizing::ceil8(double x)
 {
     return std::ceil(x * 0.125) * 8;

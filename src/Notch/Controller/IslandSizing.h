@@ -69,6 +69,8 @@ public:
     static double closedWidth(const NotchGeometry &geometry);
     static double closedHeight(const NotchGeometry &geometry);
     static double wideWidth(const NotchGeometry &geometry);
+    // the closed pill at its largest: hovered, or at the height of the launch flash
+    static QSizeF closedGrownSize(const NotchGeometry &geometry);
     // a multiple of 8 at or above x
     static double ceil8(double x);
 
