@@ -77,8 +77,10 @@ void OnboardingWindowController::present(OpenSettings openSettings)
 void OnboardingWindowController::windowBecameActive(bool active)
 {
     // Clicking the window while the island is open closes the island.
-    if (active)
-        collapseIsland();
+    if (!active)
+        return;
+    if (ApplicationShell *shell = ApplicationShell::shared())
+        shell->windowBecameKey();
 }
 
 bool OnboardingWindowController::eventFilter(QObject *watched, QEvent *event)

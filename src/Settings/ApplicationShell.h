@@ -16,6 +16,11 @@ public:
 
     // Closes the island when it is open and hands keyboard focus back to the program that had it.
     void collapseIsland();
+    // One of the program's own windows took the keyboard: closes an open island, unless the island
+    // opened a moment ago (within its grace for outside input). The desktop hands the keyboard
+    // back to the window it came from once the tray menu that opened the island has closed; that
+    // is not the user's choice, so the island takes the keyboard back instead.
+    void windowBecameKey();
 
     static ApplicationShell *shared();
 

@@ -391,6 +391,29 @@ private Q_SLOTS:
         QCOMPARE(SettingsWindowController::shared().pane(), SettingsPane::Claude);
     }
 
+    // The desktop hands the keyboard back to the first-run window just after the island opened
+    // from the tray menu (the menu came from there): that is not the user's choice, so the
+    // island stays open. One of the program's windows taking the keyboard once the island has
+    // been open a while closes it.
+    void windowTakingTheKeyboardJustAfterTheIslandOpened()
+    {
+        launch(/*onboardingCompleted=*/false);
+        m_clock->advance(350ms);
+        QVERIFY(m_delegate->onboarding().window());
+
+        m_delegate->toggleIsland();
+        QCOMPARE(state(), IslandState::Listening);
+        m_clock->advance(100ms);
+        m_delegate->windowBecameKey();
+        QCOMPARE(state(), IslandState::Listening);
+
+        m_clock->advance(1s);
+        m_delegate->windowBecameKey();
+        QCOMPARE(state(), IslandState::Idle);
+        m_delegate->windowBecameKey(); // closed already: nothing to do
+        QCOMPARE(state(), IslandState::Idle);
+    }
+
     void onboardingCountsAsSeenOnlyWhenTheUserEndsIt_data()
     {
         QTest::addColumn<QString>("ending");
