@@ -96,6 +96,51 @@ double peakResidentMb()
     return 0;
 }
 
+// The island's root view in a window of its own, prepared as the program prepares it while the
+// island is still closed (before anyone asks), then opened: what the benchmarks stream into.
+struct OpenedIsland
+{
+    QQmlEngine engine;
+    QQmlComponent component {&engine};
+    std::unique_ptr<QObject> root;
+    QQuickWindow window;
+    std::unique_ptr<FirstOpenPreparation> preparation;
+    QString error; // why the island could not be opened, or empty
+
+    explicit OpenedIsland(NotchViewModel &vm)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        component.setData("import QtQuick\nimport Brimlet.Notch.Controller\n"
+                          "import Brimlet.Notch.Views\n"
+                          "Rectangle { required property NotchViewModel vm; color: \"#4a5a78\"\n"
+                          "  NotchRootView { anchors.fill: parent; vm: parent.vm } }\n",
+                          QUrl());
+        root.reset(component.createWithInitialProperties(
+            {{QStringLiteral("vm"), QVariant::fromValue(&vm)}}));
+        auto *item = qobject_cast<QQuickItem *>(root.get());
+        if (!item) {
+            error = component.errorString();
+            return;
+        }
+        window.resize(640, 600);
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(640, 600));
+        preparation = std::make_unique<FirstOpenPreparation>(&window, item->childItems().value(0));
+        window.show();
+        QEventLoop prepared;
+        QObject::connect(preparation.get(), &FirstOpenPreparation::done, &prepared,
+                         &QEventLoop::quit);
+        QTimer::singleShot(10'000, &prepared, &QEventLoop::quit);
+        prepared.exec();
+        if (!preparation->isDone()) {
+            error = QStringLiteral("the island was not prepared for its first open");
+            return;
+        }
+        vm.open();
+        waitForFrame(&window);
+    }
+};
+
 // The stand-in API on a thread of its own, as the network would be.
 class ServerThread
 {
@@ -167,38 +212,12 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         IslandTest::AgentIslandFixture agent;
         NotchViewModel vm(IslandTest::macBook(), agent.services(), &provider, nullptr);
 
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Brimlet.Notch.Controller\n"
-                          "import Brimlet.Notch.Views\n"
-                          "Rectangle { required property NotchViewModel vm; color: \"#4a5a78\"\n"
-                          "  NotchRootView { anchors.fill: parent; vm: parent.vm } }\n",
-                          QUrl());
-        std::unique_ptr<QObject> root(component.createWithInitialProperties(
-            {{QStringLiteral("vm"), QVariant::fromValue(&vm)}}));
-        auto *item = qobject_cast<QQuickItem *>(root.get());
-        if (!item) {
-            state.SkipWithError(qPrintable(component.errorString()));
+        OpenedIsland island(vm);
+        if (!island.error.isEmpty()) {
+            state.SkipWithError(qPrintable(island.error));
             break;
         }
-        QQuickWindow window;
-        window.resize(640, 600);
-        item->setParentItem(window.contentItem());
-        item->setSize(QSizeF(640, 600));
-        // what the program does while the island is still closed, before anyone asks
-        FirstOpenPreparation preparation(&window, item->childItems().value(0));
-        window.show();
-        QEventLoop prepared;
-        QObject::connect(&preparation, &FirstOpenPreparation::done, &prepared, &QEventLoop::quit);
-        QTimer::singleShot(10'000, &prepared, &QEventLoop::quit);
-        prepared.exec();
-        if (!preparation.isDone()) {
-            state.SkipWithError("the island was not prepared for its first open");
-            break;
-        }
-        vm.open();
-        waitForFrame(&window);
+        QQuickWindow &window = island.window;
 
         int frames = 0;
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++frames; });
@@ -266,7 +285,7 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
             window.grabWindow().save(
                 QDir(folder).filePath(QStringLiteral("answerstream-%1.png").arg(state.range(0))));
         }
-        root.reset();
+        island.root.reset();
     }
     MotionPreference::setShared(nullptr);
     compareWith(state, "a 120 Hz frame", Frame120HzMs);
@@ -368,37 +387,12 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
         IslandTest::AgentIslandFixture agent;
         NotchViewModel vm(IslandTest::macBook(), agent.services(), &provider, nullptr);
 
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Brimlet.Notch.Controller\n"
-                          "import Brimlet.Notch.Views\n"
-                          "Rectangle { required property NotchViewModel vm; color: \"#4a5a78\"\n"
-                          "  NotchRootView { anchors.fill: parent; vm: parent.vm } }\n",
-                          QUrl());
-        std::unique_ptr<QObject> root(component.createWithInitialProperties(
-            {{QStringLiteral("vm"), QVariant::fromValue(&vm)}}));
-        auto *item = qobject_cast<QQuickItem *>(root.get());
-        if (!item) {
-            state.SkipWithError(qPrintable(component.errorString()));
+        OpenedIsland island(vm);
+        if (!island.error.isEmpty()) {
+            state.SkipWithError(qPrintable(island.error));
             break;
         }
-        QQuickWindow window;
-        window.resize(640, 600);
-        item->setParentItem(window.contentItem());
-        item->setSize(QSizeF(640, 600));
-        FirstOpenPreparation preparation(&window, item->childItems().value(0));
-        window.show();
-        QEventLoop prepared;
-        QObject::connect(&preparation, &FirstOpenPreparation::done, &prepared, &QEventLoop::quit);
-        QTimer::singleShot(10'000, &prepared, &QEventLoop::quit);
-        prepared.exec();
-        if (!preparation.isDone()) {
-            state.SkipWithError("the island was not prepared for its first open");
-            break;
-        }
-        vm.open();
-        waitForFrame(&window);
+        QQuickWindow &window = island.window;
         runEventsFor(300);
 
         struct Figures {
@@ -460,7 +454,7 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
         state.counters["busy_ms"] = median.busyMs;
         state.counters["thinking_stall_ms"] = thinkingStall;
         state.counters["shown_ms"] = median.shownMs;
-        root.reset();
+        island.root.reset();
     }
     MotionPreference::setShared(nullptr);
     compareWith(state, "a 120 Hz frame", Frame120HzMs);
