@@ -66,6 +66,43 @@ struct TasksScreen
     QQuickItem *screen = nullptr;
 };
 
+// The calendar's month on 2 March 2026 (British weeks) in a window of its own, `height`
+// points tall, the screen `margin` points shorter.
+struct MonthScreen
+{
+    MonthScreen(int height, int margin)
+    {
+        f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
+        model = std::make_unique<CalendarIslandModel>(
+            f.store.get(), calendar(QLocale(QLocale::English, QLocale::UnitedKingdom)));
+        model->setScope(CalendarIslandModel::Scope::Month);
+        QCoreApplication::processEvents();
+        engine.addImportPath(u"qrc:/"_qs);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nCalendarIslandView { }\n",
+                          QUrl());
+        object.reset(component.createWithInitialProperties(
+            {{u"model"_qs, QVariant::fromValue(model.get())}}));
+        screen = qobject_cast<QQuickItem *>(object.get());
+        if (!screen) {
+            qWarning().noquote() << component.errorString();
+            return;
+        }
+        window.setColor(QColor(12, 12, 14));
+        window.resize(520, height);
+        screen->setParentItem(window.contentItem());
+        screen->setSize({492, double(height - margin)});
+        window.show();
+    }
+
+    Fixture f;
+    std::unique_ptr<CalendarIslandModel> model;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> object;
+    QQuickItem *screen = nullptr;
+};
+
 void fillStore(Fixture &f, Fill fill)
 {
     if (fill == Fill::Empty)
@@ -504,26 +541,11 @@ private Q_SLOTS:
     // the day's scope chip).
     void calendarMonthFromTheKeyboard()
     {
-        Fixture f;
-        f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
-        CalendarIslandModel model(f.store.get(), calendar(QLocale(QLocale::English,
-                                                                  QLocale::UnitedKingdom)));
-        model.setScope(CalendarIslandModel::Scope::Month);
-        QCoreApplication::processEvents();
-        QQmlEngine engine;
-        engine.addImportPath(u"qrc:/"_qs);
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nCalendarIslandView { }\n",
-                          QUrl());
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(
-            {{u"model"_qs, QVariant::fromValue(&model)}}));
-        auto *screen = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(screen, qPrintable(component.errorString()));
-        QQuickWindow window;
-        window.resize(520, 540);
-        screen->setParentItem(window.contentItem());
-        screen->setSize({492, 512});
-        window.show();
+        MonthScreen month(540, 28);
+        QQuickItem *screen = month.screen;
+        QVERIFY(screen);
+        CalendarIslandModel &model = *month.model;
+        QQuickWindow &window = month.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *grid = screen->findChild<QQuickItem *>(u"monthGrid"_qs);
@@ -565,27 +587,10 @@ private Q_SLOTS:
     // scroll, and the keyboard's day moved to the last week is shown, not cut off below.
     void shortCalendarMonthKeepsTheKeyboardsDayInView()
     {
-        Fixture f;
-        f.clock.setNow(local(u"2026-03-02T12:00:00"_qs));
-        CalendarIslandModel model(f.store.get(), calendar(QLocale(QLocale::English,
-                                                                  QLocale::UnitedKingdom)));
-        model.setScope(CalendarIslandModel::Scope::Month);
-        QCoreApplication::processEvents();
-        QQmlEngine engine;
-        engine.addImportPath(u"qrc:/"_qs);
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nCalendarIslandView { }\n",
-                          QUrl());
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(
-            {{u"model"_qs, QVariant::fromValue(&model)}}));
-        auto *screen = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(screen, qPrintable(component.errorString()));
-        QQuickWindow window;
-        window.setColor(QColor(12, 12, 14));
-        window.resize(520, 260);
-        screen->setParentItem(window.contentItem());
-        screen->setSize({492, 260});
-        window.show();
+        MonthScreen month(260, 0);
+        QQuickItem *screen = month.screen;
+        QVERIFY(screen);
+        QQuickWindow &window = month.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *grid = screen->findChild<QQuickItem *>(u"monthGrid"_qs);
