@@ -257,36 +257,38 @@ void TestIslandRenders::startIsland()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
+namespace {
+
+// The first item below `item`, depth first, that `match` takes, or null.
+QQuickItem *firstItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
+{
+    if (match(item))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = firstItem(child, match))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QQuickItem *TestIslandRenders::findItem(const QString &typeName,
                                         const std::function<bool(QQuickItem *)> &match)
 {
-    std::function<QQuickItem *(QQuickItem *)> walk = [&](QQuickItem *item) -> QQuickItem * {
-        if (item->isVisible()
+    return firstItem(m_window->contentItem(), [&](QQuickItem *item) {
+        return item->isVisible()
             && QString::fromLatin1(item->metaObject()->className()).startsWith(typeName)
-            && (!match || match(item)))
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = walk(child))
-                return found;
-        }
-        return nullptr;
-    };
-    return walk(m_window->contentItem());
+            && (!match || match(item));
+    });
 }
 
 QQuickItem *TestIslandRenders::slotView(IslandState screen)
 {
-    std::function<QQuickItem *(QQuickItem *)> walk = [&](QQuickItem *item) -> QQuickItem * {
+    return firstItem(m_window->contentItem(), [&](QQuickItem *item) {
         const auto *slot = qvariant_cast<IslandScreenSlot *>(item->property("slot"));
-        if (slot && slot->screen() == screen)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = walk(child))
-                return found;
-        }
-        return nullptr;
-    };
-    return walk(m_window->contentItem());
+        return slot && slot->screen() == screen;
+    });
 }
 
 QString TestIslandRenders::shownAnswerText()
