@@ -18,6 +18,15 @@ ApplicationWindow {
 
     Component.onCompleted: settingsWindow.view.appeared()
 
+    // A window that opens, or a pane shown by a request or Ctrl+Tab, would leave the keyboard on no
+    // control (or on one of the pane just hidden), and what the user types would go nowhere: it
+    // goes to the shown pane's first control instead. A tab chosen with the arrows keeps it.
+    onActiveChanged: if (active) content.keyboardToPane()
+    Connections {
+        target: settingsWindow.view
+        function onPaneIndexChanged() { Qt.callLater(content.keyboardToPane) }
+    }
+
     header: TabBar {
         id: tabs
         currentIndex: settingsWindow.view.paneIndex
@@ -91,6 +100,20 @@ ApplicationWindow {
         Keys.onEscapePressed: settingsWindow.close()
         Keys.onReturnPressed: content.activateDefault()
         Keys.onEnterPressed: content.activateDefault()
+
+        function keyboardToPane() {
+            const focused = settingsWindow.activeFocusItem
+            if (focused && focused !== content && focused.visible)
+                return
+            const pane = stack.children[stack.currentIndex]
+            const first = pane ? pane.nextItemInFocusChain(true) : null
+            for (let item = first; item; item = item.parent) {
+                if (item === pane) {
+                    first.forceActiveFocus(Qt.TabFocusReason)
+                    return
+                }
+            }
+        }
 
         function activateDefault() {
             const focused = settingsWindow.activeFocusItem

@@ -197,6 +197,43 @@ private Q_SLOTS:
 
     void smallScreenScrollsThePanes();
 
+    // What the user types as the window opens lands in the pane's first control, and so it does
+    // after a request or Ctrl+Tab shows another pane; a tab chosen with the arrows keeps the keys.
+    void keyboardStartsOnThePanesFirstControl()
+    {
+        QQuickWindow *window = shown(SettingsPane::Claude);
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(window->activeFocusItem()->objectName(), QStringLiteral("apiKeyField"));
+        QTest::keyClick(window, 's');
+        QTest::keyClick(window, 'k');
+        QCOMPARE(settings().view()->claudePane()->apiKey(), QStringLiteral("sk"));
+
+        const auto focusedIn = [this, window](SettingsPane pane) {
+            QQuickItem *focused = window->activeFocusItem();
+            if (!focused || !focused->isVisible() || settings().pane() != pane)
+                return false;
+            for (QQuickItem *item = focused; item; item = item->parentItem()) {
+                if (item->inherits("QQuickTabBar"))
+                    return false;
+            }
+            return true;
+        };
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_VERIFY(focusedIn(SettingsPane::General));
+        settings().present(SettingsPane::Updates);
+        QTRY_VERIFY(focusedIn(SettingsPane::Updates));
+        settings().present(SettingsPane::Claude);
+        QTRY_COMPARE(window->activeFocusItem()->objectName(), QStringLiteral("apiKeyField"));
+
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::qWait(50);
+        QCOMPARE(settings().pane(), SettingsPane::General);
+        QVERIFY(window->activeFocusItem()->inherits("QQuickTabButton"));
+    }
+
     void keyboardWorksTheWindow()
     {
         QQuickWindow *window = shown(SettingsPane::Claude);
