@@ -16,6 +16,64 @@ Item {
         viewModel: bar.vm
     }
 
+    // Runs a wing item's action. The wing's icons open a screen (tasks, calendar, history,
+    // apps) and go with the wing they were in, so one pressed from the keyboard would leave the
+    // keyboard on nothing: it lands on the new screen's first control instead, as Tab would put
+    // it there.
+    function trigger(action, fromKeyboard, opensScreen) {
+        wings.trigger(action)
+        if (fromKeyboard && opensScreen)
+            keyboardIntoScreen.restart()
+    }
+
+    function inBar(item) {
+        for (; item; item = item.parent) {
+            if (item === bar)
+                return true
+        }
+        return false
+    }
+
+    // The new screen is made and takes input within a few frames: until then the window's first
+    // Tab stop is the wing's own back button. A screen with no control of its own (an empty
+    // history) gives the keyboard to that button once the screen has had its time.
+    Timer {
+        id: keyboardIntoScreen
+
+        readonly property int mostTries: 20
+        property int tries: 0
+
+        interval: 16
+        repeat: true
+        onRunningChanged: {
+            if (running)
+                tries = 0
+        }
+        onTriggered: {
+            tries += 1
+            const window = bar.Window.window
+            const focused = bar.Window.activeFocusItem
+            // something took the keyboard meanwhile (a click, the screen itself)
+            if (!window || (focused && focused.activeFocusOnTab && focused.visible)) {
+                stop()
+                return
+            }
+            const first = window.contentItem.nextItemInFocusChain(true)
+            let stopAt = first
+            for (let k = 0; stopAt && k < 64 && bar.inBar(stopAt); ++k) {
+                stopAt = stopAt.nextItemInFocusChain(true)
+                if (stopAt === first)
+                    stopAt = null
+            }
+            if (!stopAt && tries >= mostTries)
+                stopAt = first
+            if (!stopAt || !stopAt.activeFocusOnTab)
+                return
+            stop()
+            stopAt.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+
     component WingItem: Loader {
         required property var modelData
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
@@ -28,7 +86,7 @@ Item {
                 title: modelData.title
                 tooltip: modelData.tooltip
                 enabled: modelData.enabled
-                onClicked: wings.trigger(modelData.action)
+                onClicked: bar.trigger(modelData.action, activeFocus, false)
             }
         }
         Component {
@@ -41,7 +99,7 @@ Item {
                 hoverColor: IslandStyle.primary
                 tooltip: modelData.tooltip
                 enabled: modelData.enabled
-                onClicked: wings.trigger(modelData.action)
+                onClicked: bar.trigger(modelData.action, activeFocus, true)
             }
         }
         Component {

@@ -1,0 +1,343 @@
+// The tasks screen in the island of a 1920 × 1080 screen at twice the scale (960 × 540 points),
+// driven from the keyboard alone as a user would: the wing's shortcuts hand the keyboard to the
+// screen they open, Esc goes back home from a task row as from anywhere else in the island, and
+// the keyboard's buttons show their tooltips.
+// Renders go to BRIMLET_SCREENSHOT_DIR when it is set.
+
+#include "Agent/Views/TasksIslandModel.h"
+#include "IslandTestSupport.h"
+#include "LargeTaskStore.h"
+#include "Notch/Controller/NotchViewModel.h"
+#include "Platform/Desktop/MotionPreference.h"
+#include "Screenshot.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <algorithm>
+
+void brimletImportQmlPlugins();
+
+namespace {
+
+constexpr int TaskCount = 8;
+
+// A screen without a notch, as the desktop gives one at twice the scale.
+NotchGeometry doubledFullHd()
+{
+    NotchGeometry g;
+    g.screenFrame = QRectF(0, 0, 960, 540);
+    return g;
+}
+
+QString classOf(const QQuickItem *item)
+{
+    return QString::fromLatin1(item->metaObject()->className());
+}
+
+bool isA(const QQuickItem *item, const QString &typeName)
+{
+    const QString name = classOf(item);
+    return name == typeName || name.startsWith(typeName + QLatin1Char('_'));
+}
+
+} // namespace
+
+class TestTasksIslandKeyboard : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void wingShortcutHandsTheKeyboardToTheScreen_data();
+    void wingShortcutHandsTheKeyboardToTheScreen();
+    void escapeFromARowGoesHome_data();
+    void escapeFromARowGoesHome();
+    void keyboardShowsTheCalendarButtonsTooltips();
+
+private:
+    void openTasks();
+    void settle() { QTest::qWait(450); }
+    QList<QQuickItem *> items(const QString &typeName,
+                              const std::function<bool(QQuickItem *)> &match = {}) const;
+    QQuickItem *item(const QString &typeName,
+                     const std::function<bool(QQuickItem *)> &match = {}) const;
+    QQuickItem *list() const { return item(QStringLiteral("ThinScrollList")); }
+    // Tabs (at most 40 times) until the keyboard is on an item `wanted` accepts.
+    QQuickItem *tabTo(const std::function<bool(QQuickItem *)> &wanted);
+    // The enclosing item of `typeName` of the keyboard's item, or null.
+    QQuickItem *focusedIn(const QString &typeName) const;
+    bool save(const QString &name) { return saveScreenshot(m_window->grabWindow(), name); }
+
+    FixedMotionPreference m_motion {true};
+    std::unique_ptr<IslandTest::StorageSandbox> m_storage;
+    std::unique_ptr<IslandTest::AgentIslandFixture> m_agent;
+    std::unique_ptr<NotchViewModel> m_vm;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+void TestTasksIslandKeyboard::initTestCase()
+{
+    brimletImportQmlPlugins();
+}
+
+void TestTasksIslandKeyboard::init()
+{
+    MotionPreference::setShared(&m_motion);
+    m_storage = std::make_unique<IslandTest::StorageSandbox>();
+    m_agent = std::make_unique<IslandTest::AgentIslandFixture>([](const QString &path) {
+        LargeTaskStore::write(path, TaskCount, QDateTime::currentDateTime().addDays(1));
+    });
+    m_vm = std::make_unique<NotchViewModel>(doubledFullHd(), m_agent->services());
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(m_engine.get());
+    component.setData("import QtQuick\nimport Brimlet.Notch.Controller\nimport Brimlet.Notch.Views\n"
+                      "Item { required property NotchViewModel vm\n"
+                      "  NotchRootView { anchors.fill: parent; vm: parent.vm } }\n",
+                      QUrl());
+    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{QStringLiteral("vm"), QVariant::fromValue(m_vm.get())}}));
+    QVERIFY2(root, qPrintable(component.errorString()));
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->setColor(QColor(40, 60, 90));
+    m_window->resize(960, 540);
+    root->setParentItem(m_window->contentItem());
+    root->setParent(m_window.get());
+    root->setSize(QSizeF(960, 540));
+    m_window->show();
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_vm->open();
+    settle();
+}
+
+void TestTasksIslandKeyboard::cleanup()
+{
+    m_window.reset();
+    m_engine.reset();
+    m_vm.reset();
+    m_agent.reset();
+    m_storage.reset();
+    MotionPreference::setShared(nullptr);
+}
+
+QList<QQuickItem *> TestTasksIslandKeyboard::items(
+    const QString &typeName, const std::function<bool(QQuickItem *)> &match) const
+{
+    QList<QQuickItem *> found;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+        if (!at->isVisible())
+            return;
+        if (isA(at, typeName) && (!match || match(at)))
+            found.append(at);
+        for (QQuickItem *child : at->childItems())
+            walk(child);
+    };
+    walk(m_window->contentItem());
+    return found;
+}
+
+QQuickItem *TestTasksIslandKeyboard::item(const QString &typeName,
+                                          const std::function<bool(QQuickItem *)> &match) const
+{
+    const QList<QQuickItem *> found = items(typeName, match);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QQuickItem *TestTasksIslandKeyboard::tabTo(const std::function<bool(QQuickItem *)> &wanted)
+{
+    for (int step = 0; step < 40; ++step) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        if (QQuickItem *focused = m_window->activeFocusItem(); focused && wanted(focused))
+            return focused;
+    }
+    return nullptr;
+}
+
+QQuickItem *TestTasksIslandKeyboard::focusedIn(const QString &typeName) const
+{
+    for (QQuickItem *at = m_window->activeFocusItem(); at; at = at->parentItem()) {
+        if (isA(at, typeName))
+            return at;
+    }
+    return nullptr;
+}
+
+void TestTasksIslandKeyboard::openTasks()
+{
+    m_vm->showTasks();
+    QTRY_VERIFY(list());
+    QTRY_COMPARE(list()->property("count").toInt(), TaskCount);
+    settle();
+}
+
+void TestTasksIslandKeyboard::wingShortcutHandsTheKeyboardToTheScreen_data()
+{
+    QTest::addColumn<int>("from"); // the screen the wing is on
+    QTest::addColumn<QString>("shortcut"); // the wing button's tooltip
+    QTest::addColumn<int>("opens");
+    QTest::addColumn<QString>("view"); // the screen's view, which the keyboard lands in
+    QTest::addColumn<QString>("firstControl"); // the text of the control it lands on
+
+    const int home = int(IslandState::Listening);
+    const int tasks = int(IslandState::Tasks);
+    const int calendar = int(IslandState::Calendar);
+    QTest::addRow("tasks from home") << home << u"Tasks"_qs << tasks << u"TasksIslandView"_qs
+                                     << u"Hide done"_qs;
+    QTest::addRow("calendar from home") << home << u"Calendar"_qs << calendar
+                                        << u"CalendarIslandView"_qs << u""_qs;
+    QTest::addRow("calendar from tasks") << tasks << u"Calendar"_qs << calendar
+                                         << u"CalendarIslandView"_qs << u""_qs;
+    QTest::addRow("tasks from the calendar") << calendar << u"Tasks"_qs << tasks
+                                             << u"TasksIslandView"_qs << u"Hide done"_qs;
+}
+
+// Return on a wing shortcut opens its screen with the keyboard on the screen's first control,
+// framed, where the next Tab would have put it.
+void TestTasksIslandKeyboard::wingShortcutHandsTheKeyboardToTheScreen()
+{
+    QFETCH(int, from);
+    QFETCH(QString, shortcut);
+    QFETCH(int, opens);
+    QFETCH(QString, view);
+    QFETCH(QString, firstControl);
+
+    if (IslandState(from) == IslandState::Tasks)
+        openTasks();
+    else if (IslandState(from) == IslandState::Calendar)
+        m_vm->showCalendar();
+    settle();
+    QVERIFY(tabTo([&](QQuickItem *focused) {
+        return focused->property("tooltip").toString() == shortcut;
+    }));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(m_vm->state(), IslandState(opens));
+
+    QTRY_VERIFY(focusedIn(view));
+    QQuickItem *focused = m_window->activeFocusItem();
+    QVERIFY(focused->isVisible());
+    auto *frame = focused->findChild<QQuickItem *>(u"keyboardFrame"_qs);
+    QVERIFY(frame && frame->isVisible());
+    if (!firstControl.isEmpty()) {
+        QVERIFY(std::ranges::any_of(focused->findChildren<QQuickItem *>(), [&](QQuickItem *child) {
+            return child->property("text").toString() == firstControl;
+        }));
+    }
+    settle();
+    QVERIFY(save(u"wing-keyboard-%1.png"_qs.arg(QString::fromLatin1(QTest::currentDataTag()))
+                     .replace(u' ', u'-')));
+
+    // and the next Tab goes on from there, not from the window's start
+    QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QVERIFY(m_window->activeFocusItem() != focused);
+    QVERIFY(focusedIn(view));
+}
+
+void TestTasksIslandKeyboard::escapeFromARowGoesHome_data()
+{
+    QTest::addColumn<bool>("oneProject"); // Home's tasks alone (rows with handles), else all
+    QTest::addColumn<int>("stop"); // the row's control with the keyboard: 0 done, 1 menu
+    QTest::addColumn<bool>("menuFirst"); // the row's menu opened and closed with Esc before
+
+    QTest::addRow("done button") << false << 0 << false;
+    QTest::addRow("menu button") << false << 1 << false;
+    QTest::addRow("after the row's menu") << false << 1 << true;
+    QTest::addRow("one project, done button") << true << 0 << false;
+    QTest::addRow("one project, after the row's menu") << true << 0 << true;
+}
+
+// Esc with the keyboard on a task row goes back home as it does from the rest of the island;
+// back on the tasks, a project chip chosen from the keyboard keeps the keyboard and its frame.
+void TestTasksIslandKeyboard::escapeFromARowGoesHome()
+{
+    QFETCH(bool, oneProject);
+    QFETCH(int, stop);
+    QFETCH(bool, menuFirst);
+
+    openTasks();
+    const auto isChip = [](const QString &title) {
+        return [title](QQuickItem *focused) {
+            return isA(focused, u"TaskChip"_qs) && focused->property("title") == title;
+        };
+    };
+    if (oneProject) {
+        QVERIFY(tabTo(isChip(u"Home"_qs)));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY(item(u"GestureReorderGrip"_qs));
+    }
+    QQuickItem *control = nullptr;
+    for (int step = 0; step < 40 && !control; ++step) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QQuickItem *focused = m_window->activeFocusItem();
+        if (focusedIn(u"TaskRow"_qs)
+            && (focused->property("icon") == u"ellipsis"_qs) == (stop == 1))
+            control = focused;
+    }
+    QVERIFY(control);
+    if (menuFirst) {
+        QTest::keyClick(m_window.get(), Qt::Key_Menu);
+        QTRY_VERIFY(item(u"MenuItem"_qs));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!item(u"MenuItem"_qs));
+        QCOMPARE(m_vm->state(), IslandState::Tasks);
+        QTRY_COMPARE(m_window->activeFocusItem(), control);
+    }
+
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+
+    // back to the tasks: a chip chosen with Return keeps the keyboard, framed
+    settle();
+    QVERIFY(tabTo([](QQuickItem *focused) {
+        return focused->property("tooltip").toString() == u"Tasks"_qs;
+    }));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(m_vm->state(), IslandState::Tasks);
+    QTRY_VERIFY(focusedIn(u"TasksIslandView"_qs));
+    QQuickItem *chip = tabTo(isChip(u"Work"_qs));
+    QVERIFY(chip);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    TasksIslandModel *model = m_vm->agentIslands()->tasksModel();
+    QTRY_VERIFY(!model->showsAllProjects());
+    QTRY_VERIFY(item(u"GestureReorderGrip"_qs));
+    QTest::qWait(100);
+    QQuickItem *focused = m_window->activeFocusItem();
+    QVERIFY(focused && isChip(u"Work"_qs)(focused));
+    auto *frame = focused->findChild<QQuickItem *>(u"keyboardFrame"_qs);
+    QVERIFY(frame && frame->isVisible());
+}
+
+// The add row's calendar button and the wing's calendar shortcut show their tooltips while the
+// keyboard is on them, as they do under the pointer.
+void TestTasksIslandKeyboard::keyboardShowsTheCalendarButtonsTooltips()
+{
+    openTasks();
+    const auto tooltipShown = [this](const QString &text) {
+        return item(u"IslandToolTip"_qs,
+                    [&](QQuickItem *tip) { return tip->property("text").toString() == text; });
+    };
+    for (const QString &tooltip : {u"Set due date"_qs, u"Calendar"_qs}) {
+        QQuickItem *button = tabTo([&](QQuickItem *focused) {
+            return focused->property("tooltip").toString() == tooltip;
+        });
+        QVERIFY2(button, qPrintable(tooltip));
+        QTRY_VERIFY2(tooltipShown(tooltip), qPrintable(tooltip));
+        QVERIFY(save(u"tooltip-keyboard-%1.png"_qs.arg(tooltip).replace(u' ', u'-')));
+    }
+    // pressed, the add row's button keeps the keyboard and its tooltip says what it does now
+    QVERIFY(tabTo([](QQuickItem *focused) {
+        return focused->property("tooltip").toString() == u"Set due date"_qs;
+    }));
+    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTRY_VERIFY(tooltipShown(u"Clear due date"_qs));
+}
+
+QTEST_MAIN(TestTasksIslandKeyboard)
+#include "tst_tasksislandkeyboard.moc"
