@@ -29,19 +29,26 @@ Rectangle {
     // the row's place in the list (the screen's keyboard comes back to it after its menu)
     property int index: -1
 
-    // Opens the row's menu under its ellipsis, leftwards: the window shows and takes clicks only
-    // inside the island's outline. The menu is made when it is asked for, from a file of its
-    // own: a list of a thousand rows makes none, and the screen opens without loading the
-    // menu's types. It acts on the task the row shows now, even if the row shows another one
-    // before the menu closes. Opened while the keyboard was in the row, it has the keyboard
-    // come back when it closes.
+    // Opens the row's menu below the row, or above it when there is more room there, its right
+    // edge on the ellipsis', and never over the row it acts on: the window shows and takes
+    // clicks only inside the island's outline, and a menu taller than the room left scrolls.
+    // The menu is made when it is asked for, from a file of its own: a list of a thousand rows
+    // makes none, and the screen opens without loading the menu's types. It acts on the task
+    // the row shows now, even if the row shows another one before the menu closes. Opened
+    // while the keyboard was in the row, it has the keyboard come back when it closes.
     function openMenu() {
         const menu = Qt.createComponent("TaskRowMenu.qml").createObject(row, {
             row: row, taskId: row.taskId, projectId: row.projectId, armed: row.armed,
             rowIndex: row.index,
             keyboardStop: doneButton.activeFocus ? 0 : menuButton.activeFocus ? 1 : -1 })
         menu.closed.connect(menu.destroy)
-        menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
+        menu.contentItem.forceLayout()
+        const placed = IslandPopups.menuRect(row, menu.implicitWidth, menu.implicitHeight)
+        menu.width = placed.width
+        menu.height = placed.height
+        menu.x = menuButton.mapToItem(row, menuButton.width, 0).x - placed.width
+        menu.y = placed.y
+        menu.open()
     }
 
     implicitHeight: content.implicitHeight + 16

@@ -1,7 +1,7 @@
 // The tasks screen in the island of a 1920 × 1080 screen at twice the scale (960 × 540 points),
 // driven from the keyboard alone as a user would: the wing's shortcuts hand the keyboard to the
-// screen they open, Esc goes back home from a task row as from anywhere else in the island, and
-// the keyboard's buttons show their tooltips.
+// screen they open, Esc goes back home from a task row as from anywhere else in the island, the
+// keyboard's buttons show their tooltips, and a row's menu never hides its row.
 // Renders go to BRIMLET_SCREENSHOT_DIR when it is set.
 
 #include "Agent/Views/TasksIslandModel.h"
@@ -59,6 +59,8 @@ private Q_SLOTS:
     void escapeFromARowGoesHome_data();
     void escapeFromARowGoesHome();
     void keyboardShowsTheCalendarButtonsTooltips();
+    void rowMenuKeepsItsRowInView_data();
+    void rowMenuKeepsItsRowInView();
 
 private:
     void openTasks();
@@ -337,6 +339,73 @@ void TestTasksIslandKeyboard::keyboardShowsTheCalendarButtonsTooltips()
     }));
     QTest::keyClick(m_window.get(), Qt::Key_Space);
     QTRY_VERIFY(tooltipShown(u"Clear due date"_qs));
+}
+
+void TestTasksIslandKeyboard::rowMenuKeepsItsRowInView_data()
+{
+    QTest::addColumn<bool>("lastShown"); // the last row wholly in view, else the first row
+    QTest::addRow("first row") << false;
+    QTest::addRow("last row in view") << true;
+}
+
+// A row's menu opens below its row, or above it when there is no room below, inside the island:
+// never over the row it acts on.
+void TestTasksIslandKeyboard::rowMenuKeepsItsRowInView()
+{
+    QFETCH(bool, lastShown);
+    openTasks();
+    const QRectF listRect = list()->mapRectToScene(QRectF(0, 0, list()->width(), list()->height()));
+    QQuickItem *row = nullptr;
+    for (QQuickItem *candidate : items(u"TaskRow"_qs)) {
+        const QRectF r
+            = candidate->mapRectToScene(QRectF(0, 0, candidate->width(), candidate->height()));
+        if (!listRect.contains(r))
+            continue;
+        if (!row || (lastShown ? r.top() > row->mapToScene({0, 0}).y()
+                               : r.top() < row->mapToScene({0, 0}).y()))
+            row = candidate;
+    }
+    QVERIFY(row);
+    QQuickItem *ellipsis = item(u"IslandIconButton"_qs, [&](QQuickItem *button) {
+        return button->property("icon") == u"ellipsis"_qs && row->isAncestorOf(button);
+    });
+    QVERIFY(ellipsis);
+    ellipsis->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_window.get(), Qt::Key_Menu);
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = item(u"MenuItem"_qs)));
+    settle();
+    QVERIFY(save(u"row-menu-%1.png"_qs.arg(lastShown ? u"last"_qs : u"first"_qs)));
+
+    // the menu's plate: the menu item's list's parent
+    QQuickItem *plate = entry;
+    while (plate->parentItem() && !classOf(plate->parentItem()).startsWith(u"QQuickOverlay")
+           && plate->parentItem() != m_window->contentItem())
+        plate = plate->parentItem();
+    const QRectF menuRect = plate->mapRectToScene(QRectF(0, 0, plate->width(), plate->height()));
+    const QRectF rowRect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+    QVERIFY2(!menuRect.intersects(rowRect),
+             qPrintable(u"menu %1,%2 %3×%4 over row %5..%6"_qs.arg(menuRect.x())
+                            .arg(menuRect.y())
+                            .arg(menuRect.width())
+                            .arg(menuRect.height())
+                            .arg(rowRect.top())
+                            .arg(rowRect.bottom())));
+    const QSizeF island = m_vm->layoutSize();
+    const QRectF islandRect((960 - island.width()) / 2, 0, island.width(), island.height());
+    QVERIFY(islandRect.contains(menuRect));
+    // every entry is still reached from the keyboard (a menu taller than its room scrolls)
+    for (int k = 0; k < 4; ++k)
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+    QQuickItem *deleteEntry = item(u"MenuItem"_qs, [](QQuickItem *e) {
+        return e->property("text") == u"Delete"_qs;
+    });
+    QVERIFY(deleteEntry);
+    QTRY_VERIFY(deleteEntry->property("highlighted").toBool());
+    QTRY_VERIFY(menuRect.contains(
+        deleteEntry->mapRectToScene(QRectF(0, 0, deleteEntry->width(), deleteEntry->height()))));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!item(u"MenuItem"_qs));
 }
 
 QTEST_MAIN(TestTasksIslandKeyboard)
