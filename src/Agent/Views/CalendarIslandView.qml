@@ -289,6 +289,7 @@ Item {
             // the weeks scroll when the island is too short for all of them (a large scale on
             // a small screen), the keyboard's day kept in view
             ThinScrollChrome {
+                id: monthWeeks
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.minimumHeight: 0
@@ -380,5 +381,13 @@ Item {
             Layout.fillHeight: true
             visible: screen.model.scope !== CalendarIslandModel.Day
         }
+    }
+
+    // more of the day, or of the month's weeks, below the island's edge
+    ListMoreFade {
+        list: dayList
+    }
+    ListMoreFade {
+        list: monthWeeks
     }
 }

@@ -377,4 +377,9 @@ Item {
             }
         }
     }
+
+    // more tasks below the island's edge
+    ListMoreFade {
+        list: tasksList
+    }
 }

@@ -1,7 +1,8 @@
 // The tasks screen in the island of a 1920 × 1080 screen at twice the scale (960 × 540 points),
 // driven from the keyboard alone as a user would: the wing's shortcuts hand the keyboard to the
 // screen they open, Esc goes back home from a task row as from anywhere else in the island, the
-// keyboard's buttons show their tooltips, and a row's menu never hides its row.
+// keyboard's buttons show their tooltips, a row's menu never hides its row, and the list shows
+// that it goes on below the island's edge.
 // Renders go to BRIMLET_SCREENSHOT_DIR when it is set.
 
 #include "Agent/Views/TasksIslandModel.h"
@@ -22,7 +23,8 @@ void brimletImportQmlPlugins();
 
 namespace {
 
-constexpr int TaskCount = 8;
+// eight of them dated: more than the calendar's day shows without scrolling
+constexpr int TaskCount = 12;
 
 // A screen without a notch, as the desktop gives one at twice the scale.
 NotchGeometry doubledFullHd()
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void keyboardShowsTheCalendarButtonsTooltips();
     void rowMenuKeepsItsRowInView_data();
     void rowMenuKeepsItsRowInView();
+    void listShowsThatItGoesOn_data();
+    void listShowsThatItGoesOn();
 
 private:
     void openTasks();
@@ -94,7 +98,8 @@ void TestTasksIslandKeyboard::init()
     MotionPreference::setShared(&m_motion);
     m_storage = std::make_unique<IslandTest::StorageSandbox>();
     m_agent = std::make_unique<IslandTest::AgentIslandFixture>([](const QString &path) {
-        LargeTaskStore::write(path, TaskCount, QDateTime::currentDateTime().addDays(1));
+        // dated a month ago: the calendar's day lists them as overdue
+        LargeTaskStore::write(path, TaskCount, QDateTime::currentDateTime().addDays(-30));
     });
     m_vm = std::make_unique<NotchViewModel>(doubledFullHd(), m_agent->services());
     m_engine = std::make_unique<QQmlEngine>();
@@ -406,6 +411,42 @@ void TestTasksIslandKeyboard::rowMenuKeepsItsRowInView()
         deleteEntry->mapRectToScene(QRectF(0, 0, deleteEntry->width(), deleteEntry->height()))));
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!item(u"MenuItem"_qs));
+}
+
+void TestTasksIslandKeyboard::listShowsThatItGoesOn_data()
+{
+    QTest::addColumn<bool>("calendar"); // the calendar's day (its overdue tasks), else the tasks
+    QTest::addRow("tasks") << false;
+    QTest::addRow("calendar day") << true;
+}
+
+// Rows cut at the island's lower edge fade out while the list goes on below; at its end the
+// last row shows whole, unfaded.
+void TestTasksIslandKeyboard::listShowsThatItGoesOn()
+{
+    QFETCH(bool, calendar);
+    if (calendar)
+        m_vm->showCalendar();
+    else
+        openTasks();
+    QQuickItem *fade = nullptr;
+    QTRY_VERIFY((fade = item(u"ListMoreFade"_qs)));
+    QQuickItem *scroller = fade->parentItem();
+    QVERIFY(isA(scroller, u"ThinScrollList"_qs));
+    settle();
+    const QRectF listRect
+        = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+    const QRectF fadeRect = fade->mapRectToScene(QRectF(0, 0, fade->width(), fade->height()));
+    QCOMPARE(fadeRect.bottom(), listRect.bottom());
+    QCOMPARE(fadeRect.width(), listRect.width());
+    const QString name = calendar ? u"calendar-day"_qs : u"tasks"_qs;
+    QVERIFY(save(name + u"-doubled-more-below.png"_qs));
+
+    QMetaObject::invokeMethod(scroller, "positionViewAtEnd");
+    QTRY_VERIFY(!fade->isVisible());
+    QVERIFY(save(name + u"-doubled-at-the-end.png"_qs));
+    QMetaObject::invokeMethod(scroller, "positionViewAtBeginning");
+    QTRY_VERIFY(fade->isVisible());
 }
 
 QTEST_MAIN(TestTasksIslandKeyboard)
