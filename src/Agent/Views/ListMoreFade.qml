@@ -1,22 +1,29 @@
 import QtQuick
+import Brimlet.Chrome
 
 // The sign that a list goes on below its lower edge: its last rows fade into the island's dark,
-// shown while the list can still scroll down. It lies over the list's lower edge, above the
-// rows and not scrolling with them.
+// shown while the list can still scroll down. It lies over the lower edge of the part of the list
+// the window shows, above the rows and not scrolling with them.
 Rectangle {
     id: fade
 
     // the list (or scroll container) it lies over
     required property Flickable list
 
-    // the last row's lower edge lies below the list's (the margin under it does not count: a
+    // Where the list's shown part ends, in its own coordinates: its lower edge, or the window's
+    // when the island runs past the window (its rows are cut there).
+    readonly property real shownBottom: {
+        list.height, list.y, list.Window.height // followed: the part shown changes with them
+        return FocusFrame.shownPart(list).bottom
+    }
+    // the last row's lower edge lies below the shown part (the margin under it does not count: a
     // list brought to its last row from the keyboard does not show it)
-    readonly property bool more: list.contentY + list.height < list.originY + list.contentHeight - 1
+    readonly property bool more: list.contentY + shownBottom < list.originY + list.contentHeight - 1
 
     parent: list
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
-    anchors.bottom: parent ? parent.bottom : undefined
+    y: shownBottom - height
     height: 28
     visible: list.visible && more
     gradient: Gradient {

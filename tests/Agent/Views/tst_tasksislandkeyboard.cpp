@@ -416,8 +416,11 @@ void TestTasksIslandKeyboard::rowMenuKeepsItsRowInView()
 void TestTasksIslandKeyboard::listShowsThatItGoesOn_data()
 {
     QTest::addColumn<bool>("calendar"); // the calendar's day (its overdue tasks), else the tasks
-    QTest::addRow("tasks") << false;
-    QTest::addRow("calendar day") << true;
+    QTest::addColumn<int>("windowHeight"); // 0: the window holds the whole island
+    QTest::addRow("tasks") << false << 0;
+    QTest::addRow("calendar day") << true << 0;
+    // a window shorter than the island cuts the list at its own edge: the fade goes there
+    QTest::addRow("tasks, cut by the window") << false << 270;
 }
 
 // Rows cut at the island's lower edge fade out while the list goes on below; at its end the
@@ -425,10 +428,13 @@ void TestTasksIslandKeyboard::listShowsThatItGoesOn_data()
 void TestTasksIslandKeyboard::listShowsThatItGoesOn()
 {
     QFETCH(bool, calendar);
+    QFETCH(int, windowHeight);
     if (calendar)
         m_vm->showCalendar();
     else
         openTasks();
+    if (windowHeight > 0)
+        m_window->resize(960, windowHeight);
     QQuickItem *fade = nullptr;
     QTRY_VERIFY((fade = item(u"ListMoreFade"_qs)));
     QQuickItem *scroller = fade->parentItem();
@@ -437,10 +443,14 @@ void TestTasksIslandKeyboard::listShowsThatItGoesOn()
     const QRectF listRect
         = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
     const QRectF fadeRect = fade->mapRectToScene(QRectF(0, 0, fade->width(), fade->height()));
-    QCOMPARE(fadeRect.bottom(), listRect.bottom());
+    QCOMPARE(fadeRect.bottom(), windowHeight > 0 ? qreal(windowHeight) : listRect.bottom());
+    QVERIFY(listRect.bottom() > fadeRect.bottom() || windowHeight == 0);
     QCOMPARE(fadeRect.width(), listRect.width());
-    const QString name = calendar ? u"calendar-day"_qs : u"tasks"_qs;
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u", "_qs, u"-"_qs)
+                             .replace(u' ', u'-');
     QVERIFY(save(name + u"-doubled-more-below.png"_qs));
+    if (windowHeight > 0)
+        return;
 
     QMetaObject::invokeMethod(scroller, "positionViewAtEnd");
     QTRY_VERIFY(!fade->isVisible());
