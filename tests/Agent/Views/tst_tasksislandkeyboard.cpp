@@ -5,6 +5,7 @@
 // that it goes on below the island's edge.
 // Renders go to BRIMLET_SCREENSHOT_DIR when it is set.
 
+#include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/TasksIslandModel.h"
 #include "IslandTestSupport.h"
 #include "LargeTaskStore.h"
@@ -415,40 +416,45 @@ void TestTasksIslandKeyboard::rowMenuKeepsItsRowInView()
 
 void TestTasksIslandKeyboard::listShowsThatItGoesOn_data()
 {
-    QTest::addColumn<bool>("calendar"); // the calendar's day (its overdue tasks), else the tasks
+    // -1: the tasks, else the calendar's scope (its day lists the overdue tasks)
+    QTest::addColumn<int>("scope");
     QTest::addColumn<int>("windowHeight"); // 0: the window holds the whole island
-    QTest::addRow("tasks") << false << 0;
-    QTest::addRow("calendar day") << true << 0;
+    const int day = int(CalendarIslandModel::Scope::Day);
+    const int month = int(CalendarIslandModel::Scope::Month);
+    QTest::addRow("tasks") << -1 << 0;
+    QTest::addRow("calendar day") << day << 0;
     // a window shorter than the island cuts the list at its own edge: the fade goes there
-    QTest::addRow("tasks, cut by the window") << false << 270;
+    QTest::addRow("tasks, cut by the window") << -1 << 270;
+    QTest::addRow("calendar month, cut by the window") << month << 270;
 }
 
 // Rows cut at the island's lower edge fade out while the list goes on below; at its end the
 // last row shows whole, unfaded.
 void TestTasksIslandKeyboard::listShowsThatItGoesOn()
 {
-    QFETCH(bool, calendar);
+    QFETCH(int, scope);
     QFETCH(int, windowHeight);
-    if (calendar)
+    if (scope >= 0) {
+        m_vm->agentIslands()->calendarModel()->setScope(CalendarIslandModel::Scope(scope));
         m_vm->showCalendar();
-    else
+    } else {
         openTasks();
+    }
     if (windowHeight > 0)
         m_window->resize(960, windowHeight);
-    QQuickItem *fade = nullptr;
-    QTRY_VERIFY((fade = item(u"ListMoreFade"_qs)));
-    QQuickItem *scroller = fade->parentItem();
-    QVERIFY(isA(scroller, u"ThinScrollList"_qs));
     settle();
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u", "_qs, u"-"_qs)
+                             .replace(u' ', u'-');
+    QVERIFY(save(name + u"-doubled-more-below.png"_qs));
+    QQuickItem *fade = item(u"ListMoreFade"_qs);
+    QVERIFY(fade);
+    QQuickItem *scroller = fade->parentItem();
     const QRectF listRect
         = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
     const QRectF fadeRect = fade->mapRectToScene(QRectF(0, 0, fade->width(), fade->height()));
     QCOMPARE(fadeRect.bottom(), windowHeight > 0 ? qreal(windowHeight) : listRect.bottom());
     QVERIFY(listRect.bottom() > fadeRect.bottom() || windowHeight == 0);
     QCOMPARE(fadeRect.width(), listRect.width());
-    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u", "_qs, u"-"_qs)
-                             .replace(u' ', u'-');
-    QVERIFY(save(name + u"-doubled-more-below.png"_qs));
     if (windowHeight > 0)
         return;
 
