@@ -22,7 +22,9 @@ QRectF PanelPlacement::fullFrame(const QRectF &screenFrame, const NotchGeometry 
     const double islandRoom = IslandSizing::wideWidth(geometry) + 2 * glow;
     const double width = rounded(
         std::min(std::max(screenFrame.width() * 0.5, islandRoom), screenFrame.width()));
-    const double height = rounded(screenFrame.height() * 0.5);
+    NotchGeometry onScreen = geometry;
+    onScreen.screenFrame = screenFrame;
+    const double height = IslandSizing::windowHeight(onScreen);
     const double x = rounded(screenFrame.center().x() - width * 0.5);
     const double y = rounded(screenFrame.y() + screenFrame.height() - height);
     return {x, y, width, height};

@@ -208,13 +208,16 @@ QPoint inPixels(const QWindow *window, const QPoint &point)
 }
 
 // The panel's full size: half the screen, but never narrower than the 520-point wide screens and
-// their 64-point glow on each side (the 2x run's screen is 960 points wide).
+// their 64-point glow on each side (the 2x run's screen is 960 points wide), nor shorter than the
+// tallest island (a long list: 544 points on the 1x run's 1080-point screen, 320 on the 2x run's
+// 540, where half the screen is 270).
 QRect fullPanel()
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const int width = std::min(std::max(screen.width() / 2, 648), screen.width());
+    const int tallestIsland = screen.height() >= 1080 ? 544 : 320;
     return QRect(screen.x() + (screen.width() - width) / 2, screen.y(), width,
-                 screen.height() / 2);
+                 std::max(screen.height() / 2, tallestIsland));
 }
 
 } // namespace

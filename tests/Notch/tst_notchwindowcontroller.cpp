@@ -209,17 +209,17 @@ void TestNotchWindowController::openWithHotKey()
 void TestNotchWindowController::placesPanelAndHitArea()
 {
     auto controller = makeController(macBookScreen());
-    QCOMPARE(m_panel.frame(), QRectF(378, 491, 756, 491));
+    QCOMPARE(m_panel.frame(), QRectF(378, 438, 756, 544)); // the tallest island's height
     QCOMPARE(controller->hitSizeForCurrentState(), QSizeF(225, 42));
-    QCOMPARE(controller->container().hitArea, QRectF(266, 449, 225, 42));
-    QCOMPARE(m_panel.mouseRegion, QRectF(258, 441, 241, 58));
+    QCOMPARE(controller->container().hitArea, QRectF(266, 502, 225, 42));
+    QCOMPARE(m_panel.mouseRegion, QRectF(258, 494, 241, 58));
     QVERIFY(controller->container().isIdle);
     QCOMPARE(m_panel.alpha(), 1.0); // a notched screen shows the closed pill
 
     openWithHotKey();
     QVERIFY(!controller->container().isIdle);
     QVERIFY(m_panel.allowsKey());
-    QCOMPARE(controller->container().hitArea, QRectF(158, 397, 440, 94));
+    QCOMPARE(controller->container().hitArea, QRectF(158, 450, 440, 94));
 }
 
 void TestNotchWindowController::clipsHitAreaToPanel()
@@ -233,26 +233,27 @@ void TestNotchWindowController::clipsHitAreaToPanel()
         m_vm->history().append(HistoryEntry::make(QStringLiteral("q"), QStringLiteral("a"), {},
                                                   std::nullopt, QUuid::createUuid()));
     m_vm->open();
-    m_vm->showHistory(); // 520 × 320, larger than the 300 × 150 panel
+    m_vm->showHistory(); // 520 × 320, larger than the whole 600 × 300 screen
     settle();
-    // as wide as the screen (the island and its glow want 648), half as high
-    QCOMPARE(m_panel.frame().size(), QSizeF(600, 150));
-    QCOMPARE(controller->container().hitArea, QRectF(40, 0, 520, 150));
+    // as wide and as high as the screen (the island and its glow want 648 × 320)
+    QCOMPARE(m_panel.frame().size(), QSizeF(600, 300));
+    QCOMPARE(controller->container().hitArea, QRectF(40, 0, 520, 300));
 }
 
 void TestNotchWindowController::panelHoldsTheWideScreensOnNarrowScreens_data()
 {
     QTest::addColumn<QRectF>("screen");
     QTest::addColumn<QRectF>("panel");
-    // half the screen where that holds the 520-point screens and their 64-point glow
-    QTest::newRow("wide screen") << QRectF(0, 0, 1920, 1080) << QRectF(480, 540, 960, 540);
-    // 1920 x 1080 pixels at 2x: half would be 480, narrower than the island
-    QTest::newRow("1080p at 2x") << QRectF(0, 0, 960, 540) << QRectF(156, 270, 648, 270);
+    // half the screen's width where that holds the 520-point screens and their 64-point glow;
+    // as high as the tallest island (a long list, 544 points here), a little more than half
+    QTest::newRow("wide screen") << QRectF(0, 0, 1920, 1080) << QRectF(480, 536, 960, 544);
+    // 1920 x 1080 pixels at 2x: half would be 480 × 270, smaller than the islands (520 × 320)
+    QTest::newRow("1080p at 2x") << QRectF(0, 0, 960, 540) << QRectF(156, 220, 648, 320);
     QTest::newRow("second screen at 2x")
-        << QRectF(960, 0, 960, 540) << QRectF(1116, 270, 648, 270);
+        << QRectF(960, 0, 960, 540) << QRectF(1116, 220, 648, 320);
     // narrower than the island needs: the whole screen's width
     QTest::newRow("narrower than the island") << QRectF(0, 0, 512, 384)
-                                              << QRectF(0, 192, 512, 192);
+                                              << QRectF(0, 64, 512, 320);
 }
 
 void TestNotchWindowController::panelHoldsTheWideScreensOnNarrowScreens()
@@ -281,12 +282,12 @@ void TestNotchWindowController::startsWithTheClosedIslandsRoom_data()
     // the pill hovered (225 × 42) and its 64-point glow, one point wider so that it is centred
     // on the same line as the full panel (756 − 354 is even)
     QTest::newRow("notch") << true << QRectF(0, 0, 1512, 982) << QRectF(579, 876, 354, 106)
-                           << QRectF(378, 491, 756, 491);
+                           << QRectF(378, 438, 756, 544);
     // the hidden pill (230 × 34 hovered)
     QTest::newRow("no notch") << false << QRectF(0, 0, 1920, 1080) << QRectF(781, 982, 358, 98)
-                              << QRectF(480, 540, 960, 540);
+                              << QRectF(480, 536, 960, 544);
     QTest::newRow("1080p at 2x") << false << QRectF(0, 0, 960, 540)
-                                 << QRectF(301, 442, 358, 98) << QRectF(156, 270, 648, 270);
+                                 << QRectF(301, 442, 358, 98) << QRectF(156, 220, 648, 320);
 }
 
 // The panel starts as large as the closed pill and its glow and takes its full size in the turn
@@ -332,17 +333,17 @@ void TestNotchWindowController::opensBeforeTheFirstFrame()
     auto controller = makeController(macBookScreen(), true);
     QCOMPARE(m_panel.frame().size(), QSizeF(354, 106));
     m_vm->toggle();
-    QCOMPARE(m_panel.frame(), QRectF(378, 491, 756, 491));
+    QCOMPARE(m_panel.frame(), QRectF(378, 438, 756, 544)); // the tallest island's height
     settle();
-    QCOMPARE(controller->container().hitArea, QRectF(158, 397, 440, 94));
-    QCOMPARE(m_panel.mouseRegion, QRectF(150, 389, 456, 110));
+    QCOMPARE(controller->container().hitArea, QRectF(158, 450, 440, 94));
+    QCOMPARE(m_panel.mouseRegion, QRectF(150, 442, 456, 110));
     QVERIFY(!controller->container().isIdle);
 
     const int placed = m_panel.placements;
     controller->panelShowedFirstFrame();
     settle();
     QCOMPARE(m_panel.placements, placed);
-    QCOMPARE(m_panel.frame(), QRectF(378, 491, 756, 491));
+    QCOMPARE(m_panel.frame(), QRectF(378, 438, 756, 544)); // the tallest island's height
 }
 
 void TestNotchWindowController::debouncesScreenChanges()
@@ -436,7 +437,7 @@ void TestNotchWindowController::openIslandTakesAClickBeforeThePointerIsSeen()
     QVERIFY(!m_panel.ignoresMouseEvents());
     // the region is the island and its margin, so a click beside it still reaches the desktop
     const double m = PassThroughContainer::hoverMargin;
-    QCOMPARE(m_panel.mouseRegion, QRectF(158, 397, 440, 94).adjusted(-m, -m, m, m));
+    QCOMPARE(m_panel.mouseRegion, QRectF(158, 450, 440, 94).adjusted(-m, -m, m, m));
 
     openWithHotKey(); // closed again
     m_clock->advance(2s);
@@ -508,12 +509,12 @@ void TestNotchWindowController::hoverThroughTrackedArea()
 {
     auto controller = makeController(macBookScreen());
     PassThroughContainer &container = controller->container();
-    QCOMPARE(container.tracking, QRectF(258, 441, 241, 58));
-    container.pointerMoved(QPointF(259, 442)); // entering the area 8 points around the pill
+    QCOMPARE(container.tracking, QRectF(258, 494, 241, 58));
+    container.pointerMoved(QPointF(259, 495)); // entering the area 8 points around the pill
     QVERIFY(m_vm->isHovering());
     QVERIFY(controller->isPointerOverIsland());
     QCOMPARE(m_vm->layoutSize(), QSizeF(225, 42));
-    container.pointerMoved(QPointF(250, 442));
+    container.pointerMoved(QPointF(250, 495));
     QVERIFY(!m_vm->isHovering());
     container.pointerMoved(std::nullopt);
     QVERIFY(!m_vm->isHovering());

@@ -57,14 +57,24 @@ double IslandSizing::ceil8(double x)
 
 double IslandSizing::panelMaxHeight(const Input &in)
 {
-    const double h0 = closedHeight(in.geometry);
-    const double H = in.geometry.screenFrame.height();
+    return panelMaxHeight(in.geometry);
+}
+
+double IslandSizing::panelMaxHeight(const NotchGeometry &geometry)
+{
+    const double h0 = closedHeight(geometry);
+    const double H = geometry.screenFrame.height();
     return std::ceil(std::min(h0 + weekCalendarContent, std::max(H * 0.55, minimumCap)));
 }
 
 double IslandSizing::windowHeight(const NotchGeometry &geometry)
 {
-    return std::round(geometry.screenFrame.height() * 0.5);
+    // The tallest islands (a long list, the week) are the largest height rounded up to 8 points,
+    // which half the screen does not always hold: a little less on a 1080-point screen, and far
+    // less on a short one (1080 lines at twice the scale give 540 points, half of it 270 for an
+    // island of at least 320). The window then reaches as far down as they do.
+    const double H = geometry.screenFrame.height();
+    return std::min(std::max(std::round(H * 0.5), ceil8(panelMaxHeight(geometry))), std::floor(H));
 }
 
 double IslandSizing::answerMaxHeight(const Input &in)

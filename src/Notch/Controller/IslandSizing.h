@@ -75,8 +75,10 @@ public:
     static double ceil8(double x);
 
     static double panelMaxHeight(const Input &in);
-    // The height of the window the island hangs in (half the screen): the island is never
-    // taller, or its bottom (the answer's follow-up field) would be cut off.
+    static double panelMaxHeight(const NotchGeometry &geometry);
+    // The height of the window the island hangs in: half the screen, or as tall as the tallest
+    // island where that is more. The island is never taller, or its bottom (the answer's
+    // follow-up field, a list's last rows) would be cut off.
     static double windowHeight(const NotchGeometry &geometry);
     // The answer screen's largest height.
     static double answerMaxHeight(const Input &in);

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void panelCap();
     void screenHeights_data();
     void screenHeights();
+    void tallestIslandFitsItsWindow_data();
+    void tallestIslandFitsItsWindow();
     void askHome();
     void answer();
     void miniApp_data();
@@ -94,6 +96,40 @@ void TestIslandSizing::panelCap()
     QFETCH(NotchGeometry, geometry);
     QFETCH(double, cap);
     QCOMPARE(IslandSizing::panelMaxHeight(inputFor(geometry)), cap);
+}
+
+// The window the island hangs in is half the screen, or taller where an island is: a long list
+// (rounded up to 8 points) on a 982- or 1080-point screen, and every island of at least 320
+// points on a short screen (1080 lines at twice the scale), would otherwise be cut at its edge.
+void TestIslandSizing::tallestIslandFitsItsWindow_data()
+{
+    QTest::addColumn<NotchGeometry>("geometry");
+    QTest::addColumn<double>("window");
+    QTest::newRow("notched 982") << macBook() << 544.0;
+    QTest::newRow("1080") << plainScreen(1080) << 544.0;
+    QTest::newRow("1440") << plainScreen(1440) << 720.0;
+    QTest::newRow("1080 lines at 2x") << plainScreen(540) << 320.0;
+}
+
+void TestIslandSizing::tallestIslandFitsItsWindow()
+{
+    QFETCH(NotchGeometry, geometry);
+    QFETCH(double, window);
+    QCOMPARE(IslandSizing::windowHeight(geometry), window);
+    Input in = inputFor(geometry);
+    in.historyEntryCount = 3;
+    in.taskCount = 2;
+    in.miniAppCount = 9;
+    in.calendarScope = IslandSizing::CalendarScope::Week;
+    in.answerTextHeight = [](const QString &, double) { return 5000.0; };
+    in.answer = QStringLiteral("long");
+    for (IslandState state : {IslandState::History, IslandState::Tasks, IslandState::Apps,
+                              IslandState::Calendar, IslandState::Answering}) {
+        const double height = IslandSizing::size(state, in).height();
+        QVERIFY2(height <= window, qPrintable(QStringLiteral("%1 is %2 tall")
+                                                .arg(int(state))
+                                                .arg(height)));
+    }
 }
 
 void TestIslandSizing::screenHeights_data()
@@ -200,19 +236,19 @@ void TestIslandSizing::answer()
     };
     QCOMPARE(IslandSizing::answerEstimatedHeight(in), 142.0 + 72 + 166);
     QCOMPARE(measuredWidth, 520.0 - 66 - 82);
-    // a huge answer stops at the largest of the cap, half the screen and 320, but never below
-    // the window the island hangs in (half the screen, 491 here, where the cap is 541)
+    // a huge answer stops at the largest of the cap, half the screen and 320 (the cap, 541 here:
+    // the window the island hangs in reaches as far as the tallest island, 544)
     in.answerTextHeight = [](const QString &, double) { return 5000.0; };
-    QCOMPARE(IslandSizing::size(IslandState::Answering, in).height(), 491.0);
+    QCOMPARE(IslandSizing::size(IslandState::Answering, in).height(), 541.0);
     QVERIFY(IslandSizing::answerNeedsScroll(in));
     // an answer the estimate fits but the screen measured taller scrolls too
     in.answerTextHeight = [](const QString &, double) { return 200.0; };
     in.widgetCardHeight.reset();
     in.measuredAnswerHeight = 0;
     QVERIFY(!IslandSizing::answerNeedsScroll(in));
-    in.measuredAnswerHeight = 500;
+    in.measuredAnswerHeight = 560;
     QVERIFY(IslandSizing::answerNeedsScroll(in));
-    QCOMPARE(IslandSizing::size(IslandState::Answering, in).height(), 491.0);
+    QCOMPARE(IslandSizing::size(IslandState::Answering, in).height(), 541.0);
 }
 
 void TestIslandSizing::miniApp_data()
