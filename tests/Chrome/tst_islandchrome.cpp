@@ -613,8 +613,8 @@ void TestIslandChrome::canvasRepaintsWhatItIsAskedTo()
     }
 }
 
-// A size creeping by less than can be seen (a spring's tail) shows the pixels drawn before,
-// stretched, and is drawn once it stops; a change that can be seen is drawn at once.
+// A size creeping by less than can be seen (a spring's tail) shows the pixels drawn before, as
+// they are, and is drawn once it stops; a change that can be seen is drawn at once.
 void TestIslandChrome::creepingSizeRepaintsOnceSettled()
 {
     QQuickWindow window;

@@ -273,12 +273,11 @@ void IslandCanvasItem::geometryChange(const QRectF &newGeometry, const QRectF &o
     if (newGeometry.size() == oldGeometry.size())
         return;
     // A size creeping to its end by less than can be seen (a spring's tail) shows the pixels
-    // drawn for the size before, stretched, until it settles.
+    // drawn for the size before, as they are, until it settles.
     const QSizeF step = newGeometry.size() - m_drawnSize;
     if (m_drawnSize.isValid() && !m_repaintAll && std::abs(step.width()) < unseenChange
         && std::abs(step.height()) < unseenChange) {
         m_settled.start();
-        QQuickItem::update();
         return;
     }
     resized();
@@ -406,7 +405,10 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
         node->setTexture(
             window()->createTextureFromImage(m_image, QQuickWindow::TextureHasAlphaChannel));
     }
-    node->image->setRect(QRectF(0, 0, width(), height()));
+    // The pixels shown at their own size (up to a pixel past the item, which its drawing leaves
+    // clear): at a scale of exactly one, the software renderer copies them as they are, where
+    // mapping them onto the item's size had it resample the whole image smoothly every frame.
+    node->image->setRect(QRectF(QPointF(), QSizeF(pixels) / dpr));
     node->image->setSourceRect(QRectF(QPointF(), QSizeF(pixels)));
     node->image->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
     return node;
