@@ -118,6 +118,8 @@ private Q_SLOTS:
     void backgroundDrawsAsNewAfterResizing();
     void resizingRepaintsAllThatMoves_data();
     void resizingRepaintsAllThatMoves();
+    void paintsInBandsAsInOneGo_data();
+    void paintsInBandsAsInOneGo();
 };
 
 void TestIslandChrome::initTestCase()
@@ -805,6 +807,74 @@ void TestIslandChrome::resizingRepaintsAllThatMoves()
         }
     }
     QCOMPARE(keptPixels > 0, keepsSome);
+}
+
+void TestIslandChrome::paintsInBandsAsInOneGo_data()
+{
+    QTest::addColumn<bool>("shadows"); // or the background
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<double>("hoverAccent");
+    for (const qreal dpr : {1.0, 1.25, 2.0}) {
+        for (const bool shadows : {false, true}) {
+            QTest::addRow("%s at %g", shadows ? "shadows" : "background", dpr)
+                << shadows << dpr << 0.0;
+            QTest::addRow("%s under the pointer at %g", shadows ? "shadows" : "background", dpr)
+                << shadows << dpr << 0.6;
+        }
+    }
+}
+
+// A canvas painted band by band, each band on its own part of the image, has every pixel of the
+// area it paints as one painted whole in one go: the outline's edges, its layers, the border and
+// the shadows' blur run on across the bands' edges.
+void TestIslandChrome::paintsInBandsAsInOneGo()
+{
+    QFETCH(bool, shadows);
+    QFETCH(qreal, dpr);
+    QFETCH(double, hoverAccent);
+    IslandShadows shadowItem; // as the open island's
+    shadowItem.setTopRadius(19);
+    shadowItem.setBottomRadius(34);
+    shadowItem.setExpanded(1);
+    shadowItem.setHoverAccent(hoverAccent);
+    IslandBackground background;
+    background.setHoverAccent(hoverAccent);
+    IslandCanvasItem &item = shadows ? static_cast<IslandCanvasItem &>(shadowItem) : background;
+    const double margin = shadows ? 2 * IslandShadows::reachValue : 0;
+    item.setSize(QSizeF(401.25 + margin, 330.5 + margin));
+
+    auto blank = [&] {
+        QImage image((QSizeF(item.width(), item.height()) * dpr).toSize() + QSize(1, 1),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    QImage whole = blank();
+    {
+        QPainter painter(&whole);
+        item.paint(&painter);
+    }
+    // a strip down the right-hand side and a band along the bottom, starting between points
+    const QRect strip(whole.width() - int(97 * dpr) - 1, 3, int(97 * dpr), whole.height() - 3);
+    const QRect bottom(0, whole.height() - int(131 * dpr) - 2, whole.width() - 5, int(131 * dpr));
+    for (const QRect &area : {strip, bottom}) {
+        QImage banded = blank();
+        IslandCanvasItem::paintInBands(banded, area,
+                                       [&](QPainter &painter) { item.paint(&painter); });
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb expected = area.contains(x, y) ? whole.pixel(x, y) : 0;
+                if (banded.pixel(x, y) != expected) {
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 painted in bands, %4 expected")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(banded.pixel(x, y), 8, 16)
+                                         .arg(expected, 8, 16)));
+                }
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestIslandChrome)

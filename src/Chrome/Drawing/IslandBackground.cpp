@@ -5,6 +5,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -179,24 +180,21 @@ QImage IslandBackground::paintedLayers(double height, qreal dpr) const
     QImage column(QSize(1, int(height * dpr)), QImage::Format_ARGB32_Premultiplied);
     column.setDevicePixelRatio(dpr);
     column.fill(Qt::transparent);
-    {
-        QPainter p(&column);
-        const QRectF bounds(0, 0, 1 / dpr, height);
-        paintInBands(p, column.rect(), dpr, [&] {
-            if (m_forceOpaque)
-                p.fillRect(bounds, Qt::black);
-            else
-                paintGlass(&p, bounds);
-            if (const auto opacity = washOpacity(m_hoverAccent)) {
-                p.setOpacity(*opacity);
-                QLinearGradient wash(0, 0, 0, height);
-                wash.setColorAt(0, accentBlue(0.28));
-                wash.setColorAt(0.5, accentBlue(0.12));
-                wash.setColorAt(1, accentBlue(0));
-                p.fillRect(bounds, wash);
-            }
-        });
-    }
+    const QRectF bounds(0, 0, 1 / dpr, height);
+    paintInBands(column, column.rect(), [&](QPainter &p) {
+        if (m_forceOpaque)
+            p.fillRect(bounds, Qt::black);
+        else
+            paintGlass(&p, bounds);
+        if (const auto opacity = washOpacity(m_hoverAccent)) {
+            p.setOpacity(*opacity);
+            QLinearGradient wash(0, 0, 0, height);
+            wash.setColorAt(0, accentBlue(0.28));
+            wash.setColorAt(0.5, accentBlue(0.12));
+            wash.setColorAt(1, accentBlue(0));
+            p.fillRect(bounds, wash);
+        }
+    });
     QImage layer(QSize(layerRepeats, column.height()), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < column.height(); ++y) {
         const QRgb pixel = reinterpret_cast<const QRgb *>(column.constScanLine(y))[0];
@@ -222,8 +220,16 @@ void IslandBackground::paint(QPainter *painter)
 
     if (const auto opacity = washOpacity(m_hoverAccent)) {
         painter->setOpacity(*opacity);
-        QPen border(accentBlue(0.5), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        // The border's outline filled as the outline is: a line a pixel wide is otherwise drawn
+        // by stepping along it from where it enters the painter's clip, and a band painted on its
+        // own would start the steps elsewhere and round a pixel here and there differently.
+        QPainterPathStroker border;
+        border.setWidth(1);
+        border.setCapStyle(Qt::FlatCap);
+        border.setJoinStyle(Qt::MiterJoin);
         border.setMiterLimit(IslandStrokes::miterLimit);
-        painter->strokePath(NotchShape::path(bounds, m_topRadius, m_bottomRadius, 0.5), border);
+        painter->fillPath(
+            border.createStroke(NotchShape::path(bounds, m_topRadius, m_bottomRadius, 0.5)),
+            accentBlue(0.5));
     }
 }

@@ -163,15 +163,44 @@ void IslandCanvasItem::prefaultStep()
         m_prefault.stop();
 }
 
-void IslandCanvasItem::paintInBands(QPainter &painter, const QRect &area, qreal dpr,
-                                    const std::function<void()> &paint)
+namespace {
+
+// The nearest offset at or before `pixel` (in device pixels) that the painter's move by it in
+// points gives back exactly once scaled to device pixels: a painter so moved draws every pixel as
+// one on the whole image would. Any offset is at a ratio of one or two; at 1.25 every fifth.
+int exactOrigin(int pixel, qreal dpr)
 {
-    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
-        const QRect band(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top));
-        painter.save();
+    for (int at = std::max(pixel, 0); at > 0; --at) {
+        if (at / dpr * dpr == at)
+            return at;
+    }
+    return 0;
+}
+
+} // namespace
+
+void IslandCanvasItem::paintInBands(QImage &image, const QRect &area,
+                                    const std::function<void(QPainter &)> &paint)
+{
+    const QRect bounded = area & image.rect();
+    if (bounded.isEmpty())
+        return;
+    const qreal dpr = image.devicePixelRatio();
+    const int left = exactOrigin(bounded.left(), dpr);
+    uchar *const bits = image.bits();
+    for (int top = bounded.top(); top <= bounded.bottom(); top += bandRows) {
+        const QRect band(bounded.left(), top, bounded.width(),
+                         std::min(bandRows, bounded.bottom() + 1 - top));
+        const QPoint origin(left, exactOrigin(top, dpr));
+        QImage part(bits + qsizetype(origin.y()) * image.bytesPerLine()
+                        + qsizetype(origin.x()) * 4,
+                    band.right() + 1 - origin.x(), band.bottom() + 1 - origin.y(),
+                    image.bytesPerLine(), image.format());
+        part.setDevicePixelRatio(dpr);
+        QPainter painter(&part);
+        painter.translate(-QPointF(origin) / dpr);
         painter.setClipRect(QRectF(QPointF(band.topLeft()) / dpr, QSizeF(band.size()) / dpr));
-        paint();
-        painter.restore();
+        paint(painter);
     }
 }
 
@@ -394,11 +423,8 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     if (!repaint.isEmpty())
         repaints = QRegion(repaint);
 
-    if (!repaints.isEmpty()) {
-        QPainter painter(&m_image);
-        for (const QRect &part : repaints)
-            paintInBands(painter, part, dpr, [&] { paint(&painter); });
-    }
+    for (const QRect &part : repaints)
+        paintInBands(m_image, part, [this](QPainter &painter) { paint(&painter); });
     if (!wiped.isEmpty())
         m_zeroFrom = std::max(m_zeroFrom, std::min(wiped.bottom() + 1, m_image.height()));
     if (!node->texture) {

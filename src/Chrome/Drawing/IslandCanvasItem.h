@@ -52,11 +52,14 @@ public:
     // (reaching as far as the larger of the two): all of it, unless a subclass knows better.
     virtual QRegion resizedArea(const QSizeF &from, const QSizeF &to) const;
 
-    // Calls `paint` once for each band of bandRows device rows of `area` (in device pixels), the
-    // painter clipped to the band: a painter hands a larger fill or copy to other threads a band
-    // each, and waking them costs more than the band's work here.
-    static void paintInBands(QPainter &painter, const QRect &area, qreal dpr,
-                             const std::function<void()> &paint);
+    // Calls `paint` once for each band of bandRows device rows of `area` (in device pixels) of
+    // `image`, with a painter drawing in points from the image's top left, clipped to the band:
+    // a painter hands a larger fill or copy to other threads a band each, and waking them costs
+    // more than the band's work here. The painter's device is the band's part of the image (at
+    // its device pixel ratio), so that a path is rasterised only where it crosses the band, not
+    // whole for every band.
+    static void paintInBands(QImage &image, const QRect &area,
+                             const std::function<void(QPainter &)> &paint);
 
 protected:
     // Sets a length the drawing depends on and repaints: at once, or once settled for a change
