@@ -114,6 +114,7 @@ private Q_SLOTS:
     void focusFrameStaysInTheWindow();
     void canvasRepaintsWhatItIsAskedTo();
     void creepingSizeRepaintsOnceSettled();
+    void canvasGrowsWhereItLies();
     void backgroundDrawsAsNewAfterResizing_data();
     void backgroundDrawsAsNewAfterResizing();
     void resizingRepaintsAllThatMoves_data();
@@ -646,6 +647,43 @@ void TestIslandChrome::creepingSizeRepaintsOnceSettled()
     canvas.setSize(QSizeF(100.6, 50)); // from the size drawn last: seen
     QVERIFY(swapped.wait(1000));
     QCOMPARE(colourAt(50, 25), QColor(Qt::green));
+}
+
+// A canvas shows the rows it grows by where it lies, under what it lies in, and none of them
+// while hidden.
+void TestIslandChrome::canvasGrowsWhereItLies()
+{
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(300, 400);
+    QQuickItem holder(window.contentItem());
+    holder.setPosition(QPointF(30, 20));
+    FilledCanvas canvas(&holder);
+    canvas.setPosition(QPointF(10, 5));
+    canvas.setSize(QSizeF(100, 50));
+    FilledCanvas hidden(&holder);
+    hidden.colour = Qt::blue;
+    hidden.setPosition(QPointF(150, 5));
+    hidden.setSize(QSizeF(100, 50));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto colourAt = [&](int x, int y) { return QColor(window.grabWindow().pixel(x, y)); };
+    QTRY_COMPARE(colourAt(90, 70), QColor(Qt::red));
+
+    hidden.setVisible(false);
+    QTRY_COMPARE(colourAt(230, 70), QColor(Qt::black));
+    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    canvas.setSize(QSizeF(100, 330));
+    hidden.setSize(QSizeF(100, 330));
+    QVERIFY(swapped.wait(1000));
+    const QImage shown = window.grabWindow();
+    for (const int y : {70, 200, 354}) {
+        QCOMPARE(QColor(shown.pixel(90, y)), QColor(Qt::red));
+        QCOMPARE(QColor(shown.pixel(35, y)), QColor(Qt::black)); // left of it
+        QCOMPARE(QColor(shown.pixel(230, y)), QColor(Qt::black)); // the hidden one
+    }
+    QCOMPARE(QColor(shown.pixel(90, 356)), QColor(Qt::black)); // below it
+    QCOMPARE(QColor(shown.pixel(90, 10)), QColor(Qt::black)); // above it
 }
 
 void TestIslandChrome::backgroundDrawsAsNewAfterResizing_data()

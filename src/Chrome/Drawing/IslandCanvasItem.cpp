@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGTransformNode>
 #include <QSGTexture>
 
 #include <sys/mman.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -61,23 +63,29 @@ QImage newImage(const QSize &size, bool &clear)
                   new Mapping {start, length});
 }
 
-// The image node showing the item's pixels and the texture made of them, which it owns: the
-// texture goes with the node when the scene graph lets go of it.
-class CanvasNode : public QSGNode
+// The image nodes showing the item's pixels, a band of rows each, and the texture made of them,
+// which it owns: the texture goes with the node when the scene graph lets go of it. The software
+// renderer hands the copy of an image more than about a hundred rows tall to other threads in
+// parts and waits for them, which costs more than the copy; a band of bandRows rows it copies
+// itself. It is a transform node (one that moves nothing): the software renderer places a band
+// added later where the nearest transform, clip or opacity node above it says, and one under a
+// plain node at the window's top left, shown even when the item is not.
+class CanvasNode : public QSGTransformNode
 {
 public:
     explicit CanvasNode(QQuickWindow *window)
-        : image(window->createImageNode())
+        : m_window(window)
     {
         QImage clear(1, 1, QImage::Format_ARGB32_Premultiplied);
         clear.fill(Qt::transparent);
         m_placeholder.reset(window->createTextureFromImage(clear, QQuickWindow::TextureHasAlphaChannel));
-        appendChildNode(image);
     }
     ~CanvasNode() override
     {
-        removeChildNode(image);
-        delete image;
+        for (QSGImageNode *band : m_bands) {
+            removeChildNode(band);
+            delete band;
+        }
     }
 
     // Lets go of the texture, and so of its share of the pixels.
@@ -85,19 +93,47 @@ public:
     {
         if (!texture)
             return;
-        image->setTexture(m_placeholder.get());
+        for (QSGImageNode *band : m_bands)
+            band->setTexture(m_placeholder.get());
         texture.reset();
     }
     void setTexture(QSGTexture *made)
     {
-        image->setTexture(made);
+        for (QSGImageNode *band : m_bands)
+            band->setTexture(made);
         texture.reset(made);
     }
 
-    QSGImageNode *image;
+    // Shows the texture's top left `pixels` at their own size, from the item's top left.
+    void show(const QSize &pixels, qreal dpr, QSGTexture::Filtering filtering)
+    {
+        const auto count = std::size_t(std::max((pixels.height() + bandRows - 1) / bandRows, 1));
+        while (m_bands.size() > count) {
+            removeChildNode(m_bands.back());
+            delete m_bands.back();
+            m_bands.pop_back();
+        }
+        while (m_bands.size() < count) {
+            QSGImageNode *band = m_window->createImageNode();
+            band->setTexture(texture ? texture.get() : m_placeholder.get());
+            appendChildNode(band);
+            m_bands.push_back(band);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const int top = int(k) * bandRows;
+            const QSize shown(pixels.width(), std::min(bandRows, pixels.height() - top));
+            m_bands[k]->setRect(QRectF(QPointF(0, top) / dpr, QSizeF(shown) / dpr));
+            m_bands[k]->setSourceRect(QRectF(QPointF(0, top), QSizeF(shown)));
+            m_bands[k]->setFiltering(filtering);
+        }
+    }
+
     std::unique_ptr<QSGTexture> texture;
 
 private:
+    static constexpr int bandRows = IslandCanvasItem::bandRows;
+    QQuickWindow *m_window;
+    std::vector<QSGImageNode *> m_bands;
     std::unique_ptr<QSGTexture> m_placeholder;
 };
 
@@ -434,8 +470,6 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     // The pixels shown at their own size (up to a pixel past the item, which its drawing leaves
     // clear): at a scale of exactly one, the software renderer copies them as they are, where
     // mapping them onto the item's size had it resample the whole image smoothly every frame.
-    node->image->setRect(QRectF(QPointF(), QSizeF(pixels) / dpr));
-    node->image->setSourceRect(QRectF(QPointF(), QSizeF(pixels)));
-    node->image->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    node->show(pixels, dpr, smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
     return node;
 }
