@@ -5,6 +5,7 @@
 #include <QSGImageNode>
 #include <QSGTransformNode>
 #include <QSGTexture>
+#include <QTimerEvent>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -156,25 +157,30 @@ IslandCanvasItem::IslandCanvasItem(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
-    m_settled.setSingleShot(true);
-    m_settled.setInterval(settleMs);
-    connect(&m_settled, &QTimer::timeout, this, [this] {
+}
+
+IslandCanvasItem::~IslandCanvasItem() = default;
+
+void IslandCanvasItem::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_settled.timerId()) {
+        m_settled.stop();
         if (std::exchange(m_settleAll, false))
             updateAll();
         else
             resized();
-    });
-    m_prefault.setInterval(prefaultIntervalMs);
-    connect(&m_prefault, &QTimer::timeout, this, &IslandCanvasItem::prefaultStep);
+    } else if (event->timerId() == m_prefault.timerId()) {
+        prefaultStep();
+    } else {
+        QQuickItem::timerEvent(event);
+    }
 }
-
-IslandCanvasItem::~IslandCanvasItem() = default;
 
 void IslandCanvasItem::prefaultFrom(int row)
 {
     m_prefaultRow = row;
     if (m_prefaultRow < m_image.height())
-        m_prefault.start();
+        m_prefault.start(prefaultIntervalMs, this);
     else
         m_prefault.stop();
 }
@@ -329,7 +335,7 @@ QRegion IslandCanvasItem::beyondCorner(const QSizeF &from, const QSizeF &to,
 void IslandCanvasItem::updateWhenSettled()
 {
     m_settleAll = true;
-    m_settled.start();
+    m_settled.start(settleMs, this);
 }
 
 void IslandCanvasItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -342,7 +348,7 @@ void IslandCanvasItem::geometryChange(const QRectF &newGeometry, const QRectF &o
     const QSizeF step = newGeometry.size() - m_drawnSize;
     if (m_drawnSize.isValid() && !m_repaintAll && std::abs(step.width()) < unseenChange
         && std::abs(step.height()) < unseenChange) {
-        m_settled.start();
+        m_settled.start(settleMs, this);
         return;
     }
     resized();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QImage>
 #include <QQuickItem>
 #include <QRect>
@@ -74,6 +75,7 @@ protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void updateAll();
@@ -90,8 +92,9 @@ private:
     void prefaultFrom(int row);
     void prefaultStep();
 
-    QTimer m_settled;
-    QTimer m_prefault;
+    // timers without objects of their own: the answer makes tiles by the dozen at once
+    QBasicTimer m_settled;
+    QBasicTimer m_prefault;
     int m_prefaultRow = 0;
     QImage m_image; // the window thread's pixels; only updatePaintNode() touches it
     // the image's rows from here down were never written: still transparent
