@@ -89,9 +89,9 @@ int main(int argc, char *argv[])
     }
 
     StartupProbe::mark("instance");
-    // The desktop's motion setting is read by a child process: started now, it has answered by
-    // the time the island's launch flash asks for it.
-    MotionPreference::shared();
+    // The desktop's motion setting is asked of the desktop portal now: it has answered by the time
+    // the island's launch flash asks for it.
+    DesktopMotionPreference &motion = DesktopMotionPreference::instance();
     QuitSignals quitSignals;
     NotchPanel::chooseSceneRenderer();
     AppVersion::setBuild(QStringLiteral(BRIMLET_BUILD));
@@ -106,6 +106,13 @@ int main(int argc, char *argv[])
     StartupProbe::mark("tray");
     if (!developerMode)
         quorvel.attach(instance);
+    // Without a portal the setting is read by a child process, started only once the island has
+    // shown its first frame (the developer modes show no island).
+    if (developerMode)
+        motion.startFallbackReads();
+    else
+        QObject::connect(&quorvel.appDelegate(), &AppDelegate::servicesStarted, &app,
+                         [&motion] { motion.startFallbackReads(); }, Qt::SingleShotConnection);
     if (probing)
         new StartupProbe(quorvel.appDelegate(), sinceMain, applicationMicros, mainCpuMicros);
     quorvel.launch(request.action);

@@ -1,6 +1,7 @@
 #include "DesktopColorScheme.h"
 
-#include <QDBusArgument>
+#include "DesktopPortalSetting.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -15,28 +16,6 @@ const QString SettingsInterface = QStringLiteral("org.freedesktop.portal.Setting
 const QString AppearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString ColorSchemeKey = QStringLiteral("color-scheme");
 
-// The portal wraps the value in one variant per layer of its answer.
-QVariant unwrapped(QVariant value)
-{
-    for (int depth = 0; depth < 4; ++depth) {
-        if (value.userType() == qMetaTypeId<QDBusVariant>()) {
-            value = value.value<QDBusVariant>().variant();
-            continue;
-        }
-        if (value.userType() == qMetaTypeId<QDBusArgument>()) {
-            const QDBusArgument argument = value.value<QDBusArgument>();
-            if (argument.currentType() != QDBusArgument::VariantType)
-                break;
-            QDBusVariant inner;
-            argument >> inner;
-            value = inner.variant();
-            continue;
-        }
-        break;
-    }
-    return value;
-}
-
 } // namespace
 
 DesktopColorScheme::DesktopColorScheme(QObject *parent)
@@ -47,7 +26,7 @@ DesktopColorScheme::DesktopColorScheme(QObject *parent)
 DesktopColorScheme::Scheme DesktopColorScheme::fromPortalValue(const QVariant &value)
 {
     bool ok = false;
-    const uint number = unwrapped(value).toUInt(&ok);
+    const uint number = DesktopPortalSetting::unwrapped(value).toUInt(&ok);
     if (!ok)
         return Scheme::NoPreference;
     switch (number) {

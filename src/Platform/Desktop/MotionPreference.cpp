@@ -1,5 +1,9 @@
 #include "MotionPreference.h"
 
+#include "DesktopPortalSetting.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,6 +15,11 @@ MotionPreference *g_override = nullptr;
 
 // How stale the cached value may get before a read refreshes it in the background.
 constexpr qint64 refreshIntervalMs = 2000;
+// as long as the first answer may hold up the start
+constexpr std::chrono::milliseconds firstAnswerTimeout{500};
+
+const QString GnomeInterfaceGroup = QStringLiteral("org.gnome.desktop.interface");
+const QString EnableAnimationsKey = QStringLiteral("enable-animations");
 
 QString kdeGlobalsPath()
 {
@@ -23,8 +32,7 @@ MotionPreference &MotionPreference::shared()
 {
     if (g_override)
         return *g_override;
-    static DesktopMotionPreference desktop;
-    return desktop;
+    return DesktopMotionPreference::instance();
 }
 
 void MotionPreference::setShared(MotionPreference *preference)
@@ -40,6 +48,14 @@ std::optional<bool> MotionPreference::reduceMotionFromGsettings(const QString &o
     if (value == QLatin1String("true"))
         return false;
     return std::nullopt;
+}
+
+std::optional<bool> MotionPreference::reduceMotionFromPortal(const QVariant &value)
+{
+    const QVariant inner = DesktopPortalSetting::unwrapped(value);
+    if (inner.typeId() != QMetaType::Bool)
+        return std::nullopt;
+    return !inner.toBool();
 }
 
 std::optional<bool> MotionPreference::reduceMotionFromKdeGlobals(const QString &contents)
@@ -67,6 +83,11 @@ std::optional<bool> MotionPreference::reduceMotionFromKdeGlobals(const QString &
 }
 
 DesktopMotionPreference::DesktopMotionPreference()
+    : DesktopMotionPreference(QDBusConnection::sessionBus())
+{
+}
+
+DesktopMotionPreference::DesktopMotionPreference(const QDBusConnection &bus)
 {
     const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     m_isKde = desktop.contains(QLatin1String("KDE"), Qt::CaseInsensitive);
@@ -75,53 +96,74 @@ DesktopMotionPreference::DesktopMotionPreference()
         m_lastRefresh = QDateTime::currentDateTimeUtc();
         return;
     }
-    // The first read starts now and the first answer waits for it, so that it is already the
-    // desktop's; the program goes on starting meanwhile.
-    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (gsettings.isEmpty())
-        return;
-    m_firstRead = std::make_unique<QProcess>();
-    m_firstRead->start(gsettings, {QStringLiteral("get"),
-                                   QStringLiteral("org.gnome.desktop.interface"),
-                                   QStringLiteral("enable-animations")});
-    m_lastRefresh = QDateTime::currentDateTimeUtc();
+    // Asked now, answered while the program goes on starting; the portal's own changes follow.
+    // Made a child of the application, which outlives no bus connection.
+    m_portal = new DesktopPortalSetting(bus, GnomeInterfaceGroup, EnableAnimationsKey,
+                                        firstAnswerTimeout, QCoreApplication::instance());
+    QObject::connect(m_portal, &DesktopPortalSetting::valueChanged, m_portal,
+                     [this] { portalValueChanged(); });
+    QObject::connect(m_portal, &DesktopPortalSetting::unavailable, m_portal,
+                     [this] { portalUnavailable(); });
 }
 
 DesktopMotionPreference::~DesktopMotionPreference()
 {
-    if (m_firstRead && m_firstRead->state() != QProcess::NotRunning) {
-        m_firstRead->kill();
-        m_firstRead->waitForFinished(100);
-    }
+    delete m_portal.data();
 }
 
-void DesktopMotionPreference::finishFirstRead()
+DesktopMotionPreference &DesktopMotionPreference::instance()
 {
-    const std::unique_ptr<QProcess> process = std::move(m_firstRead);
-    // an event loop may have seen it end already
-    const bool finished
-        = process->state() == QProcess::NotRunning || process->waitForFinished(500);
-    if (finished && process->error() != QProcess::FailedToStart
-        && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0) {
-        m_reduce = reduceMotionFromGsettings(QString::fromUtf8(process->readAllStandardOutput()))
-                       .value_or(false);
-    } else {
-        process->kill();
-        process->waitForFinished(100);
+    static DesktopMotionPreference desktop;
+    return desktop;
+}
+
+void DesktopMotionPreference::portalValueChanged()
+{
+    const std::optional<bool> value = reduceMotionFromPortal(m_portal->value());
+    m_portalKnowsSetting = value.has_value();
+    if (value)
+        m_reduce = *value;
+    else
+        portalUnavailable(); // a portal that answers with something else
+}
+
+bool DesktopMotionPreference::portalAnswers() const
+{
+    if (!m_portal)
+        return false;
+    return m_portal->state() == DesktopPortalSetting::State::Waiting || m_portalKnowsSetting;
+}
+
+void DesktopMotionPreference::portalUnavailable()
+{
+    if (m_fallbackReadsAllowed)
+        startGsettingsRead();
+}
+
+void DesktopMotionPreference::startFallbackReads()
+{
+    if (m_fallbackReadsAllowed)
+        return;
+    m_fallbackReadsAllowed = true;
+    if (!m_isKde && !portalAnswers()) {
+        m_lastRefresh = QDateTime::currentDateTimeUtc();
+        startGsettingsRead();
     }
-    m_lastRefresh = QDateTime::currentDateTimeUtc();
 }
 
 bool DesktopMotionPreference::reduceMotion()
 {
-    if (m_firstRead)
-        finishFirstRead();
+    if (m_portal && m_portal->state() == DesktopPortalSetting::State::Waiting)
+        m_portal->waitForAnswer();
     refresh();
     return m_reduce;
 }
 
 void DesktopMotionPreference::refresh()
 {
+    // the portal's changes come as they happen; gsettings is asked again now and then
+    if (!m_isKde && (portalAnswers() || !m_fallbackReadsAllowed))
+        return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (m_lastRefresh.isValid() && m_lastRefresh.msecsTo(now) < refreshIntervalMs)
         return;
@@ -149,7 +191,8 @@ void DesktopMotionPreference::startGsettingsRead()
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (gsettings.isEmpty())
         return;
-    auto *process = new QProcess;
+    // ends with the portal's reader, which the application owns
+    auto *process = new QProcess(m_portal.data());
     m_gsettingsRunning = true;
     QObject::connect(process, &QProcess::finished, process,
                      [this, process](int exitCode, QProcess::ExitStatus status) {
@@ -166,6 +209,5 @@ void DesktopMotionPreference::startGsettingsRead()
         m_gsettingsRunning = false;
         process->deleteLater();
     });
-    process->start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                               QStringLiteral("enable-animations")});
+    process->start(gsettings, {QStringLiteral("get"), GnomeInterfaceGroup, EnableAnimationsKey});
 }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
 
-class QProcess;
+class DesktopPortalSetting;
+class QDBusConnection;
+class QVariant;
 
 // The desktop's "reduce motion" switch. GNOME keeps it as
-// org.gnome.desktop.interface enable-animations, KDE as AnimationDurationFactor=0 in kdeglobals;
-// any other desktop counts as animations on.
+// org.gnome.desktop.interface enable-animations (which the desktop portal publishes), KDE as
+// AnimationDurationFactor=0 in kdeglobals; any other desktop counts as animations on.
 //
 // reduceMotion() is called at every screen switch of the island, so it must be cheap: the value
 // is cached and refreshed in the background (at most every few seconds), never by blocking on a
@@ -26,6 +29,8 @@ public:
     static void setShared(MotionPreference *preference);
 
     // Parsers of what the desktops store, kept apart for tests.
+    // The portal's org.gnome.desktop.interface enable-animations: a Boolean in variants.
+    static std::optional<bool> reduceMotionFromPortal(const QVariant &value);
     // `gsettings get org.gnome.desktop.interface enable-animations` prints "true" or "false".
     static std::optional<bool> reduceMotionFromGsettings(const QString &output);
     // kdeglobals is an INI file; the factor sits in [KDE]. 0 means no animations at all.
@@ -47,25 +52,42 @@ private:
     bool m_reduce;
 };
 
-// Reads the running desktop's setting. On GNOME the first read starts when the preference is
-// made and the first reduceMotion() waits for it (at most half a second), so a program that
-// makes the shared preference early in its start has the answer by the time it first asks.
+// Reads the running desktop's setting. On KDE from kdeglobals, a file read again when asked after a
+// few seconds. Elsewhere from the desktop portal, which publishes GNOME's setting: asked when the
+// preference is made and followed as it changes, so the first reduceMotion() (which waits for the
+// answer, at most half a second) finds it without starting a process. Where no portal answers,
+// `gsettings` reads it in the background, but only once startFallbackReads() was called (the
+// program does so after the island's first frame, so its start runs no child process); until then
+// animations count as on.
 class DesktopMotionPreference : public MotionPreference
 {
 public:
+    // Asks the portal on the session bus.
     DesktopMotionPreference();
+    // `bus`: where the portal is asked (tests hand in a private bus).
+    explicit DesktopMotionPreference(const QDBusConnection &bus);
     ~DesktopMotionPreference() override;
     bool reduceMotion() override;
+    // Lets the reads without a portal start; the first starts now when the portal did not answer.
+    void startFallbackReads();
+
+    // The one shared() gives unless a test replaced it.
+    static DesktopMotionPreference &instance();
 
 private:
-    void finishFirstRead();
+    void portalValueChanged();
+    void portalUnavailable();
+    // whether the portal's answer is coming or came and says what the setting is
+    bool portalAnswers() const;
     void refresh();
     void readKde();
     void startGsettingsRead();
 
     bool m_isKde = false;
     bool m_reduce = false;
+    bool m_portalKnowsSetting = false;
+    bool m_fallbackReadsAllowed = false;
     bool m_gsettingsRunning = false;
-    std::unique_ptr<QProcess> m_firstRead;
+    QPointer<DesktopPortalSetting> m_portal;
     QDateTime m_lastRefresh;
 };

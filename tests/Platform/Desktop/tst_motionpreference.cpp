@@ -1,6 +1,130 @@
 #include "Platform/Desktop/MotionPreference.h"
 
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+namespace {
+
+constexpr int ReplyWaitMs = 5000;
+
+// The desktop portal's settings, as GNOME's portal publishes them: Read answers a value in two
+// variants, SettingChanged follows a change. It answers on a thread of its own, as a portal in
+// another process would while the program waits for its answer.
+class FakePortalSettings : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    // Registered on `bus` first: the registration's own objects go to the thread with it.
+    bool serve(QDBusConnection &bus)
+    {
+        const bool registered = bus.registerObject(
+            QStringLiteral("/org/freedesktop/portal/desktop"), this,
+            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals);
+        if (!registered || !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
+            return false;
+        m_bus = bus;
+        m_thread.start();
+        moveToThread(&m_thread);
+        return true;
+    }
+    ~FakePortalSettings() override
+    {
+        if (m_bus) {
+            m_bus->unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+            // back to the test's thread, where it ends
+            QThread *home = QThread::currentThread();
+            QMetaObject::invokeMethod(
+                this, [this, home] { moveToThread(home); }, Qt::BlockingQueuedConnection);
+        }
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    void set(const QString &group, const QString &key, const QVariant &value)
+    {
+        values.insert(group + QLatin1Char('/') + key, value);
+    }
+    void change(const QString &group, const QString &key, const QVariant &value)
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [=, this] {
+                values.insert(group + QLatin1Char('/') + key, value);
+                Q_EMIT SettingChanged(group, key, QDBusVariant(value));
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    int reads() const { return m_reads.loadAcquire(); }
+
+public Q_SLOTS:
+    Q_SCRIPTABLE QDBusVariant Read(const QString &group, const QString &key)
+    {
+        m_reads.fetchAndAddRelease(1);
+        const auto found = values.constFind(group + QLatin1Char('/') + key);
+        if (found == values.constEnd()) {
+            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                           QStringLiteral("Requested setting not found"));
+            return {};
+        }
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(*found)));
+    }
+
+Q_SIGNALS:
+    Q_SCRIPTABLE void SettingChanged(const QString &group, const QString &key,
+                                     const QDBusVariant &value);
+
+private:
+    std::optional<QDBusConnection> m_bus;
+    QThread m_thread;
+    QHash<QString, QVariant> values; // "group/key" -> value, set before serving or on its thread
+    QAtomicInt m_reads;
+};
+
+// A session bus of the test's own, so no other test meets its portal.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForReadyRead(ReplyWaitMs))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        for (const QString &name : std::as_const(m_names))
+            QDBusConnection::disconnectFromBus(name);
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+    }
+    QString address() const { return m_address; }
+    QDBusConnection connect(const QString &name)
+    {
+        m_names.append(name);
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    QStringList m_names;
+};
+
+const QString InterfaceGroup = QStringLiteral("org.gnome.desktop.interface");
+const QString AnimationsKey = QStringLiteral("enable-animations");
+
+} // namespace
 
 class TestMotionPreference : public QObject
 {
@@ -12,7 +136,55 @@ private Q_SLOTS:
     void kdeGlobals_data();
     void kdeGlobals();
     void sharedIsReplaceable();
+    void portal_data();
+    void portal();
+    void followsThePortal();
+    void withoutAPortalGsettingsWaitsForTheStart_data();
+    void withoutAPortalGsettingsWaitsForTheStart();
+
+    void init();
+    void cleanup();
+
+private:
+    // a gsettings in PATH that notes each call and prints `answer`
+    void installGsettings(const QString &answer);
+    int gsettingsCalls() const;
+
+    QTemporaryDir m_bin;
+    QByteArray m_path;
 };
+
+void TestMotionPreference::init()
+{
+    m_path = qgetenv("PATH");
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+}
+
+void TestMotionPreference::cleanup()
+{
+    qputenv("PATH", m_path);
+    QFile::remove(m_bin.filePath(QStringLiteral("calls")));
+}
+
+void TestMotionPreference::installGsettings(const QString &answer)
+{
+    QFile script(m_bin.filePath(QStringLiteral("gsettings")));
+    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\necho %2\n")
+                     .arg(m_bin.filePath(QStringLiteral("calls")), answer)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_path);
+}
+
+int TestMotionPreference::gsettingsCalls() const
+{
+    QFile calls(m_bin.filePath(QStringLiteral("calls")));
+    if (!calls.open(QIODevice::ReadOnly))
+        return 0;
+    return int(calls.readAll().count('\n'));
+}
 
 void TestMotionPreference::gsettings_data()
 {
@@ -63,6 +235,98 @@ void TestMotionPreference::sharedIsReplaceable()
     QVERIFY(!MotionPreference::shared().reduceMotion());
     MotionPreference::setShared(nullptr);
     QVERIFY(&MotionPreference::shared() != &fixed);
+}
+
+void TestMotionPreference::portal_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("reduce"); // -1: unreadable
+    QTest::newRow("animations off") << QVariant(false) << 1;
+    QTest::newRow("animations on") << QVariant(true) << 0;
+    QTest::newRow("in two variants")
+        << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(false)))) << 1;
+    QTest::newRow("a number") << QVariant(0u) << -1;
+    QTest::newRow("nothing") << QVariant() << -1;
+}
+
+void TestMotionPreference::portal()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, reduce);
+    const auto parsed = MotionPreference::reduceMotionFromPortal(value);
+    QCOMPARE(parsed.has_value(), reduce >= 0);
+    if (parsed)
+        QCOMPARE(*parsed, reduce == 1);
+}
+
+// The portal's answer is there at the first ask and its changes follow; no process is started,
+// not even once the start allows one.
+void TestMotionPreference::followsThePortal()
+{
+    PrivateBus bus;
+    QVERIFY(!bus.address().isEmpty());
+    QDBusConnection portalSide = bus.connect(QStringLiteral("portal"));
+    FakePortalSettings settings;
+    settings.set(InterfaceGroup, AnimationsKey, false);
+    QVERIFY(settings.serve(portalSide));
+    installGsettings(QStringLiteral("true"));
+
+    DesktopMotionPreference preference(bus.connect(QStringLiteral("program")));
+    QVERIFY(preference.reduceMotion()); // waited for the answer
+    QCOMPARE(settings.reads(), 1);
+
+    preference.startFallbackReads();
+    settings.change(InterfaceGroup, AnimationsKey, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!preference.reduceMotion(), ReplyWaitMs);
+    settings.change(QStringLiteral("org.freedesktop.appearance"), AnimationsKey, false);
+    settings.change(InterfaceGroup, QStringLiteral("cursor-size"), false);
+    QTest::qWait(100);
+    QVERIFY(!preference.reduceMotion()); // other settings are not this one
+    settings.change(InterfaceGroup, AnimationsKey, false);
+    QTRY_VERIFY_WITH_TIMEOUT(preference.reduceMotion(), ReplyWaitMs);
+    QCOMPARE(settings.reads(), 1);
+    QCOMPARE(gsettingsCalls(), 0);
+}
+
+void TestMotionPreference::withoutAPortalGsettingsWaitsForTheStart_data()
+{
+    QTest::addColumn<bool>("busRuns");
+    QTest::addColumn<bool>("portalKnowsSetting");
+    QTest::newRow("no session bus") << false << false;
+    QTest::newRow("no portal") << true << false;
+    QTest::newRow("a portal without the setting") << true << true;
+}
+
+// Until the start allows processes, animations count as on and gsettings is not run; then it
+// reads the setting in the background.
+void TestMotionPreference::withoutAPortalGsettingsWaitsForTheStart()
+{
+    QFETCH(bool, busRuns);
+    QFETCH(bool, portalKnowsSetting);
+    PrivateBus bus;
+    FakePortalSettings settings; // knows no enable-animations
+    QDBusConnection portalSide = bus.connect(QStringLiteral("portal"));
+    if (portalKnowsSetting)
+        QVERIFY(settings.serve(portalSide));
+    installGsettings(QStringLiteral("false"));
+
+    const QDBusConnection programSide = busRuns
+        ? bus.connect(QStringLiteral("program"))
+        : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                        QStringLiteral("none"));
+    QCOMPARE(programSide.isConnected(), busRuns);
+    DesktopMotionPreference preference(programSide);
+    QVERIFY(!preference.reduceMotion());
+    QTest::qWait(100);
+    QVERIFY(!preference.reduceMotion());
+    QCOMPARE(gsettingsCalls(), 0);
+    QCOMPARE(settings.reads(), portalKnowsSetting ? 1 : 0);
+
+    preference.startFallbackReads();
+    QTRY_VERIFY_WITH_TIMEOUT(preference.reduceMotion(), ReplyWaitMs);
+    QCOMPARE(gsettingsCalls(), 1);
+    if (!busRuns)
+        QDBusConnection::disconnectFromBus(QStringLiteral("none"));
 }
 
 QTEST_GUILESS_MAIN(TestMotionPreference)
