@@ -111,8 +111,9 @@ int main(int argc, char *argv[])
     if (developerMode)
         motion.startFallbackReads();
     else
-        QObject::connect(&quorvel.appDelegate(), &AppDelegate::servicesStarted, &app,
-                         [&motion] { motion.startFallbackReads(); }, Qt::SingleShotConnection);
+        QObject::connect(
+            &quorvel.appDelegate(), &AppDelegate::servicesStarted, &app,
+            [&motion] { motion.startFallbackReads(); }, Qt::SingleShotConnection);
     if (probing)
         new StartupProbe(quorvel.appDelegate(), sinceMain, applicationMicros, mainCpuMicros);
     quorvel.launch(request.action);

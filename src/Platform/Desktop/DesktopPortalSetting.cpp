@@ -31,15 +31,16 @@ DesktopPortalSetting::DesktopPortalSetting(const QDBusConnection &bus, const QSt
                        QStringLiteral("SettingChanged"), this,
                        SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
     // Read rather than ReadOne: every portal version has it.
-    QDBusMessage read = QDBusMessage::createMethodCall(PortalService, PortalPath,
-                                                       SettingsInterface, QStringLiteral("Read"));
+    QDBusMessage read = QDBusMessage::createMethodCall(PortalService, PortalPath, SettingsInterface,
+                                                       QStringLiteral("Read"));
     read << group << key;
     m_read = connection.asyncCall(read, int(timeout.count()));
     auto *watcher = new QDBusPendingCallWatcher(*m_read, this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        takeReply();
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *call) {
+                call->deleteLater();
+                takeReply();
+            });
 }
 
 void DesktopPortalSetting::waitForAnswer()

@@ -18,8 +18,8 @@ class DesktopPortalSetting : public QObject
 
 public:
     enum class State {
-        Waiting,    // asked, no answer yet
-        Answered,   // value() holds the portal's answer or its latest change
+        Waiting, // asked, no answer yet
+        Answered, // value() holds the portal's answer or its latest change
         Unavailable // no session bus, no portal, or a portal without the setting
     };
 

@@ -16,14 +16,15 @@ MotionPreference *g_override = nullptr;
 // How stale the cached value may get before a read refreshes it in the background.
 constexpr qint64 refreshIntervalMs = 2000;
 // as long as the first answer may hold up the start
-constexpr std::chrono::milliseconds firstAnswerTimeout{500};
+constexpr std::chrono::milliseconds firstAnswerTimeout {500};
 
 const QString GnomeInterfaceGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString EnableAnimationsKey = QStringLiteral("enable-animations");
 
 QString kdeGlobalsPath()
 {
-    return QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
+    return QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
+                                  QStringLiteral("kdeglobals"));
 }
 
 } // namespace
