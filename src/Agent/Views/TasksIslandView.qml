@@ -32,6 +32,17 @@ Item {
     // the list starts at its top each time the screen shows
     property int scrollToTopEpoch: 0
 
+    // Where the window stops showing the screen, in the screen's coordinates: its lower edge, or
+    // the window's when the island runs past its window (a short screen at a large scale). The
+    // screen's regions keep above it, so the list's row the keyboard moves to is scrolled into
+    // sight, not below the window's edge.
+    readonly property real shownBottom: {
+        // followed: the part shown changes with them (the island's screen slides in from above)
+        screen.height, screen.Window.height, screen.parent ? screen.parent.y : 0
+        return FocusFrame.shownPart(screen).bottom
+    }
+    readonly property bool cutByWindow: shownBottom < screen.height - 0.5
+
     // A row's menu opened from the keyboard has closed: the keyboard goes back to the control it
     // was on, in the row of the same task, or in the row that took the task's place when the
     // task left the list (deleted, or moved out of the project shown), else in the list's last
@@ -54,7 +65,10 @@ Item {
 
     ColumnLayout {
         id: layout
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: screen.cutByWindow ? Math.max(0, screen.shownBottom - spacing) : parent.height
         spacing: 8
 
         // header

@@ -452,11 +452,27 @@ void TestTasksIslandKeyboard::listShowsThatItGoesOn()
     const QRectF listRect
         = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
     const QRectF fadeRect = fade->mapRectToScene(QRectF(0, 0, fade->width(), fade->height()));
-    QCOMPARE(fadeRect.bottom(), windowHeight > 0 ? qreal(windowHeight) : listRect.bottom());
-    QVERIFY(listRect.bottom() > fadeRect.bottom() || windowHeight == 0);
+    QVERIFY(fade->isVisible());
+    QCOMPARE(fadeRect.bottom(), windowHeight > 0 ? std::min(listRect.bottom(), qreal(windowHeight))
+                                                 : listRect.bottom());
     QCOMPARE(fadeRect.width(), listRect.width());
-    if (windowHeight > 0)
+    if (windowHeight > 0 && scope >= 0)
         return;
+    if (windowHeight > 0) {
+        // the tasks keep to the window: Tab to the last row scrolls that row into sight
+        QVERIFY(listRect.bottom() <= windowHeight);
+        const QString last = m_vm->agentIslands()->tasksModel()->openRows().constLast().title;
+        QVERIFY(tabTo([&](QQuickItem *) {
+            const QQuickItem *row = focusedIn(u"TaskRow"_qs);
+            return row && row->property("title") == last;
+        }));
+        QQuickItem *done = m_window->activeFocusItem();
+        QTRY_VERIFY(QRectF(0, 0, 960, windowHeight)
+                        .contains(done->mapRectToScene(QRectF(0, 0, done->width(), done->height()))));
+        settle();
+        QVERIFY(save(name + u"-doubled-last-row.png"_qs));
+        return;
+    }
 
     QMetaObject::invokeMethod(scroller, "positionViewAtEnd");
     QTRY_VERIFY(!fade->isVisible());
