@@ -13,6 +13,17 @@ Item {
 
     implicitHeight: layout.implicitHeight
 
+    // Where the window stops showing the screen, in the screen's coordinates: its lower edge, or
+    // the window's when the island runs past its window (a short screen at a large scale). The
+    // screen's regions keep above it, so the day, the week or the month's day the keyboard moves
+    // to is scrolled into sight, not below the window's edge.
+    readonly property real shownBottom: {
+        // followed: the part shown changes with them (the island's screen slides in from above)
+        screen.height, screen.Window.height, screen.parent ? screen.parent.y : 0
+        return FocusFrame.shownPart(screen).bottom
+    }
+    readonly property bool cutByWindow: shownBottom < screen.height - 0.5
+
     // A day opened from the month grid or a week row: the keyboard, which was on what is now
     // hidden, goes to the scope picker's chip (the day's) instead of nowhere.
     function openDay(date, fromKeyboard) {
@@ -38,7 +49,10 @@ Item {
 
     ColumnLayout {
         id: layout
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: screen.cutByWindow ? Math.max(0, screen.shownBottom - spacing) : parent.height
         spacing: 8
 
         // header
@@ -174,85 +188,98 @@ Item {
             }
         }
 
-        // week
-        Column {
+        // the week's days scroll when the island is too short for all seven (a large scale on
+        // a small screen), the keyboard's day kept in view
+        ThinScrollChrome {
+            id: weekDays
             Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 0
+            Layout.preferredHeight: contentHeight
+            Layout.maximumHeight: contentHeight
             visible: screen.model.scope === CalendarIslandModel.Week
-            spacing: 6
-            bottomPadding: 4
+            autoScrollTrigger: 0
+            autoScrollEnabled: false
+            pinToTop: true
 
-            Repeater {
-                model: screen.model.weekRows
-                delegate: IslandButton {
-                    id: weekRow
-                    required property var modelData
-                    width: parent.width
-                    implicitHeight: weekContent.implicitHeight + 16
-                    hoverRadius: 10
-                    onClicked: screen.openDay(modelData.date, activeFocus)
+            Column {
+                width: parent.width
+                spacing: 6
+                bottomPadding: 4
 
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 10
-                        color: IslandStyle.rowFill
-                    }
-                    RowLayout {
-                        id: weekContent
-                        anchors.fill: parent
-                        anchors.leftMargin: 10
-                        anchors.rightMargin: 10
-                        anchors.topMargin: 8
-                        anchors.bottomMargin: 8
-                        spacing: 10
+                Repeater {
+                    model: screen.model.weekRows
+                    delegate: IslandButton {
+                        id: weekRow
+                        required property var modelData
+                        width: parent.width
+                        implicitHeight: weekContent.implicitHeight + 16
+                        hoverRadius: 10
+                        onClicked: screen.openDay(modelData.date, activeFocus)
 
-                        Column {
-                            Layout.preferredWidth: 44
-                            Layout.alignment: Qt.AlignTop
-                            spacing: 2
-                            Text {
-                                text: weekRow.modelData.weekday
-                                textFormat: Text.PlainText
-                                font: IslandStyle.rowMeta
-                                color: weekRow.modelData.isToday ? IslandStyle.primary : IslandStyle.secondary
-                            }
-                            Text {
-                                text: weekRow.modelData.day
-                                textFormat: Text.PlainText
-                                font: IslandStyle.rowTitle
-                                color: weekRow.modelData.isToday ? IslandStyle.primary : IslandStyle.secondary
-                            }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 10
+                            color: IslandStyle.rowFill
                         }
-                        Column {
-                            Layout.fillWidth: true
-                            Layout.alignment: Qt.AlignTop
-                            spacing: 4
-                            Text {
-                                visible: !weekRow.modelData.hasItems
-                                text: screen.texts.noItems
-                                textFormat: Text.PlainText
-                                font: IslandStyle.rowMeta
-                                color: IslandStyle.secondary
-                                opacity: 0.5
-                            }
-                            Repeater {
-                                model: weekRow.modelData.titles
-                                delegate: Text {
-                                    required property var modelData
-                                    width: parent.width
-                                    text: modelData.title
+                        RowLayout {
+                            id: weekContent
+                            anchors.fill: parent
+                            anchors.leftMargin: 10
+                            anchors.rightMargin: 10
+                            anchors.topMargin: 8
+                            anchors.bottomMargin: 8
+                            spacing: 10
+
+                            Column {
+                                Layout.preferredWidth: 44
+                                Layout.alignment: Qt.AlignTop
+                                spacing: 2
+                                Text {
+                                    text: weekRow.modelData.weekday
                                     textFormat: Text.PlainText
                                     font: IslandStyle.rowMeta
-                                    color: modelData.isOverdue ? IslandStyle.orange : Qt.rgba(1, 1, 1, 0.9)
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
+                                    color: weekRow.modelData.isToday ? IslandStyle.primary : IslandStyle.secondary
+                                }
+                                Text {
+                                    text: weekRow.modelData.day
+                                    textFormat: Text.PlainText
+                                    font: IslandStyle.rowTitle
+                                    color: weekRow.modelData.isToday ? IslandStyle.primary : IslandStyle.secondary
                                 }
                             }
-                            Text {
-                                visible: weekRow.modelData.moreText.length > 0
-                                text: weekRow.modelData.moreText
-                                textFormat: Text.PlainText
-                                font: IslandStyle.rowMeta
-                                color: IslandStyle.secondary
+                            Column {
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+                                spacing: 4
+                                Text {
+                                    visible: !weekRow.modelData.hasItems
+                                    text: screen.texts.noItems
+                                    textFormat: Text.PlainText
+                                    font: IslandStyle.rowMeta
+                                    color: IslandStyle.secondary
+                                    opacity: 0.5
+                                }
+                                Repeater {
+                                    model: weekRow.modelData.titles
+                                    delegate: Text {
+                                        required property var modelData
+                                        width: parent.width
+                                        text: modelData.title
+                                        textFormat: Text.PlainText
+                                        font: IslandStyle.rowMeta
+                                        color: modelData.isOverdue ? IslandStyle.orange : Qt.rgba(1, 1, 1, 0.9)
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                    }
+                                }
+                                Text {
+                                    visible: weekRow.modelData.moreText.length > 0
+                                    text: weekRow.modelData.moreText
+                                    textFormat: Text.PlainText
+                                    font: IslandStyle.rowMeta
+                                    color: IslandStyle.secondary
+                                }
                             }
                         }
                     }
@@ -383,9 +410,12 @@ Item {
         }
     }
 
-    // more of the day, or of the month's weeks, below the island's edge
+    // more of the day, the week or the month's weeks below the island's edge
     ListMoreFade {
         list: dayList
+    }
+    ListMoreFade {
+        list: weekDays
     }
     ListMoreFade {
         list: monthWeeks

@@ -425,6 +425,8 @@ void TestTasksIslandKeyboard::listShowsThatItGoesOn_data()
     QTest::addRow("calendar day") << day << 0;
     // a window shorter than the island cuts the list at its own edge: the fade goes there
     QTest::addRow("tasks, cut by the window") << -1 << 270;
+    QTest::addRow("calendar week, cut by the window")
+        << int(CalendarIslandModel::Scope::Week) << 270;
     QTest::addRow("calendar month, cut by the window") << month << 270;
 }
 
@@ -456,6 +458,21 @@ void TestTasksIslandKeyboard::listShowsThatItGoesOn()
     QCOMPARE(fadeRect.bottom(), windowHeight > 0 ? std::min(listRect.bottom(), qreal(windowHeight))
                                                  : listRect.bottom());
     QCOMPARE(fadeRect.width(), listRect.width());
+    if (windowHeight > 0 && scope == int(CalendarIslandModel::Scope::Week)) {
+        // the week's days keep to the window: Tab to Sunday scrolls it into sight
+        QVERIFY(listRect.bottom() <= windowHeight);
+        QList<QQuickItem *> days = items(u"IslandButton"_qs, [&](QQuickItem *day) {
+            return scroller->isAncestorOf(day);
+        });
+        QCOMPARE(days.size(), 7);
+        QVERIFY(tabTo([&](QQuickItem *focused) { return focused == days.constLast(); }));
+        QTRY_VERIFY(QRectF(0, 0, 960, windowHeight)
+                        .contains(days.constLast()->mapRectToScene(
+                            QRectF(0, 0, days.constLast()->width(), days.constLast()->height()))));
+        settle();
+        QVERIFY(save(name + u"-doubled-last-row.png"_qs));
+        return;
+    }
     if (windowHeight > 0 && scope >= 0)
         return;
     if (windowHeight > 0) {
