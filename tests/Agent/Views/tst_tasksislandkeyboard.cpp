@@ -64,6 +64,7 @@ private Q_SLOTS:
     void keyboardShowsTheCalendarButtonsTooltips();
     void rowMenuKeepsItsRowInView_data();
     void rowMenuKeepsItsRowInView();
+    void datePopupKeepsToTheWindow();
     void listShowsThatItGoesOn_data();
     void listShowsThatItGoesOn();
 
@@ -412,6 +413,49 @@ void TestTasksIslandKeyboard::rowMenuKeepsItsRowInView()
         deleteEntry->mapRectToScene(QRectF(0, 0, deleteEntry->width(), deleteEntry->height()))));
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!item(u"MenuItem"_qs));
+}
+
+// The add row's date popup, opened from the keyboard in a window shorter than the island, keeps
+// to the window and scrolls: the hour and minute below the month are reached and shown.
+void TestTasksIslandKeyboard::datePopupKeepsToTheWindow()
+{
+    openTasks();
+    constexpr int WindowHeight = 270;
+    m_window->resize(960, WindowHeight);
+    settle();
+    QQuickItem *picker = tabTo([](QQuickItem *focused) {
+        return focused->objectName() == u"duePicker"_qs;
+    });
+    QVERIFY(picker);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    auto *popup = picker->property("popup").value<QObject *>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    const auto popupRect = [&] {
+        return picker->mapRectToScene(QRectF(popup->property("x").toReal(),
+                                             popup->property("y").toReal(),
+                                             popup->property("width").toReal(),
+                                             popup->property("height").toReal()));
+    };
+    QVERIFY(popupRect().bottom() <= WindowHeight);
+    QVERIFY(popup->property("height").toReal() < popup->property("implicitHeight").toReal());
+
+    // Tab to the minute, the last of the popup's controls
+    QQuickItem *minute = nullptr;
+    for (int step = 0; step < 8 && !minute; ++step) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        const QList<QQuickItem *> boxes = items(u"DueTimeSpinBox"_qs);
+        if (boxes.size() == 2 && boxes.last()->isAncestorOf(m_window->activeFocusItem()))
+            minute = boxes.last();
+    }
+    QVERIFY(minute);
+    QTRY_VERIFY(popupRect().contains(
+        minute->mapRectToScene(QRectF(0, 0, minute->width(), minute->height()))));
+    settle();
+    QVERIFY(save(u"tasks-doubled-date-popup-minute.png"_qs));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!popup->property("opened").toBool());
+    QTRY_COMPARE(m_window->activeFocusItem(), picker);
 }
 
 void TestTasksIslandKeyboard::listShowsThatItGoesOn_data()
