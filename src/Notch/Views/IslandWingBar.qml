@@ -67,10 +67,11 @@ Item {
             }
             if (!stopAt && tries >= mostTries)
                 stopAt = first
-            if (!stopAt || !stopAt.activeFocusOnTab)
-                return
-            stop()
-            stopAt.forceActiveFocus(Qt.TabFocusReason)
+            const found = stopAt && stopAt.activeFocusOnTab
+            if (found || tries >= mostTries)
+                stop()
+            if (found)
+                stopAt.forceActiveFocus(Qt.TabFocusReason)
         }
     }
 
