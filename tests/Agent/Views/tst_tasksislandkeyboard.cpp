@@ -522,6 +522,16 @@ void TestTasksIslandKeyboard::listShowsThatItGoesOn()
     if (windowHeight > 0) {
         // the tasks keep to the window: Tab to the last row scrolls that row into sight
         QVERIFY(listRect.bottom() <= windowHeight);
+        // a row the keyboard brings up from below the fold sits on the list's lower edge: the
+        // fade steps aside while the keyboard is there, though more rows follow
+        const QString fourth = m_vm->agentIslands()->tasksModel()->openRows().at(3).title;
+        QVERIFY(tabTo([&](QQuickItem *) {
+            const QQuickItem *row = focusedIn(u"TaskRow"_qs);
+            return row && row->property("title") == fourth;
+        }));
+        QTRY_VERIFY(!fade->isVisible());
+        QVERIFY(fade->property("more").toBool());
+        QVERIFY(save(name + u"-doubled-keyboard-row.png"_qs));
         const QString last = m_vm->agentIslands()->tasksModel()->openRows().constLast().title;
         QVERIFY(tabTo([&](QQuickItem *) {
             const QQuickItem *row = focusedIn(u"TaskRow"_qs);
