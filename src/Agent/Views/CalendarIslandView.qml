@@ -326,9 +326,40 @@ Item {
                 autoScrollEnabled: false
                 pinToTop: true
 
+                // The keyboard's day is brought into view when it gets the keyboard; when the
+                // month then turns, its weeks are made anew and the room they have changes (the
+                // empty state comes or goes), so it is brought into view again once they settle.
+                function keepKeyDayInView() {
+                    const cell = screen.Window.activeFocusItem
+                    if (!monthKeys.activeFocus || !cell || cell === monthKeys)
+                        return
+                    const top = cell.mapToItem(contentItem, 0, 0).y - keyDayMargin
+                    const bottom = top + cell.height + 2 * keyDayMargin
+                    let to = contentY
+                    if (bottom > to + height)
+                        to = bottom - height
+                    if (top < to)
+                        to = top
+                    contentY = Math.max(0, Math.min(to, contentHeight - height))
+                }
+                readonly property real keyDayMargin: 4
+                onHeightChanged: keyDaySettled.restart()
+                onContentHeightChanged: keyDaySettled.restart()
+                Connections {
+                    target: screen.model
+                    function onAnchorDateChanged() { keyDaySettled.restart() }
+                }
+                // the weeks are laid out in the frame after they are made
+                Timer {
+                    id: keyDaySettled
+                    interval: 32
+                    onTriggered: monthWeeks.keepKeyDayInView()
+                }
+
                 // one stop of the keyboard's Tab: the anchor's day holds the keyboard, the arrows
                 // (and Page Up/Down, Home, End) move it, Return or Space opens it
                 FocusScope {
+                    id: monthKeys
                     objectName: "monthGrid"
                     width: parent.width
                     implicitHeight: monthGrid.implicitHeight

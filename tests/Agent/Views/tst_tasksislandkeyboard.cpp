@@ -65,6 +65,7 @@ private Q_SLOTS:
     void rowMenuKeepsItsRowInView_data();
     void rowMenuKeepsItsRowInView();
     void datePopupKeepsToTheWindow();
+    void monthKeepsTheKeyboardsDayInView();
     void listShowsThatItGoesOn_data();
     void listShowsThatItGoesOn();
 
@@ -456,6 +457,40 @@ void TestTasksIslandKeyboard::datePopupKeepsToTheWindow()
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!popup->property("opened").toBool());
     QTRY_COMPARE(m_window->activeFocusItem(), picker);
+}
+
+// The calendar's month in a window shorter than the island: the keyboard's day moved on into
+// the next month (its weeks made anew, with the empty state under them) is shown whole.
+void TestTasksIslandKeyboard::monthKeepsTheKeyboardsDayInView()
+{
+    m_vm->agentIslands()->calendarModel()->setScope(CalendarIslandModel::Scope::Month);
+    m_vm->showCalendar();
+    constexpr int WindowHeight = 270;
+    m_window->resize(960, WindowHeight);
+    settle();
+    QQuickItem *grid = nullptr;
+    QTRY_VERIFY((grid = item(u"QQuickFocusScope"_qs, [](QQuickItem *scope) {
+                     return scope->objectName() == u"monthGrid"_qs;
+                 })));
+    QVERIFY(tabTo([&](QQuickItem *focused) { return grid->isAncestorOf(focused); }));
+    QQuickItem *weeks = grid->parentItem();
+    while (weeks && !isA(weeks, u"ThinScrollChrome"_qs))
+        weeks = weeks->parentItem();
+    QVERIFY(weeks);
+    const auto shown = [&] {
+        QQuickItem *cell = m_window->activeFocusItem();
+        const QRectF area = weeks->mapRectToScene(QRectF(0, 0, weeks->width(), weeks->height()))
+                                .intersected(QRectF(0, 0, 960, WindowHeight));
+        return grid->isAncestorOf(cell)
+            && area.contains(cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height())));
+    };
+    for (int week = 0; week < 6; ++week) {
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_VERIFY2(shown(), qPrintable(u"after %1 weeks down"_qs.arg(week + 1)));
+    }
+    settle();
+    QVERIFY(shown());
+    QVERIFY(save(u"calendar-month-doubled-keyboard-next-month.png"_qs));
 }
 
 void TestTasksIslandKeyboard::listShowsThatItGoesOn_data()
