@@ -34,31 +34,30 @@ void IdleRainbowCue::playLaunchFlashOnce()
 
 void IdleRainbowCue::playIdleRainbowCue(IdleRainbowMode mode, std::chrono::milliseconds settleDelay)
 {
-    const bool reduceMotion = MotionPreference::shared().reduceMotion();
-    if (reduceMotion && mode == IdleRainbowMode::Once)
-        return; // no launch flash for those who asked for less motion
     m_launchFlashTask.cancel();
     const quint64 run = ++m_launchFlashRun;
     setLaunchFlashPhase(0, Transition::None);
     setLaunchFlashIntensity(0, Transition::None);
-    m_launchFlashTask = Clock::shared().schedule(
-        std::max(settleDelay, 0ms), this,
-        [this, mode, reduceMotion, run] { startCueWhenSettled(mode, reduceMotion, run); });
+    m_launchFlashTask = Clock::shared().schedule(std::max(settleDelay, 0ms), this,
+                                                 [this, mode, run] { startCueWhenSettled(mode, run); });
 }
 
-void IdleRainbowCue::startCueWhenSettled(IdleRainbowMode mode, bool reduceMotion, quint64 run)
+void IdleRainbowCue::startCueWhenSettled(IdleRainbowMode mode, quint64 run)
 {
     if (run != m_launchFlashRun)
         return;
     if (m_navigation.isCollapsing()) { // wait for a running collapse to finish
-        m_launchFlashTask
-            = Clock::shared().schedule(cueCollapsePoll, this, [this, mode, reduceMotion, run] {
-                  startCueWhenSettled(mode, reduceMotion, run);
-              });
+        m_launchFlashTask = Clock::shared().schedule(
+            cueCollapsePoll, this, [this, mode, run] { startCueWhenSettled(mode, run); });
         return;
     }
     if (!m_navigation.isClosed())
         return;
+    // The desktop's setting is asked for only now: at the program's start it may still be on its
+    // way when the launch flash is scheduled.
+    const bool reduceMotion = MotionPreference::shared().reduceMotion();
+    if (reduceMotion && mode == IdleRainbowMode::Once)
+        return; // no launch flash for those who asked for less motion
     showCue(mode, reduceMotion, run);
 }
 

@@ -61,7 +61,7 @@ Q_SIGNALS:
 
 private:
     void fadeIdleRainbowOut();
-    void startCueWhenSettled(IdleRainbowMode mode, bool reduceMotion, quint64 run);
+    void startCueWhenSettled(IdleRainbowMode mode, quint64 run);
     void showCue(IdleRainbowMode mode, bool reduceMotion, quint64 run);
     void sweepUntilTimeout(bool reduceMotion, std::chrono::milliseconds deadline, quint64 run);
     void setLaunchFlashIntensity(double intensity, Transition transition);

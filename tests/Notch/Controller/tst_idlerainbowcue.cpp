@@ -21,6 +21,7 @@ private Q_SLOTS:
     void cleanup();
     void readyCueWaitsForCollapseAndResizesThePill();
     void cueForAnOpenIslandShowsNothing();
+    void launchFlashFollowsTheSettingAsItStarts();
 
 private:
     std::unique_ptr<ScopedFakeClock> m_clock;
@@ -88,6 +89,25 @@ void TestIdleRainbowCue::cueForAnOpenIslandShowsNothing()
     QCOMPARE(intensity.count(), 0);
     QVERIFY(island.pillResizes.isEmpty());
     QVERIFY(cue.didPlayLaunchFlash());
+}
+
+// The desktop's reduce-motion setting may come in after the launch flash was scheduled (it is read
+// in the background at the program's start): the flash follows what it says when it starts.
+void TestIdleRainbowCue::launchFlashFollowsTheSettingAsItStarts()
+{
+    FakeIslandNavigation island;
+    IdleRainbowCue cue(island);
+    cue.playLaunchFlashOnce();
+    m_motion.setReduceMotion(true);
+    m_clock->advance(5s);
+    QCOMPARE(cue.launchFlashIntensity(), 0.0);
+    QVERIFY(island.pillResizes.isEmpty());
+
+    // the ready cue shows a still, fainter glow
+    cue.playIdleRainbowCue(Mode::UntilOpenOrRecallTimeout, 80ms);
+    m_motion.setReduceMotion(false);
+    m_clock->advance(100ms);
+    QCOMPARE(cue.launchFlashIntensity(), 1.0);
 }
 
 QTEST_MAIN(TestIdleRainbowCue)
