@@ -326,7 +326,10 @@ BENCHMARK(BM_StreamEndBusiestGap)->Apply(atBothPaces);
 // time the main thread was kept from its event loop from the first text until the answer screen
 // had shown its first frame (making the screen, if it is not made yet, falls in there); as
 // counters the worst question's, the processor time of the median gap, the longest gap while the
-// island thought, and the time from the first text to that first frame.
+// island thought (from the turn that asked on: the thinking screen, and the answer's screen made
+// meanwhile) with the main thread's processor time in the busiest such gap, and the time from
+// the first text to that first frame. That processor time is also a row of its own in the summary
+// (BM_ThinkingBusiestGap), beside the same frame.
 
 // Answers the questions of one run from a thread of its own, each after a pause.
 class ThinkingServerThread
@@ -368,6 +371,14 @@ private:
     std::unique_ptr<FakeMessagesServer> m_server;
 };
 
+// The main thread's processor time in its busiest gap while the island thought, over the
+// questions of the last run.
+std::optional<double> &thinkingBusyFigure()
+{
+    static std::optional<double> figure;
+    return figure;
+}
+
 void BM_FirstTextToAnswerScreen(benchmark::State &state)
 {
     constexpr int questions = 9;
@@ -396,7 +407,7 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
         runEventsFor(300);
 
         struct Figures {
-            double stallMs, busyMs, thinkingStallMs, shownMs;
+            double stallMs, busyMs, thinkingStallMs, thinkingBusyMs, shownMs;
         };
         std::vector<Figures> figures;
         for (int question = 0; question < questions; ++question) {
@@ -419,7 +430,10 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
                 }
             });
             QTimer::singleShot(10'000, &shown, &QEventLoop::quit);
-            vm.ask(QStringLiteral("Tell me about Stockholm, question %1.").arg(question + 1));
+            // asked in a turn of the event loop, as a key press asks
+            const QString asked = QStringLiteral("Tell me about Stockholm, question %1.")
+                                      .arg(question + 1);
+            QTimer::singleShot(0, &vm, [&vm, asked] { vm.ask(asked); });
             probe.start(Frame120HzMs);
             shown.exec();
             probe.stop();
@@ -430,7 +444,8 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
                 break;
             }
             figures.push_back({probe.longestAfterEndMs(), probe.longestBusyAfterEndMs(),
-                               probe.longestBeforeEndMs(), shownMs});
+                               probe.longestBeforeEndMs(), probe.longestBusyBeforeEndMs(),
+                               shownMs});
             QEventLoop ended;
             QObject::connect(&vm, &NotchViewModel::chromeChanged, &ended, [&] {
                 if (!vm.isStreaming())
@@ -447,12 +462,17 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
                   [](const Figures &a, const Figures &b) { return a.stallMs < b.stallMs; });
         const Figures &median = figures[figures.size() / 2];
         double thinkingStall = 0;
-        for (const Figures &one : figures)
+        double thinkingBusy = 0;
+        for (const Figures &one : figures) {
             thinkingStall = std::max(thinkingStall, one.thinkingStallMs);
+            thinkingBusy = std::max(thinkingBusy, one.thinkingBusyMs);
+        }
+        thinkingBusyFigure() = thinkingBusy;
         state.SetIterationTime(median.stallMs / 1000);
         state.counters["worst_stall_ms"] = figures.back().stallMs;
         state.counters["busy_ms"] = median.busyMs;
         state.counters["thinking_stall_ms"] = thinkingStall;
+        state.counters["thinking_busy_ms"] = thinkingBusy;
         state.counters["shown_ms"] = median.shownMs;
         island.root.reset();
     }
@@ -460,6 +480,22 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
     compareWith(state, "a 120 Hz frame", Frame120HzMs);
 }
 BENCHMARK(BM_FirstTextToAnswerScreen)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_ThinkingBusiestGap(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!thinkingBusyFigure()) {
+            state.SkipWithError("the questions did not run before");
+            break;
+        }
+        state.SetIterationTime(*thinkingBusyFigure() / 1000);
+    }
+    compareWith(state, "a 120 Hz frame", Frame120HzMs);
+}
+BENCHMARK(BM_ThinkingBusiestGap)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
