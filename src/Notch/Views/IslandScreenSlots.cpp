@@ -58,6 +58,16 @@ void IslandScreenSlot::show(Transition transition)
         setProgress(1);
 }
 
+void IslandScreenSlot::showAs(IslandState screen)
+{
+    m_animation.stop();
+    setProgress(1);
+    if (m_screen == screen)
+        return;
+    m_screen = screen;
+    Q_EMIT screenChanged();
+}
+
 void IslandScreenSlot::enter(Transition transition)
 {
     m_animation.stop();
@@ -106,11 +116,28 @@ IslandScreenSlots::IslandScreenSlots(QObject *parent)
 
 IslandScreenSlots::~IslandScreenSlots() = default;
 
+bool IslandScreenSlots::shareContent(IslandState a, IslandState b)
+{
+    const auto askHome = [](IslandState screen) {
+        return screen == IslandState::Listening || screen == IslandState::Thinking;
+    };
+    return a == b || (askHome(a) && askHome(b));
+}
+
 void IslandScreenSlots::present(IslandState screen, Transition transition)
 {
-    const IslandScreenSlot *shown = current();
+    IslandScreenSlot *shown = current();
     if ((shown ? shown->screen() : IslandState::Idle) == screen)
         return;
+    if (shown && screen != IslandState::Idle && !IslandTransitions::isAnimated(transition)
+        && shareContent(shown->screen(), screen)) {
+        dropPrepared();
+        clear(shown); // the current slot is the last once nothing is prepared
+        shown->showAs(screen);
+        Q_EMIT currentChanged();
+        Q_EMIT contentHeightChanged();
+        return;
+    }
 
     IslandScreenSlot *ready = m_prepared && m_prepared->screen() == screen ? m_prepared : nullptr;
     if (!ready)

@@ -18,7 +18,9 @@ class IslandScreenSlot : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Slots are made by IslandScreenSlots.")
 
-    Q_PROPERTY(IslandStateType::IslandState screen READ screen CONSTANT)
+    // the screen shown; content two screens share (the ask home, listening and thinking) takes
+    // the other's name on a quiet switch between them
+    Q_PROPERTY(IslandStateType::IslandState screen READ screen NOTIFY screenChanged)
     // the screen the island presents (false while the content leaves)
     Q_PROPERTY(bool current READ isCurrent NOTIFY currentChanged)
     // made ahead of its showing: the view makes its content in steps between frames and draws
@@ -60,6 +62,8 @@ public:
     void holdBack();
     // Shows content held back: in place at once, or on its way in carried by `transition`.
     void show(Transition transition);
+    // The same content, in place at once, now as `screen`'s.
+    void showAs(IslandState screen);
     // Starts the content's way in from the far end, carried by `transition`.
     void enter(Transition transition);
     // Starts its way out from wherever it is; `left` follows once it is gone.
@@ -69,6 +73,7 @@ public:
     QVariantAnimation &animation() { return m_animation; }
 
 Q_SIGNALS:
+    void screenChanged();
     void currentChanged();
     void preparedChanged();
     void poseChanged();
@@ -96,7 +101,9 @@ private:
 // once. The list holds the slots in drawing order, the current one last, or last but the one made
 // ahead: a screen about to be presented (the answer while the island thinks) can be prepared, its
 // slot listed (so the view makes its content in steps between frames) but not drawn; presenting
-// that screen then shows the content already made.
+// that screen then shows the content already made. A quiet change between two screens that show
+// the same content (asking a question turns the listening ask home into the thinking one) keeps
+// that content, rather than making it again in the step that asks.
 class IslandScreenSlots : public QAbstractListModel
 {
     Q_OBJECT
@@ -110,6 +117,9 @@ class IslandScreenSlots : public QAbstractListModel
 public:
     using Transition = IslandTransitions::Transition;
     enum Role { SlotRole = Qt::UserRole + 1 };
+
+    // Whether the two screens show the same content (the view makes one component for both).
+    static bool shareContent(IslandState a, IslandState b);
 
     explicit IslandScreenSlots(QObject *parent = nullptr);
     ~IslandScreenSlots() override;

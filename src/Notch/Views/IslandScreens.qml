@@ -20,6 +20,7 @@ Item {
 
     function component(screen) {
         switch (screen) {
+        // one screen for both (the model keeps it across a quiet switch between them)
         case IslandState.Listening:
         case IslandState.Thinking:
             return askHome

@@ -573,11 +573,20 @@ void TestIslandRenders::answerScreenMadeWhileThinking()
         {{QStringLiteral("The train takes "), QStringLiteral("about *40 minutes*.")},
          QStringLiteral("The train takes about 40 minutes.")},
     };
+    // the ask home the question is typed in shows that the island thinks: not made again
+    QQuickItem *home = slotView(IslandState::Listening);
+    QVERIFY(home);
+    const auto *homeScreen = home->property("item").value<QQuickItem *>();
+    QVERIFY(homeScreen);
     for (const auto &[pieces, shown] : answers) {
         // the model thinks for a while before its first words
         m_server->enqueue(FakeTurn().textPieces(pieces, 1500).finish());
         m_vm->ask(QStringLiteral("How far is Uppsala from Stockholm?"));
         QCOMPARE(m_vm->state(), IslandState::Thinking);
+        if (home) {
+            QCOMPARE(slotView(IslandState::Thinking), home);
+            QCOMPARE(home->property("item").value<QQuickItem *>(), homeScreen);
+        }
         QQuickItem *view = slotView(IslandState::Answering);
         QVERIFY(view);
         // made in steps between frames, not in the step that asked; not drawn meanwhile
@@ -587,6 +596,10 @@ void TestIslandRenders::answerScreenMadeWhileThinking()
         QCOMPARE(m_vm->state(), IslandState::Thinking);
         const auto *made = view->property("item").value<QQuickItem *>();
         QVERIFY(made);
+        if (home) {
+            QVERIFY(save(QStringLiteral("thinking.png")));
+            home = nullptr; // the follow-up's field is the answer screen's
+        }
 
         // the first words show in the screen made ahead, then the rest as before
         QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), IslandState::Answering, 10000);

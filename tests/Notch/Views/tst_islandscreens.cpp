@@ -88,6 +88,7 @@ private Q_SLOTS:
     void screenTransitions();
     void screenSwapHalfway();
     void answerMadeWhileThinking();
+    void askHomeKeptWhileThinking();
 
     void wingBar_data();
     void wingBar();
@@ -427,6 +428,29 @@ void TestIslandScreens::answerMadeWhileThinking()
     QCOMPARE(made->pose(), (IslandTransitions::ScreenPose {1, 0, 1}));
     QCOMPARE(content.contentHeight(), 400.0);
     QVERIFY(!content.prepared());
+}
+
+void TestIslandScreens::askHomeKeptWhileThinking()
+{
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    const IslandScreenSlots &content = *root.screenSlots();
+    vm.open();
+    IslandScreenSlot *home = content.current();
+    QVERIFY(home);
+    QSignalSpy renamed(home, &IslandScreenSlot::screenChanged);
+
+    // the question's quiet switch: the same content, now the thinking screen's
+    goTo(vm, IslandState::Thinking);
+    QCOMPARE(content.current(), home);
+    QCOMPARE(home->screen(), IslandState::Thinking);
+    QCOMPARE(renamed.size(), 1);
+    // cancelled: listening again, in the same content
+    goTo(vm, IslandState::Listening);
+    QCOMPARE(content.current(), home);
+    QCOMPARE(home->screen(), IslandState::Listening);
+    QCOMPARE(content.screenSlots(), QList<IslandScreenSlot *> {home});
 }
 
 void TestIslandScreens::wingBar_data()
