@@ -128,6 +128,13 @@ NotchRootModel::ChromeBand NotchRootModel::computeChromeBand() const
         if (presented)
             return ChromeBand::WingBar;
         break;
+    case IslandState::Listening:
+    case IslandState::Thinking:
+        // An open island switching to the ask home presents it a moment before it takes its
+        // state: the wing bar stays rather than being swapped for the collapse band and back.
+        if (presented && m_vm->state() != IslandState::Idle)
+            return ChromeBand::WingBar;
+        break;
     default:
         break;
     }

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void screenSwapHalfway();
     void answerMadeWhileThinking();
     void askHomeKeptWhileThinking();
+    void wingBarKeptIntoTheAskHome_data();
+    void wingBarKeptIntoTheAskHome();
 
     void wingBar_data();
     void wingBar();
@@ -451,6 +453,48 @@ void TestIslandScreens::askHomeKeptWhileThinking()
     QCOMPARE(content.current(), home);
     QCOMPARE(home->screen(), IslandState::Listening);
     QCOMPARE(content.screenSlots(), QList<IslandScreenSlot *> {home});
+}
+
+void TestIslandScreens::wingBarKeptIntoTheAskHome_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("a follow-up question from the answer") << "answer";
+    QTest::newRow("back from the history") << "history";
+    QTest::newRow("back from the apps") << "apps";
+}
+
+void TestIslandScreens::wingBarKeptIntoTheAskHome()
+{
+    QFETCH(QString, from);
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    vm.open();
+    if (from == QLatin1String("answer")) {
+        setAnswer(vm, QStringLiteral("First words"));
+        goTo(vm, IslandState::Answering);
+    } else if (from == QLatin1String("history")) {
+        vm.showHistory();
+    } else {
+        vm.showApps();
+    }
+    QCOMPARE(root.chromeBand(), NotchRootModel::ChromeBand::WingBar);
+    // every band the views are told of on the way: the band's view is made again on a change
+    QList<NotchRootModel::ChromeBand> bands;
+    connect(&root, &NotchRootModel::changed, &root, [&] { bands.append(root.chromeBand()); });
+    if (from == QLatin1String("answer"))
+        goTo(vm, IslandState::Thinking);
+    else if (from == QLatin1String("history"))
+        vm.closeHistory();
+    else
+        vm.closeApps();
+    QVERIFY(!bands.isEmpty());
+    for (const NotchRootModel::ChromeBand band : bands)
+        QCOMPARE(band, NotchRootModel::ChromeBand::WingBar);
+
+    // closing still gives up the wing bar with the ask home
+    vm.collapse();
+    QVERIFY(root.chromeBand() != NotchRootModel::ChromeBand::WingBar);
 }
 
 void TestIslandScreens::wingBar_data()
