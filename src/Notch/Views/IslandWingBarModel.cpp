@@ -59,11 +59,14 @@ void IslandWingBarModel::refresh()
 {
     QList<Item> left = leftItems();
     QList<Item> right = rightItems();
-    if (left == m_left && right == m_right)
-        return;
+    const bool leftChange = left != m_left;
+    const bool rightChange = right != m_right;
     m_left = std::move(left);
     m_right = std::move(right);
-    Q_EMIT changed();
+    if (leftChange)
+        Q_EMIT leftChanged();
+    if (rightChange)
+        Q_EMIT rightChanged();
 }
 
 QList<Item> IslandWingBarModel::leftItems() const

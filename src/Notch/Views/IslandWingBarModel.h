@@ -18,8 +18,9 @@ class IslandWingBarModel : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(NotchViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
-    Q_PROPERTY(QVariantList left READ left NOTIFY changed)
-    Q_PROPERTY(QVariantList right READ right NOTIFY changed)
+    // each wing heard of on its own: a wing's view makes all its buttons again on a change
+    Q_PROPERTY(QVariantList left READ left NOTIFY leftChanged)
+    Q_PROPERTY(QVariantList right READ right NOTIFY rightChanged)
 
 public:
     enum class Action {
@@ -66,7 +67,8 @@ public:
 
 Q_SIGNALS:
     void viewModelChanged();
-    void changed();
+    void leftChanged();
+    void rightChanged();
 
 private:
     // The views hear of a change only when a wing's items changed.

@@ -94,6 +94,8 @@ private Q_SLOTS:
 
     void wingBar_data();
     void wingBar();
+    void wingsHeardOfOnTheirOwn_data();
+    void wingsHeardOfOnTheirOwn();
     void answerBackButton();
 
     void inputRow_data();
@@ -569,6 +571,44 @@ void TestIslandScreens::wingBar()
     goTo(vm, screens.value(screen));
     QCOMPARE(describe(bar.leftItems()), left);
     QCOMPARE(describe(bar.rightItems()), right);
+}
+
+void TestIslandScreens::wingsHeardOfOnTheirOwn_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("leftHeard");
+    QTest::addColumn<int>("rightHeard");
+    QTest::newRow("the answer ends: the left wing") << "answerEnds" << 1 << 0;
+    QTest::newRow("the first text: both") << "firstText" << 1 << 1;
+}
+
+void TestIslandScreens::wingsHeardOfOnTheirOwn()
+{
+    QFETCH(QString, change);
+    QFETCH(int, leftHeard);
+    QFETCH(int, rightHeard);
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    IslandWingBarModel bar;
+    bar.setViewModel(&vm);
+    vm.open();
+    if (change == QLatin1String("answerEnds")) {
+        setAnswer(vm, QStringLiteral("text"), true);
+        goTo(vm, IslandState::Answering);
+    } else {
+        setAnswer(vm, QString(), true);
+        goTo(vm, IslandState::Thinking);
+    }
+    // a wing's view makes all its buttons again when it hears of a change
+    QSignalSpy left(&bar, &IslandWingBarModel::leftChanged);
+    QSignalSpy right(&bar, &IslandWingBarModel::rightChanged);
+    if (change == QLatin1String("answerEnds")) {
+        setAnswer(vm, QStringLiteral("text"), false);
+    } else {
+        setAnswer(vm, QStringLiteral("First words"), true);
+        goTo(vm, IslandState::Answering);
+    }
+    QCOMPARE(left.size(), leftHeard);
+    QCOMPARE(right.size(), rightHeard);
 }
 
 void TestIslandScreens::answerBackButton()
