@@ -24,7 +24,13 @@ ApplicationWindow {
     onActiveChanged: if (active) content.keyboardToPane()
     Connections {
         target: settingsWindow.view
-        function onPaneIndexChanged() { Qt.callLater(content.keyboardToPane) }
+        function onPaneIndexChanged() { paneShown.restart() }
+    }
+    // once the stack shows the new pane
+    Timer {
+        id: paneShown
+        interval: 0
+        onTriggered: content.keyboardToPane()
     }
 
     header: TabBar {
