@@ -7,13 +7,13 @@
 
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/TasksIslandModel.h"
+#include "IslandRootWindow.h"
 #include "IslandTestSupport.h"
 #include "LargeTaskStore.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Screenshot.h"
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -40,11 +40,6 @@ QString classOf(const QQuickItem *item)
     return QString::fromLatin1(item->metaObject()->className());
 }
 
-bool isA(const QQuickItem *item, const QString &typeName)
-{
-    const QString name = classOf(item);
-    return name == typeName || name.startsWith(typeName + QLatin1Char('_'));
-}
 
 } // namespace
 
@@ -106,23 +101,9 @@ void TestTasksIslandKeyboard::init()
     });
     m_vm = std::make_unique<NotchViewModel>(doubledFullHd(), m_agent->services());
     m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(m_engine.get());
-    component.setData("import QtQuick\nimport Brimlet.Notch.Controller\nimport Brimlet.Notch.Views\n"
-                      "Item { required property NotchViewModel vm\n"
-                      "  NotchRootView { anchors.fill: parent; vm: parent.vm } }\n",
-                      QUrl());
-    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-        {{QStringLiteral("vm"), QVariant::fromValue(m_vm.get())}}));
-    QVERIFY2(root, qPrintable(component.errorString()));
-    m_window = std::make_unique<QQuickWindow>();
+    m_window = IslandTest::showIsland(*m_engine, m_vm.get(), QSize(960, 540));
+    QVERIFY(m_window);
     m_window->setColor(QColor(40, 60, 90));
-    m_window->resize(960, 540);
-    root->setParentItem(m_window->contentItem());
-    root->setParent(m_window.get());
-    root->setSize(QSizeF(960, 540));
-    m_window->show();
-    m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     m_vm->open();
     settle();
@@ -141,17 +122,7 @@ void TestTasksIslandKeyboard::cleanup()
 QList<QQuickItem *> TestTasksIslandKeyboard::items(
     const QString &typeName, const std::function<bool(QQuickItem *)> &match) const
 {
-    QList<QQuickItem *> found;
-    std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
-        if (!at->isVisible())
-            return;
-        if (isA(at, typeName) && (!match || match(at)))
-            found.append(at);
-        for (QQuickItem *child : at->childItems())
-            walk(child);
-    };
-    walk(m_window->contentItem());
-    return found;
+    return IslandTest::visibleItems(m_window->contentItem(), typeName, match);
 }
 
 QQuickItem *TestTasksIslandKeyboard::item(const QString &typeName,
@@ -174,7 +145,7 @@ QQuickItem *TestTasksIslandKeyboard::tabTo(const std::function<bool(QQuickItem *
 QQuickItem *TestTasksIslandKeyboard::focusedIn(const QString &typeName) const
 {
     for (QQuickItem *at = m_window->activeFocusItem(); at; at = at->parentItem()) {
-        if (isA(at, typeName))
+        if (IslandTest::isA(at, typeName))
             return at;
     }
     return nullptr;
@@ -274,7 +245,7 @@ void TestTasksIslandKeyboard::escapeFromARowGoesHome()
     openTasks();
     const auto isChip = [](const QString &title) {
         return [title](QQuickItem *focused) {
-            return isA(focused, u"TaskChip"_qs) && focused->property("title") == title;
+            return IslandTest::isA(focused, u"TaskChip"_qs) && focused->property("title") == title;
         };
     };
     if (oneProject) {
@@ -474,7 +445,7 @@ void TestTasksIslandKeyboard::monthKeepsTheKeyboardsDayInView()
                  })));
     QVERIFY(tabTo([&](QQuickItem *focused) { return grid->isAncestorOf(focused); }));
     QQuickItem *weeks = grid->parentItem();
-    while (weeks && !isA(weeks, u"ThinScrollChrome"_qs))
+    while (weeks && !IslandTest::isA(weeks, u"ThinScrollChrome"_qs))
         weeks = weeks->parentItem();
     QVERIFY(weeks);
     const auto shown = [&] {

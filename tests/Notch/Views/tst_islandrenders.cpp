@@ -7,6 +7,7 @@
 #include "Agent/Views/TasksIslandModel.h"
 #include "App/WidgetAskTools.h"
 #include "FakeMessagesServer.h"
+#include "IslandRootWindow.h"
 #include "IslandTestSupport.h"
 #include "LLM/ClaudeProvider.h"
 #include "LLM/LLMError.h"
@@ -228,10 +229,8 @@ void TestIslandRenders::startIsland()
                                             m_provider.get(), nullptr);
 
     m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(m_engine.get());
     // a desktop behind the island, so its glass and shadows read as they would on screen
-    component.setData(R"(
+    m_window = IslandTest::showIsland(*m_engine, m_vm.get(), QSize(640, 600), R"(
         import QtQuick
         import Brimlet.Notch.Controller
         import Brimlet.Notch.Views
@@ -242,18 +241,8 @@ void TestIslandRenders::startIsland()
                 GradientStop { position: 1; color: "#8d7a86" }
             }
             NotchRootView { anchors.fill: parent; vm: parent.vm }
-        })",
-                      QUrl());
-    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-        {{QStringLiteral("vm"), QVariant::fromValue(m_vm.get())}}));
-    QVERIFY2(root, qPrintable(component.errorString()));
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(640, 600);
-    root->setParentItem(m_window->contentItem());
-    root->setParent(m_window.get());
-    root->setSize(QSizeF(640, 600));
-    m_window->show();
-    m_window->requestActivate();
+        })");
+    QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 

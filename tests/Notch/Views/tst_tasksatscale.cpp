@@ -9,13 +9,13 @@
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/TasksIslandModel.h"
 #include "Agent/Views/TasksListState.h"
+#include "IslandRootWindow.h"
 #include "IslandTestSupport.h"
 #include "LargeTaskStore.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Screenshot.h"
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -89,22 +89,8 @@ void TestTasksAtScale::init()
     QCOMPARE(m_agent->tasks.listTasks().size(), TaskCount);
     m_vm = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_agent->services());
     m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(m_engine.get());
-    component.setData("import QtQuick\nimport Brimlet.Notch.Controller\nimport Brimlet.Notch.Views\n"
-                      "Item { required property NotchViewModel vm\n"
-                      "  NotchRootView { anchors.fill: parent; vm: parent.vm } }\n",
-                      QUrl());
-    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-        {{QStringLiteral("vm"), QVariant::fromValue(m_vm.get())}}));
-    QVERIFY2(root, qPrintable(component.errorString()));
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(640, 600);
-    root->setParentItem(m_window->contentItem());
-    root->setParent(m_window.get());
-    root->setSize(QSizeF(640, 600));
-    m_window->show();
-    m_window->requestActivate();
+    m_window = IslandTest::showIsland(*m_engine, m_vm.get(), QSize(640, 600));
+    QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
@@ -121,19 +107,7 @@ void TestTasksAtScale::cleanup()
 QList<QQuickItem *> TestTasksAtScale::items(const QString &typeName,
                                             const std::function<bool(QQuickItem *)> &match) const
 {
-    QList<QQuickItem *> found;
-    const QString prefix = typeName + QLatin1Char('_');
-    std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
-        if (!at->isVisible())
-            return;
-        const QString className = QString::fromLatin1(at->metaObject()->className());
-        if ((className == typeName || className.startsWith(prefix)) && (!match || match(at)))
-            found.append(at);
-        for (QQuickItem *child : at->childItems())
-            walk(child);
-    };
-    walk(m_window->contentItem());
-    return found;
+    return IslandTest::visibleItems(m_window->contentItem(), typeName, match);
 }
 
 QQuickItem *TestTasksAtScale::item(const QString &typeName,
