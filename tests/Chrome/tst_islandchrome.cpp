@@ -792,6 +792,30 @@ void TestIslandChrome::resizingRepaintsAllThatMoves_data()
     }
 }
 
+namespace {
+
+// The open island's shadows and background, the pointer over it by `hoverAccent`.
+struct OpenIslandCanvases
+{
+    explicit OpenIslandCanvases(double hoverAccent)
+    {
+        shadows.setTopRadius(19);
+        shadows.setBottomRadius(34);
+        shadows.setExpanded(1);
+        shadows.setHoverAccent(hoverAccent);
+        background.setHoverAccent(hoverAccent);
+    }
+    IslandCanvasItem &pick(bool wantShadows)
+    {
+        return wantShadows ? static_cast<IslandCanvasItem &>(shadows) : background;
+    }
+
+    IslandShadows shadows;
+    IslandBackground background;
+};
+
+} // namespace
+
 // What an island's canvas keeps at a new size (all but its resizedArea) is what it would draw
 // there: the outline's corners, the blur of its shadows and its bands end where the area begins.
 void TestIslandChrome::resizingRepaintsAllThatMoves()
@@ -802,14 +826,8 @@ void TestIslandChrome::resizingRepaintsAllThatMoves()
     QFETCH(QSizeF, to);
     QFETCH(double, hoverAccent);
     QFETCH(bool, keepsSome);
-    IslandShadows shadowItem; // as the open island's
-    shadowItem.setTopRadius(19);
-    shadowItem.setBottomRadius(34);
-    shadowItem.setExpanded(1);
-    shadowItem.setHoverAccent(hoverAccent);
-    IslandBackground background;
-    background.setHoverAccent(hoverAccent);
-    IslandCanvasItem &item = shadows ? static_cast<IslandCanvasItem &>(shadowItem) : background;
+    OpenIslandCanvases canvases(hoverAccent);
+    IslandCanvasItem &item = canvases.pick(shadows);
     const QSizeF margins = shadows ? 2 * QSizeF(IslandShadows::reachValue, IslandShadows::reachValue)
                                    : QSizeF();
     auto drawnAt = [&](const QSizeF &island) {
@@ -870,14 +888,8 @@ void TestIslandChrome::paintsInBandsAsInOneGo()
     QFETCH(bool, shadows);
     QFETCH(qreal, dpr);
     QFETCH(double, hoverAccent);
-    IslandShadows shadowItem; // as the open island's
-    shadowItem.setTopRadius(19);
-    shadowItem.setBottomRadius(34);
-    shadowItem.setExpanded(1);
-    shadowItem.setHoverAccent(hoverAccent);
-    IslandBackground background;
-    background.setHoverAccent(hoverAccent);
-    IslandCanvasItem &item = shadows ? static_cast<IslandCanvasItem &>(shadowItem) : background;
+    OpenIslandCanvases canvases(hoverAccent);
+    IslandCanvasItem &item = canvases.pick(shadows);
     const double margin = shadows ? 2 * IslandShadows::reachValue : 0;
     item.setSize(QSizeF(401.25 + margin, 330.5 + margin));
 
