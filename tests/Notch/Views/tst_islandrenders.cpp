@@ -620,7 +620,7 @@ void TestIslandRenders::answerScreenFinishedWhenTheTextComesFirst()
     QCOMPARE(view->property("status").toInt(), LoaderReady);
     QVERIFY(view->property("item").value<QQuickItem *>());
     QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
-    QCOMPARE(shownAnswerText(), QStringLiteral("Sunlight scatters off air."));
+    QTRY_COMPARE(shownAnswerText(), QStringLiteral("Sunlight scatters off air.")); // its next frame
 
     // an answer that comes at once, without a pause to think
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Blue light scatters the most.")));
