@@ -141,11 +141,11 @@ struct OpenedIsland
     }
 };
 
-// The stand-in API on a thread of its own, as the network would be.
+// The stand-in API on a thread of its own, as the network would be, answering `turns` in turn.
 class ServerThread
 {
 public:
-    ServerThread(const QStringList &pieces, int deltasPerMs)
+    explicit ServerThread(const QList<FakeTurn> &turns)
     {
         m_context.moveToThread(&m_thread);
         m_thread.start();
@@ -153,12 +153,8 @@ public:
             &m_context,
             [&] {
                 m_server = std::make_unique<FakeMessagesServer>();
-                FakeTurn turn;
-                for (qsizetype at = 0; at < pieces.size(); at += deltasPerMs) {
-                    turn.textPieces(pieces.mid(at, deltasPerMs));
-                    turn.raw(": next\n\n", 1);
-                }
-                m_server->enqueue(turn.finish());
+                for (const FakeTurn &turn : turns)
+                    m_server->enqueue(turn);
             },
             Qt::BlockingQueuedConnection);
     }
@@ -176,6 +172,18 @@ private:
     QObject m_context;
     std::unique_ptr<FakeMessagesServer> m_server;
 };
+
+// The answer's pieces, `deltasPerMs` of them a millisecond apart.
+FakeTurn pacedAnswer(const QStringList &pieces, int deltasPerMs)
+{
+    FakeTurn turn;
+    for (qsizetype at = 0; at < pieces.size(); at += deltasPerMs) {
+        turn.textPieces(pieces.mid(at, deltasPerMs));
+        turn.raw(": next\n\n", 1);
+    }
+    turn.finish();
+    return turn;
+}
 
 // Each row at the two paces of the stand-in, one run each, its time set by the benchmark.
 void atBothPaces(benchmark::internal::Benchmark *rows)
@@ -207,7 +215,7 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
     QSslSocket::supportsSsl();
     QSslConfiguration::defaultConfiguration();
     for (auto _ : state) {
-        ServerThread server(pieces, int(state.range(0)));
+        ServerThread server({pacedAnswer(pieces, int(state.range(0)))});
         ClaudeProvider provider(&keys, ClaudeProvider::Options {server.baseUrl()});
         IslandTest::AgentIslandFixture agent;
         NotchViewModel vm(IslandTest::macBook(), agent.services(), &provider, nullptr);
@@ -331,45 +339,21 @@ BENCHMARK(BM_StreamEndBusiestGap)->Apply(atBothPaces);
 // the first text to that first frame. That processor time is also a row of its own in the summary
 // (BM_ThinkingBusiestGap), beside the same frame.
 
-// Answers the questions of one run from a thread of its own, each after a pause.
-class ThinkingServerThread
+// The answers to the questions of one run, each after a pause.
+QList<FakeTurn> thoughtAnswers(int questions, int pauseMs)
 {
-public:
-    ThinkingServerThread(int questions, int pauseMs)
-    {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            &m_context,
-            [&] {
-                m_server = std::make_unique<FakeMessagesServer>();
-                for (int question = 0; question < questions; ++question) {
-                    m_server->enqueue(
-                        FakeTurn()
-                            .textPieces({QStringLiteral("Stockholm is the **capital** of "),
-                                         QStringLiteral("Sweden, spread over *fourteen "),
-                                         QStringLiteral("islands* where Lake Mälaren meets "),
-                                         QStringLiteral("the Baltic Sea.")},
-                                        pauseMs)
-                            .finish());
-                }
-            },
-            Qt::BlockingQueuedConnection);
+    QList<FakeTurn> turns;
+    for (int question = 0; question < questions; ++question) {
+        turns.append(FakeTurn()
+                         .textPieces({QStringLiteral("Stockholm is the **capital** of "),
+                                      QStringLiteral("Sweden, spread over *fourteen "),
+                                      QStringLiteral("islands* where Lake Mälaren meets "),
+                                      QStringLiteral("the Baltic Sea.")},
+                                     pauseMs)
+                         .finish());
     }
-    ~ThinkingServerThread()
-    {
-        QMetaObject::invokeMethod(&m_context, [&] { m_server.reset(); },
-                                  Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    QUrl baseUrl() const { return m_server->baseUrl(); }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    std::unique_ptr<FakeMessagesServer> m_server;
-};
+    return turns;
+}
 
 // The main thread's processor time in its busiest gap while the island thought, over the
 // questions of the last run.
@@ -393,7 +377,7 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
     QSslSocket::supportsSsl();
     QSslConfiguration::defaultConfiguration();
     for (auto _ : state) {
-        ThinkingServerThread server(questions, thinkingMs);
+        ServerThread server(thoughtAnswers(questions, thinkingMs));
         ClaudeProvider provider(&keys, ClaudeProvider::Options {server.baseUrl()});
         IslandTest::AgentIslandFixture agent;
         NotchViewModel vm(IslandTest::macBook(), agent.services(), &provider, nullptr);
