@@ -28,6 +28,38 @@ namespace {
 
 enum class Fill { Empty, Typical, Crowded };
 
+// An agent screen's window: the engine, the window and the screen it shows.
+struct ScreenWindow
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> object;
+};
+
+// Makes `source` (a QML item with a required `model`) for `model` and shows it at `rect` in a
+// window 520 points wide and `height` tall; null (the reason logged) when it cannot be made.
+QQuickItem *show(ScreenWindow &view, const QByteArray &source, QObject *model, int height,
+                 const QRectF &rect)
+{
+    view.engine.addImportPath(u"qrc:/"_qs);
+    QQmlComponent component(&view.engine);
+    component.setData(source, QUrl());
+    view.object.reset(
+        component.createWithInitialProperties({{u"model"_qs, QVariant::fromValue(model)}}));
+    auto *screen = qobject_cast<QQuickItem *>(view.object.get());
+    if (!screen) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    view.window.setColor(QColor(12, 12, 14));
+    view.window.resize(520, height);
+    screen->setParentItem(view.window.contentItem());
+    screen->setPosition(rect.topLeft());
+    screen->setSize(rect.size());
+    view.window.show();
+    return screen;
+}
+
 // A store's tasks screen on 2 March 2026 in a window of its own, the island's dark behind; the
 // store is empty unless `prepareStore` writes it first.
 struct TasksScreen
@@ -39,30 +71,13 @@ struct TasksScreen
         model = std::make_unique<TasksIslandModel>(f.store.get(), f.reminders.get());
         model->setCalendar(calendar(QLocale(QLocale::English, QLocale::UnitedStates)));
         model->reload();
-        engine.addImportPath(u"qrc:/"_qs);
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nTasksIslandView { }\n",
-                          QUrl());
-        object.reset(component.createWithInitialProperties(
-            {{u"model"_qs, QVariant::fromValue(model.get())}}));
-        screen = qobject_cast<QQuickItem *>(object.get());
-        if (!screen) {
-            qWarning().noquote() << component.errorString();
-            return;
-        }
-        window.setColor(QColor(12, 12, 14));
-        window.resize(520, 600);
-        screen->setParentItem(window.contentItem());
-        screen->setPosition({14, 14});
-        screen->setSize({492, 572});
-        window.show();
+        screen = show(view, "import QtQuick\nimport Brimlet.Agent.Views\nTasksIslandView { }\n",
+                      model.get(), 600, QRectF(14, 14, 492, 572));
     }
 
     Fixture f;
     std::unique_ptr<TasksIslandModel> model;
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QObject> object;
+    ScreenWindow view;
     QQuickItem *screen = nullptr;
 };
 
@@ -77,29 +92,14 @@ struct MonthScreen
             f.store.get(), calendar(QLocale(QLocale::English, QLocale::UnitedKingdom)));
         model->setScope(CalendarIslandModel::Scope::Month);
         QCoreApplication::processEvents();
-        engine.addImportPath(u"qrc:/"_qs);
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Brimlet.Agent.Views\nCalendarIslandView { }\n",
-                          QUrl());
-        object.reset(component.createWithInitialProperties(
-            {{u"model"_qs, QVariant::fromValue(model.get())}}));
-        screen = qobject_cast<QQuickItem *>(object.get());
-        if (!screen) {
-            qWarning().noquote() << component.errorString();
-            return;
-        }
-        window.setColor(QColor(12, 12, 14));
-        window.resize(520, height);
-        screen->setParentItem(window.contentItem());
-        screen->setSize({492, double(height - margin)});
-        window.show();
+        screen = show(view, "import QtQuick\nimport Brimlet.Agent.Views\nCalendarIslandView { }\n",
+                      model.get(), height,
+                      QRectF(0, 0, 492, double(height - margin)));
     }
 
     Fixture f;
     std::unique_ptr<CalendarIslandModel> model;
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QObject> object;
+    ScreenWindow view;
     QQuickItem *screen = nullptr;
 };
 
@@ -140,26 +140,11 @@ private:
     QImage render(const QByteArray &source, QObject *model, const QString &name,
                   int height = 540)
     {
-        QQmlEngine engine;
-        engine.addImportPath(u"qrc:/"_qs);
-        QQmlComponent component(&engine);
-        component.setData(source, QUrl());
-        QQuickWindow window;
-        window.setColor(QColor(12, 12, 14));
-        window.resize(520, height);
-        std::unique_ptr<QObject> object(
-            component.createWithInitialProperties({{u"model"_qs, QVariant::fromValue(model)}}));
-        if (!object) {
-            qWarning().noquote() << component.errorString();
+        ScreenWindow view;
+        if (!show(view, source, model, height, QRectF(14, 14, 492, height - 28)))
             return {};
-        }
-        auto *item = qobject_cast<QQuickItem *>(object.get());
-        item->setParentItem(window.contentItem());
-        item->setPosition({14, 14});
-        item->setSize({492, qreal(height - 28)});
-        window.show();
         QTest::qWait(150);
-        const QImage image = window.grabWindow();
+        const QImage image = view.window.grabWindow();
         saveScreenshot(image, name + u".png"_qs);
         return image;
     }
@@ -264,7 +249,7 @@ private Q_SLOTS:
         TasksScreen tasks;
         QQuickItem *screen = tasks.screen;
         QVERIFY(screen);
-        QVERIFY(QTest::qWaitForWindowExposed(&tasks.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&tasks.view.window));
 
         auto *picker = screen->findChild<QQuickItem *>(u"duePicker"_qs);
         QVERIFY(picker);
@@ -293,7 +278,7 @@ private Q_SLOTS:
         TasksScreen tasks;
         QQuickItem *screen = tasks.screen;
         QVERIFY(screen);
-        QQuickWindow &window = tasks.window;
+        QQuickWindow &window = tasks.view.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         // a tooltip shows in the window's popup layer, wherever it was made
@@ -357,7 +342,7 @@ private Q_SLOTS:
         });
         QQuickItem *screen = tasks.screen;
         QVERIFY(screen);
-        QQuickWindow &window = tasks.window;
+        QQuickWindow &window = tasks.view.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *list = screen->findChild<QQuickItem *>(u"tasksList"_qs);
@@ -426,7 +411,7 @@ private Q_SLOTS:
         });
         QQuickItem *screen = tasks.screen;
         QVERIFY(screen);
-        QQuickWindow &window = tasks.window;
+        QQuickWindow &window = tasks.view.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         TasksIslandModel &model = *tasks.model;
@@ -493,7 +478,7 @@ private Q_SLOTS:
         TasksScreen tasks;
         QQuickItem *screen = tasks.screen;
         QVERIFY(screen);
-        QQuickWindow &window = tasks.window;
+        QQuickWindow &window = tasks.view.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *picker = screen->findChild<QQuickItem *>(u"duePicker"_qs);
@@ -545,7 +530,7 @@ private Q_SLOTS:
         QQuickItem *screen = month.screen;
         QVERIFY(screen);
         CalendarIslandModel &model = *month.model;
-        QQuickWindow &window = month.window;
+        QQuickWindow &window = month.view.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *grid = screen->findChild<QQuickItem *>(u"monthGrid"_qs);
@@ -590,7 +575,7 @@ private Q_SLOTS:
         MonthScreen month(260, 0);
         QQuickItem *screen = month.screen;
         QVERIFY(screen);
-        QQuickWindow &window = month.window;
+        QQuickWindow &window = month.view.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *grid = screen->findChild<QQuickItem *>(u"monthGrid"_qs);
