@@ -1,5 +1,7 @@
 #include "PopupFocus.h"
 
+#include <QQuickWindow>
+
 namespace {
 
 bool isWithin(const QQuickItem *item, const QQuickItem *ancestor)
@@ -21,4 +23,20 @@ bool PopupFocus::isInPopupLayer(const QQuickItem *view, const QQuickItem *focuse
 bool PopupFocus::isAdrift(const QQuickItem *view, const QQuickItem *focused)
 {
     return !focused || focused == view || !isWithin(focused, view);
+}
+
+QQuickItem *PopupFocus::firstTabStopOf(const QQuickItem *view, const QQuickItem *outside)
+{
+    QQuickWindow *window = view ? view->window() : nullptr;
+    if (!window)
+        return nullptr;
+    QQuickItem *first = window->contentItem()->nextItemInFocusChain(true);
+    QQuickItem *stop = first;
+    // the chain is a ring: once round it, no stop lies outside
+    while (stop && outside && isWithin(stop, outside)) {
+        stop = stop->nextItemInFocusChain(true);
+        if (stop == first)
+            return nullptr;
+    }
+    return stop && stop->activeFocusOnTab() ? stop : nullptr;
 }

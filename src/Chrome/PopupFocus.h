@@ -32,4 +32,13 @@ public:
     {
         return isAdrift(view, focused);
     }
+
+    // The first Tab stop of the window `view` is in that lies outside `outside` (any stop when
+    // `outside` is null), or null when the window has none there: where the keyboard goes when
+    // the control that had it went with a part of the view.
+    static QQuickItem *firstTabStopOf(const QQuickItem *view, const QQuickItem *outside);
+    Q_INVOKABLE QQuickItem *firstTabStop(QQuickItem *view, QQuickItem *outside) const
+    {
+        return firstTabStopOf(view, outside);
+    }
 };

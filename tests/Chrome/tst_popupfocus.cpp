@@ -1,5 +1,6 @@
 #include "Chrome/PopupFocus.h"
 
+#include <QQuickWindow>
 #include <QtTest>
 
 // The keyboard counts as in a menu or popup only when it sits outside the view's tree and
@@ -46,6 +47,28 @@ private Q_SLOTS:
         QVERIFY(PopupFocus::isAdrift(&view, &menuItem));
         QVERIFY(!PopupFocus::isAdrift(&view, &field));
         QVERIFY(!PopupFocus::isAdrift(&view, &row));
+    }
+
+    // A control that went with a part of the window leaves the keyboard to the first Tab stop
+    // outside that part, wherever the chain starts; none when every stop lies inside it.
+    void firstTabStopOutsideAPart()
+    {
+        QQuickWindow window;
+        QQuickItem bar(window.contentItem());
+        QQuickItem barButton(&bar);
+        QQuickItem screen(window.contentItem());
+        QQuickItem label(&screen);
+        QQuickItem screenButton(&screen);
+        for (QQuickItem *stop : {&barButton, &screenButton})
+            stop->setActiveFocusOnTab(true);
+
+        QCOMPARE(PopupFocus::firstTabStopOf(&bar, &bar), &screenButton);
+        QCOMPARE(PopupFocus::firstTabStopOf(&bar, nullptr), &barButton);
+        screenButton.setActiveFocusOnTab(false);
+        QCOMPARE(PopupFocus::firstTabStopOf(&bar, &bar), nullptr);
+        QCOMPARE(PopupFocus::firstTabStopOf(&bar, nullptr), &barButton);
+        QQuickItem alone; // in no window
+        QCOMPARE(PopupFocus::firstTabStopOf(&alone, nullptr), nullptr);
     }
 };
 

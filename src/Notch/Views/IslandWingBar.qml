@@ -26,14 +26,6 @@ Item {
             keyboardIntoScreen.restart()
     }
 
-    function inBar(item) {
-        for (; item; item = item.parent) {
-            if (item === bar)
-                return true
-        }
-        return false
-    }
-
     // The new screen is made and takes input within a few frames: until then the window's first
     // Tab stop is the wing's own back button. A screen with no control of its own (an empty
     // history) gives the keyboard to that button once the screen has had its time.
@@ -58,19 +50,12 @@ Item {
                 stop()
                 return
             }
-            const first = window.contentItem.nextItemInFocusChain(true)
-            let stopAt = first
-            for (let k = 0; stopAt && k < 64 && bar.inBar(stopAt); ++k) {
-                stopAt = stopAt.nextItemInFocusChain(true)
-                if (stopAt === first)
-                    stopAt = null
-            }
+            let stopAt = PopupFocus.firstTabStop(bar, bar)
             if (!stopAt && tries >= mostTries)
-                stopAt = first
-            const found = stopAt && stopAt.activeFocusOnTab
-            if (found || tries >= mostTries)
+                stopAt = PopupFocus.firstTabStop(bar, null)
+            if (stopAt || tries >= mostTries)
                 stop()
-            if (found)
+            if (stopAt)
                 stopAt.forceActiveFocus(Qt.TabFocusReason)
         }
     }
