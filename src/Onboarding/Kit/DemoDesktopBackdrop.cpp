@@ -3,10 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QQuickWindow>
 #include <QSvgRenderer>
 
-#include <cmath>
 
 namespace {
 
@@ -18,7 +16,7 @@ constexpr double HairlineHeight = 0.5;
 } // namespace
 
 DemoDesktopBackdrop::DemoDesktopBackdrop(QQuickItem *parent)
-    : IslandCanvasItem(parent)
+    : DemoCachedCanvas(parent)
 {
 }
 
@@ -27,9 +25,8 @@ void DemoDesktopBackdrop::setCornerRadius(double radius)
     if (radius == m_cornerRadius)
         return;
     m_cornerRadius = radius;
-    m_stale = true;
+    redraw();
     Q_EMIT backdropChanged();
-    update();
 }
 
 void DemoDesktopBackdrop::setMenuBarHeight(double height)
@@ -37,30 +34,15 @@ void DemoDesktopBackdrop::setMenuBarHeight(double height)
     if (height == m_menuBarHeight)
         return;
     m_menuBarHeight = height;
-    m_stale = true;
+    redraw();
     Q_EMIT backdropChanged();
-    update();
-}
-
-void DemoDesktopBackdrop::paint(QPainter *painter)
-{
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (m_stale || m_drawn.size() != pixels || m_drawn.devicePixelRatio() != dpr) {
-        m_drawn = draw(pixels, dpr);
-        m_stale = false;
-    }
-    if (!m_drawn.isNull())
-        painter->drawImage(QPointF(0, 0), m_drawn);
 }
 
 QImage DemoDesktopBackdrop::draw(QSize pixels, qreal dpr) const
 {
     if (pixels.isEmpty())
         return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(dpr);
+    QImage image = blankImage(pixels, dpr);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Chrome/Drawing/IslandCanvasItem.h"
+#include "DemoCachedCanvas.h"
 
 #include <QImage>
 #include <QtQml/qqmlregistration.h>
@@ -9,7 +9,7 @@
 // highlight from the top edge to the middle, and the translucent menu bar with its hairline, the
 // whole cut to rounded corners unless `cornerRadius` is 0. Drawn once per size; the scenes move
 // over it.
-class DemoDesktopBackdrop : public IslandCanvasItem
+class DemoDesktopBackdrop : public DemoCachedCanvas
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,16 +29,13 @@ public:
     double menuBarHeight() const { return m_menuBarHeight; }
     void setMenuBarHeight(double height);
 
-    void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void backdropChanged();
 
 private:
-    QImage draw(QSize pixels, qreal dpr) const;
+    QImage draw(QSize pixels, qreal dpr) const override;
 
     double m_cornerRadius = 28;
     double m_menuBarHeight = 22;
-    QImage m_drawn;
-    bool m_stale = true;
 };

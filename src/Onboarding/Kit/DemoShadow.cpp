@@ -4,21 +4,19 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
 
 DemoShadow::DemoShadow(QQuickItem *parent)
-    : IslandCanvasItem(parent)
+    : DemoCachedCanvas(parent)
 {
 }
 
 void DemoShadow::changed()
 {
-    m_stale = true;
+    redraw();
     Q_EMIT shadowChanged();
-    update();
 }
 
 void DemoShadow::setCornerRadius(double radius)
@@ -73,18 +71,6 @@ bool DemoShadow::drawsNothing() const
     return m_color.alpha() == 0;
 }
 
-void DemoShadow::paint(QPainter *painter)
-{
-    // called once per band of rows: the shadow is blurred once and then only drawn
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (m_stale || m_drawn.size() != pixels || m_drawn.devicePixelRatio() != dpr) {
-        m_drawn = draw(pixels, dpr);
-        m_stale = false;
-    }
-    if (!m_drawn.isNull())
-        painter->drawImage(QPointF(0, 0), m_drawn);
-}
 
 QImage DemoShadow::draw(QSize pixels, qreal dpr) const
 {

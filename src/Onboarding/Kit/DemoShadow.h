@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Chrome/Drawing/IslandCanvasItem.h"
+#include "DemoCachedCanvas.h"
 
 #include <QColor>
 #include <QImage>
@@ -10,7 +10,7 @@
 // hint, the mock chat and settings windows). The item reaches `reach` points past the shape on
 // every side: lay it out as the shape's rectangle with margins of -reach. The blurred shadow is
 // made once per size and look, so a scene that only moves or fades it never blurs again.
-class DemoShadow : public IslandCanvasItem
+class DemoShadow : public DemoCachedCanvas
 {
     Q_OBJECT
     QML_ELEMENT
@@ -40,7 +40,6 @@ public:
     double reach() const;
 
     bool drawsNothing() const override;
-    void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void shadowChanged();
@@ -48,13 +47,11 @@ Q_SIGNALS:
 private:
     void changed();
     // the shadow at `pixels` device pixels
-    QImage draw(QSize pixels, qreal dpr) const;
+    QImage draw(QSize pixels, qreal dpr) const override;
 
     double m_cornerRadius = 0;
     double m_blurRadius = 0;
     QColor m_color = Qt::transparent;
     double m_offsetX = 0;
     double m_offsetY = 0;
-    QImage m_drawn; // kept between repaints of the same size and look
-    bool m_stale = true;
 };

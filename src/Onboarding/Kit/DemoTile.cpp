@@ -4,11 +4,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QQuickWindow>
 #include <QSvgRenderer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -23,15 +21,14 @@ QString localPath(const QUrl &url)
 } // namespace
 
 DemoTile::DemoTile(QQuickItem *parent)
-    : IslandCanvasItem(parent)
+    : DemoCachedCanvas(parent)
 {
 }
 
 void DemoTile::changed()
 {
-    m_stale = true;
+    redraw();
     Q_EMIT tileChanged();
-    update();
 }
 
 void DemoTile::setSource(const QUrl &source)
@@ -79,25 +76,12 @@ bool DemoTile::drawsNothing() const
     return m_source.isEmpty() && m_from.alpha() == 0 && m_to.alpha() == 0;
 }
 
-void DemoTile::paint(QPainter *painter)
-{
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (m_stale || m_drawn.size() != pixels || m_drawn.devicePixelRatio() != dpr) {
-        m_drawn = draw(pixels, dpr);
-        m_stale = false;
-    }
-    if (!m_drawn.isNull())
-        painter->drawImage(QPointF(0, 0), m_drawn);
-}
 
 QImage DemoTile::draw(QSize pixels, qreal dpr) const
 {
     if (pixels.isEmpty())
         return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(dpr);
+    QImage image = blankImage(pixels, dpr);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Chrome/Drawing/IslandCanvasItem.h"
+#include "DemoCachedCanvas.h"
 
 #include <QColor>
 #include <QImage>
@@ -10,7 +10,7 @@
 // A rounded tile of the demo scenes: a picture of the scenes' own (scaled to fill and cut, or to
 // fit) or, without one, a gradient from its top-left to its bottom-right corner. A picture that
 // cannot be read leaves the tile empty. Drawn once per size and look.
-class DemoTile : public IslandCanvasItem
+class DemoTile : public DemoCachedCanvas
 {
     Q_OBJECT
     QML_ELEMENT
@@ -36,20 +36,17 @@ public:
     void setGradientTo(const QColor &color);
 
     bool drawsNothing() const override;
-    void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void tileChanged();
 
 private:
     void changed();
-    QImage draw(QSize pixels, qreal dpr) const;
+    QImage draw(QSize pixels, qreal dpr) const override;
 
     QUrl m_source;
     bool m_fill = true;
     double m_radius = 0;
     QColor m_from = Qt::transparent;
     QColor m_to = Qt::transparent;
-    QImage m_drawn;
-    bool m_stale = true;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Chrome/Drawing/IslandCanvasItem.h"
+
+#include <QImage>
+#include <QtQml/qqmlregistration.h>
+
+// A canvas of the demo scenes that is drawn once per size and look: the drawing is kept and only
+// copied when the item repaints (once per band of rows, or when the window wants it again), so a
+// scene that moves or fades the item never draws it again.
+class DemoCachedCanvas : public IslandCanvasItem
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    using IslandCanvasItem::IslandCanvasItem;
+
+    void paint(QPainter *painter) final;
+
+protected:
+    // The look changed: the drawing is made again at the next repaint, which this asks for.
+    void redraw();
+    // The item drawn at `pixels` device pixels at `dpr`, or a null image when it shows nothing.
+    virtual QImage draw(QSize pixels, qreal dpr) const = 0;
+    // A transparent image of `pixels` at `dpr` to draw on.
+    static QImage blankImage(QSize pixels, qreal dpr);
+
+private:
+    QImage m_drawn;
+    bool m_stale = true;
+};
