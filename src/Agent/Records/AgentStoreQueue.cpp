@@ -4,7 +4,6 @@ AgentStoreQueue::AgentStoreQueue(const QString &label)
     : m_thread(QThread::create([this] { loop(); }))
 {
     m_thread->setObjectName(label);
-    m_thread->start();
 }
 
 AgentStoreQueue::~AgentStoreQueue()
@@ -25,6 +24,12 @@ void AgentStoreQueue::run(const std::function<void()> &work)
     }
     Job job {&work};
     QMutexLocker lock(&m_mutex);
+    // the thread starts with the first job: a store that is made at start but not used before
+    // the first frame costs no thread there
+    if (!m_started) {
+        m_started = true;
+        m_thread->start();
+    }
     m_jobs.push_back(&job);
     m_wake.wakeOne();
     while (!job.done)

@@ -11,8 +11,8 @@
 #include <type_traits>
 
 // The serial queue of one of the agent's stores: a thread of its own, named after the store
-// ("app.brimlet.task-store"), on which every operation of the store runs while its caller
-// waits. Operations from any thread are thereby serialised, and each sees the effects of all
+// ("app.brimlet.task-store") and started with the first operation, on which every operation of
+// the store runs while its caller waits. Operations from any thread are thereby serialised, and each sees the effects of all
 // earlier ones, file writes included.
 //
 // Work handed in from the queue's own thread runs at once instead of waiting on itself.
@@ -54,5 +54,6 @@ private:
     QWaitCondition m_finished; // a job is done
     std::deque<Job *> m_jobs;
     bool m_stopping = false;
+    bool m_started = false;
     std::unique_ptr<QThread> m_thread;
 };

@@ -49,6 +49,19 @@ F realCall(const char *name)
 {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
+// The threads of this process named `name` (the kernel keeps the first 15 bytes of a name).
+int threadsNamed(const QString &name)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly)
+            && name.left(15).toUtf8() == comm.readAll().trimmed())
+            ++count;
+    }
+    return count;
+}
 } // namespace
 
 extern "C" int fdatasync(int fd)
@@ -256,6 +269,23 @@ private Q_SLOTS:
             QCOMPARE(projects[1].sortOrder, 0);
             QVERIFY(!projects[2].icon); // not given icons either
         }
+    }
+
+    // The store's queue thread starts with its first operation, not when the store is made at
+    // start, and the store ends cleanly either way.
+    void queueThreadStartsWithTheFirstOperation()
+    {
+        const QString label = QStringLiteral("app.brimlet.task-store");
+        const QString path = freshPath();
+        {
+            TaskStore unused(path);
+            QCOMPARE(threadsNamed(label), 0);
+        }
+        TaskStore store(path);
+        QCOMPARE(threadsNamed(label), 0);
+        QVERIFY(store.createTask(projectNamed(store, u"Home"_qs), u"first"_qs));
+        QCOMPARE(threadsNamed(label), 1);
+        QCOMPARE(titles(store.listTasks()), QStringList {u"first"_qs});
     }
 
     void createAndListTasks()
