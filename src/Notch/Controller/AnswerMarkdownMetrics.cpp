@@ -101,24 +101,36 @@ void AnswerMarkdownMetrics::fill(QTextDocument &document, const QString &text,
     insertText(cursor, text, 0, links, 0, style);
 }
 
-std::optional<int> AnswerMarkdownMetrics::extend(QTextDocument &document, const QString &shownText,
-                                                 const QList<AnswerMarkdownParser::Link> &shownLinks,
-                                                 const QString &text,
-                                                 const QList<AnswerMarkdownParser::Link> &links,
-                                                 const Style &style)
+int AnswerMarkdownMetrics::extend(QTextDocument &document, const QString &shownText,
+                                  const QList<AnswerMarkdownParser::Link> &shownLinks,
+                                  const QString &text,
+                                  const QList<AnswerMarkdownParser::Link> &links,
+                                  const Style &style)
 {
-    if (!text.startsWith(shownText) || links.size() < shownLinks.size()
-        || !std::equal(shownLinks.begin(), shownLinks.end(), links.begin()))
-        return std::nullopt;
-    // a new link over text already shown would change it
-    if (links.size() > shownLinks.size() && links.at(shownLinks.size()).start < shownText.size())
-        return std::nullopt;
-    if (text.size() == shownText.size())
-        return int(shownText.size());
+    // The first position whose character or format differs: the text's common start, cut back
+    // to the first link that is not the same in both (or that reaches past that start).
+    const qsizetype common
+        = std::mismatch(shownText.begin(), shownText.end(), text.begin(), text.end()).first
+        - shownText.begin();
+    qsizetype from = common;
+    qsizetype kept = 0; // links before `from`, the same in both
+    while (kept < shownLinks.size() && kept < links.size() && shownLinks.at(kept) == links.at(kept)
+           && shownLinks.at(kept).start + shownLinks.at(kept).length <= common)
+        ++kept;
+    if (kept < shownLinks.size())
+        from = std::min<qsizetype>(from, shownLinks.at(kept).start);
+    if (kept < links.size())
+        from = std::min<qsizetype>(from, links.at(kept).start);
+    if (from == shownText.size() && from == text.size())
+        return int(from);
     QTextCursor cursor(&document);
     cursor.movePosition(QTextCursor::End);
-    insertText(cursor, text, shownText.size(), links, shownLinks.size(), style);
-    return int(shownText.size());
+    if (from < shownText.size()) {
+        cursor.setPosition(int(from), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    insertText(cursor, text, from, links, kept, style);
+    return int(from);
 }
 
 double AnswerMarkdownMetrics::layOut(QTextDocument &document, double width)

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QList>
 #include <QString>
-#include <optional>
 
 class QTextDocument;
 
@@ -38,15 +37,14 @@ public:
     static void fill(QTextDocument &document, const QString &text,
                      const QList<AnswerMarkdownParser::Link> &links, const Style &style);
     // Brings a document filled with `shownText` and `shownLinks` to what fill() makes of `text`
-    // and `links` by appending to it, when they only continue what it shows (the text begins with
-    // the shown text, the links with the shown links, and no new link covers text shown): the
-    // document then lays out only its last paragraphs again. Returns the position from which it
-    // changed, or nothing (the document untouched) when they do not continue it.
-    static std::optional<int> extend(QTextDocument &document, const QString &shownText,
-                                     const QList<AnswerMarkdownParser::Link> &shownLinks,
-                                     const QString &text,
-                                     const QList<AnswerMarkdownParser::Link> &links,
-                                     const Style &style);
+    // and `links` by editing its end: what they share from the start (the same characters, and
+    // the same links before the first that differs) stays, and the rest is replaced, so that the
+    // document lays out again only its paragraphs from there on. A streamed answer mostly only
+    // continues what is shown, or changes its last few words (a mark closed by the new text).
+    // Returns the position from which the document changed.
+    static int extend(QTextDocument &document, const QString &shownText,
+                      const QList<AnswerMarkdownParser::Link> &shownLinks, const QString &text,
+                      const QList<AnswerMarkdownParser::Link> &links, const Style &style);
     // The height of the filled document at `width` (at least 1), rounded up to a whole point.
     static double layOut(QTextDocument &document, double width);
     // ... not rounded: documents laid out one under the other add up to the whole.

@@ -186,8 +186,9 @@ void AnswerMarkdownText::relayout(std::optional<QStringView> more)
     std::size_t first = m_pieces.size(); // the blocks from here on are laid out anew
     double changedFrom = 0; // in the first of them, the drawing changed from here down
     if (more || m_pieces.empty()) {
-        // The last block as shown: more text read into it mostly continues it, and its document
-        // then grows by the new text rather than being filled anew.
+        // The last block as shown: more text read into it continues it, or changes its last
+        // words (a mark the new text closes), and its document is edited from there on rather
+        // than filled anew.
         std::optional<AnswerMarkdownBlocks::Block> shown;
         if (!m_blocks.blocks().empty() && m_pieces.size() == m_blocks.blocks().size())
             shown = m_blocks.blocks().back();

@@ -84,6 +84,8 @@ private Q_SLOTS:
     void streamedBlocksReadAsTheWhole();
     void streamedPiecesDrawAsTheWhole_data();
     void streamedPiecesDrawAsTheWhole();
+    void newTextEditsOnlyTheEnd_data();
+    void newTextEditsOnlyTheEnd();
     void longAnswerDrawsAsOneDocument();
     void heightUpToLimitMeasuresOnlyWhatItNeeds();
     void streamedDeltasRepaintAsOneText();
@@ -375,8 +377,9 @@ void TestAnswerMarkdown::streamedBlocksReadAsTheWhole()
 }
 
 // Streamed in pieces of every size, the answer's documents grow by the new text where it only
-// continues what they show, and are filled anew where it changes it (a closing mark, a link's
-// end): they always end as the documents of the whole text, text, links, height and pixels alike.
+// continues what they show, and are edited from the first change on where it changes their end
+// (a closing mark, a link's end): they always end as the documents of the whole text, text,
+// links, height and pixels alike.
 void TestAnswerMarkdown::streamedPiecesDrawAsTheWhole_data()
 {
     QTest::addColumn<QString>("markdown");
@@ -441,6 +444,61 @@ void TestAnswerMarkdown::streamedPiecesDrawAsTheWhole()
             }
         }
         QVERIFY(pixels(streamed) == pixels(whole));
+    }
+}
+
+void TestAnswerMarkdown::newTextEditsOnlyTheEnd_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<int>("changedFrom"); // in the shown text
+    QTest::newRow("continues") << "One two\nthree" << "One two\nthree four" << 13;
+    QTest::newRow("closes a mark") << "Line one\nThe **cap" << "Line one\nThe **capital** of" << 13;
+    QTest::newRow("ends a link") << "Go\nSee [the guide](https://vis"
+                                 << "Go\nSee [the guide](https://visit.se/g) now" << 7;
+    QTest::newRow("a link before stays") << "[a](http://a.b) and **b" << "[a](http://a.b) and **b**"
+                                         << 6;
+    QTest::newRow("a link grows") << "[a](http://a.b) x" << "[a](http://a.b)[c](http://c.d)" << 1;
+    QTest::newRow("mark over a line break") << "x\n*one\ntwo" << "x\n*one\ntwo* three" << 2;
+    QTest::newRow("all of it") << "**a" << "**a**" << 0;
+}
+
+// A document showing an answer's end takes the text that follows it by an edit from the first
+// character that differs: nothing before it changes, and it ends as the document of the new text
+// filled at once, characters, formats and height alike.
+void TestAnswerMarkdown::newTextEditsOnlyTheEnd()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, markdown);
+    QFETCH(int, changedFrom);
+    constexpr double width = 90;
+    const AnswerMarkdownParser::Result before = AnswerMarkdownParser::parse(shown);
+    const AnswerMarkdownParser::Result after = AnswerMarkdownParser::parse(markdown);
+    QTextDocument edited;
+    AnswerMarkdownMetrics::fill(edited, before.text, before.links, {});
+    AnswerMarkdownMetrics::layOut(edited, width);
+    int firstChange = int(before.text.size());
+    connect(&edited, &QTextDocument::contentsChange, this,
+            [&](int position, int, int) { firstChange = std::min(firstChange, position); });
+    QCOMPARE(AnswerMarkdownMetrics::extend(edited, before.text, before.links, after.text,
+                                           after.links, {}),
+             changedFrom);
+    QCOMPARE(firstChange, changedFrom);
+
+    QTextDocument filled;
+    AnswerMarkdownMetrics::fill(filled, after.text, after.links, {});
+    QCOMPARE(edited.toPlainText(), filled.toPlainText());
+    QCOMPARE(AnswerMarkdownMetrics::layOut(edited, width),
+             AnswerMarkdownMetrics::layOut(filled, width));
+    for (QTextBlock x = edited.begin(), y = filled.begin(); x.isValid() || y.isValid();
+         x = x.next(), y = y.next()) {
+        QVERIFY(x.isValid() && y.isValid());
+        QCOMPARE(x.textFormats().size(), y.textFormats().size());
+        for (qsizetype k = 0; k < x.textFormats().size(); ++k) {
+            QCOMPARE(x.textFormats()[k].start, y.textFormats()[k].start);
+            QCOMPARE(x.textFormats()[k].length, y.textFormats()[k].length);
+            QVERIFY(x.textFormats()[k].format == y.textFormats()[k].format);
+        }
     }
 }
 
