@@ -114,6 +114,7 @@ private Q_SLOTS:
     void focusFrameStaysInTheWindow();
     void canvasRepaintsWhatItIsAskedTo();
     void creepingSizeRepaintsOnceSettled();
+    void shadowsFadingUnseenRepaintOnceSettled();
     void canvasGrowsWhereItLies();
     void backgroundDrawsAsNewAfterResizing_data();
     void backgroundDrawsAsNewAfterResizing();
@@ -647,6 +648,50 @@ void TestIslandChrome::creepingSizeRepaintsOnceSettled()
     canvas.setSize(QSizeF(100.6, 50)); // from the size drawn last: seen
     QVERIFY(swapped.wait(1000));
     QCOMPARE(colourAt(50, 25), QColor(Qt::green));
+}
+
+// The tail of the island's opening moves its shadows by less than a level of a pixel each frame:
+// they are drawn again once it settles, but at once for a change that can be seen, also one that
+// tiny steps add up to.
+void TestIslandChrome::shadowsFadingUnseenRepaintOnceSettled()
+{
+    struct CountedShadows : IslandShadows
+    {
+        using IslandShadows::IslandShadows;
+        int paints = 0;
+        void paint(QPainter *painter) override
+        {
+            ++paints;
+            IslandShadows::paint(painter);
+        }
+    };
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    window.resize(400, 300);
+    CountedShadows shadows(window.contentItem());
+    shadows.setSize(QSizeF(360, 260));
+    shadows.setExpanded(0.99);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(shadows.paints > 0);
+    auto paintsAfter = [&](double expanded) {
+        const int before = shadows.paints;
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        shadows.setExpanded(expanded);
+        window.update();
+        return swapped.wait(1000) ? shadows.paints - before : -1;
+    };
+    QCOMPARE(paintsAfter(0.993), 0);
+    QCOMPARE(paintsAfter(0.996), 0);
+    const int settled = shadows.paints;
+    QTRY_VERIFY(shadows.paints > settled);
+
+    QVERIFY(paintsAfter(0.8) > 0); // the open island's shadows fading: seen
+    int unseen = 0;
+    for (double expanded = 0.798; expanded > 0.7 && paintsAfter(expanded) == 0; expanded -= 0.002)
+        ++unseen;
+    QVERIFY(unseen > 0);
+    QVERIFY(unseen < 49); // the steps add up to a change that is seen before the end
 }
 
 // A canvas shows the rows it grows by where it lies, under what it lies in, and none of them

@@ -121,7 +121,30 @@ void IslandShadows::set(double &field, double v)
         return;
     field = v;
     Q_EMIT shadowsChanged();
-    update();
+    // An animation's tail moves the shadows by less than a level of a pixel per frame: the
+    // shadows are drawn again once it stops, unless they have moved visibly since last drawn.
+    if (m_drawnShadows
+        && looksTheSame(*m_drawnShadows,
+                        IslandShadowSet::forState(m_expanded, m_hoverAccent, m_intensity, m_phase)))
+        updateWhenSettled();
+    else
+        update();
+}
+
+bool IslandShadows::looksTheSame(const IslandShadowSet::Shadows &a,
+                                 const IslandShadowSet::Shadows &b)
+{
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        const IslandShadow &x = a[k];
+        const IslandShadow &y = b[k];
+        if (x.opacity < minimumOpacity && y.opacity < minimumOpacity)
+            continue; // neither is drawn
+        if (std::abs(x.opacity - y.opacity) >= minimumOpacity
+            || std::lround(x.radius) != std::lround(y.radius) || x.color.rgb() != y.color.rgb()
+            || std::abs(x.x - y.x) >= unseenChange || std::abs(x.y - y.y) >= unseenChange)
+            return false;
+    }
+    return true;
 }
 
 void IslandShadows::setTopRadius(double v)
@@ -360,6 +383,7 @@ void IslandShadows::paint(QPainter *painter)
 
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const auto shadows = IslandShadowSet::forState(m_expanded, m_hoverAccent, m_intensity, m_phase);
+    m_drawnShadows = shadows;
     // the farthest behind first, so each lies under the ones listed before it
     for (auto it = shadows.crbegin(); it != shadows.crend(); ++it) {
         if (it->opacity < minimumOpacity)

@@ -3,9 +3,11 @@
 #include <QHash>
 #include <QImage>
 #include "IslandCanvasItem.h"
+#include "IslandShadowSet.h"
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
+#include <optional>
 
 // Draws the island's shadows and glows (IslandShadowSet) behind it. The item extends `reach`
 // points past the island on every side and draws the outline inside that margin. It takes no
@@ -95,6 +97,9 @@ private:
         bool operator==(const Outline &) const = default;
     };
 
+    // Whether two sets draw the same pixels but for less than half a level of a channel: the same
+    // shadows drawn, at the same whole-point radii and colours, moved and faded unseen.
+    static bool looksTheSame(const IslandShadowSet::Shadows &a, const IslandShadowSet::Shadows &b);
     // How far inwards from the outline's corners the shadows drawn now reach, in points, at `dpr`.
     double cornerReach(qreal dpr) const;
     void set(double &field, double v);
@@ -110,4 +115,6 @@ private:
 
     Outline m_outline;
     QHash<int, Mask> m_masks;
+    // the shadows as the pixels show them, once painted
+    std::optional<IslandShadowSet::Shadows> m_drawnShadows;
 };
