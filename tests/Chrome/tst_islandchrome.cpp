@@ -120,6 +120,8 @@ private Q_SLOTS:
     void backgroundDrawsAsNewAfterResizing();
     void resizingRepaintsAllThatMoves_data();
     void resizingRepaintsAllThatMoves();
+    void newRadiiRepaintTheSides_data();
+    void newRadiiRepaintTheSides();
     void paintsInBandsAsInOneGo_data();
     void paintsInBandsAsInOneGo();
 };
@@ -908,6 +910,67 @@ void TestIslandChrome::resizingRepaintsAllThatMoves()
         }
     }
     QCOMPARE(keptPixels > 0, keepsSome);
+}
+
+void TestIslandChrome::newRadiiRepaintTheSides_data()
+{
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QPointF>("from"); // top and bottom radius
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<double>("hoverAccent");
+    for (const qreal dpr : {1.0, 1.25, 2.0}) {
+        QTest::addRow("opening at %g", dpr)
+            << dpr << QSizeF(480.5, 410.25) << QPointF(12.3, 22.9) << QPointF(14.1, 26.4) << 0.0;
+        QTest::addRow("closing at %g", dpr)
+            << dpr << QSizeF(480.5, 410.25) << QPointF(19, 34) << QPointF(6.5, 14) << 0.0;
+        QTest::addRow("under the pointer at %g", dpr)
+            << dpr << QSizeF(300.75, 200) << QPointF(6, 14) << QPointF(9.5, 18.25) << 0.6;
+    }
+}
+
+// New radii (the island opening or closing) leave the background's pixels between the outline's
+// sides as they are: the glass, its bands and the wash are the same in every column.
+void TestIslandChrome::newRadiiRepaintTheSides()
+{
+    QFETCH(qreal, dpr);
+    QFETCH(QSizeF, size);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(double, hoverAccent);
+    IslandBackground background;
+    background.setHoverAccent(hoverAccent);
+    background.setSize(size);
+    auto drawn = [&](const QPointF &radii) {
+        background.setTopRadius(radii.x());
+        background.setBottomRadius(radii.y());
+        QImage image((size * dpr).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        background.paint(&painter);
+        return image;
+    };
+    const QImage before = drawn(from);
+    background.setTopRadius(to.x());
+    background.setBottomRadius(to.y());
+    QRegion repainted;
+    for (const QRect &part : background.radiiArea())
+        repainted += QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect();
+    const QImage after = drawn(to);
+    QVERIFY(before != after);
+
+    int keptPixels = 0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            if (repainted.contains(QPoint(x, y)))
+                continue;
+            ++keptPixels;
+            if (before.pixel(x, y) != after.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("kept (%1, %2)").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(keptPixels > before.width() * before.height() / 2);
 }
 
 void TestIslandChrome::paintsInBandsAsInOneGo_data()

@@ -70,8 +70,44 @@ void IslandBackground::setBottomRadius(double v)
 
 void IslandBackground::setRadius(double &radius, double v)
 {
-    if (setLength(radius, v))
-        Q_EMIT backgroundChanged();
+    if (radius == v)
+        return;
+    const double step = std::abs(v - radius);
+    radius = v;
+    Q_EMIT backgroundChanged();
+    // New radii move only the outline's sides and corners: the glass between them stays.
+    if (step < unseenChange) {
+        updateWhenSettled();
+        return;
+    }
+    const QRegion area = radiiArea();
+    for (const QRect &part : area)
+        update(part);
+    if (area.isEmpty())
+        update();
+}
+
+double IslandBackground::cornerColumns(const QSizeF &size) const
+{
+    NotchShape::Radii widest = NotchShape::effectiveRadii(size, m_topRadius, m_bottomRadius);
+    if (m_drawnRadii) {
+        const NotchShape::Radii drawn
+            = NotchShape::effectiveRadii(size, m_drawnRadii->top, m_drawnRadii->bottom);
+        if (drawn.top + drawn.bottom > widest.top + widest.bottom)
+            widest = drawn;
+    }
+    // and a column of antialiasing (the border's too, half a point inside the outline)
+    return widest.top + widest.bottom + 2;
+}
+
+QRegion IslandBackground::radiiArea() const
+{
+    const QSizeF shown(width(), height());
+    const double columns = cornerColumns(shown);
+    if (shown.isEmpty() || 2 * columns >= shown.width())
+        return {};
+    return QRegion(QRectF(0, 0, columns, shown.height()).toAlignedRect())
+        + QRegion(QRectF(shown.width() - columns, 0, columns, shown.height()).toAlignedRect());
 }
 
 void IslandBackground::setNotchHeight(double v)
@@ -140,10 +176,12 @@ QRegion IslandBackground::resizedArea(const QSizeF &from, const QSizeF &to) cons
             && !(NotchShape::effectiveRadii(from - inset, m_topRadius, m_bottomRadius)
                  == NotchShape::effectiveRadii(to - inset, m_topRadius, m_bottomRadius))))
         return IslandCanvasItem::resizedArea(from, to);
+    // the corners as drawn last, if the radii moved since by less than can be seen
     const QSizeF smaller = from.boundedTo(to);
+    const double bottom = std::max(radii.bottom, m_drawnRadii ? m_drawnRadii->bottom : 0.0);
     return beyondCorner(from, to,
-                        QPointF(smaller.width() - radii.top - radii.bottom - 2,
-                                smaller.height() - radii.bottom - 2));
+                        QPointF(smaller.width() - cornerColumns(smaller),
+                                smaller.height() - bottom - 2));
 }
 
 const QImage &IslandBackground::layerColumn(double height, qreal dpr)
@@ -215,6 +253,7 @@ void IslandBackground::paint(QPainter *painter)
     // column per frame.
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QImage &layer = layerColumn(bounds.height(), dpr);
+    m_drawnRadii = NotchShape::Radii {m_topRadius, m_bottomRadius};
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillPath(NotchShape::path(bounds, m_topRadius, m_bottomRadius), QBrush(layer));
 

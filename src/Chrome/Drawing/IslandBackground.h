@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include "IslandCanvasItem.h"
+#include "NotchShape.h"
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -49,6 +50,10 @@ public:
     // A new width only moves the outline's right-hand corners, a new height with the same bands
     // its bottom.
     QRegion resizedArea(const QSizeF &from, const QSizeF &to) const override;
+    // The part to repaint for radii other than those last drawn: the columns of the outline's
+    // sides and corners on the left and on the right, as wide as they are at either radii (none
+    // when they meet: all of it then).
+    QRegion radiiArea() const;
 
 Q_SIGNALS:
     void backgroundChanged();
@@ -75,6 +80,9 @@ private:
 
     void changed();
     void setRadius(double &radius, double v);
+    // Points from either side of an island of `size` that its radii, now or as last drawn, reach.
+    double cornerColumns(const QSizeF &size) const;
+    std::optional<NotchShape::Radii> m_drawnRadii;
     void paintGlass(QPainter *painter, const QRectF &bounds) const;
 
     double m_topRadius = 19;
