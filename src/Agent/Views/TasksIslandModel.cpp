@@ -320,6 +320,7 @@ void TasksIslandModel::addTask()
     setDraftTitle(QString());
     setDraftDue(std::nullopt);
     reloadTasks();
+    Q_EMIT taskAdded(JsonCoding::uuidString(created->id));
     if (due)
         armReminder(*created, *due);
 }

@@ -152,6 +152,8 @@ Q_SIGNALS:
     void storeErrorChanged();
     void tasksChanged();
     void focusedTaskIdChanged();
+    // The add row added this task; the rows show it already.
+    void taskAdded(const QString &taskId);
 
 private:
     void reloadTasks();

@@ -58,6 +58,37 @@ Item {
         addField.forceActiveFocus(Qt.PopupFocusReason)
     }
 
+    // A task added from the add row is brought into view, the keyboard staying in the field for
+    // the next one. The rows made around it take their heights a frame later (a reused row
+    // takes the lines of its new task then), which moves it: it is placed again as they change,
+    // until the list is scrolled or the rows have settled.
+    property string revealedTaskId: ""
+
+    function reveal() {
+        const at = revealedTaskId.length > 0 ? list.rows.indexOf(revealedTaskId) : -1
+        if (at < 0) {
+            revealedTaskId = ""
+            return
+        }
+        tasksList.forceLayout()
+        tasksList.positionViewAtIndex(at, ListView.Contain)
+    }
+
+    Connections {
+        target: screen.model
+        function onTaskAdded(taskId) {
+            screen.revealedTaskId = taskId
+            revealSettled.restart()
+            screen.reveal()
+        }
+    }
+
+    Timer {
+        id: revealSettled
+        interval: 250
+        onTriggered: screen.revealedTaskId = ""
+    }
+
     // the island has the model read the store before it shows the screen; the list state takes
     // the rows when it gets the model
     Component.onCompleted: scrollToTopEpoch += 1
@@ -285,6 +316,7 @@ Item {
             visible: !screen.model.isEmpty
             autoScrollTrigger: screen.scrollToTopEpoch
             isScrollEnabled: !list.isReordering
+            onMovementStarted: screen.revealedTaskId = ""
             spacing: 6
             bottomMargin: 6
             model: list.rows
@@ -320,7 +352,11 @@ Item {
                         list.reorder.reportFrame(taskId, Qt.rect(x, y, width, height))
                 }
                 onYChanged: reportFrame()
-                onHeightChanged: reportFrame()
+                onHeightChanged: {
+                    reportFrame()
+                    if (screen.revealedTaskId.length > 0)
+                        Qt.callLater(screen.reveal)
+                }
 
                 // the keyboard's drag: Alt+Up and Alt+Down move the row, the keyboard going
                 // with it; the menu key and Shift+F10 open the row's menu

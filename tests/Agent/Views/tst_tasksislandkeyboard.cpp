@@ -1,8 +1,8 @@
 // The tasks screen in the island of a 1920 × 1080 screen at twice the scale (960 × 540 points),
 // driven from the keyboard alone as a user would: the wing's shortcuts hand the keyboard to the
 // screen they open, Esc goes back home from a task row as from anywhere else in the island, the
-// keyboard's buttons show their tooltips, a row's menu never hides its row, and the list shows
-// that it goes on below the island's edge.
+// keyboard's buttons show their tooltips, a row's menu never hides its row, the list shows that
+// it goes on below the island's edge, and a task added from the add row is brought into view.
 // Renders go to BRIMLET_SCREENSHOT_DIR when it is set.
 
 #include "Agent/Views/CalendarIslandModel.h"
@@ -26,6 +26,8 @@ namespace {
 
 // eight of them dated: more than the calendar's day shows without scrolling
 constexpr int TaskCount = 12;
+// a long list: the new task's row is far below the rows made when the screen opens
+constexpr int LongTaskCount = 10000;
 
 // A screen without a notch, as the desktop gives one at twice the scale.
 NotchGeometry doubledFullHd()
@@ -63,8 +65,12 @@ private Q_SLOTS:
     void monthKeepsTheKeyboardsDayInView();
     void listShowsThatItGoesOn_data();
     void listShowsThatItGoesOn();
+    void addedTaskComesIntoView_data();
+    void addedTaskComesIntoView();
 
 private:
+    // A fresh island over a store of `taskCount` tasks, opened on its home screen.
+    void start(int taskCount);
     void openTasks();
     void settle() { QTest::qWait(450); }
     QList<QQuickItem *> items(const QString &typeName,
@@ -93,11 +99,17 @@ void TestTasksIslandKeyboard::initTestCase()
 
 void TestTasksIslandKeyboard::init()
 {
+    start(TaskCount);
+}
+
+void TestTasksIslandKeyboard::start(int taskCount)
+{
+    cleanup();
     MotionPreference::setShared(&m_motion);
     m_storage = std::make_unique<IslandTest::StorageSandbox>();
-    m_agent = std::make_unique<IslandTest::AgentIslandFixture>([](const QString &path) {
+    m_agent = std::make_unique<IslandTest::AgentIslandFixture>([taskCount](const QString &path) {
         // dated a month ago: the calendar's day lists them as overdue
-        LargeTaskStore::write(path, TaskCount, QDateTime::currentDateTime().addDays(-30));
+        LargeTaskStore::write(path, taskCount, QDateTime::currentDateTime().addDays(-30));
     });
     m_vm = std::make_unique<NotchViewModel>(doubledFullHd(), m_agent->services());
     m_engine = std::make_unique<QQmlEngine>();
@@ -155,7 +167,7 @@ void TestTasksIslandKeyboard::openTasks()
 {
     m_vm->showTasks();
     QTRY_VERIFY(list());
-    QTRY_COMPARE(list()->property("count").toInt(), TaskCount);
+    QTRY_COMPARE(list()->property("count").toInt(), int(m_agent->tasks.listTasks().size()));
     settle();
 }
 
@@ -556,6 +568,70 @@ void TestTasksIslandKeyboard::listShowsThatItGoesOn()
     QVERIFY(save(name + u"-doubled-at-the-end.png"_qs));
     QMetaObject::invokeMethod(scroller, "positionViewAtBeginning");
     QTRY_VERIFY(fade->isVisible());
+}
+
+void TestTasksIslandKeyboard::addedTaskComesIntoView_data()
+{
+    QTest::addColumn<QString>("project"); // the chip chosen first, "All" for every task
+    QTest::addColumn<int>("windowHeight"); // 0: the window holds the whole island
+    QTest::addRow("one project") << u"Home"_qs << 0;
+    QTest::addRow("every task") << u"All"_qs << 0;
+    QTest::addRow("one project, cut by the window") << u"Home"_qs << 270;
+}
+
+// Among 10,000 tasks, a task typed into the add row and added with Return lands at the end of
+// its project, far below the rows in view: its row is brought into the list's visible part
+// (and stays there once the list has settled), while the keyboard stays in the add field, so
+// the next task is typed at once.
+void TestTasksIslandKeyboard::addedTaskComesIntoView()
+{
+    QFETCH(QString, project);
+    QFETCH(int, windowHeight);
+    start(LongTaskCount);
+    openTasks();
+    if (windowHeight > 0)
+        m_window->resize(960, windowHeight);
+    QVERIFY(tabTo([&](QQuickItem *focused) {
+        return IslandTest::isA(focused, u"TaskChip"_qs) && focused->property("title") == project;
+    }));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    TasksIslandModel *model = m_vm->agentIslands()->tasksModel();
+    QTRY_COMPARE(model->showsAllProjects(), project == u"All"_qs);
+    settle();
+    QQuickItem *field = tabTo([](QQuickItem *focused) {
+        return focused->objectName() == u"addField"_qs;
+    });
+    QVERIFY(field);
+
+    const auto rowOf = [this](const QString &title) {
+        return item(u"TaskRow"_qs, [&](QQuickItem *row) { return row->property("title") == title; });
+    };
+    // the row lies whole inside the part of the list the window shows
+    const auto shown = [&](const QString &title) {
+        QQuickItem *row = rowOf(title);
+        if (!row)
+            return false;
+        const QRectF area = list()->mapRectToScene(QRectF(0, 0, list()->width(), list()->height()))
+                                .intersected(QRectF(QPointF(0, 0), m_window->size()));
+        return area.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height())));
+    };
+    const int before = list()->property("count").toInt();
+    const QStringList titles = {u"Water the plants"_qs, u"Call the plumber"_qs};
+    for (const QString &title : titles) {
+        QVERIFY(!rowOf(title));
+        for (const QChar letter : title)
+            QTest::keyClick(m_window.get(), letter.toLatin1());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY2(shown(title), qPrintable(title));
+        QVERIFY(field->hasActiveFocus());
+        QVERIFY(model->draftTitle().isEmpty());
+    }
+    QCOMPARE(list()->property("count").toInt(), before + int(titles.size()));
+    settle();
+    QVERIFY(shown(titles.constLast()));
+    QVERIFY(field->hasActiveFocus());
+    QVERIFY(save(u"tasks-doubled-added-%1.png"_qs.arg(
+        QString::fromLatin1(QTest::currentDataTag()).replace(u", "_qs, u"-"_qs).replace(u' ', u'-'))));
 }
 
 QTEST_MAIN(TestTasksIslandKeyboard)

@@ -5,6 +5,7 @@
 #include "Agent/Views/TasksIslandModel.h"
 #include "Agent/Views/TasksListState.h"
 #include "../AgentTestSupport.h"
+#include "Platform/Files/JsonCoding.h"
 #include "UnwritableFolder.h"
 
 #include <QFileInfo>
@@ -82,15 +83,21 @@ private Q_SLOTS:
         if (withDue)
             model->setDraftDue(due);
         QCOMPARE(model->canAdd(), !stored.isEmpty());
+        QSignalSpy added(model.get(), &TasksIslandModel::taskAdded);
         model->addTask();
 
         const QList<AgentTask> all = f->store->listTasks();
         if (stored.isEmpty()) {
             QVERIFY(all.isEmpty());
             QCOMPARE(model->draftTitle(), typed);
+            QCOMPARE(added.size(), 0);
             return;
         }
         QCOMPARE(all.size(), 1);
+        // told with the task's row already listed, which the screen brings into view
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first().first().toString(), model->openRows().first().id);
+        QCOMPARE(model->openRows().first().id, JsonCoding::uuidString(all.first().id));
         QCOMPARE(all.first().title, stored);
         QCOMPARE(all.first().projectId, f->project(u"Home"_qs)); // the first listed project
         QCOMPARE(all.first().source, AgentTaskSource::Manual);
