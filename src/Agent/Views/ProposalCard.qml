@@ -45,8 +45,10 @@ Rectangle {
                 font: IslandStyle.rowTitle
                 color: IslandStyle.primary
                 selectionColor: IslandStyle.selection
-                // a long title shows its start until it is edited
+                // a long title shows its start until it is edited, and again once the keyboard
+                // has gone on (the field would otherwise go on showing the part it scrolled to)
                 autoScroll: activeFocus
+                onActiveFocusChanged: if (!activeFocus) cursorPosition = 0
                 onTextEdited: card.sheet.setTitle(card.proposalId, text)
             }
             IslandIconButton {

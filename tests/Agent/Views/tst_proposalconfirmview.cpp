@@ -141,7 +141,9 @@ private Q_SLOTS:
         QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-sheet-empty.png"_qs));
     }
 
-    // A title longer than its field shows its start, not its end, until the user edits it.
+    // A title longer than its field shows its start, not its end, until the user edits it, and
+    // again once the keyboard has gone on from it (an edit at its end, then Tab): the field
+    // looks as it did before.
     void longTitleShowsItsStart()
     {
         const QString title = u"Call the plumber about the milk delivery that never came last "
@@ -155,6 +157,23 @@ private Q_SLOTS:
                                   Q_ARG(int, 0));
         QVERIFY2(first.x() >= 0 && first.x() < 4, qPrintable(QString::number(first.x())));
         QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-long-title.png"_qs));
+        // what the window shows of the field
+        const auto shown = [&] {
+            const QRectF area = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+            return m_window->grabWindow().copy(area.toAlignedRect());
+        };
+        const QImage atStart = shown();
+
+        field->forceActiveFocus(Qt::TabFocusReason);
+        QMetaObject::invokeMethod(field, "deselect");
+        field->setProperty("cursorPosition", title.size());
+        QTest::keyClick(m_window.get(), Qt::Key_Exclam);
+        QCOMPARE(m_agent->draft.proposals().first().title, title + u'!');
+        QTRY_VERIFY(shown() != atStart); // the end, while it is edited
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QTRY_COMPARE(shown(), atStart);
+        QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-long-title-edited.png"_qs));
     }
 
     void controlsReachTheDraftAndTheIsland()
