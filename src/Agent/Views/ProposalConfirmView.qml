@@ -67,6 +67,8 @@ Item {
         }
 
         ThinScrollChrome {
+            id: cardsScroller
+            objectName: "proposalCards"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: cards.implicitHeight + 2 * anchorHeight
@@ -144,5 +146,10 @@ Item {
                 }
             }
         }
+    }
+
+    // more cards below the list's edge
+    ListMoreFade {
+        list: cardsScroller
     }
 }

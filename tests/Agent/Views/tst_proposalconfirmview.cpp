@@ -141,6 +141,37 @@ private Q_SLOTS:
         QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-sheet-empty.png"_qs));
     }
 
+    // Cards that go on below the sheet's edge fade out there; brought to the last card (by Tab
+    // from the keyboard), the list shows it whole, unfaded.
+    void cardsBelowTheEdgeFade()
+    {
+        QList<TaskProposal> drafted;
+        for (const QString &title : {u"Buy milk"_qs, u"Call Anna"_qs, u"Send the report"_qs,
+                                     u"Book the dentist"_qs})
+            drafted.append(m_agent->proposal(title, local(u"2026-03-03T10:00:00"_qs), true));
+        m_agent->draft.setProposals(drafted);
+        show();
+        QQuickItem *cards = items(u"proposalCards"_qs).first();
+        QQuickItem *fade = nullptr;
+        for (QQuickItem *child : cards->childItems()) {
+            if (QString::fromLatin1(child->metaObject()->className()).startsWith(u"ListMoreFade"_qs))
+                fade = child;
+        }
+        QVERIFY(fade);
+        QTRY_VERIFY(fade->isVisible());
+        const QRectF edge = cards->mapRectToScene(QRectF(0, 0, cards->width(), cards->height()));
+        QCOMPARE(fade->mapToScene(QPointF(0, fade->height())).y(), edge.bottom());
+        QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-more-below.png"_qs));
+
+        QQuickItem *last = items(u"titleField"_qs).constLast();
+        last->forceActiveFocus(Qt::TabFocusReason);
+        for (int k = 0; k < 6 && m_window->activeFocusItem() != items(u"cancelButton"_qs).first(); ++k)
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QCOMPARE(m_window->activeFocusItem(), items(u"cancelButton"_qs).first());
+        QTRY_VERIFY(!fade->isVisible());
+        QVERIFY(edge.contains(last->mapRectToScene(QRectF(0, 0, last->width(), last->height()))));
+    }
+
     // A title longer than its field shows its start, not its end, until the user edits it, and
     // again once the keyboard has gone on from it (an edit at its end, then Tab): the field
     // looks as it did before.
