@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Brimlet.Settings
 
 // The settings window: one tab per pane, each tab a symbol and a title. Esc closes the window,
@@ -123,7 +124,9 @@ ApplicationWindow {
 
         function activateDefault() {
             const focused = settingsWindow.activeFocusItem
-            if (focused instanceof AbstractButton) {
+            // a push button of any style (the style's Button is no Controls AbstractButton);
+            // a switch or a tab with the keyboard leaves Return to the pane's default button
+            if (focused instanceof T.Button) {
                 if (focused.enabled)
                     focused.clicked()
                 return

@@ -1,5 +1,6 @@
 #include "Platform/Desktop/AppActivation.h"
 #include "Platform/Files/Defaults.h"
+#include "Platform/Files/UserSettings.h"
 #include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Process/AppEvents.h"
 #include "Settings/DesktopStyle.h"
@@ -290,6 +291,18 @@ private Q_SLOTS:
         QVERIFY(claude->saved());
         QCOMPARE(QCoro::waitFor(m_keys->get(KeychainStore::AnthropicAccount)),
                  std::optional<QString>(QStringLiteral("sk-ant-typed")));
+
+        // Return presses the button with the keyboard, not only the pane's default one
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        UserSettings::setOnboardingCompleted(true);
+        auto *replay = window->findChild<QQuickItem *>(QStringLiteral("replayOnboardingButton"));
+        QVERIFY(replay);
+        for (int k = 0; k < 10 && window->activeFocusItem() != replay; ++k)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), replay);
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(!UserSettings::onboardingCompleted());
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
 
         // clearing the history: the dialog opens on Cancel, Tab reaches "Clear history"
         QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
