@@ -12,17 +12,19 @@ Rectangle {
     signal togglePin()
     signal uninstall()
 
-    implicitHeight: Math.max(52, content.implicitHeight + 20)
+    implicitHeight: Math.max(52, content.implicitHeight + 2 * content.anchors.topMargin)
     radius: 12
     color: IslandStyle.appsRowFill
 
+    // The row's parts sit centred in it; the middle takes its whole height, less a few points,
+    // so that the keyboard's frame round it clears the name and the version.
     RowLayout {
         id: content
         anchors.fill: parent
         anchors.leftMargin: 10
         anchors.rightMargin: 10
-        anchors.topMargin: 10
-        anchors.bottomMargin: 10
+        anchors.topMargin: 4
+        anchors.bottomMargin: 4
         spacing: 8
 
         IslandIcon {
