@@ -8,8 +8,9 @@ IslandButton {
     property string title
     property color textColor: IslandStyle.secondary
 
-    implicitWidth: label.implicitWidth + 4
-    implicitHeight: label.implicitHeight + 2
+    // room round the title for the frame the keyboard shows
+    implicitWidth: label.implicitWidth + 12
+    implicitHeight: label.implicitHeight + 6
     hoverRadius: 4
 
     Text {

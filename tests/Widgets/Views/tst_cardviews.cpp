@@ -189,6 +189,44 @@ void checkTextLayout(QQuickItem *card)
     }
 }
 
+// Every button of the card, given the keyboard, shows its frame clear of the texts it goes
+// round: its line (1.5 points) and half a point of air inside it.
+void checkKeyboardFrames(QQuickItem *card)
+{
+    QList<QQuickItem *> frames;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == u"keyboardFrame"_qs && item->parentItem()->isVisible()
+            && item->parentItem()->isEnabled())
+            frames.append(item);
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(card);
+    for (QQuickItem *frame : std::as_const(frames)) {
+        QQuickItem *button = frame->parentItem();
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(frame->isVisible());
+        const QRectF inside = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()))
+                                  .adjusted(2, 2, -2, -2);
+        const std::function<void(QQuickItem *)> check = [&](QQuickItem *item) {
+            if (const std::optional<QRectF> painted = paintedText(item)) {
+                QVERIFY2(inside.contains(*painted),
+                         qPrintable(u"\"%1\" at (%2, %3, %4 × %5) under a frame inside (%6, %7, "
+                                    "%8 × %9)"_qs.arg(item->property("text").toString().left(40))
+                                        .arg(painted->x()).arg(painted->y())
+                                        .arg(painted->width()).arg(painted->height())
+                                        .arg(inside.x()).arg(inside.y())
+                                        .arg(inside.width()).arg(inside.height())));
+            }
+            for (QQuickItem *child : item->childItems())
+                check(child);
+        };
+        check(button);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
 QString rendersDir()
 {
     const QString dir = QDir::currentPath() + u"/card-renders"_qs;
@@ -294,6 +332,12 @@ void TestCardViews::rendersCard()
     checkTextLayout(item);
     if (QTest::currentTestFailed())
         return;
+    if (!late) {
+        checkKeyboardFrames(item);
+        if (QTest::currentTestFailed())
+            return;
+        window.contentItem()->forceActiveFocus();
+    }
 
     // the frame spans the full width: its fill (or the weather gradient) reaches both edges
     const int middle = 14 + int(item->implicitHeight() / 2);
