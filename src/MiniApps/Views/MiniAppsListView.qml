@@ -55,6 +55,7 @@ Item {
             Item { Layout.fillWidth: true }
             IslandButton {
                 id: addButton
+                objectName: "addAppButton"
                 visible: list.helpComponent !== null
                 implicitWidth: addLabel.implicitWidth + 12
                 implicitHeight: 22
@@ -72,10 +73,18 @@ Item {
 
                 Popup {
                     id: help
+
+                    // opened from the keyboard: the keyboard goes back to the button on close
+                    property bool fromKeyboard: false
+
                     x: addButton.width - width
                     y: addButton.height + 4
                     padding: 0
+                    // it takes the keyboard while open, so Esc closes it and not the screen
+                    focus: true
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                    onAboutToShow: fromKeyboard = addButton.activeFocus
+                    onClosed: if (fromKeyboard) addButton.forceActiveFocus(Qt.PopupFocusReason)
                     background: Rectangle {
                         color: Qt.rgba(0.11, 0.11, 0.118, 1)
                         radius: 10

@@ -1,0 +1,174 @@
+// The apps list drawn for real and worked from the keyboard: the frame the keyboard shows round
+// an app's row clears the app's name and version, and "Add an app"'s help closes on Esc without
+// the Esc leaving the screen, the keyboard going back to the button.
+// Renders go to BRIMLET_SCREENSHOT_DIR when it is set.
+
+#include "Screenshot.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+void brimletImportQmlPlugins();
+
+namespace {
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The items drawn under `item`, in the order drawn.
+QList<QQuickItem *> under(QQuickItem *item)
+{
+    QList<QQuickItem *> all;
+    for (QQuickItem *child : item->childItems())
+        all << child << under(child);
+    return all;
+}
+
+} // namespace
+
+class TestMiniAppsListView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { brimletImportQmlPlugins(); }
+    void cleanup();
+    void keyboardFrameClearsTheRowsTexts();
+    void helpClosesOnEscapeAlone();
+
+private:
+    // The list of one pinned app, on the island's black, in a window that counts the Esc keys
+    // that reach it (the island's step back).
+    void show();
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_root;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+void TestMiniAppsListView::cleanup()
+{
+    m_window.reset();
+    m_root.reset();
+}
+
+void TestMiniAppsListView::show()
+{
+    m_engine.addImportPath(u"qrc:/"_qs);
+    QQmlComponent component(&m_engine);
+    component.setData(R"(
+        import QtQuick
+        import Brimlet.MiniApps.Views
+        Rectangle {
+            property int escapes: 0
+            color: "black"
+            focus: true
+            Keys.onEscapePressed: escapes += 1
+            MiniAppsListView {
+                x: 10; y: 10
+                width: 400
+                height: 220
+                apps: [{ id: "app.example.radio", name: "Mossgrove Radio", version: "1.0.0",
+                         icon: "radio", pinned: true }]
+                pinnedIds: ["app.example.radio"]
+                helpComponent: Component {
+                    Text { width: 240; height: 80; text: "Ask Claude for an app."; color: "white" }
+                }
+            }
+        })",
+                      QUrl());
+    m_root.reset(component.create());
+    auto *root = qobject_cast<QQuickItem *>(m_root.get());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(420, 240);
+    root->setParentItem(m_window->contentItem());
+    root->setSize(QSizeF(420, 240));
+    root->forceActiveFocus();
+    m_window->show();
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestMiniAppsListView::keyboardFrameClearsTheRowsTexts()
+{
+    show();
+    QQuickItem *row = nullptr;
+    for (QQuickItem *item : under(m_window->contentItem())) {
+        if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"MiniAppRow"_qs))
+            row = item;
+    }
+    QVERIFY(row);
+    QQuickItem *frame = nullptr;
+    QList<QQuickItem *> texts;
+    for (QQuickItem *item : under(row)) {
+        if (item->objectName() == u"keyboardFrame"_qs && !frame)
+            frame = item; // the open button's, the first in the row
+        const QString text = item->property("text").toString();
+        if (text == u"Mossgrove Radio"_qs || text == u"v1.0.0"_qs)
+            texts.append(item);
+    }
+    QVERIFY(frame);
+    QCOMPARE(texts.size(), 2);
+    frame->parentItem()->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(frame->isVisible());
+    QVERIFY(saveScreenshot(m_window->grabWindow(), u"mini-app-row-keyboard.png"_qs));
+
+    // the frame's line (1.5 points) and a point of air on either side of it
+    const QRectF inside = sceneRect(frame).adjusted(2.5, 2.5, -2.5, -2.5);
+    for (const QQuickItem *text : std::as_const(texts)) {
+        const QRectF drawn = sceneRect(text);
+        // a text's box is as tall as its line (the letters keep clear of its last pixel) and
+        // may reach across the button, where its letters do not
+        QVERIFY2(drawn.top() >= inside.top() && drawn.bottom() - 1 <= inside.bottom()
+                     && drawn.left() >= inside.left(),
+                 qPrintable(u"%1: %2..%3 in a frame of %4..%5"_qs
+                                .arg(text->property("text").toString())
+                                .arg(drawn.top())
+                                .arg(drawn.bottom())
+                                .arg(inside.top())
+                                .arg(inside.bottom())));
+    }
+    QVERIFY(sceneRect(row).contains(sceneRect(frame)));
+}
+
+// "Add an app" opened from the keyboard shows its help; Esc closes the help alone (the island
+// does not step back) and the keyboard is on the button again; opened with Space, the same.
+void TestMiniAppsListView::helpClosesOnEscapeAlone()
+{
+    show();
+    QQuickItem *button = nullptr;
+    for (QQuickItem *item : under(m_window->contentItem())) {
+        if (item->objectName() == u"addAppButton"_qs)
+            button = item;
+    }
+    QVERIFY(button && button->isVisible());
+    const auto helpShown = [this] {
+        for (QQuickItem *item : under(m_window->contentItem())) {
+            if (item->property("text") == u"Ask Claude for an app."_qs && item->isVisible())
+                return true;
+        }
+        return false;
+    };
+    for (const Qt::Key opening : {Qt::Key_Return, Qt::Key_Space}) {
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window.get(), opening);
+        QTRY_VERIFY(helpShown());
+        QVERIFY(saveScreenshot(m_window->grabWindow(), u"mini-apps-help.png"_qs));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!helpShown());
+        QCOMPARE(m_root->property("escapes").toInt(), 0);
+        QTRY_COMPARE(m_window->activeFocusItem(), button);
+    }
+    // with the keyboard back on the button, Esc is the island's again
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(m_root->property("escapes").toInt(), 1);
+}
+
+QTEST_MAIN(TestMiniAppsListView)
+#include "tst_miniappslistview.moc"
