@@ -61,7 +61,8 @@ Item {
     // A task added from the add row is brought into view, the keyboard staying in the field for
     // the next one. The rows made around it take their heights a frame later (a reused row
     // takes the lines of its new task then), which moves it: it is placed again as they change,
-    // until the list is scrolled or the rows have settled.
+    // until the list is scrolled, the keyboard leaves the add field or the rows have long
+    // settled (a busy machine may take a few frames).
     property string revealedTaskId: ""
 
     function reveal() {
@@ -85,7 +86,7 @@ Item {
 
     Timer {
         id: revealSettled
-        interval: 250
+        interval: 1000
         onTriggered: screen.revealedTaskId = ""
     }
 
@@ -228,6 +229,7 @@ Item {
                     text: screen.model.draftTitle
                     onTextEdited: screen.model.draftTitle = text
                     onAccepted: screen.model.addTask()
+                    onActiveFocusChanged: if (!activeFocus) screen.revealedTaskId = ""
                     font: IslandStyle.askField
                     color: IslandStyle.primary
                     selectionColor: IslandStyle.selection
