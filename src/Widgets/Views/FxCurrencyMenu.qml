@@ -6,19 +6,40 @@ import Brimlet.Chrome
 // scrolling), opened on the code in force, which is ticked. The menu and its codes' rows are made
 // when it first opens, from a file of its own: a card lists up to 160 codes in each of its two
 // menus, and making them, or only loading the menu's types, with the card kept its first frame
-// waiting.
-Item {
+// waiting. It is a stop of the keyboard's Tab chain like the card's other buttons.
+IslandButton {
     id: menuButton
 
     property string code
     property var codes: []
     // the menu, once it has been opened
     property var menu: null
+    // the menu was opened from the keyboard, which goes back to the button when it closes
+    property bool openedFromKeyboard: false
     signal picked(string code)
 
     implicitWidth: 72
     implicitHeight: label.implicitHeight + 14
     opacity: enabled ? 1 : 0.5
+    hoverRadius: 0
+    pointingCursor: true
+
+    // Space, Return and Enter open it as a click does, the keyboard moving on into the list at
+    // the code in force
+    onClicked: {
+        if (!menuButton.menu) {
+            menuButton.menu = Qt.createComponent("FxCurrencyMenuList.qml")
+                                  .createObject(menuButton, {button: menuButton})
+            menuButton.menu.closed.connect(() => {
+                if (menuButton.openedFromKeyboard)
+                    menuButton.forceActiveFocus(Qt.PopupFocusReason)
+            })
+        }
+        menuButton.openedFromKeyboard = menuButton.activeFocus
+        menuButton.menu.open()
+        if (menuButton.openedFromKeyboard)
+            menuButton.menu.currentIndex = Math.max(0, menuButton.codes.indexOf(menuButton.code))
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -45,18 +66,6 @@ Item {
             height: 8
             name: "chevron.down"
             color: IslandStyle.secondary
-        }
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            if (!menuButton.menu) {
-                menuButton.menu = Qt.createComponent("FxCurrencyMenuList.qml")
-                                      .createObject(menuButton, {button: menuButton})
-            }
-            menuButton.menu.open()
         }
     }
 }

@@ -252,6 +252,7 @@ private Q_SLOTS:
     void dispatcherHandsBackEdits();
     void newsOutletTakesAtMostSevenTenths_data();
     void newsOutletTakesAtMostSevenTenths();
+    void currencyMenuFromTheKeyboard();
 
 private:
     FixtureHttpServer m_server;
@@ -459,6 +460,65 @@ void TestCardViews::dispatcherHandsBackEdits()
     // handing the card back (the island stores it) keeps the card's own state
     view->setProperty("model", changes.first().first());
     QCOMPARE(controller->property("fromUnit").toString(), u"km"_qs);
+}
+
+// An FX card's currency menu is a stop of the Tab chain with the keyboard's frame; Return opens
+// it on the code in force, the arrows and Return pick another code, Esc closes it picking
+// nothing, and either way the keyboard is back on the menu's button.
+void TestCardViews::currencyMenuFromTheKeyboard()
+{
+    QQmlEngine engine;
+    auto view = create(engine, R"(
+        import QtQuick
+        import Brimlet.Widgets.Views
+        Rectangle {
+            property string picked
+            width: 200; height: 260
+            color: "black"
+            FxCurrencyMenu {
+                objectName: "menuButton"
+                x: 14; y: 14
+                code: "SEK"
+                codes: ["EUR", "GBP", "SEK", "USD"]
+                onPicked: code => parent.picked = code
+            }
+        })");
+    QVERIFY(view);
+    auto *root = qobject_cast<QQuickItem *>(view.get());
+    QQuickWindow window;
+    window.resize(200, 260);
+    root->setParentItem(window.contentItem());
+    window.show();
+    window.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *button = root->findChild<QQuickItem *>(u"menuButton"_qs);
+    QVERIFY(button);
+
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QCOMPARE(window.activeFocusItem(), button);
+    auto *frame = button->findChild<QQuickItem *>(u"keyboardFrame"_qs);
+    QVERIFY(frame && frame->isVisible());
+    QVERIFY(saveScreenshot(window.grabWindow(), u"fx-currency-button-keyboard.png"_qs));
+
+    QTest::keyClick(&window, Qt::Key_Return);
+    QObject *menu = button->findChild<QObject *>(u"currencyMenu"_qs);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QCOMPARE(menu->property("currentIndex").toInt(), 2); // SEK
+    QVERIFY(saveScreenshot(window.grabWindow(), u"fx-currency-menu-keyboard.png"_qs));
+    QTest::keyClick(&window, Qt::Key_Down);
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTRY_VERIFY(!menu->property("opened").toBool());
+    QCOMPARE(root->property("picked").toString(), u"USD"_qs);
+    QTRY_COMPARE(window.activeFocusItem(), button);
+
+    root->setProperty("picked", QString());
+    QTest::keyClick(&window, Qt::Key_Space);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("opened").toBool());
+    QVERIFY(root->property("picked").toString().isEmpty());
+    QTRY_COMPARE(window.activeFocusItem(), button);
 }
 
 QTEST_MAIN(TestCardViews)
