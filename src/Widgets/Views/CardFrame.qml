@@ -3,7 +3,8 @@ import Brimlet.Chrome
 
 // The frame of every widget card: the content inset 12 left and right and 10 top and bottom (10
 // all round for the image card), the full width offered, a faintly lit rounded background. A
-// card that opens on a tap takes the tap anywhere on the frame.
+// card that opens on a tap takes the tap anywhere on the frame; it is a stop of the keyboard's
+// Tab chain too, framed while it has the keyboard, and Space, Return or Enter open it.
 Item {
     id: frame
 
@@ -17,6 +18,14 @@ Item {
 
     implicitWidth: holder.implicitWidth + 2 * horizontalInset
     implicitHeight: holder.implicitHeight + 2 * verticalInset
+    activeFocusOnTab: tappable
+
+    Keys.onSpacePressed: event => {
+        if (frame.tappable && !event.isAutoRepeat)
+            frame.tapped()
+    }
+    Keys.onReturnPressed: if (frame.tappable) frame.tapped()
+    Keys.onEnterPressed: if (frame.tappable) frame.tapped()
 
     Rectangle {
         anchors.fill: parent
@@ -40,5 +49,22 @@ Item {
         visible: frame.tappable
         cursorShape: Qt.PointingHandCursor
         onClicked: frame.tapped()
+    }
+
+    // where the keyboard is, on the part of the card the window shows
+    Rectangle {
+        objectName: "keyboardFrame"
+        readonly property rect shown: frame.activeFocus && frame.width > 0 && frame.height > 0
+                                     ? FocusFrame.shownPart(frame)
+                                     : Qt.rect(0, 0, frame.width, frame.height)
+        x: shown.x
+        y: shown.y
+        width: shown.width
+        height: shown.height
+        visible: frame.activeFocus
+        radius: 10
+        color: "transparent"
+        border.width: 1.5
+        border.color: IslandStyle.link
     }
 }

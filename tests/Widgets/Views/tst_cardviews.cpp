@@ -253,6 +253,8 @@ private Q_SLOTS:
     void newsOutletTakesAtMostSevenTenths_data();
     void newsOutletTakesAtMostSevenTenths();
     void currencyMenuFromTheKeyboard();
+    void cardOpensFromTheKeyboard_data();
+    void cardOpensFromTheKeyboard();
 
 private:
     FixtureHttpServer m_server;
@@ -519,6 +521,57 @@ void TestCardViews::currencyMenuFromTheKeyboard()
     QTRY_VERIFY(!menu->property("opened").toBool());
     QVERIFY(root->property("picked").toString().isEmpty());
     QTRY_COMPARE(window.activeFocusItem(), button);
+}
+
+void TestCardViews::cardOpensFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : {u"define"_qs, u"media"_qs, u"news"_qs, u"place"_qs, u"sports"_qs,
+                                u"time"_qs, u"weather"_qs, u"wiki"_qs})
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// A card that opens its page on a click is a stop of the Tab chain, framed while it has the
+// keyboard, and Return or Space opens it.
+void TestCardViews::cardOpensFromTheKeyboard()
+{
+    QFETCH(QString, name);
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    QQmlEngine engine;
+    auto view = create(engine,
+                       "import QtQuick\nimport Brimlet.Widgets.Views\n"
+                       "WidgetCardView { x: 14; y: 14 }",
+                       {{u"model"_qs, m_cards.value(name).toObject()}, {u"width"_qs, CardWidth}});
+    QVERIFY(view);
+    auto *item = qobject_cast<QQuickItem *>(view.get());
+    item->setParentItem(window.contentItem());
+    QTRY_VERIFY(item->implicitHeight() > 20);
+    window.resize(CardWidth + 28, int(item->implicitHeight()) + 28);
+    window.show();
+    window.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy opened(view.get(), SIGNAL(open()));
+
+    QQuickItem *card = nullptr;
+    for (int k = 0; k < 10 && !card; ++k) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        if (QQuickItem *focused = window.activeFocusItem();
+            focused && focused->property("tappable").toBool())
+            card = focused;
+    }
+    QVERIFY(card);
+    auto *ring = card->findChild<QQuickItem *>(u"keyboardFrame"_qs, Qt::FindDirectChildrenOnly);
+    QVERIFY(ring && ring->isVisible());
+    // round the card, or the part of it the window shows
+    const QRectF shown = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()))
+                             .intersected(QRectF(QPointF(0, 0), window.size()));
+    QCOMPARE(ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height())), shown);
+    QVERIFY(saveScreenshot(window.grabWindow(), u"card-keyboard-%1.png"_qs.arg(name)));
+    QTest::keyClick(&window, Qt::Key_Return);
+    QCOMPARE(opened.count(), 1);
+    QTest::keyClick(&window, Qt::Key_Space);
+    QCOMPARE(opened.count(), 2);
 }
 
 QTEST_MAIN(TestCardViews)
