@@ -5,7 +5,8 @@ import Brimlet.Chrome
 
 // The equity card: the name, price and change over a sparkline of the period's closes, and a round
 // chip naming the period; a click on the chip fetches the next period. The header and the
-// sparkline open the source.
+// sparkline open the source. The header and the chip are stops of the keyboard's Tab chain too:
+// Space, Return or Enter on them do what a click does.
 CardFrame {
     id: root
 
@@ -33,6 +34,13 @@ CardFrame {
             Item {
                 Layout.fillWidth: true
                 implicitHeight: header.implicitHeight
+                activeFocusOnTab: true
+                Keys.onSpacePressed: event => {
+                    if (!event.isAutoRepeat)
+                        root.open()
+                }
+                Keys.onReturnPressed: root.open()
+                Keys.onEnterPressed: root.open()
 
                 RowLayout {
                     id: header
@@ -94,6 +102,9 @@ CardFrame {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.open()
                 }
+                CardKeyboardRing {
+                    radius: 6
+                }
             }
 
             Item {
@@ -103,6 +114,13 @@ CardFrame {
                 Layout.alignment: Qt.AlignVCenter
                 Accessible.role: Accessible.Button
                 Accessible.name: controller.chipAccessibleName
+                activeFocusOnTab: true
+                Keys.onSpacePressed: event => {
+                    if (!event.isAutoRepeat && !controller.loading)
+                        controller.cyclePeriod()
+                }
+                Keys.onReturnPressed: if (!controller.loading) controller.cyclePeriod()
+                Keys.onEnterPressed: if (!controller.loading) controller.cyclePeriod()
 
                 Rectangle {
                     anchors.fill: parent
@@ -135,8 +153,11 @@ CardFrame {
                     onClicked: controller.cyclePeriod()
                 }
                 IslandToolTip {
-                    shown: chipArea.containsMouse
+                    shown: chipArea.containsMouse || chip.activeFocus
                     text: "Chart period \u2014 click to cycle"
+                }
+                CardKeyboardRing {
+                    radius: height / 2
                 }
             }
         }

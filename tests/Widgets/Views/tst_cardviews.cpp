@@ -255,6 +255,7 @@ private Q_SLOTS:
     void currencyMenuFromTheKeyboard();
     void cardOpensFromTheKeyboard_data();
     void cardOpensFromTheKeyboard();
+    void equityCardFromTheKeyboard();
 
 private:
     FixtureHttpServer m_server;
@@ -572,6 +573,50 @@ void TestCardViews::cardOpensFromTheKeyboard()
     QCOMPARE(opened.count(), 1);
     QTest::keyClick(&window, Qt::Key_Space);
     QCOMPARE(opened.count(), 2);
+}
+
+// The equity card's header, which opens the source, and its period chip are stops of the Tab
+// chain, each framed while it has the keyboard (the chip with its tooltip); Return on the header
+// opens the source.
+void TestCardViews::equityCardFromTheKeyboard()
+{
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    QQmlEngine engine;
+    auto view = create(engine,
+                       "import QtQuick\nimport Brimlet.Widgets.Views\n"
+                       "WidgetCardView { x: 14; y: 14 }",
+                       {{u"model"_qs, m_cards.value(u"equity"_qs).toObject()},
+                        {u"width"_qs, CardWidth}});
+    QVERIFY(view);
+    auto *item = qobject_cast<QQuickItem *>(view.get());
+    item->setParentItem(window.contentItem());
+    QTRY_VERIFY(item->implicitHeight() > 20);
+    window.resize(CardWidth + 28, int(item->implicitHeight()) + 28);
+    window.show();
+    window.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy opened(view.get(), SIGNAL(open()));
+    const auto ringOf = [](QQuickItem *part) {
+        return part ? part->findChild<QQuickItem *>(u"keyboardFrame"_qs, Qt::FindDirectChildrenOnly)
+                    : nullptr;
+    };
+
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QQuickItem *header = window.activeFocusItem();
+    QVERIFY(ringOf(header) && ringOf(header)->isVisible());
+    QTest::keyClick(&window, Qt::Key_Return);
+    QCOMPARE(opened.count(), 1);
+
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QQuickItem *chip = window.activeFocusItem();
+    QVERIFY(chip && chip != header);
+    QVERIFY(ringOf(chip) && ringOf(chip)->isVisible());
+    QTRY_VERIFY(std::ranges::any_of(chip->childItems(), [](QQuickItem *child) {
+        return QString::fromLatin1(child->metaObject()->className()).startsWith(u"IslandToolTip"_qs)
+            && child->property("shown").toBool();
+    }));
+    QVERIFY(saveScreenshot(window.grabWindow(), u"card-keyboard-equity-chip.png"_qs));
 }
 
 QTEST_MAIN(TestCardViews)
