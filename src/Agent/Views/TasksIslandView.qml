@@ -73,6 +73,15 @@ Item {
         }
         tasksList.forceLayout()
         tasksList.positionViewAtIndex(at, ListView.Contain)
+        // and clear of the fade over the list's foot while more rows (the done ones) follow
+        const row = tasksList.itemAtIndex(at)
+        if (!row || !listFade.more)
+            return
+        const under = row.y + row.height - tasksList.contentY - listFade.y
+        const lowest = tasksList.originY + tasksList.contentHeight + tasksList.bottomMargin
+                       - tasksList.height
+        if (under > 0)
+            tasksList.contentY = Math.min(tasksList.contentY + under, lowest)
     }
 
     Connections {
@@ -432,6 +441,7 @@ Item {
 
     // more tasks below the island's edge
     ListMoreFade {
+        id: listFade
         list: tasksList
     }
 }

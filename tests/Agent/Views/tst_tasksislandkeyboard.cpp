@@ -574,20 +574,28 @@ void TestTasksIslandKeyboard::addedTaskComesIntoView_data()
 {
     QTest::addColumn<QString>("project"); // the chip chosen first, "All" for every task
     QTest::addColumn<int>("windowHeight"); // 0: the window holds the whole island
-    QTest::addRow("one project") << u"Home"_qs << 0;
-    QTest::addRow("every task") << u"All"_qs << 0;
-    QTest::addRow("one project, cut by the window") << u"Home"_qs << 270;
+    QTest::addColumn<bool>("doneRows"); // done tasks listed after the open ones
+    QTest::addRow("one project") << u"Home"_qs << 0 << false;
+    QTest::addRow("every task") << u"All"_qs << 0 << false;
+    QTest::addRow("one project, cut by the window") << u"Home"_qs << 270 << false;
+    QTest::addRow("done rows below") << u"Home"_qs << 0 << true;
 }
 
 // Among 10,000 tasks, a task typed into the add row and added with Return lands at the end of
 // its project, far below the rows in view: its row is brought into the list's visible part
-// (and stays there once the list has settled), while the keyboard stays in the add field, so
-// the next task is typed at once.
+// (and stays there once the list has settled), clear of the fade that says done rows follow,
+// while the keyboard stays in the add field, so the next task is typed at once.
 void TestTasksIslandKeyboard::addedTaskComesIntoView()
 {
     QFETCH(QString, project);
     QFETCH(int, windowHeight);
+    QFETCH(bool, doneRows);
     start(LongTaskCount);
+    if (doneRows) {
+        const QList<AgentTask> open = m_agent->tasks.listTasks();
+        for (int k = 0; k < 6; ++k)
+            QVERIFY(m_agent->tasks.setTaskStatus(open.at(k).id, AgentTaskStatus::Done));
+    }
     openTasks();
     if (windowHeight > 0)
         m_window->resize(960, windowHeight);
@@ -606,13 +614,21 @@ void TestTasksIslandKeyboard::addedTaskComesIntoView()
     const auto rowOf = [this](const QString &title) {
         return item(u"TaskRow"_qs, [&](QQuickItem *row) { return row->property("title") == title; });
     };
-    // the row lies whole inside the part of the list the window shows
+    // the row lies whole inside the part of the list the window shows, above the fade
+    QQuickItem *fade = nullptr;
+    for (QQuickItem *child : list()->childItems()) {
+        if (IslandTest::isA(child, u"ListMoreFade"_qs))
+            fade = child;
+    }
+    QVERIFY(fade);
     const auto shown = [&](const QString &title) {
         QQuickItem *row = rowOf(title);
         if (!row)
             return false;
-        const QRectF area = list()->mapRectToScene(QRectF(0, 0, list()->width(), list()->height()))
-                                .intersected(QRectF(QPointF(0, 0), m_window->size()));
+        QRectF area = list()->mapRectToScene(QRectF(0, 0, list()->width(), list()->height()))
+                          .intersected(QRectF(QPointF(0, 0), m_window->size()));
+        if (fade->isVisible())
+            area.setBottom(fade->mapToScene(QPointF(0, 0)).y());
         return area.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height())));
     };
     const int before = list()->property("count").toInt();
