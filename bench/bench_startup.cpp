@@ -21,6 +21,9 @@
 //   brimlet-idle idle_rss_kb=<KiB>
 //   brimlet-open first_open_us=<µs> later_open_us=<µs>
 // and quits; the bare window prints the first two lines and quits.
+//
+// Each side starts 5 times; BRIMLET_STARTUP_RUNS=<n> starts each n times instead, for the many
+// runs a busy machine needs before the medians (reported beside the averages) settle.
 
 #include "BenchMain.h"
 
@@ -32,11 +35,19 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
-constexpr int Runs = 5;
+constexpr int DefaultRuns = 5;
+
+int runs()
+{
+    bool given = false;
+    const int runs = qEnvironmentVariableIntValue("BRIMLET_STARTUP_RUNS", &given);
+    return given && runs > 0 ? runs : DefaultRuns;
+}
 
 struct Run
 {
@@ -122,14 +133,26 @@ struct Results
             sum += run.*figure;
         return runs.isEmpty() ? 0 : sum / double(runs.size());
     }
+
+    static double median(const QList<Run> &runs, double Run::*figure)
+    {
+        QList<double> figures;
+        for (const Run &run : runs)
+            figures.append(run.*figure);
+        std::sort(figures.begin(), figures.end());
+        const qsizetype n = figures.size();
+        if (n == 0)
+            return 0;
+        return n % 2 ? figures[n / 2] : (figures[n / 2 - 1] + figures[n / 2]) / 2;
+    }
 };
 
-// The program and the bare window, each started Runs times, in turns.
+// The program and the bare window, each started runs() times, in turns.
 const Results &results()
 {
     static const Results measured = [] {
         Results results;
-        for (int k = 0; k < Runs; ++k) {
+        for (int k = 0, n = runs(); k < n; ++k) {
             QProcessEnvironment probe;
             probe.insert(QStringLiteral("BRIMLET_STARTUP_PROBE"), QStringLiteral("1"));
             const std::optional<Run> program
@@ -193,6 +216,8 @@ void StartupProcessorTime(benchmark::State &state)
     }
     state.counters["before_main_ms"] = Results::average(r.program, &Run::mainCpuMs);
     state.counters["bare_before_main_ms"] = Results::average(r.bare, &Run::mainCpuMs);
+    state.counters["median_ms"] = Results::median(r.program, &Run::cpuMs);
+    state.counters["bare_median_ms"] = Results::median(r.bare, &Run::cpuMs);
     reportFigure(state, "ms", Results::average(r.program, &Run::cpuMs),
                  "a bare Qt Quick window's", Results::average(r.bare, &Run::cpuMs));
 }
