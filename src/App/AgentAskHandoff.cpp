@@ -1,7 +1,12 @@
 #include "AgentAskHandoff.h"
 
 AgentAskHandoff::AgentAskHandoff(AgentSessionController *session)
-    : m_session(session)
+    : AgentAskHandoff([session] { return session; })
+{
+}
+
+AgentAskHandoff::AgentAskHandoff(std::function<AgentSessionController *()> session)
+    : m_session(std::move(session))
 {
 }
 
@@ -9,7 +14,7 @@ QCoro::Task<AgentHandoffOutcome> AgentAskHandoff::handle(QString utterance,
                                                          QList<ChatMessage> priorMessages,
                                                          CancelToken cancel)
 {
-    const AgentSessionOutcome result = co_await m_session->handle(
+    const AgentSessionOutcome result = co_await m_session()->handle(
         std::move(utterance), std::move(priorMessages), std::move(cancel));
     co_return outcome(result);
 }

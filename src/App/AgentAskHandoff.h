@@ -3,6 +3,8 @@
 #include "Agent/Session/AgentSessionController.h"
 #include "Notch/Controller/AskAgentHandoff.h"
 
+#include <functional>
+
 // The personal agent as the island's ask reaches it: each utterance the widget classifier does
 // not claim goes to the agent's session controller, and its outcome comes back in the island's
 // terms. The controller must outlive the hand-off.
@@ -10,6 +12,8 @@ class AgentAskHandoff : public AskAgentHandoff
 {
 public:
     explicit AgentAskHandoff(AgentSessionController *session);
+    // The controller is asked for at each utterance, so it may be made when the first one comes.
+    explicit AgentAskHandoff(std::function<AgentSessionController *()> session);
 
     QCoro::Task<AgentHandoffOutcome> handle(QString utterance, QList<ChatMessage> priorMessages,
                                             CancelToken cancel) override;
@@ -17,5 +21,5 @@ public:
     static AgentHandoffOutcome outcome(const AgentSessionOutcome &outcome);
 
 private:
-    AgentSessionController *m_session;
+    std::function<AgentSessionController *()> m_session;
 };

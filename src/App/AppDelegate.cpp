@@ -137,9 +137,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // The example apps are copied in after the island's first frame (startServices), or before
     // the apps are first listed.
     MiniAppHost::setExamplesInstalledOnRequest(true);
-    // The agent asks the model through a client of its own.
+    // The agent asks the model through a client of its own, made with its session.
     m_agent = std::make_unique<PersonalAgentRuntime>(
-        std::make_unique<ClaudeProvider>(&KeychainStore::shared()));
+        [] { return std::make_unique<ClaudeProvider>(&KeychainStore::shared()); });
     auto *vm = new NotchViewModel(geometry, m_agent->islandServices(), createClaudeProvider(this),
                                   createSpeechEngine(this));
     m_agent->attach(vm);

@@ -10,23 +10,36 @@
 #include "LLM/LLMProvider.h"
 #include "Notch/Controller/NotchViewModel.h"
 
-PersonalAgentRuntime::PersonalAgentRuntime(std::unique_ptr<LLMProvider> provider, QObject *parent)
+PersonalAgentRuntime::PersonalAgentRuntime(ProviderFactory makeProvider, QObject *parent)
     : QObject(parent)
-    , m_provider(std::move(provider))
-    , m_session(std::make_unique<AgentSessionController>(
-          m_provider.get(), AgentToolContext {&ProposalDraftStore::shared(), &TaskStore::shared(),
-                                      &FactStore::shared(), &ReminderScheduler::shared(),
-                                      std::nullopt}))
-    , m_handoff(std::make_unique<AgentAskHandoff>(m_session.get()))
+    , m_makeProvider(std::move(makeProvider))
+    , m_handoff(std::make_unique<AgentAskHandoff>([this] { return session(); }))
 {
 }
 
 PersonalAgentRuntime::~PersonalAgentRuntime() = default;
 
+AgentSessionController *PersonalAgentRuntime::session()
+{
+    if (!m_session) {
+        m_provider = m_makeProvider();
+        m_session = std::make_unique<AgentSessionController>(
+            m_provider.get(),
+            AgentToolContext {&ProposalDraftStore::shared(), &TaskStore::shared(),
+                              &FactStore::shared(), &ReminderScheduler::shared(), std::nullopt});
+    }
+    return m_session.get();
+}
+
 AgentIslandServices PersonalAgentRuntime::islandServices()
 {
     return {TaskStore::shared(), ProposalDraftStore::shared(), ReminderScheduler::shared(),
             m_notificationAccess};
+}
+
+AskAgentHandoff *PersonalAgentRuntime::handoff() const
+{
+    return m_handoff.get();
 }
 
 void PersonalAgentRuntime::attach(NotchViewModel *island)

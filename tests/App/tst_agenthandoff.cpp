@@ -1,6 +1,7 @@
 #include "Agent/Session/AgentSessionController.h"
 #include "Agent/Views/TasksIslandModel.h"
 #include "App/AgentAskHandoff.h"
+#include "App/PersonalAgentRuntime.h"
 #include "App/WidgetAskTools.h"
 #include "LLM/ClaudeProvider.h"
 #include "Notch/Controller/NotchViewModel.h"
@@ -421,6 +422,42 @@ private Q_SLOTS:
         QCOMPARE(m_vm->answer(), u"Tomorrow is sunny."_qs);
         QCOMPARE(m_vm->messages().size(), 2);
         QCOMPARE(HistoryStore().entries().size(), 1);
+    }
+
+    // The program's agent makes its model client, and the fact store only its session reads,
+    // when the first question reaches it, and only then; that session drafts as the one above.
+    void runtimeMakesItsSessionAtTheFirstQuestion()
+    {
+        TaskStore::setShared(m_store.get());
+        FactStore::setShared(m_facts.get());
+        ProposalDraftStore::setShared(m_draft.get());
+        const auto restore = qScopeGuard([this] {
+            m_vm->setAgentHandoff(m_handoff.get());
+            ProposalDraftStore::setShared(nullptr);
+            FactStore::setShared(nullptr);
+            TaskStore::setShared(nullptr);
+        });
+        int made = 0;
+        PersonalAgentRuntime runtime([&] {
+            ++made;
+            return std::make_unique<ClaudeProvider>(&m_keys,
+                                                    ClaudeProvider::Options {m_server->baseUrl()});
+        });
+        m_vm->setAgentHandoff(runtime.handoff());
+        QCOMPARE(made, 0);
+
+        setAgentOn(true);
+        m_server->enqueue(milkProposal());
+        askAndWait(u"купить молоко завтра в 10"_qs);
+        QCOMPARE(made, 1);
+        QCOMPARE(m_vm->state(), IslandState::Proposals);
+        QCOMPARE(m_draft->proposals().size(), 1);
+
+        setAgentOn(false);
+        const AgentHandoffOutcome next
+            = QCoro::waitFor(runtime.handoff()->handle(u"привет"_qs, {}, CancelToken()));
+        QCOMPARE(next.kind, AgentHandoffOutcome::Kind::NotHandled);
+        QCOMPARE(made, 1);
     }
 };
 
