@@ -125,7 +125,12 @@ QVariantList MiniAppHost::pinnedHomeAppsForQml() const
 
 int MiniAppHost::homeStripActivityCount() const
 {
-    return int(MiniAppActivityStore::shared().homeStripActivities().size());
+    // The island's sizes ask this many times a step: with nothing on the strip (mostly), not even
+    // the clock (local time looks up the time zone each time).
+    const MiniAppActivityStore &store = MiniAppActivityStore::shared();
+    if (store.activities().isEmpty())
+        return 0;
+    return int(store.homeStripActivities().size());
 }
 
 QUrl MiniAppHost::runtimeViewUrl() const
