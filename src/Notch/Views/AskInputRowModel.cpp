@@ -5,6 +5,7 @@
 #include "NotchViewModelFollower.h"
 
 #include <algorithm>
+#include <utility>
 
 AskInputRowModel::AskInputRowModel(QObject *parent)
     : QObject(parent)
@@ -16,6 +17,7 @@ void AskInputRowModel::setViewModel(NotchViewModel *vm)
     if (!followViewModel(
             m_vm, vm, this,
             {&NotchViewModel::inputChanged, &NotchViewModel::stateChanged,
+             &NotchViewModel::presentedContentChanged,
              {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
              {&NotchViewModel::voiceInput, &VoiceInput::isRecordingVoiceChanged},
              &NotchViewModel::askFieldHeightChanged, &NotchViewModel::askFocusGenerationChanged},
@@ -37,6 +39,7 @@ QVariantList AskInputRowModel::values() const
 
 void AskInputRowModel::refresh()
 {
+    tellIsland();
     QVariantList next = values();
     if (next == m_values)
         return;
@@ -50,6 +53,30 @@ void AskInputRowModel::setFollowUp(bool followUp)
         return;
     m_followUp = followUp;
     refresh();
+}
+
+bool AskInputRowModel::speaksForIsland() const
+{
+    if (!m_vm)
+        return false;
+    if (m_followUp)
+        return true;
+    const auto askHome = [](IslandState screen) {
+        return screen == IslandState::Listening || screen == IslandState::Thinking;
+    };
+    return askHome(m_vm->state()) || askHome(m_vm->presentedScreen());
+}
+
+void AskInputRowModel::tellIsland()
+{
+    const bool speaks = speaksForIsland();
+    if (speaks == std::exchange(m_speaks, speaks) || !speaks)
+        return;
+    // made ahead and now presented: what was held back reaches the island
+    if (m_capsuleHeight > 0)
+        m_vm->updateAskFieldHeight(m_capsuleHeight);
+    if (std::exchange(m_shownPending, false))
+        shown();
 }
 
 QString AskInputRowModel::input() const
@@ -168,7 +195,8 @@ void AskInputRowModel::toggleVoice()
 
 void AskInputRowModel::reportCapsuleHeight(double height)
 {
-    if (m_vm)
+    m_capsuleHeight = height;
+    if (speaksForIsland())
         m_vm->updateAskFieldHeight(height);
 }
 
@@ -176,6 +204,10 @@ void AskInputRowModel::shown()
 {
     if (!m_vm)
         return;
+    if (!speaksForIsland()) {
+        m_shownPending = true;
+        return;
+    }
     if (m_vm->askFieldHeight() < 40)
         m_vm->updateAskFieldHeight(40);
     m_vm->refreshAskLayoutForActivities();

@@ -11,7 +11,10 @@ class NotchViewModel;
 
 // The rules of the row that holds the growing field between the microphone and the send button:
 // the ask home's field, or (`followUp`) the answer screen's follow-up field. Both edit the
-// controller's input, send through submit() and report their height into askFieldHeight.
+// controller's input, send through submit() and report their height into askFieldHeight. The ask
+// home is also made ahead, hidden, while an answer is shown: its row tells the island nothing
+// (its height, that it is shown) until the island presents the ask home again, and then what it
+// has laid out meanwhile.
 class AskInputRowModel : public QObject
 {
     Q_OBJECT
@@ -76,6 +79,9 @@ public:
     Q_INVOKABLE void reportCapsuleHeight(double height);
     // The ask home is shown: its field is at least one line high and the island re-sized to it.
     Q_INVOKABLE void shown();
+    // Whether the row's height and showing reach the island: the follow-up row's always, the ask
+    // home's while the island presents or is in the ask home.
+    bool speaksForIsland() const;
 
 Q_SIGNALS:
     void viewModelChanged();
@@ -88,7 +94,13 @@ private:
     void refresh();
     QVariantList values() const;
 
+    void tellIsland();
+
     QPointer<NotchViewModel> m_vm;
     bool m_followUp = false;
     QVariantList m_values;
+    // what the row has to tell the island once it speaks for it
+    bool m_speaks = false;
+    double m_capsuleHeight = 0;
+    bool m_shownPending = false;
 };

@@ -62,6 +62,11 @@ void IslandScreenSlot::showAs(IslandState screen)
 {
     m_animation.stop();
     setProgress(1);
+    rename(screen);
+}
+
+void IslandScreenSlot::rename(IslandState screen)
+{
     if (m_screen == screen)
         return;
     m_screen = screen;
@@ -139,7 +144,12 @@ void IslandScreenSlots::present(IslandState screen, Transition transition)
         return;
     }
 
-    IslandScreenSlot *ready = m_prepared && m_prepared->screen() == screen ? m_prepared : nullptr;
+    // content made ahead for a screen that shares it serves as well (the ask home made while an
+    // answer is shown, for the thinking screen, shows a new question's listening one just as well)
+    IslandScreenSlot *ready = m_prepared && screen != IslandState::Idle
+            && shareContent(m_prepared->screen(), screen)
+        ? m_prepared
+        : nullptr;
     if (!ready)
         dropPrepared();
     m_prepared = nullptr;
@@ -152,8 +162,10 @@ void IslandScreenSlots::present(IslandState screen, Transition transition)
                 slot->leave(transition);
         }
     }
-    if (ready)
+    if (ready) {
+        ready->rename(screen);
         ready->show(transition); // already last in the list
+    }
     else if (screen != IslandState::Idle)
         append(screen, transition, false);
     Q_EMIT currentChanged();

@@ -64,6 +64,8 @@ public:
     void show(Transition transition);
     // The same content, in place at once, now as `screen`'s.
     void showAs(IslandState screen);
+    // The same content, where it is, now as `screen`'s.
+    void rename(IslandState screen);
     // Starts the content's way in from the far end, carried by `transition`.
     void enter(Transition transition);
     // Starts its way out from wherever it is; `left` follows once it is gone.
@@ -125,7 +127,8 @@ public:
     ~IslandScreenSlots() override;
 
     // Presents `screen` (Idle: nothing) after a change carried by `transition`; content prepared
-    // for it is shown, content prepared for another screen is dropped.
+    // for it (or for a screen that shares its content) is shown, content prepared for another
+    // screen is dropped.
     void present(IslandState screen, Transition transition);
     // Makes `screen`'s content ahead of its showing (Idle: none), dropping content prepared for
     // another screen.

@@ -86,10 +86,12 @@ Item {
 
     Component {
         id: askHome
+        // also made ahead, hidden, while an answer is shown: its rules are its own, not the
+        // presented screen's
         AskHomeScreen {
             vm: screens.vm
-            preferFocus: screens.rootModel.preferAskFocus
-            fillsHeight: screens.rootModel.fixedHeight
+            preferFocus: screens.rootModel.askHomePrefersFocus
+            fillsHeight: screens.rootModel.askHomeFillsHeight
         }
     }
     Component {

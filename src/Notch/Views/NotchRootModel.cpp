@@ -27,8 +27,29 @@ void NotchRootModel::setViewModel(NotchViewModel *vm)
     refresh();
 }
 
+void NotchRootModel::followAnswerEnd()
+{
+    const bool finished = m_vm && m_vm->presentedScreen() == IslandState::Answering
+        && m_vm->state() == IslandState::Answering && !m_vm->isStreaming();
+    if (!finished) {
+        m_answerSettled = false;
+        m_answerEnd.reset();
+        return;
+    }
+    if (m_answerSettled || m_answerEnd)
+        return;
+    // The end of an answer has work of its own (a long answer laid out again, the history
+    // written); what is made ahead for a follow-up waits until that is done.
+    m_answerEnd = std::make_unique<QuietMoment>([this] {
+        m_answerEnd.release()->deleteLater();
+        m_answerSettled = true;
+        refresh();
+    });
+}
+
 void NotchRootModel::refresh()
 {
+    followAnswerEnd();
     const State next = compute();
     if (next == m_state) {
         // the island may have forgotten the height (a new answer, a finished one): it is told
@@ -66,13 +87,31 @@ NotchRootModel::State NotchRootModel::compute() const
     state.contentInteractive = m_vm->state() != IslandState::Idle && m_vm->contentOpacity() > 0.5;
     state.preferAskFocus = m_vm->state() == IslandState::Listening
         || (m_vm->state() == IslandState::Answering && !m_vm->isStreaming());
+    state.askHomePrefersFocus = m_vm->state() == IslandState::Listening;
     state.opensOnTap = m_vm->state() == IslandState::Idle && !m_vm->hasPresentedContent()
         && !m_vm->isCollapsing();
     // While the island shows that it thinks, the answer's screen is made in steps between
-    // frames: making it when the first words arrive would hold that frame back.
+    // frames: making it when the first words arrive would hold that frame back. Once an answer
+    // is shown whole, the thinking screen is made the same way, for a follow-up question (kept
+    // as the follow-up's stream starts, a moment before the island shows that it thinks).
     if (state.showsContent && state.screen == IslandState::Thinking
         && m_vm->state() == IslandState::Thinking)
         state.preparedScreen = IslandState::Answering;
+    else if (state.showsContent && state.screen == IslandState::Answering
+             && m_vm->state() == IslandState::Answering
+             && (m_answerSettled || m_state.preparedScreen == IslandState::Thinking))
+        state.preparedScreen = IslandState::Thinking;
+    // The ask home's height rule while it is shown or made ahead; on its way out it keeps the
+    // one it had.
+    const auto askHome = [](IslandState screen) {
+        return IslandScreenSlots::shareContent(screen, IslandState::Thinking);
+    };
+    if (state.showsContent && askHome(state.screen))
+        state.askHomeFillsHeight = state.fixedHeight;
+    else if (askHome(state.preparedScreen))
+        state.askHomeFillsHeight = askHomeOverflows();
+    else
+        state.askHomeFillsHeight = m_state.askHomeFillsHeight;
     return state;
 }
 
@@ -94,12 +133,17 @@ bool NotchRootModel::computeFixedHeight() const
         return in.proposalCount > 0;
     case IslandState::Listening:
     case IslandState::Thinking:
-        return m_vm->askHomeIdealHeight() > m_vm->panelMaxHeight() + 0.5;
+        return askHomeOverflows();
     case IslandState::Idle:
     case IslandState::MiniApp:
         return false;
     }
     return false;
+}
+
+bool NotchRootModel::askHomeOverflows() const
+{
+    return m_vm->askHomeIdealHeight() > m_vm->panelMaxHeight() + 0.5;
 }
 
 double NotchRootModel::bottomPadding() const

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "IslandScreenSlots.h"
+#include "QuietMoment.h"
 #include "Notch/Controller/IslandState.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 
 class NotchViewModel;
@@ -33,7 +36,13 @@ class NotchRootModel : public QObject
     Q_PROPERTY(ChromeBand chromeBand READ chromeBand NOTIFY changed)
     Q_PROPERTY(bool contentInteractive READ contentInteractive NOTIFY changed)
     Q_PROPERTY(bool measuresContent READ measuresContent NOTIFY changed)
+    // whether the presented screen's field takes the keyboard: the ask home's, or the finished
+    // answer's follow-up field
     Q_PROPERTY(bool preferAskFocus READ preferAskFocus NOTIFY changed)
+    // the ask home's own rules, which hold wherever it is: shown, made ahead of its showing (while
+    // an answer is shown) or on its way out
+    Q_PROPERTY(bool askHomePrefersFocus READ askHomePrefersFocus NOTIFY changed)
+    Q_PROPERTY(bool askHomeFillsHeight READ askHomeFillsHeight NOTIFY changed)
     Q_PROPERTY(bool opensOnTap READ opensOnTap NOTIFY changed)
     // the presented screen's own height as laid out (paddings not included)
     Q_PROPERTY(
@@ -66,6 +75,8 @@ public:
     bool contentInteractive() const { return m_state.contentInteractive; }
     bool measuresContent() const;
     bool preferAskFocus() const { return m_state.preferAskFocus; }
+    bool askHomePrefersFocus() const { return m_state.askHomePrefersFocus; }
+    bool askHomeFillsHeight() const { return m_state.askHomeFillsHeight; }
     bool opensOnTap() const { return m_state.opensOnTap; }
 
     double contentHeight() const { return m_contentHeight; }
@@ -90,6 +101,8 @@ private:
         ChromeBand chromeBand = ChromeBand::None;
         bool contentInteractive = false;
         bool preferAskFocus = false;
+        bool askHomePrefersFocus = false;
+        bool askHomeFillsHeight = false;
         bool opensOnTap = false;
         // the screen whose content is made ahead of its showing (Idle: none)
         IslandState preparedScreen = IslandState::Idle;
@@ -98,13 +111,20 @@ private:
     };
     State compute() const;
     bool computeFixedHeight() const;
+    // whether the ask home is taller than the island can be
+    bool askHomeOverflows() const;
     ChromeBand computeChromeBand() const;
     // Takes the view-model's new state; the views hear of it only when a rule's value changed.
     void refresh();
     void reportMeasuredHeight();
+    // Notes when a finished answer's end has settled: its own work done, the main thread quiet.
+    void followAnswerEnd();
 
     QPointer<NotchViewModel> m_vm;
     IslandScreenSlots m_slots;
     State m_state;
     double m_contentHeight = 0;
+    // the finished answer's end has settled; the wait for it while it runs
+    bool m_answerSettled = false;
+    std::unique_ptr<QuietMoment> m_answerEnd;
 };

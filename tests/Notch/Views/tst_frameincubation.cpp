@@ -1,8 +1,11 @@
 // When the island's view makes what was asked of it asynchronously: never in the turn that asked
 // for it (the step that asks a question prepares the answer's screen), and, while the window
-// draws, only after the frame that shows what that turn changed.
+// draws, only after the frame that shows what that turn changed. Content made ahead for a later
+// step waits for a quiet moment of the main thread first.
 
+#include "FakeClock.h"
 #include "Notch/Views/FrameIncubation.h"
+#include "Notch/Views/QuietMoment.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -11,6 +14,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -42,6 +46,7 @@ class TestFrameIncubation : public QObject
 private Q_SLOTS:
     void notMadeInTheTurnThatAsks_data();
     void notMadeInTheTurnThatAsks();
+    void quietMomentWaitsForTheMainThread();
 };
 
 void TestFrameIncubation::notMadeInTheTurnThatAsks_data()
@@ -92,6 +97,36 @@ void TestFrameIncubation::notMadeInTheTurnThatAsks()
         QCOMPARE(frames.load(), framesWhenAsked);
     delete incubator.object();
     engine.setIncubationController(nullptr);
+}
+
+void TestFrameIncubation::quietMomentWaitsForTheMainThread()
+{
+    ScopedFakeClock clock;
+    const auto spend = [](std::chrono::milliseconds busy) {
+        const auto until = QuietMoment::threadBusy() + busy;
+        while (QuietMoment::threadBusy() < until) {
+        }
+    };
+    int calls = 0;
+    QuietMoment quiet([&] { ++calls; });
+    // busy for more than a quarter of each stretch: it waits on
+    for (int stretch = 0; stretch < 3; ++stretch) {
+        spend(QuietMoment::period / 2);
+        clock.advance(QuietMoment::period);
+        QCOMPARE(calls, 0);
+    }
+    // a quiet stretch: called back, once
+    spend(QuietMoment::period / 10);
+    clock.advance(QuietMoment::period);
+    QCOMPARE(calls, 1);
+    clock.advance(10 * QuietMoment::period);
+    QCOMPARE(calls, 1);
+
+    // given up
+    auto dropped = std::make_unique<QuietMoment>([&] { ++calls; });
+    dropped.reset();
+    clock.advance(10 * QuietMoment::period);
+    QCOMPARE(calls, 1);
 }
 
 QTEST_MAIN(TestFrameIncubation)

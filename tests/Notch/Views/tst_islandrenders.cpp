@@ -172,6 +172,7 @@ private:
     QString shownAnswerText();
     void settle() { QTest::qWait(450); }
     bool save(const QString &name);
+    QImage islandImage();
 
     std::unique_ptr<IslandTest::StorageSandbox> m_storage;
     FixedMotionPreference m_motion {true};
@@ -286,14 +287,19 @@ QString TestIslandRenders::shownAnswerText()
     return text ? text->plainText() : QString();
 }
 
-bool TestIslandRenders::save(const QString &name)
+QImage TestIslandRenders::islandImage()
 {
     const QImage image = m_window->grabWindow();
     // the island and a margin around it
     const QSizeF island = m_vm->layoutSize();
     const QRect crop(int((640 - island.width()) / 2) - 24, 0, int(island.width()) + 48,
                      int(island.height()) + 24);
-    return saveScreenshot(image.copy(crop), name);
+    return image.copy(crop);
+}
+
+bool TestIslandRenders::save(const QString &name)
+{
+    return saveScreenshot(islandImage(), name);
 }
 
 void TestIslandRenders::askHome()
@@ -550,6 +556,30 @@ constexpr int LoaderReady = 1;
 constexpr int LoaderLoading = 2;
 } // namespace
 
+namespace {
+
+// The pixels of two renders of the same size that differ by more than the glyphs' and shadows'
+// own noise from one drawing to the next (-1: the sizes differ).
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    constexpr int noise = 48;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > noise || std::abs(qGreen(p) - qGreen(q)) > noise
+                || std::abs(qBlue(p) - qBlue(q)) > noise)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 void TestIslandRenders::answerScreenMadeWhileThinking()
 {
     startIsland();
@@ -567,7 +597,36 @@ void TestIslandRenders::answerScreenMadeWhileThinking()
     QVERIFY(home);
     const auto *homeScreen = home->property("item").value<QQuickItem *>();
     QVERIFY(homeScreen);
+    QImage firstThinking;
     for (const auto &[pieces, shown] : answers) {
+        const bool followUp = !firstThinking.isNull();
+        if (followUp) {
+            // While the answer is read, the ask home is made ahead for the next question, hidden
+            // and keeping to itself: the follow-up field keeps the keyboard and the island's
+            // field height. The follow-up shows it as the thinking screen.
+            home = slotView(IslandState::Thinking);
+            QVERIFY(home);
+            QTRY_COMPARE(home->property("status").toInt(), LoaderReady);
+            homeScreen = home->property("item").value<QQuickItem *>();
+            QCOMPARE(home->opacity(), 0.0);
+            QQuickItem *answerView = slotView(IslandState::Answering);
+            QVERIFY(answerView);
+            QTRY_VERIFY(m_window->activeFocusItem()
+                        && answerView->isAncestorOf(m_window->activeFocusItem()));
+            QTest::qWait(300); // the focus attempts a field makes later
+            QVERIFY(answerView->isAncestorOf(m_window->activeFocusItem()));
+            for (int line = 0; line < 3; ++line) {
+                for (const QChar c : QStringLiteral("And the train?"))
+                    QTest::keyClick(m_window.get(), c.toLatin1());
+                QTest::keyClick(m_window.get(), Qt::Key_Return, Qt::ShiftModifier);
+            }
+            QCOMPARE(m_vm->input().count(QLatin1Char('\n')), 3);
+            const double grown = m_vm->askFieldHeight();
+            QVERIFY(grown > 60);
+            settle();
+            QCOMPARE(m_vm->askFieldHeight(), grown);
+            m_vm->setInput(QString());
+        }
         // the model thinks for a while before its first words
         m_server->enqueue(FakeTurn().textPieces(pieces, 1500).finish());
         m_vm->ask(QStringLiteral("How far is Uppsala from Stockholm?"));
@@ -585,10 +644,19 @@ void TestIslandRenders::answerScreenMadeWhileThinking()
         QCOMPARE(m_vm->state(), IslandState::Thinking);
         const auto *made = view->property("item").value<QQuickItem *>();
         QVERIFY(made);
-        if (home) {
-            QVERIFY(save(QStringLiteral("thinking.png")));
-            home = nullptr; // the follow-up's field is the answer screen's
-        }
+        // the follow-up's thinking screen is the first question's (below the band over the
+        // notch, where the spinner turns)
+        settle();
+        QImage thinking = islandImage();
+        QVERIFY(save(followUp ? QStringLiteral("thinking-follow-up.png")
+                              : QStringLiteral("thinking.png")));
+        const int band = int(std::max(m_vm->notchHeight(), 24.0)) + 8;
+        thinking = thinking.copy(0, band, thinking.width(), thinking.height() - band);
+        if (followUp)
+            QCOMPARE(differingPixels(thinking, firstThinking), 0);
+        else
+            firstThinking = thinking;
+        home = nullptr;
 
         // the first words show in the screen made ahead, then the rest as before
         QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), IslandState::Answering, 10000);

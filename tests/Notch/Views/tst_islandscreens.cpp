@@ -8,6 +8,7 @@
 #include "Notch/Views/IslandScreenSlots.h"
 #include "Notch/Views/IslandWingBarModel.h"
 #include "Notch/Views/NotchRootModel.h"
+#include "Notch/Views/QuietMoment.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Storage/AppPaths.h"
 
@@ -89,6 +90,9 @@ private Q_SLOTS:
     void screenSwapHalfway();
     void answerMadeWhileThinking();
     void askHomeKeptWhileThinking();
+    void askHomeMadeWhileAnAnswerIsShown_data();
+    void askHomeMadeWhileAnAnswerIsShown();
+    void askHomeMadeAheadKeepsToItself();
     void wingBarKeptIntoTheAskHome_data();
     void wingBarKeptIntoTheAskHome();
 
@@ -318,9 +322,10 @@ void TestIslandScreens::screenTransitions_data()
                                                     << thinking;
     QTest::newRow("a quiet switch drops content still leaving")
         << false << "open history thinking" << thinking << thinking;
+    // and once the end of a finished answer has settled, the ask home, for a follow-up question
     QTest::newRow("the first text shows the answer made ahead")
         << false << "open thinking answering" << QStringList {"Answering"}
-        << QStringList {"Answering"};
+        << QStringList {"Answering", "Thinking?"};
     QTest::newRow("a follow-up makes the next answer ahead")
         << false << "open thinking answering thinking" << thinking << thinking;
     QTest::newRow("a cancelled question drops the answer made ahead")
@@ -455,6 +460,111 @@ void TestIslandScreens::askHomeKeptWhileThinking()
     QCOMPARE(content.current(), home);
     QCOMPARE(home->screen(), IslandState::Listening);
     QCOMPARE(content.screenSlots(), QList<IslandScreenSlot *> {home});
+}
+
+void TestIslandScreens::askHomeMadeWhileAnAnswerIsShown_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<IslandState>("shownAs");
+    QTest::newRow("a follow-up question") << "ask" << IslandState::Thinking;
+    QTest::newRow("a new topic") << "newTopic" << IslandState::Listening;
+    QTest::newRow("the history drops it") << "history" << IslandState::History;
+    QTest::newRow("closing drops it") << "collapse" << IslandState::Idle;
+}
+
+void TestIslandScreens::askHomeMadeWhileAnAnswerIsShown()
+{
+    QFETCH(QString, then);
+    QFETCH(IslandState, shownAs);
+    m_motion.setReduceMotion(false);
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    const IslandScreenSlots &content = *root.screenSlots();
+    vm.open();
+    goTo(vm, IslandState::Thinking);
+    setAnswer(vm, QStringLiteral("First words"), true);
+    goTo(vm, IslandState::Answering);
+    QVERIFY(!content.prepared()); // not while the answer streams
+    setAnswer(vm, QStringLiteral("First words, and the rest."), false);
+    QVERIFY(!content.prepared()); // not in the answer's end, nor until the main thread is quiet
+    m_clock->advance(QuietMoment::period / 2);
+    QVERIFY(!content.prepared());
+    m_clock->advance(1s);
+    IslandScreenSlot *made = content.prepared();
+    QVERIFY(made);
+    QCOMPARE(made->screen(), IslandState::Thinking);
+    QCOMPARE(made->opacity(), 0.0);
+    QCOMPARE(content.current()->screen(), IslandState::Answering);
+    made->setContentHeight(120); // laid out meanwhile: the island keeps the answer's
+    content.current()->setContentHeight(300);
+    QCOMPARE(content.contentHeight(), 300.0);
+
+    const QPointer<IslandScreenSlot> kept = made;
+    if (then == QLatin1String("ask")) {
+        // the question's stream starts a moment before the island shows that it thinks
+        setAnswer(vm, QString(), true);
+        QCOMPARE(content.prepared(), made);
+        goTo(vm, IslandState::Thinking);
+    }
+    else if (then == QLatin1String("newTopic"))
+        vm.newTopic();
+    else if (then == QLatin1String("history"))
+        vm.showHistory();
+    else
+        vm.collapse();
+    finishMoves(content);
+    if (shownAs == IslandState::Thinking || shownAs == IslandState::Listening) {
+        QCOMPARE(content.current(), made);
+        QCOMPARE(made->screen(), shownAs);
+        QCOMPARE(made->pose(), (IslandTransitions::ScreenPose {1, 0, 1}));
+        QCOMPARE(content.contentHeight(), 120.0);
+    } else {
+        m_clock->advance(1s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!kept);
+        QVERIFY(!content.prepared());
+    }
+}
+
+void TestIslandScreens::askHomeMadeAheadKeepsToItself()
+{
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    vm.open();
+    QVERIFY(root.askHomePrefersFocus());
+    goTo(vm, IslandState::Thinking);
+    setAnswer(vm, QStringLiteral("Done."), false);
+    goTo(vm, IslandState::Answering);
+    m_clock->advance(1s);
+    QVERIFY(root.screenSlots()->prepared());
+
+    // The follow-up field has the keyboard and gives the field's height; the ask home made ahead
+    // wants neither, and is told only once it is shown.
+    AskInputRowModel followUp;
+    followUp.setFollowUp(true);
+    followUp.setViewModel(&vm);
+    AskInputRowModel home;
+    home.setViewModel(&vm);
+    QVERIFY(root.preferAskFocus());
+    QVERIFY(!root.askHomePrefersFocus());
+    followUp.reportCapsuleHeight(60);
+    QCOMPARE(vm.askFieldHeight(), 60.0);
+    home.shown();
+    home.reportCapsuleHeight(84);
+    QCOMPARE(vm.askFieldHeight(), 60.0);
+    vm.setInput(QStringLiteral("and the next train?"));
+    followUp.reportCapsuleHeight(40);
+    QCOMPARE(vm.askFieldHeight(), 40.0);
+
+    // the follow-up question shows it: the island takes the height it laid out
+    goTo(vm, IslandState::Thinking);
+    QCOMPARE(vm.askFieldHeight(), 84.0);
+    home.reportCapsuleHeight(52);
+    QCOMPARE(vm.askFieldHeight(), 52.0);
+    goTo(vm, IslandState::Listening);
+    QVERIFY(root.askHomePrefersFocus());
 }
 
 void TestIslandScreens::wingBarKeptIntoTheAskHome_data()
