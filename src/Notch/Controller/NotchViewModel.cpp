@@ -217,8 +217,7 @@ void NotchViewModel::open()
 
     const IslandState target = recalled.value_or(IslandState::Listening);
     setIsHovering(false);
-    setPresentedContent(target);
-    setState(target);
+    setScreen(target);
     setContentOpacity(1, Transition::None);
 
     setExpandedShape(true, Transition::Opening);
@@ -361,15 +360,13 @@ void NotchViewModel::showScreen(IslandState screen, Transition animation, bool a
     const QSizeF target = size(screen);
     const bool expanded = screen != IslandState::Idle;
     if (animateContent && !MotionPreference::shared().reduceMotion()) {
-        setPresentedContent(screen, Transition::ScreenSwap);
-        setState(screen);
+        setScreen(screen, Transition::ScreenSwap);
         setContentOpacity(1, Transition::ScreenSwap);
         setExpandedShape(expanded, Transition::ScreenSwap);
         setLayoutSize(target, Transition::ScreenSwap);
         return;
     }
-    setPresentedContent(screen);
-    setState(screen);
+    setScreen(screen);
     setContentOpacity(1, Transition::None);
     setExpandedShape(expanded, animation);
     setLayoutSize(target, animation);
@@ -627,6 +624,25 @@ void NotchViewModel::setState(IslandState state)
     m_state = state;
     Q_EMIT stateChanged();
     Q_EMIT chromeChanged();
+}
+
+void NotchViewModel::setScreen(IslandState screen, Transition transition)
+{
+    const bool presents = m_presentedContent != screen;
+    const bool enters = m_state != screen;
+    if (presents) {
+        m_presentedContent = screen;
+        m_screenTransition = transition;
+    }
+    m_state = screen;
+    // announced once both hold: whoever follows both sees no screen presented in a state it is
+    // not in yet (and works it out once)
+    if (presents)
+        Q_EMIT presentedContentChanged();
+    if (enters)
+        Q_EMIT stateChanged();
+    if (presents || enters)
+        Q_EMIT chromeChanged();
 }
 
 void NotchViewModel::setPresentedContent(std::optional<IslandState> content, Transition transition)

@@ -327,6 +327,8 @@ private:
 
     // setters that announce each assignment
     void setState(IslandState state);
+    // Presents `screen` and takes it as the state, in one step.
+    void setScreen(IslandState screen, Transition transition = Transition::None);
     void setPresentedContent(std::optional<IslandState> content,
                              Transition transition = Transition::None);
     void setIsCollapsing(bool collapsing);

@@ -6,6 +6,7 @@
 #include "Notch/Controller/NotchViewModel.h"
 #include "Platform/Desktop/MotionPreference.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void startsClosedAtPillSize_data();
     void startsClosedAtPillSize();
     void opensOnAskHome();
+    void screenAnnouncedOnceItHolds_data();
+    void screenAnnouncedOnceItHolds();
     void collapseSequence_data();
     void collapseSequence();
     void toggleIgnoredWhileCollapsing();
@@ -94,6 +97,51 @@ void TestNotchViewModel::startsClosedAtPillSize()
     QCOMPARE(vm.contentOpacity(), 0.0);
     QVERIFY(!vm.expandedShape());
     QVERIFY(vm.forceOpaqueBackground());
+}
+
+void TestNotchViewModel::screenAnnouncedOnceItHolds_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<IslandState>("screen");
+    QTest::newRow("opening") << "open" << IslandState::Listening;
+    QTest::newRow("a follow-up question") << "followUp" << IslandState::Thinking;
+    QTest::newRow("a swap to the history") << "history" << IslandState::History;
+}
+
+void TestNotchViewModel::screenAnnouncedOnceItHolds()
+{
+    QFETCH(QString, change);
+    QFETCH(IslandState, screen);
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    if (change != QLatin1String("open")) {
+        vm.open();
+        setAnswer(vm, QStringLiteral("Done."));
+        goTo(vm, IslandState::Answering);
+    }
+    // what those who follow the presented screen, the state or the chrome see when they hear
+    QStringList heard;
+    const auto note = [&](const char *signal) {
+        return [&heard, &vm, signal] {
+            heard << QStringLiteral("%1 %2/%3")
+                         .arg(QLatin1String(signal))
+                         .arg(int(vm.presentedScreen()))
+                         .arg(int(vm.state()));
+        };
+    };
+    connect(&vm, &NotchViewModel::presentedContentChanged, this, note("presented"));
+    connect(&vm, &NotchViewModel::stateChanged, this, note("state"));
+    connect(&vm, &NotchViewModel::chromeChanged, this, note("chrome"));
+    if (change == QLatin1String("open"))
+        vm.open();
+    else if (change == QLatin1String("followUp"))
+        goTo(vm, IslandState::Thinking);
+    else
+        vm.showHistory();
+    const QString both = QStringLiteral("%1/%1").arg(int(screen));
+    const qsizetype presented = heard.indexOf(QRegularExpression(QStringLiteral("presented .*")));
+    QCOMPARE(heard.mid(presented, 3), (QStringList {"presented " + both, "state " + both,
+                                                     "chrome " + both}));
+    QCOMPARE(heard.filter(QRegularExpression(QStringLiteral("^(presented|state) "))).size(), 2);
 }
 
 void TestNotchViewModel::opensOnAskHome()
