@@ -3,6 +3,8 @@
 #include "Notch/Controller/NotchViewModel.h"
 #include "NotchViewModelFollower.h"
 
+#include <QQmlEngine>
+
 #include <algorithm>
 
 NotchRootModel::NotchRootModel(QObject *parent)
@@ -43,6 +45,10 @@ void NotchRootModel::followAnswerEnd()
     m_answerEnd = std::make_unique<QuietMoment>([this] {
         m_answerEnd.release()->deleteLater();
         m_answerSettled = true;
+        // The script engine's garbage, collected now while nothing else happens, is not
+        // collected in the step that asks the follow-up, which makes the next answer's screen.
+        if (QQmlEngine *engine = qmlEngine(this))
+            engine->collectGarbage();
         refresh();
     });
 }
