@@ -521,6 +521,10 @@ void TestIslandRenders::askAndReopenThroughTheViews()
                       back->mapToScene(QPointF(10, 16)).toPoint());
     QCOMPARE(m_vm->state(), IslandState::Listening);
     settle();
+    // the ask home (made while the answer was read) has the keyboard
+    QQuickItem *home = slotView(IslandState::Listening);
+    QVERIFY(home);
+    QTRY_VERIFY(m_window->activeFocusItem() && home->isAncestorOf(m_window->activeFocusItem()));
     QQuickItem *historyButton = findItem(QStringLiteral("IslandIconButton"), [](QQuickItem *item) {
         return item->property("icon").toString() == QLatin1String("clock");
     });
