@@ -4,6 +4,7 @@
 #include "NotchShape.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <array>
@@ -297,8 +298,148 @@ const QImage &IslandShadows::tintedOnce(const Mask &mask, const QColor &color)
     return mask.tinted;
 }
 
+namespace {
+
+// Qt's 8-bit product of the four channels of `x` with `a`, rounded as its blend rounds it.
+inline QRgb byteMul(QRgb x, uint a)
+{
+    uint t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// Not a premultiplied colour (a channel above the alpha): marks the pixels a draw left alone.
+constexpr QRgb untouched = 0x01020304;
+
+// The device pixels the painter may draw in, when it only blends a source over an image of
+// premultiplied ARGB, scales and moves, and clips to whole pixels or not at all; else empty.
+QRect plainDrawingArea(const QPainter &painter)
+{
+    QPaintDevice *device = painter.device();
+    if (!device || device->devType() != QInternal::Image
+        || static_cast<QImage *>(device)->format() != QImage::Format_ARGB32_Premultiplied
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.testRenderHint(QPainter::Antialiasing)
+        || !painter.testRenderHint(QPainter::SmoothPixmapTransform)
+        || painter.deviceTransform().type() > QTransform::TxScale)
+        return {};
+    QRect area = static_cast<QImage *>(device)->rect();
+    if (!painter.hasClipping())
+        return area;
+    const QRectF clip = painter.clipBoundingRect();
+    QPainterPath rect;
+    rect.addRect(clip);
+    if (!(painter.clipPath() == rect))
+        return {};
+    const QRectF deviceClip = painter.deviceTransform().mapRect(clip);
+    const QRect whole(QPoint(qRound(deviceClip.left()), qRound(deviceClip.top())),
+                      QPoint(qRound(deviceClip.right()) - 1, qRound(deviceClip.bottom()) - 1));
+    constexpr double slack = 1e-6;
+    if (std::abs(deviceClip.left() - whole.left()) > slack
+        || std::abs(deviceClip.top() - whole.top()) > slack
+        || std::abs(deviceClip.right() - (whole.right() + 1)) > slack
+        || std::abs(deviceClip.bottom() - (whole.bottom() + 1)) > slack)
+        return {};
+    return area & whole;
+}
+
+// One line of device pixels (`line`, a row or a column of `area`) as the painter's drawImage
+// draws them over transparent ones: the source as it is blended, at the painter's opacity. The
+// line's painter is moved by whole pixels across the line only, so along it every pixel is
+// fetched from the same point. With `coverage`, the source is copied, and each pixel the draw
+// leaves alone stays `untouched`.
+enum class Line { Blended, Coverage };
+QImage drawnLine(const QPainter &painter, const QRect &area, const QRect &line,
+                 const QRectF &target, const QImage &image, const QRectF &source, Line kind)
+{
+    QImage pixels(line.size(), QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(kind == Line::Coverage ? untouched : 0);
+    QPainter p(&pixels);
+    p.setClipRect(area.translated(-line.topLeft()));
+    p.setTransform(painter.deviceTransform()
+                   * QTransform::fromTranslate(-line.left(), -line.top()));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (kind == Line::Coverage)
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+    else
+        p.setOpacity(painter.opacity());
+    p.drawImage(target, image, source);
+    return pixels;
+}
+
+// The first and last index of `pixels` (a line) that a draw reached, or an empty range.
+std::pair<int, int> reached(const QImage &pixels)
+{
+    const auto *p = reinterpret_cast<const QRgb *>(pixels.constBits());
+    const int n = pixels.width() * pixels.height();
+    int first = 0;
+    while (first < n && p[first] == untouched)
+        ++first;
+    int last = n - 1;
+    while (last >= first && p[last] == untouched)
+        --last;
+    return {first, last};
+}
+
+} // namespace
+
+void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
+                                      const QImage &image, const QRect &source)
+{
+    const bool acrossColumns = source.width() == 1; // one column stretched sideways
+    const QRect area = image.format() == QImage::Format_ARGB32_Premultiplied
+                           && (acrossColumns || source.height() == 1) && painter->opacity() > 0
+                           ? plainDrawingArea(*painter)
+                           : QRect();
+    const QRect bounds = area & painter->deviceTransform().mapRect(target).toAlignedRect();
+    if (bounds.width() < 2 || bounds.height() < 2) {
+        painter->drawImage(target, image, QRectF(source));
+        return;
+    }
+    // A smooth stretch of one column gives each row a single value (of one row, each column),
+    // so Qt fetches one line of it through the middle, and the line across tells which pixels it
+    // covers; each pixel is then blended as drawImage blends it, with the painter's opacity.
+    const QRect column(bounds.left() + bounds.width() / 2, bounds.top(), 1, bounds.height());
+    const QRect row(bounds.left(), bounds.top() + bounds.height() / 2, bounds.width(), 1);
+    const QImage values = drawnLine(*painter, area, acrossColumns ? column : row, target, image,
+                                    source, Line::Blended);
+    const QImage across = drawnLine(*painter, area, acrossColumns ? row : column, target, image,
+                                    source, Line::Coverage);
+    const auto [from, to] = reached(across);
+    const int middle = acrossColumns ? bounds.width() / 2 : bounds.height() / 2;
+    if (middle < from || middle > to) {
+        painter->drawImage(target, image, QRectF(source));
+        return;
+    }
+    auto &device = *static_cast<QImage *>(painter->device());
+    const auto *value = reinterpret_cast<const QRgb *>(values.constBits());
+    auto blend = [](QRgb &pixel, QRgb s) { pixel = s + byteMul(pixel, 255 - qAlpha(s)); };
+    if (acrossColumns) {
+        for (int y = 0; y < bounds.height(); ++y) {
+            if (value[y] == 0)
+                continue;
+            QRgb *line = reinterpret_cast<QRgb *>(device.scanLine(bounds.top() + y))
+                         + bounds.left();
+            for (int x = from; x <= to; ++x)
+                blend(line[x], value[y]);
+        }
+        return;
+    }
+    for (int y = from; y <= to; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(device.scanLine(bounds.top() + y)) + bounds.left();
+        for (int x = 0; x < bounds.width(); ++x) {
+            if (value[x] != 0)
+                blend(line[x], value[x]);
+        }
+    }
+}
+
 void IslandShadows::drawMask(QPainter *painter, const QRectF &target, const Mask &mask,
-                             const QImage &image)
+                             const QImage &image, bool stretchThroughDrawImage)
 {
     // The core in up to three spans each way: the part before its middle line, the middle line
     // stretched over the lines it stands for, and the rest.
@@ -326,11 +467,17 @@ void IslandShadows::drawMask(QPainter *painter, const QRectF &target, const Mask
         for (const Span &x : spans(mask.column, mask.columns, image.width())) {
             if (x.to <= x.from)
                 continue;
-            painter->drawImage(QRectF(target.left() + x.from * sx, target.top() + y.from * sy,
-                                      (x.to - x.from) * sx, (y.to - y.from) * sy),
-                               image,
-                               QRectF(x.coreFrom, y.coreFrom, x.coreTo - x.coreFrom,
-                                      y.coreTo - y.coreFrom));
+            const QRectF part(target.left() + x.from * sx, target.top() + y.from * sy,
+                              (x.to - x.from) * sx, (y.to - y.from) * sy);
+            const QRect source(x.coreFrom, y.coreFrom, x.coreTo - x.coreFrom,
+                               y.coreTo - y.coreFrom);
+            // the middle row or column stretched along a side (the middle pixel stretched over
+            // the inside is a plain fill already)
+            if (!stretchThroughDrawImage && (source.width() == 1) != (source.height() == 1)) {
+                drawStretchedLine(painter, part, image, source);
+                continue;
+            }
+            painter->drawImage(part, image, QRectF(source));
         }
     }
 }
@@ -392,9 +539,9 @@ void IslandShadows::paint(QPainter *painter)
         const QRectF target = m.rect.translated(reachValue + it->x, reachValue + it->y);
         painter->setOpacity(it->opacity);
         if (it->color.rgb() == QColor(Qt::black).rgb())
-            drawMask(painter, target, m, m.image);
+            drawMask(painter, target, m, m.image, m_stretchThroughDrawImage);
         else
-            drawMask(painter, target, m, tintedOnce(m, it->color));
+            drawMask(painter, target, m, tintedOnce(m, it->color), m_stretchThroughDrawImage);
     }
     painter->setOpacity(1);
 }

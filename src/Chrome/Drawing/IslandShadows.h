@@ -59,6 +59,12 @@ public:
     void setPhase(double v);
     double reach() const { return reachValue; }
 
+    // Draws `source`, one column or one row of `image` (premultiplied ARGB), stretched smoothly
+    // over `target`, giving every pixel drawImage gives it: when the painter only blends over such
+    // an image, a line of it is fetched and blended along the stretch in place.
+    static void drawStretchedLine(QPainter *painter, const QRectF &target, const QImage &image,
+                                  const QRect &source);
+
     void paint(QPainter *painter) override;
     // A new size only moves the outline's right-hand corners and its bottom: what lies more than
     // a shadow's reach left of and above them keeps its pixels.
@@ -87,7 +93,7 @@ private:
     // The mask's image in `color`, made once for the bands that follow.
     static const QImage &tintedOnce(const Mask &mask, const QColor &color);
     static void drawMask(QPainter *painter, const QRectF &target, const Mask &mask,
-                         const QImage &image);
+                         const QImage &image, bool stretchThroughDrawImage);
     struct Outline
     {
         QSizeF size;
@@ -117,4 +123,8 @@ private:
     QHash<int, Mask> m_masks;
     // the shadows as the pixels show them, once painted
     std::optional<IslandShadowSet::Shadows> m_drawnShadows;
+    // every stretched part through drawImage, as the reference the tests compare with
+    bool m_stretchThroughDrawImage = false;
+
+    friend class TestIslandShadows;
 };

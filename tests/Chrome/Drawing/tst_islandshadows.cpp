@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "IslandTestSupport.h"
+#include "Chrome/Drawing/IslandCanvasItem.h"
 #include "Chrome/Drawing/IslandShadowSet.h"
 #include "Chrome/Drawing/IslandShadows.h"
 #include "Notch/NotchHostingView.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 Q_DECLARE_METATYPE(IslandShadowSet::Shadows)
 
@@ -78,6 +80,10 @@ private Q_SLOTS:
     void paintsSoftShadowsAroundOutline_data();
     void paintsSoftShadowsAroundOutline();
     void rootViewDrivesShadows();
+    void stretchedLineDrawsAsDrawImage_data();
+    void stretchedLineDrawsAsDrawImage();
+    void shadowsDrawAsWithDrawImageAlone_data();
+    void shadowsDrawAsWithDrawImageAlone();
 };
 
 void TestIslandShadows::shadowSet_data()
@@ -350,6 +356,182 @@ void TestIslandShadows::rootViewDrivesShadows()
     QVERIFY(shadows->expanded() < 1);
     QTRY_COMPARE(shadows->expanded(), 1.0);
     QCOMPARE(shadows->size(), island->size() + 2 * QSizeF(shadows->reach(), shadows->reach()));
+}
+
+namespace {
+
+// The first pixel where two images differ, as text for a failure, or empty.
+QString firstDifference(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("sizes differ");
+    for (int y = 0; y < actual.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(actual.constScanLine(y));
+        const auto *e = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+        for (int x = 0; x < actual.width(); ++x) {
+            if (a[x] != e[x])
+                return QStringLiteral("(%1, %2): %3, expected %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a[x], 8, 16)
+                    .arg(e[x], 8, 16);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void TestIslandShadows::stretchedLineDrawsAsDrawImage_data()
+{
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<QRectF>("target");
+    QTest::addColumn<bool>("column"); // a column stretched sideways, else a row downwards
+    QTest::addColumn<QRgb>("tint"); // premultiplied, faded along the line
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("inBands");
+    QTest::addColumn<bool>("antialiased");
+
+    const QRgb black = 0xff000000;
+    const QRgb tint = qPremultiply(qRgba(230, 90, 30, 150));
+    const QRgb faintTint = qPremultiply(qRgba(60, 140, 255, 40));
+    QTest::newRow("column, whole pixels, black")
+        << 1.0 << QRectF(10, 12, 300, 20) << true << black << 1.0 << false << false;
+    QTest::newRow("row, whole pixels, black, faded")
+        << 1.0 << QRectF(10, 12, 20, 300) << false << black << 0.45 << false << false;
+    QTest::newRow("column, fractions, in bands")
+        << 1.0 << QRectF(10.3, 12.5, 300.4, 19.75) << true << black << 0.45 << true << false;
+    QTest::newRow("row, fractions, in bands")
+        << 1.0 << QRectF(10.5, 12.3, 19.75, 300.4) << false << tint << 0.7 << true << false;
+    QTest::newRow("column, 1.25, translucent tint, in bands")
+        << 1.25 << QRectF(7.6, 9.2, 250.3, 33.1) << true << tint << 0.8 << true << false;
+    QTest::newRow("row, 1.25, whole points, in bands")
+        << 1.25 << QRectF(8, 10, 40, 170) << false << black << 0.3 << true << false;
+    QTest::newRow("column, 2, half pixels, faint tint, in bands")
+        << 2.0 << QRectF(5.25, 6.75, 200.5, 30.25) << true << faintTint << 0.2 << true << false;
+    QTest::newRow("row, 2, quarter pixels, faint tint, in bands")
+        << 2.0 << QRectF(5.75, 6.25, 30.5, 150.25) << false << faintTint << 0.9 << true << false;
+    QTest::newRow("row, 2, whole points")
+        << 2.0 << QRectF(5, 6, 40, 150) << false << black << 0.55 << false << false;
+    QTest::newRow("antialiased")
+        << 1.25 << QRectF(7.6, 9.2, 250.3, 33.1) << true << tint << 0.8 << true << true;
+    QTest::newRow("thinner than a pixel")
+        << 2.0 << QRectF(5.3, 6.1, 100, 0.4) << true << black << 1.0 << true << false;
+}
+
+// A line stretched along a side draws what drawImage draws with a smooth scale, over pixels
+// already drawn, at any scale, offset, opacity and clip.
+void TestIslandShadows::stretchedLineDrawsAsDrawImage()
+{
+    QFETCH(qreal, dpr);
+    QFETCH(QRectF, target);
+    QFETCH(bool, column);
+    QFETCH(QRgb, tint);
+    QFETCH(double, opacity);
+    QFETCH(bool, inBands);
+    QFETCH(bool, antialiased);
+
+    // a mask's edge: the line fades out along it, amid other pixels
+    QImage source(7, 7, QImage::Format_ARGB32_Premultiplied);
+    source.fill(qPremultiply(qRgba(10, 200, 90, 77)));
+    for (int k = 0; k < 5; ++k) {
+        const QRgb faded = QRgb(qRound(qAlpha(tint) * (k + 1) / 5.0)) << 24
+                           | QRgb(qRound(qRed(tint) * (k + 1) / 5.0)) << 16
+                           | QRgb(qRound(qGreen(tint) * (k + 1) / 5.0)) << 8
+                           | QRgb(qRound(qBlue(tint) * (k + 1) / 5.0));
+        source.setPixel(column ? 3 : 1 + k, column ? 1 + k : 3, faded);
+    }
+    const QRect line = column ? QRect(3, 1, 1, 5) : QRect(1, 3, 5, 1);
+    // pixels drawn before, every value of a channel somewhere
+    QImage under(int(target.right() * dpr) + 20, int(target.bottom() * dpr) + 20,
+                 QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < under.height(); ++y) {
+        for (int x = 0; x < under.width(); ++x) {
+            const int a = (x * 7 + y * 13) % 256;
+            under.setPixel(x, y,
+                           qPremultiply(qRgba((x * 3) % 256, (y * 5) % 256, (x + y) % 256, a)));
+        }
+    }
+    under.setDevicePixelRatio(dpr);
+
+    auto drawn = [&](const std::function<void(QPainter &)> &draw) {
+        QImage image = under.copy();
+        auto paint = [&](QPainter &painter) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
+            painter.setOpacity(opacity);
+            draw(painter);
+        };
+        if (inBands) {
+            IslandCanvasItem::paintInBands(image, image.rect(), paint);
+        } else {
+            QPainter painter(&image);
+            paint(painter);
+        }
+        return image;
+    };
+    const QImage stretched = drawn([&](QPainter &painter) {
+        IslandShadows::drawStretchedLine(&painter, target, source, line);
+    });
+    const QImage expected = drawn([&](QPainter &painter) {
+        painter.drawImage(target, source, QRectF(line));
+    });
+    QVERIFY(expected != under);
+    const QString difference = firstDifference(stretched, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestIslandShadows::shadowsDrawAsWithDrawImageAlone_data()
+{
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<QSizeF>("island");
+    QTest::addColumn<double>("expanded");
+    QTest::addColumn<double>("intensity"); // the rainbow glows' tints
+    QTest::addColumn<bool>("cores"); // whether the masks repeat a core's middle
+
+    for (const qreal dpr : {1.0, 1.25, 2.0}) {
+        const QByteArray at = QByteArray::number(dpr);
+        QTest::newRow(("open, " + at).constData()) << dpr << QSizeF(560, 500) << 1.0 << 0.0 << true;
+        QTest::newRow(("opening, " + at).constData()) << dpr << QSizeF(431.3, 377.6) << 0.73 << 0.0 << true;
+        QTest::newRow(("rainbow, " + at).constData()) << dpr << QSizeF(520.5, 420.25) << 0.9 << 0.8 << true;
+        QTest::newRow(("closed pill, " + at).constData()) << dpr << QSizeF(50, 20) << 0.0 << 0.6 << false;
+    }
+}
+
+// Drawing the masks' stretched middle in place changes no pixel of the shadows.
+void TestIslandShadows::shadowsDrawAsWithDrawImageAlone()
+{
+    QFETCH(qreal, dpr);
+    QFETCH(QSizeF, island);
+    QFETCH(double, expanded);
+    QFETCH(double, intensity);
+    QFETCH(bool, cores);
+
+    IslandShadows shadows;
+    shadows.setTopRadius(19);
+    shadows.setBottomRadius(34);
+    shadows.setExpanded(expanded);
+    shadows.setIntensity(intensity);
+    shadows.setPhase(0.3);
+    shadows.setSize(island + 2 * QSizeF(shadows.reach(), shadows.reach()));
+    auto drawn = [&](bool throughDrawImage) {
+        shadows.m_stretchThroughDrawImage = throughDrawImage;
+        QImage image((shadows.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        IslandCanvasItem::paintInBands(image, image.rect(),
+                                       [&](QPainter &painter) { shadows.paint(&painter); });
+        return image;
+    };
+    const QImage expected = drawn(true);
+    const QImage image = drawn(false);
+    QVERIFY(!shadows.m_masks.isEmpty());
+    bool anyCore = false;
+    for (const auto &mask : std::as_const(shadows.m_masks))
+        anyCore = anyCore || (mask.columns > 1 && mask.rows > 1);
+    QCOMPARE(anyCore, cores);
+    const QString difference = firstDifference(image, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_MAIN(TestIslandShadows)
