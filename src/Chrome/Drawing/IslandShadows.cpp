@@ -330,15 +330,26 @@ QRect plainDrawingArea(const QPainter &painter)
     QRect area = static_cast<QImage *>(device)->rect();
     if (!painter.hasClipping())
         return area;
-    const QRectF clip = painter.clipBoundingRect();
-    QPainterPath rect;
-    rect.addRect(clip);
-    if (!(painter.clipPath() == rect))
+    // One rectangle: the clip's path (which Qt may round to whole points) has its corners on its
+    // bounds; where it lies exactly is its bounding rectangle.
+    const QPainterPath path = painter.clipPath();
+    const QRectF pathBounds = path.boundingRect();
+    constexpr double slack = 1e-6;
+    if (path.elementCount() > 5)
         return {};
+    for (int k = 0; k < path.elementCount(); ++k) {
+        const QPainterPath::Element e = path.elementAt(k);
+        if (!(e.isMoveTo() || e.isLineTo())
+            || std::min(std::abs(e.x - pathBounds.left()), std::abs(e.x - pathBounds.right()))
+                   > slack
+            || std::min(std::abs(e.y - pathBounds.top()), std::abs(e.y - pathBounds.bottom()))
+                   > slack)
+            return {};
+    }
+    const QRectF clip = painter.clipBoundingRect();
     const QRectF deviceClip = painter.deviceTransform().mapRect(clip);
     const QRect whole(QPoint(qRound(deviceClip.left()), qRound(deviceClip.top())),
                       QPoint(qRound(deviceClip.right()) - 1, qRound(deviceClip.bottom()) - 1));
-    constexpr double slack = 1e-6;
     if (std::abs(deviceClip.left() - whole.left()) > slack
         || std::abs(deviceClip.top() - whole.top()) > slack
         || std::abs(deviceClip.right() - (whole.right() + 1)) > slack
