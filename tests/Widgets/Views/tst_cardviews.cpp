@@ -107,6 +107,34 @@ std::unique_ptr<QObject> create(QQmlEngine &engine, const QByteArray &source,
     return object;
 }
 
+// A card view in a window of its own, 14 points in, shown and active: for the keyboard.
+struct CardInWindow
+{
+    QQuickWindow window;
+    QQmlEngine engine;
+    std::unique_ptr<QObject> view;
+
+    // The card's view, or null when it could not be made or shown.
+    QObject *show(const QJsonObject &card)
+    {
+        window.setColor(Qt::black);
+        view = create(engine,
+                      "import QtQuick\nimport Brimlet.Widgets.Views\n"
+                      "WidgetCardView { x: 14; y: 14 }",
+                      {{u"model"_qs, card}, {u"width"_qs, CardWidth}});
+        auto *item = qobject_cast<QQuickItem *>(view.get());
+        if (!item)
+            return nullptr;
+        item->setParentItem(window.contentItem());
+        if (!QTest::qWaitFor([item] { return item->implicitHeight() > 20; }))
+            return nullptr;
+        window.resize(CardWidth + 28, int(item->implicitHeight()) + 28);
+        window.show();
+        window.requestActivate();
+        return QTest::qWaitForWindowActive(&window) ? view.get() : nullptr;
+    }
+};
+
 // A card as QML hands it on: a JavaScript object, read back as the island reads it.
 QJsonObject cardObject(const QVariant &value)
 {
@@ -537,22 +565,11 @@ void TestCardViews::cardOpensFromTheKeyboard_data()
 void TestCardViews::cardOpensFromTheKeyboard()
 {
     QFETCH(QString, name);
-    QQuickWindow window;
-    window.setColor(Qt::black);
-    QQmlEngine engine;
-    auto view = create(engine,
-                       "import QtQuick\nimport Brimlet.Widgets.Views\n"
-                       "WidgetCardView { x: 14; y: 14 }",
-                       {{u"model"_qs, m_cards.value(name).toObject()}, {u"width"_qs, CardWidth}});
+    CardInWindow inWindow;
+    QObject *view = inWindow.show(m_cards.value(name).toObject());
     QVERIFY(view);
-    auto *item = qobject_cast<QQuickItem *>(view.get());
-    item->setParentItem(window.contentItem());
-    QTRY_VERIFY(item->implicitHeight() > 20);
-    window.resize(CardWidth + 28, int(item->implicitHeight()) + 28);
-    window.show();
-    window.requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QSignalSpy opened(view.get(), SIGNAL(open()));
+    QQuickWindow &window = inWindow.window;
+    QSignalSpy opened(view, SIGNAL(open()));
 
     QQuickItem *card = nullptr;
     for (int k = 0; k < 10 && !card; ++k) {
@@ -580,23 +597,11 @@ void TestCardViews::cardOpensFromTheKeyboard()
 // opens the source.
 void TestCardViews::equityCardFromTheKeyboard()
 {
-    QQuickWindow window;
-    window.setColor(Qt::black);
-    QQmlEngine engine;
-    auto view = create(engine,
-                       "import QtQuick\nimport Brimlet.Widgets.Views\n"
-                       "WidgetCardView { x: 14; y: 14 }",
-                       {{u"model"_qs, m_cards.value(u"equity"_qs).toObject()},
-                        {u"width"_qs, CardWidth}});
+    CardInWindow inWindow;
+    QObject *view = inWindow.show(m_cards.value(u"equity"_qs).toObject());
     QVERIFY(view);
-    auto *item = qobject_cast<QQuickItem *>(view.get());
-    item->setParentItem(window.contentItem());
-    QTRY_VERIFY(item->implicitHeight() > 20);
-    window.resize(CardWidth + 28, int(item->implicitHeight()) + 28);
-    window.show();
-    window.requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QSignalSpy opened(view.get(), SIGNAL(open()));
+    QQuickWindow &window = inWindow.window;
+    QSignalSpy opened(view, SIGNAL(open()));
     const auto ringOf = [](QQuickItem *part) {
         return part ? part->findChild<QQuickItem *>(u"keyboardFrame"_qs, Qt::FindDirectChildrenOnly)
                     : nullptr;
