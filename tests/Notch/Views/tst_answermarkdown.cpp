@@ -63,6 +63,31 @@ QPointF pointOf(const AnswerMarkdownText &item, int position)
     return {blockRect.left() + x, blockRect.top() + line.y() + line.height() / 2};
 }
 
+// Where two documents' paragraphs differ in their formatted runs (start, length, format), or
+// nothing when they are the same.
+QString formatDifference(const QTextDocument &a, const QTextDocument &b)
+{
+    int paragraph = 0;
+    for (QTextBlock x = a.begin(), y = b.begin(); x.isValid() || y.isValid();
+         x = x.next(), y = y.next(), ++paragraph) {
+        if (!x.isValid() || !y.isValid())
+            return QStringLiteral("the documents have different numbers of paragraphs");
+        const QList<QTextLayout::FormatRange> xs = x.textFormats();
+        const QList<QTextLayout::FormatRange> ys = y.textFormats();
+        if (xs.size() != ys.size())
+            return QStringLiteral("paragraph %1 has %2 runs, not %3")
+                .arg(paragraph)
+                .arg(xs.size())
+                .arg(ys.size());
+        for (qsizetype k = 0; k < xs.size(); ++k) {
+            if (xs[k].start != ys[k].start || xs[k].length != ys[k].length
+                || !(xs[k].format == ys[k].format))
+                return QStringLiteral("paragraph %1 differs in run %2").arg(paragraph).arg(k);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class TestAnswerMarkdown : public QObject
@@ -429,20 +454,8 @@ void TestAnswerMarkdown::streamedPiecesDrawAsTheWhole()
         QCOMPARE(streamed.blockCount(), whole.blockCount());
         QCOMPARE(streamed.plainText(), whole.plainText());
         QCOMPARE(streamed.textHeight(), whole.textHeight());
-        for (int block = 0; block < whole.blockCount(); ++block) {
-            const QTextDocument &a = streamed.document(block);
-            const QTextDocument &b = whole.document(block);
-            for (QTextBlock x = a.begin(), y = b.begin(); x.isValid() || y.isValid();
-                 x = x.next(), y = y.next()) {
-                QVERIFY(x.isValid() && y.isValid());
-                QCOMPARE(x.textFormats().size(), y.textFormats().size());
-                for (qsizetype k = 0; k < x.textFormats().size(); ++k) {
-                    QCOMPARE(x.textFormats()[k].start, y.textFormats()[k].start);
-                    QCOMPARE(x.textFormats()[k].length, y.textFormats()[k].length);
-                    QVERIFY(x.textFormats()[k].format == y.textFormats()[k].format);
-                }
-            }
-        }
+        for (int block = 0; block < whole.blockCount(); ++block)
+            QCOMPARE(formatDifference(streamed.document(block), whole.document(block)), QString());
         QVERIFY(pixels(streamed) == pixels(whole));
     }
 }
@@ -490,16 +503,7 @@ void TestAnswerMarkdown::newTextEditsOnlyTheEnd()
     QCOMPARE(edited.toPlainText(), filled.toPlainText());
     QCOMPARE(AnswerMarkdownMetrics::layOut(edited, width),
              AnswerMarkdownMetrics::layOut(filled, width));
-    for (QTextBlock x = edited.begin(), y = filled.begin(); x.isValid() || y.isValid();
-         x = x.next(), y = y.next()) {
-        QVERIFY(x.isValid() && y.isValid());
-        QCOMPARE(x.textFormats().size(), y.textFormats().size());
-        for (qsizetype k = 0; k < x.textFormats().size(); ++k) {
-            QCOMPARE(x.textFormats()[k].start, y.textFormats()[k].start);
-            QCOMPARE(x.textFormats()[k].length, y.textFormats()[k].length);
-            QVERIFY(x.textFormats()[k].format == y.textFormats()[k].format);
-        }
-    }
+    QCOMPARE(formatDifference(edited, filled), QString());
 }
 
 // A long answer streamed into the view is measured, selected and drawn exactly as one document
