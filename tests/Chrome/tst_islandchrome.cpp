@@ -861,6 +861,25 @@ struct OpenIslandCanvases
     IslandBackground background;
 };
 
+// A transparent image to paint `item` on at `dpr`, a pixel larger than the item's pixels.
+QImage blankImageFor(const QQuickItem &item, double dpr)
+{
+    QImage image((QSizeF(item.width(), item.height()) * dpr).toSize() + QSize(1, 1),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// `item` painted whole on a blank image at `dpr`.
+QImage paintedImage(IslandCanvasItem &item, double dpr)
+{
+    QImage image = blankImageFor(item, dpr);
+    QPainter painter(&image);
+    item.paint(&painter);
+    return image;
+}
+
 } // namespace
 
 // What an island's canvas keeps at a new size (all but its resizedArea) is what it would draw
@@ -879,13 +898,7 @@ void TestIslandChrome::resizingRepaintsAllThatMoves()
                                    : QSizeF();
     auto drawnAt = [&](const QSizeF &island) {
         item.setSize(island + margins);
-        QImage image((QSizeF(item.width(), item.height()) * dpr).toSize() + QSize(1, 1),
-                     QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        item.paint(&painter);
-        return image;
+        return paintedImage(item, dpr);
     };
     const QImage before = drawnAt(from);
     const QImage after = drawnAt(to);
@@ -944,12 +957,7 @@ void TestIslandChrome::newRadiiRepaintTheSides()
     auto drawn = [&](const QPointF &radii) {
         background.setTopRadius(radii.x());
         background.setBottomRadius(radii.y());
-        QImage image((size * dpr).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        background.paint(&painter);
-        return image;
+        return paintedImage(background, dpr);
     };
     const QImage before = drawn(from);
     background.setTopRadius(to.x());
@@ -1001,23 +1009,12 @@ void TestIslandChrome::paintsInBandsAsInOneGo()
     const double margin = shadows ? 2 * IslandShadows::reachValue : 0;
     item.setSize(QSizeF(401.25 + margin, 330.5 + margin));
 
-    auto blank = [&] {
-        QImage image((QSizeF(item.width(), item.height()) * dpr).toSize() + QSize(1, 1),
-                     QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        return image;
-    };
-    QImage whole = blank();
-    {
-        QPainter painter(&whole);
-        item.paint(&painter);
-    }
+    const QImage whole = paintedImage(item, dpr);
     // a strip down the right-hand side and a band along the bottom, starting between points
     const QRect strip(whole.width() - int(97 * dpr) - 1, 3, int(97 * dpr), whole.height() - 3);
     const QRect bottom(0, whole.height() - int(131 * dpr) - 2, whole.width() - 5, int(131 * dpr));
     for (const QRect &area : {strip, bottom}) {
-        QImage banded = blank();
+        QImage banded = blankImageFor(item, dpr);
         IslandCanvasItem::paintInBands(banded, area,
                                        [&](QPainter &painter) { item.paint(&painter); });
         for (int y = 0; y < whole.height(); ++y) {
