@@ -130,6 +130,10 @@ QList<MiniAppActivity> MiniAppActivityStore::homeStripActivities(const QDateTime
 
 QList<MiniAppActivity> MiniAppActivityStore::homeStripActivities() const
 {
+    // asked many times a step by the island's sizes: with nothing published (mostly), not even
+    // the clock, whose local time looks up the time zone each time
+    if (m_activities.isEmpty())
+        return {};
     return homeStripActivities(Clock::shared().now());
 }
 

@@ -125,12 +125,7 @@ QVariantList MiniAppHost::pinnedHomeAppsForQml() const
 
 int MiniAppHost::homeStripActivityCount() const
 {
-    // The island's sizes ask this many times a step: with nothing on the strip (mostly), not even
-    // the clock (local time looks up the time zone each time).
-    const MiniAppActivityStore &store = MiniAppActivityStore::shared();
-    if (store.activities().isEmpty())
-        return 0;
-    return int(store.homeStripActivities().size());
+    return int(MiniAppActivityStore::shared().homeStripActivities().size());
 }
 
 QUrl MiniAppHost::runtimeViewUrl() const
