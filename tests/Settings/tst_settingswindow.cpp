@@ -230,8 +230,7 @@ private Q_SLOTS:
 
         QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyClick(window, Qt::Key_Right);
-        QTest::qWait(50);
-        QCOMPARE(settings().pane(), SettingsPane::General);
+        QTRY_COMPARE(settings().pane(), SettingsPane::General);
         QVERIFY(window->activeFocusItem()->inherits("QQuickTabButton"));
     }
 

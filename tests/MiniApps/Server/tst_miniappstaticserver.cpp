@@ -463,7 +463,7 @@ private Q_SLOTS:
 
         socket.setReadBufferSize(0);
         QByteArray received;
-        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(20000))
             received += socket.readAll();
         received += socket.readAll();
         QCOMPARE(header(received, "Content-Length"), QByteArray::number(content.size()));

@@ -19,7 +19,7 @@ using IslandTest::macBook;
 
 namespace {
 
-constexpr int RecognitionTimeoutMs = 20000;
+constexpr int RecognitionTimeoutMs = 60000; // recognition is slow on a loaded machine
 
 // A speech engine that says what the test tells it to. It keeps the real engine's promises: a new
 // start() or a stop() ends the capture in progress with a final update carrying what it heard

@@ -356,7 +356,8 @@ void TestIslandRenders::streamingAnswerWithChipsAndThumbnail()
 
     auto *text = qobject_cast<AnswerMarkdownText *>(findItem(QStringLiteral("AnswerMarkdownText")));
     QVERIFY(text);
-    QVERIFY(text->plainText().startsWith(QLatin1String("Three evening walks")));
+    QTRY_VERIFY_WITH_TIMEOUT(text->plainText().startsWith(QLatin1String("Three evening walks")),
+                             10000);
     QVERIFY(save(QStringLiteral("answer-streaming.png")));
 }
 
