@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 // One horizontal slice of the answer, painted from the shared document.
 class AnswerMarkdownTile : public IslandCanvasItem
@@ -260,6 +261,7 @@ void AnswerMarkdownText::layOutPiece(std::size_t k, double width)
 {
     m_pieces[k].height = AnswerMarkdownMetrics::layOutExact(*m_pieces[k].document, width);
     m_pieces[k].width = width;
+    m_pieces[k].laidOut = true;
 }
 
 void AnswerMarkdownText::catchUp()
@@ -291,6 +293,12 @@ void AnswerMarkdownText::catchUp()
 
 void AnswerMarkdownText::finishLayout(std::size_t first, double changedFrom)
 {
+    // where the tiles show the blocks from `first` on
+    std::vector<std::pair<double, double>> before;
+    before.reserve(m_pieces.size() - first);
+    for (std::size_t k = first; k < m_pieces.size(); ++k)
+        before.emplace_back(m_pieces[k].top, m_pieces[k].placedHeight);
+    const double endBefore = m_placedEnd;
     placePieces(first);
     ++m_layoutCount;
 
@@ -299,10 +307,60 @@ void AnswerMarkdownText::finishLayout(std::size_t first, double changedFrom)
     m_selectionAnchor = std::min(m_selectionAnchor, length);
     m_selectionPosition = std::min(m_selectionPosition, length);
 
+    const TileChanges changes = tileChanges(first, changedFrom, before, endBefore);
+    for (std::size_t k = first; k < m_pieces.size(); ++k)
+        m_pieces[k].laidOut = false;
+    m_tileOrigin += changes.shift;
     setImplicitSize(m_laidOutWidth, std::max(m_textHeight, minimumHeight));
     syncTiles();
-    repaintTiles(m_pieces[first].top + changedFrom);
+    for (const auto &[top, bottom] : changes.spans)
+        repaintSpan(top, bottom);
     Q_EMIT layoutChanged();
+}
+
+AnswerMarkdownText::TileChanges
+AnswerMarkdownText::tileChanges(std::size_t first, double changedFrom,
+                                const std::vector<std::pair<double, double>> &before,
+                                double endBefore) const
+{
+    // The tiles follow the block in the middle of what shows when it kept its drawing and moved
+    // by whole points (its pixels then land on the same pixels); the rest keeps its place.
+    TileChanges changes;
+    const QRectF visible = visibleRect();
+    const double middle = visible.isEmpty() ? 0 : visible.center().y();
+    for (std::size_t k = first; k < m_pieces.size(); ++k) {
+        const auto [top, height] = before[k - first];
+        if (middle < top || middle >= top + height)
+            continue;
+        const double moved = m_pieces[k].top - top;
+        if (!m_pieces[k].laidOut && moved == std::round(moved))
+            changes.shift = moved;
+        break;
+    }
+    // A block repaints where it was laid out again, or where it moved against its tiles; the
+    // blocks above `first` did not move, so they repaint when the tiles did. A pixel more on
+    // either side takes in what a line draws past its block's edge.
+    constexpr double edge = 1;
+    auto repaint = [&changes](double top, double bottom) {
+        if (!changes.spans.empty() && changes.spans.back().second >= top - 2 * edge)
+            changes.spans.back().second = std::max(changes.spans.back().second, bottom + edge);
+        else
+            changes.spans.emplace_back(top - edge, bottom + edge);
+    };
+    if (changes.shift != 0 && first > 0)
+        repaint(0, m_pieces[first].top);
+    for (std::size_t k = first; k < m_pieces.size(); ++k) {
+        const Piece &piece = m_pieces[k];
+        const double bottom = piece.top + piece.height;
+        if (piece.laidOut)
+            repaint(piece.top + (k == first ? changedFrom : 0), bottom);
+        else if (piece.top - before[k - first].first != changes.shift)
+            repaint(piece.top, bottom);
+    }
+    // past the text's end, where it ended before (the tiles reach below it)
+    if (m_placedEnd != endBefore + changes.shift)
+        repaint(std::min(m_placedEnd, endBefore + changes.shift), qInf());
+    return changes;
 }
 
 void AnswerMarkdownText::placePieces(std::size_t from)
@@ -314,9 +372,11 @@ void AnswerMarkdownText::placePieces(std::size_t from)
         piece.top = top;
         piece.start = start;
         piece.length = std::max(piece.document->characterCount() - 1, 0);
+        piece.placedHeight = piece.height;
         top += piece.height;
         start += piece.length + 1;
     }
+    m_placedEnd = top;
     m_textHeight = std::ceil(top);
 }
 
@@ -378,17 +438,24 @@ QRectF AnswerMarkdownText::visibleRect() const
     return rect & mapRectFromScene(QRectF(0, 0, shownIn->width(), shownIn->height()));
 }
 
+int AnswerMarkdownText::tileIndexAt(double y) const
+{
+    return int(std::floor((y - m_tileOrigin) / tileHeight));
+}
+
 void AnswerMarkdownText::syncTiles()
 {
     const double height = std::max(m_textHeight, minimumHeight);
-    const int count = int(std::max(1.0, std::ceil(height / tileHeight)));
+    // the tiles that hold the item's first and last rows
+    const int top = tileIndexAt(0);
+    const int bottom = std::max(int(std::ceil((height - m_tileOrigin) / tileHeight)) - 1, top);
     const QRectF visible = visibleRect();
     // tileMargin above and below what shows, so a scroll finds them painted
-    int first = 0;
-    int last = -1;
+    int first = top;
+    int last = top - 1;
     if (!visible.isEmpty()) {
-        first = std::max(int(std::floor((visible.top() - tileMargin) / tileHeight)), 0);
-        last = std::min(int(std::floor((visible.bottom() + tileMargin) / tileHeight)), count - 1);
+        first = std::max(tileIndexAt(visible.top() - tileMargin), top);
+        last = std::min(tileIndexAt(visible.bottom() + tileMargin), bottom);
     }
     // Tiles that leave the range are kept aside for the next that enter it, with their pixels'
     // memory: a streamed answer scrolls a tile out at the top as one comes in at the bottom.
@@ -403,8 +470,8 @@ void AnswerMarkdownText::syncTiles()
     }
     // The tiles in view now; those around them a few per frame, nearest first, so a screen that
     // appears is not held up painting what does not show.
-    const int shownFirst = std::max(int(std::floor(visible.top() / tileHeight)), first);
-    const int shownLast = std::min(int(std::floor(visible.bottom() / tileHeight)), last);
+    const int shownFirst = std::max(tileIndexAt(visible.top()), first);
+    const int shownLast = std::min(tileIndexAt(visible.bottom()), last);
     for (int k = shownFirst; k <= shownLast; ++k)
         placeTile(k);
     int made = 0;
@@ -439,12 +506,12 @@ void AnswerMarkdownText::placeTile(int k)
     }
     if (!tile)
         tile = new AnswerMarkdownTile(this);
-    const QPointF position(0, double(k) * tileHeight);
+    // A tile that moves keeps its pixels: it moves with the text it shows (see finishLayout()).
+    tile->setPosition(QPointF(0, m_tileOrigin + double(k) * tileHeight));
     // The last tile is as tall as the others, reaching past the text's end: one that grew with
     // the text would be made anew at every delta.
     const QSizeF size(effectiveWidth(), tileHeight);
-    if (tile->position() != position || tile->size() != size) {
-        tile->setPosition(position);
+    if (tile->size() != size) {
         tile->setSize(size);
         tile->update(); // a resized tile keeps none of its pixels
     }
@@ -452,17 +519,28 @@ void AnswerMarkdownText::placeTile(int k)
 
 void AnswerMarkdownText::repaintTiles(double fromY)
 {
-    // the text above fromY keeps its pixels: a streamed delta repaints its block's part of a tile
+    repaintSpan(fromY, qInf());
+}
+
+void AnswerMarkdownText::repaintSpan(double top, double bottom)
+{
+    // the text outside the span keeps its pixels: a streamed delta repaints its block's part of a
+    // tile
     for (const auto &[index, tile] : m_tiles) {
-        const double top = index * tileHeight;
-        if (top + tileHeight <= fromY)
+        const double from = std::max(top - tile->y(), 0.0);
+        const double to = std::min(bottom - tile->y(), tile->height());
+        if (to <= from)
             continue;
-        if (fromY <= top)
+        if (from == 0 && to == tile->height())
             tile->update();
         else
-            tile->update(QRectF(0, fromY - top, tile->width(), tile->height() - (fromY - top))
-                             .toAlignedRect());
+            tile->update(QRectF(0, from, tile->width(), to - from).toAlignedRect());
     }
+}
+
+QRegion AnswerMarkdownText::takePaintedArea()
+{
+    return std::exchange(m_paintedArea, QRegion());
 }
 
 void AnswerMarkdownText::paintSlice(QPainter *painter, const QRectF &slice) const
@@ -477,6 +555,7 @@ void AnswerMarkdownText::paintSlice(QPainter *painter, const QRectF &slice) cons
         area &= painter->clipBoundingRect().translated(slice.topLeft());
     if (area.isEmpty())
         return;
+    m_paintedArea += area.toAlignedRect();
     // from the block before, which may reach into the area's first row of pixels
     for (std::size_t k = std::size_t(std::max(pieceAt(area.top()) - 1, 0)); k < m_pieces.size();
          ++k) {

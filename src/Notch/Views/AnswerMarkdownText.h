@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QRegion>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -31,7 +32,9 @@ class AnswerScreenModel;
 // can be seen (the scroll view around it clips the rest), so a long answer costs textures for
 // one screenful and a delta repaints only the tiles of the blocks it changed. A new width lays out
 // at once only the blocks that can be seen; the others follow a few milliseconds' worth at a time,
-// so a long answer never holds up a frame (its height settles over the next frames).
+// so a long answer never holds up a frame (its height settles over the next frames). When blocks
+// above what shows grow or shrink, the tiles move with the text below them and keep its pixels:
+// a layout step repaints only the blocks it laid out and those that moved against their tiles.
 class AnswerMarkdownText : public QQuickItem
 {
     Q_OBJECT
@@ -110,6 +113,9 @@ public:
 
     // for the tiles
     void paintSlice(QPainter *painter, const QRectF &slice) const;
+    // The part of the item the tiles painted since this was last asked, in whole points: what a
+    // change cost in painting.
+    QRegion takePaintedArea();
 
 Q_SIGNALS:
     void textChanged();
@@ -141,6 +147,8 @@ private:
         int start = 0; // first position in the whole text
         int length = 0; // positions, without the break after it
         double width = 0; // laid out at
+        double placedHeight = 0; // the height its tiles show it at
+        bool laidOut = false; // laid out since it was last placed: its drawing may have changed
     };
 
     double effectiveWidth() const;
@@ -157,6 +165,17 @@ private:
     // The top of the line that holds a position of a laid-out document.
     static double lineTop(const QTextDocument &document, int position);
     void placePieces(std::size_t from);
+    // What a layout step changed for the tiles: how far the text they show moved (they move with
+    // it), and the spans of the item, from the top down, to repaint once they did.
+    struct TileChanges
+    {
+        double shift = 0;
+        std::vector<std::pair<double, double>> spans;
+    };
+    // From the blocks' places before and after the step that laid out those from `first` on.
+    TileChanges tileChanges(std::size_t first, double changedFrom,
+                            const std::vector<std::pair<double, double>> &before,
+                            double endBefore) const;
     int pieceAt(double y) const;
     int textLength() const;
     QRectF visibleRect() const;
@@ -164,6 +183,8 @@ private:
     // The tile at index k, made or taken from the spare ones, in its place.
     void placeTile(int k);
     void repaintTiles(double fromY = 0);
+    void repaintSpan(double top, double bottom);
+    int tileIndexAt(double y) const;
     int positionAt(const QPointF &point) const;
     void setSelection(int anchor, int position);
     void setHoveredLink(const QString &link);
@@ -179,6 +200,9 @@ private:
     AnswerMarkdownBlocks m_blocks;
     std::vector<Piece> m_pieces;
     std::map<int, AnswerMarkdownTile *> m_tiles; // by index from the top
+    // where tile 0 begins: tiles lie on a grid that moves with the text they show
+    double m_tileOrigin = 0;
+    double m_placedEnd = 0; // the text's end as its tiles show it
     std::vector<AnswerMarkdownTile *> m_spareTiles; // hidden, for reuse
     QMetaObject::Connection m_frameConnection;
     QTimer m_catchUp;
@@ -190,4 +214,5 @@ private:
     QString m_pressedLink;
     bool m_selecting = false;
     QString m_hoveredLink;
+    mutable QRegion m_paintedArea;
 };

@@ -115,6 +115,8 @@ private Q_SLOTS:
     void heightUpToLimitMeasuresOnlyWhatItNeeds();
     void streamedDeltasRepaintAsOneText();
     void newWidthLaysOutWhatShowsFirst();
+    void laterStepsOfNewWidthKeepWhatShows_data();
+    void laterStepsOfNewWidthKeepWhatShows();
 };
 
 void TestAnswerMarkdown::parsesInlineMarkdown_data()
@@ -637,6 +639,66 @@ void TestAnswerMarkdown::newWidthLaysOutWhatShowsFirst()
     QCOMPARE(AnswerHeight::measuredAtWider(text, 418, 14, 2), std::optional(wide));
     QVERIFY(wide <= AnswerHeight::markdown(text, 418, 14, 2));
     QCOMPARE(AnswerHeight::measuredAtWider(text, 500, 14, 2), std::nullopt);
+}
+
+void TestAnswerMarkdown::laterStepsOfNewWidthKeepWhatShows_data()
+{
+    QTest::addColumn<double>("to");
+    QTest::addColumn<bool>("showsEnd");
+    // the copy button taking its room at the end of a stream, and giving it back
+    QTest::newRow("narrower, end shown") << 382.0 << true;
+    QTest::newRow("wider, end shown") << 454.0 << true;
+    QTest::newRow("narrower, start shown") << 382.0 << false;
+}
+
+// A long answer in a window given a new width: the steps after the first lay out blocks out of
+// view, and the text in view (followed as it moves, as the scroll view follows the answer's end)
+// keeps its pixels, in tiles that moved with it; the frame ends as that of the text laid out at
+// that width at once.
+void TestAnswerMarkdown::laterStepsOfNewWidthKeepWhatShows()
+{
+    QFETCH(double, to);
+    QFETCH(bool, showsEnd);
+    const QString markdown = longAnswer(60000);
+    const double from = to < 418 ? 454 : 382;
+    auto show = [&](QQuickWindow &window, AnswerMarkdownText &view, double width) {
+        window.setColor(Qt::black);
+        window.resize(460, 300);
+        view.setParentItem(window.contentItem());
+        view.setLayoutWidth(width);
+        view.setText(markdown);
+        QObject::connect(&view, &AnswerMarkdownText::layoutChanged, &view,
+                         [w = &window, v = &view, showsEnd] {
+                             v->setY(showsEnd ? w->height() - v->height() : 0);
+                         });
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    };
+    QQuickWindow window;
+    AnswerMarkdownText view;
+    QVERIFY(show(window, view, from));
+    QTRY_VERIFY(view.isLaidOut());
+    QVERIFY(!window.grabWindow().isNull());
+
+    view.setLayoutWidth(to);
+    QVERIFY(!window.grabWindow().isNull()); // the first step's frame: all that shows, anew
+    QVERIFY(view.document(showsEnd ? 0 : view.blockCount() - 1).textWidth() != to);
+    view.takePaintedArea();
+    // what shows now, in the item, as it moves with the text above it
+    const double shownTop = -view.y();
+    const double fromEnd = view.textHeight() - shownTop;
+    QTRY_VERIFY(!window.grabWindow().isNull()
+                && view.document(showsEnd ? 0 : view.blockCount() - 1).textWidth() == to);
+    const double top = showsEnd ? view.textHeight() - fromEnd : shownTop;
+    const QRect shown = QRectF(0, top, to, window.height()).toAlignedRect();
+    QCOMPARE(view.takePaintedArea().intersected(shown), QRegion());
+
+    QQuickWindow fresh;
+    AnswerMarkdownText once;
+    QVERIFY(show(fresh, once, to));
+    QTRY_VERIFY(once.isLaidOut());
+    QCOMPARE(once.y(), view.y());
+    QTRY_COMPARE(window.grabWindow(), fresh.grabWindow());
 }
 
 QTEST_MAIN(TestAnswerMarkdown)
