@@ -324,8 +324,9 @@ AnswerMarkdownText::tileChanges(std::size_t first, double changedFrom,
                                 double endBefore) const
 {
     // The tiles follow the block in the middle of what shows when it kept its drawing and moved
-    // by whole points (its pixels then land on the same pixels); the rest keeps its place.
+    // by whole device pixels (its pixels then land on the same pixels); the rest keeps its place.
     TileChanges changes;
+    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QRectF visible = visibleRect();
     const double middle = visible.isEmpty() ? 0 : visible.center().y();
     for (std::size_t k = first; k < m_pieces.size(); ++k) {
@@ -333,7 +334,7 @@ AnswerMarkdownText::tileChanges(std::size_t first, double changedFrom,
         if (middle < top || middle >= top + height)
             continue;
         const double moved = m_pieces[k].top - top;
-        if (!m_pieces[k].laidOut && moved == std::round(moved))
+        if (!m_pieces[k].laidOut && moved * ratio == std::round(moved * ratio))
             changes.shift = moved;
         break;
     }
