@@ -416,10 +416,15 @@ void AnswerMarkdownText::itemChange(ItemChange change, const ItemChangeData &dat
     if (change != ItemSceneChange)
         return;
     disconnect(m_frameConnection);
-    // Scrolling moves the answer without telling it: the tiles follow at every frame.
-    if (data.window)
+    // Scrolling moves the answer without telling it: the tiles follow at every frame. The tiles
+    // around what shows are made a few per frame drawn, however many layout steps run between two.
+    disconnect(m_frameDrawnConnection);
+    if (data.window) {
         m_frameConnection = connect(data.window, &QQuickWindow::afterAnimating, this,
                                     &AnswerMarkdownText::syncTiles);
+        m_frameDrawnConnection = connect(data.window, &QQuickWindow::frameSwapped, this,
+                                         [this] { m_aroundTilesMade = 0; });
+    }
     syncTiles();
 }
 
@@ -475,15 +480,17 @@ void AnswerMarkdownText::syncTiles()
     const int shownLast = std::min(tileIndexAt(visible.bottom()), last);
     for (int k = shownFirst; k <= shownLast; ++k)
         placeTile(k);
-    int made = 0;
     bool left = false;
     for (int d = 1; shownFirst - d >= first || shownLast + d <= last; ++d) {
         for (const int k : {shownFirst - d, shownLast + d}) {
             if (k < first || k > last)
                 continue;
-            if (!m_tiles.contains(k) && made++ == aroundTilesPerFrame) {
-                left = true;
-                continue;
+            if (!m_tiles.contains(k)) {
+                if (m_aroundTilesMade == aroundTilesPerFrame) {
+                    left = true;
+                    continue;
+                }
+                ++m_aroundTilesMade;
             }
             placeTile(k);
         }

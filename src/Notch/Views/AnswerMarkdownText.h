@@ -200,11 +200,13 @@ private:
     AnswerMarkdownBlocks m_blocks;
     std::vector<Piece> m_pieces;
     std::map<int, AnswerMarkdownTile *> m_tiles; // by index from the top
+    int m_aroundTilesMade = 0; // since the last frame was drawn
     // where tile 0 begins: tiles lie on a grid that moves with the text they show
     double m_tileOrigin = 0;
     double m_placedEnd = 0; // the text's end as its tiles show it
     std::vector<AnswerMarkdownTile *> m_spareTiles; // hidden, for reuse
     QMetaObject::Connection m_frameConnection;
+    QMetaObject::Connection m_frameDrawnConnection;
     QTimer m_catchUp;
     QString m_pending; // the text's end, not laid out yet
     QTimer m_advance;

@@ -115,6 +115,7 @@ private Q_SLOTS:
     void heightUpToLimitMeasuresOnlyWhatItNeeds();
     void streamedDeltasRepaintAsOneText();
     void newWidthLaysOutWhatShowsFirst();
+    void tilesAroundWhatShowsComeAFewPerFrame();
     void laterStepsOfNewWidthKeepWhatShows_data();
     void laterStepsOfNewWidthKeepWhatShows();
 };
@@ -699,6 +700,35 @@ void TestAnswerMarkdown::laterStepsOfNewWidthKeepWhatShows()
     QTRY_VERIFY(once.isLaidOut());
     QCOMPARE(once.y(), view.y());
     QTRY_COMPARE(window.grabWindow(), fresh.grabWindow());
+}
+
+// An answer that appears makes the tiles it shows at once and those in the margin around them a
+// few per frame drawn, so the first frame is not held up painting what does not show.
+void TestAnswerMarkdown::tilesAroundWhatShowsComeAFewPerFrame()
+{
+    QQuickWindow window;
+    window.resize(460, 300);
+    AnswerMarkdownText view; // as the view makes it: it joins the window once made
+    view.setParentItem(window.contentItem());
+    view.setLayoutWidth(454);
+    view.setText(longAnswer(12000));
+    QList<int> counts;
+    connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        if (counts.isEmpty() || counts.back() != view.tileCount())
+            counts.append(view.tileCount());
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int shown = int(std::ceil(300 / AnswerMarkdownText::tileHeight));
+    const int all = int(std::floor((300 + AnswerMarkdownText::tileMargin)
+                                   / AnswerMarkdownText::tileHeight)) + 1;
+    QTRY_COMPARE(view.tileCount(), all);
+    counts.removeAll(0);
+    QVERIFY2(!counts.isEmpty() && counts.front() == shown + AnswerMarkdownText::aroundTilesPerFrame,
+             qPrintable(QDebug::toString(counts)));
+    for (qsizetype i = 1; i < counts.size(); ++i)
+        QVERIFY2(counts[i] - counts[i - 1] <= AnswerMarkdownText::aroundTilesPerFrame,
+                 qPrintable(QDebug::toString(counts)));
 }
 
 QTEST_MAIN(TestAnswerMarkdown)
