@@ -110,6 +110,7 @@ Item {
         }
 
         ThinScrollChrome {
+            id: scroller
             visible: rowsModel.rows.length > 0
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -138,5 +139,10 @@ Item {
                 onIsDraggingChanged: rowsModel.isReordering = isDragging
             }
         }
+    }
+
+    // more apps below the island's edge
+    ListMoreFade {
+        list: scroller
     }
 }

@@ -47,14 +47,22 @@ Item {
     }
     Component {
         id: scrolling
-        ThinScrollChrome {
-            autoScrollTrigger: 0
-            autoScrollEnabled: false
-            pinToTop: true
-            AskHomeGroup {
-                vm: screen.vm
-                width: parent.width
-                bottomPadding: 4
+        Item {
+            ThinScrollChrome {
+                id: scroller
+                anchors.fill: parent
+                autoScrollTrigger: 0
+                autoScrollEnabled: false
+                pinToTop: true
+                AskHomeGroup {
+                    vm: screen.vm
+                    width: parent.width
+                    bottomPadding: 4
+                }
+            }
+            // more of the home (activities, pinned apps, today's tasks) below the island's edge
+            ListMoreFade {
+                list: scroller
             }
         }
     }
