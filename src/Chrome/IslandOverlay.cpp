@@ -102,3 +102,28 @@ QRectF IslandPopups::menuRect(QQuickItem *anchor, qreal contentWidth, qreal cont
                                                      layer.bounds, Gap);
     return anchor->mapRectFromItem(layer.item, placed);
 }
+
+QRectF IslandPopups::menuRectBeside(QQuickItem *button, QQuickItem *row, qreal contentWidth,
+                                    qreal contentHeight) const
+{
+    if (!button)
+        return {};
+    const QQuickItem *clear = row ? row : button;
+    const IslandOverlay::Layer layer = IslandOverlay::layerFor(button);
+    if (!layer.item) {
+        const QRectF rowRect = button->mapRectFromItem(clear, QRectF(0, 0, clear->width(),
+                                                                     clear->height()));
+        return {button->width() - contentWidth, rowRect.bottom() + Gap, contentWidth,
+                contentHeight};
+    }
+    const QRectF buttonRect = layer.item->mapRectFromItem(
+        button, QRectF(0, 0, button->width(), button->height()));
+    const QRectF rowRect
+        = layer.item->mapRectFromItem(clear, QRectF(0, 0, clear->width(), clear->height()));
+    // the row's height at the menu's place: the drop-down goes under or above all of it
+    const QRectF anchor(buttonRect.right() - contentWidth, rowRect.top(), contentWidth,
+                        rowRect.height());
+    const QRectF placed = IslandPopupPlacement::menu(anchor, {contentWidth, contentHeight},
+                                                     layer.bounds, Gap);
+    return button->mapRectFromItem(layer.item, placed);
+}

@@ -59,7 +59,8 @@ private:
 
 // Placing a drop-down menu from QML: `IslandPopups.menuRect(anchor, width, height)` is where a
 // list of that size under `anchor` goes, in `anchor`'s coordinates, inside its window's popup
-// area (IslandPopupPlacement::menu).
+// area (IslandPopupPlacement::menu); `menuRectBeside(button, row, width, height)` is where the
+// menu of a button at a row's end goes.
 class IslandPopups : public QObject
 {
     Q_OBJECT
@@ -72,4 +73,9 @@ public:
     static constexpr double Gap = 2;
 
     Q_INVOKABLE QRectF menuRect(QQuickItem *anchor, qreal contentWidth, qreal contentHeight) const;
+    // A menu opened leftwards from `button` (its right edge on the button's), under the row the
+    // button sits in or above it when there is more room there, so that it leaves the row it
+    // acts on in sight; in `button`'s coordinates. A null `row` keeps clear of the button alone.
+    Q_INVOKABLE QRectF menuRectBeside(QQuickItem *button, QQuickItem *row, qreal contentWidth,
+                                      qreal contentHeight) const;
 };

@@ -8,6 +8,8 @@ IslandIconButton {
     id: button
 
     property bool pinned: false
+    // the row the button sits in, which its menu leaves in sight
+    property Item appRow: null
     signal togglePinRequested()
     signal uninstallRequested()
 
@@ -29,9 +31,16 @@ IslandIconButton {
                 button.forceActiveFocus(Qt.PopupFocusReason)
             menu.destroy()
         })
-        // opening leftwards from the button: the window shows and takes clicks only inside the
-        // island's outline
-        menu.popup(button, button.width - menu.width, button.height)
+        // leftwards from the button, under its row or above it: the window shows and takes
+        // clicks only inside the island's outline
+        menu.contentItem.forceLayout()
+        const placed = IslandPopups.menuRectBeside(button, button.appRow, menu.implicitWidth,
+                                                   menu.implicitHeight)
+        menu.x = placed.x
+        menu.y = placed.y
+        menu.width = placed.width
+        menu.height = placed.height
+        menu.open()
     }
 
     Component {

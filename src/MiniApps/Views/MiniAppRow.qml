@@ -100,6 +100,7 @@ Rectangle {
         }
 
         MiniAppMoreMenu {
+            appRow: row
             pinned: row.app.pinned === true
             onTogglePinRequested: row.togglePin()
             onUninstallRequested: row.uninstall()

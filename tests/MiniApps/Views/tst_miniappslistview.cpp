@@ -40,11 +40,15 @@ private Q_SLOTS:
     void cleanup();
     void keyboardFrameClearsTheRowsTexts();
     void helpClosesOnEscapeAlone();
+    void moreMenuLeavesItsRowInSight_data();
+    void moreMenuLeavesItsRowInSight();
+    void listFadesWhileMoreAppsFollow();
 
 private:
-    // The list of one pinned app, on the island's black, in a window that counts the Esc keys
-    // that reach it (the island's step back).
-    void show();
+    // The list of one pinned app (and `moreApps` unpinned ones under it), on the island's black,
+    // in a window that counts the Esc keys that reach it (the island's step back); the list
+    // `listY` points down the window.
+    void show(int listY = 10, int moreApps = 0);
 
     QQmlEngine m_engine;
     std::unique_ptr<QObject> m_root;
@@ -57,11 +61,16 @@ void TestMiniAppsListView::cleanup()
     m_root.reset();
 }
 
-void TestMiniAppsListView::show()
+void TestMiniAppsListView::show(int listY, int moreApps)
 {
+    QString apps = uR"({ id: "app.example.radio", name: "Mossgrove Radio", version: "1.0.0",
+                        icon: "radio", pinned: true })"_qs;
+    for (int k = 0; k < moreApps; ++k)
+        apps += uR"(, { id: "app.example.n%1", name: "Notes %1", version: "1.0.%1", icon: "note" })"_qs
+                    .arg(k);
     m_engine.addImportPath(u"qrc:/"_qs);
     QQmlComponent component(&m_engine);
-    component.setData(R"(
+    component.setData(uR"(
         import QtQuick
         import Brimlet.MiniApps.Views
         Rectangle {
@@ -70,17 +79,18 @@ void TestMiniAppsListView::show()
             focus: true
             Keys.onEscapePressed: escapes += 1
             MiniAppsListView {
-                x: 10; y: 10
+                x: 10; y: %1
                 width: 400
-                height: 220
-                apps: [{ id: "app.example.radio", name: "Mossgrove Radio", version: "1.0.0",
-                         icon: "radio", pinned: true }]
+                height: Math.min(220, parent.height - y)
+                apps: [%2]
                 pinnedIds: ["app.example.radio"]
                 helpComponent: Component {
                     Text { width: 240; height: 80; text: "Ask Claude for an app."; color: "white" }
                 }
             }
-        })",
+        })"_qs.arg(listY)
+                          .arg(apps)
+                          .toUtf8(),
                       QUrl());
     m_root.reset(component.create());
     auto *root = qobject_cast<QQuickItem *>(m_root.get());
@@ -168,6 +178,83 @@ void TestMiniAppsListView::helpClosesOnEscapeAlone()
     // with the keyboard back on the button, Esc is the island's again
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QCOMPARE(m_root->property("escapes").toInt(), 1);
+}
+
+// An app's menu opens at the right end of its row, under the row or, with no room there, above
+// it: the row it acts on stays in sight.
+void TestMiniAppsListView::moreMenuLeavesItsRowInSight_data()
+{
+    QTest::addColumn<int>("listY");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("room below") << 10 << true;
+    QTest::newRow("row at the window's foot") << 130 << false;
+}
+
+void TestMiniAppsListView::moreMenuLeavesItsRowInSight()
+{
+    QFETCH(int, listY);
+    QFETCH(bool, below);
+    show(listY);
+    QQuickItem *row = nullptr;
+    QQuickItem *more = nullptr;
+    for (QQuickItem *item : under(m_window->contentItem())) {
+        const QString type = QString::fromLatin1(item->metaObject()->className());
+        if (type.startsWith(u"MiniAppRow"_qs))
+            row = item;
+        else if (type.startsWith(u"MiniAppMoreMenu"_qs))
+            more = item;
+    }
+    QVERIFY(row && more);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      sceneRect(more).center().toPoint());
+    QQuickItem *menu = nullptr;
+    QTRY_VERIFY((menu = [this]() -> QQuickItem * {
+        for (QQuickItem *item : under(m_window->contentItem())) {
+            if (item->inherits("QQuickPopupItem") && item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }()));
+    QTRY_VERIFY(menu->opacity() == 1.0);
+    QVERIFY(saveScreenshot(m_window->grabWindow(), u"mini-app-more-menu.png"_qs));
+
+    const QRectF shown = sceneRect(menu);
+    const QRectF rowRect = sceneRect(row);
+    QVERIFY2(!shown.intersects(rowRect),
+             qPrintable(u"menu %1..%2 over the row %3..%4"_qs.arg(shown.top())
+                            .arg(shown.bottom())
+                            .arg(rowRect.top())
+                            .arg(rowRect.bottom())));
+    QCOMPARE(shown.top() >= rowRect.bottom(), below);
+    QVERIFY(QRectF(0, 0, m_window->width(), m_window->height()).contains(shown));
+    // leftwards from the button
+    QCOMPARE(qRound(shown.right()), qRound(sceneRect(more).right()));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!menu->isVisible());
+}
+
+// A list longer than its place fades out at its lower edge while more apps follow below, and
+// not once scrolled to its end.
+void TestMiniAppsListView::listFadesWhileMoreAppsFollow()
+{
+    show(10, 5);
+    QQuickItem *fade = nullptr;
+    QQuickItem *scroller = nullptr;
+    for (QQuickItem *item : under(m_window->contentItem())) {
+        const QString type = QString::fromLatin1(item->metaObject()->className());
+        if (type.startsWith(u"ListMoreFade"_qs))
+            fade = item;
+        else if (type.startsWith(u"ThinScrollChrome"_qs))
+            scroller = item;
+    }
+    QVERIFY(fade && scroller);
+    QTRY_VERIFY(fade->isVisible());
+    // over the list's lower edge
+    QCOMPARE(sceneRect(fade).bottom(), sceneRect(scroller).bottom());
+    QVERIFY(saveScreenshot(m_window->grabWindow(), u"mini-apps-list-fade.png"_qs));
+
+    QMetaObject::invokeMethod(scroller, "scrollToBottom");
+    QTRY_VERIFY(!fade->isVisible());
 }
 
 QTEST_MAIN(TestMiniAppsListView)

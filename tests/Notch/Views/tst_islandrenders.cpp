@@ -1099,8 +1099,13 @@ void TestIslandRenders::appsScreenAndAnOpenApp()
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, more->mapToScene(QPointF(14, 14)).toPoint());
     settle();
     QVERIFY(save(QStringLiteral("apps-menu.png")));
-    // the menu opens below the button, its first item "Pin to Home"
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, more->mapToScene(QPointF(-40, 44)).toPoint());
+    // the menu's first item, "Pin to Home"
+    QQuickItem *pin = findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
+        return item->property("text").toString() == QLatin1String("Pin to Home");
+    });
+    QVERIFY(pin);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      pin->mapToScene(QPointF(pin->width() / 2, pin->height() / 2)).toPoint());
     QTRY_VERIFY(MiniAppPinStore::shared().isPinned(QStringLiteral("app.brimlet.examples.box-breath")));
     settle();
 
