@@ -40,3 +40,20 @@ QQuickItem *PopupFocus::firstTabStopOf(const QQuickItem *view, const QQuickItem 
     }
     return stop && stop->activeFocusOnTab() ? stop : nullptr;
 }
+
+QQuickItem *PopupFocus::firstTabStopIn(const QQuickItem *area)
+{
+    QQuickWindow *window = area ? area->window() : nullptr;
+    if (!window)
+        return nullptr;
+    QQuickItem *first = window->contentItem()->nextItemInFocusChain(true);
+    for (QQuickItem *stop = first; stop;) {
+        if (stop->activeFocusOnTab() && isWithin(stop, area))
+            return stop;
+        stop = stop->nextItemInFocusChain(true);
+        // the chain is a ring: once round it, no stop lies inside
+        if (stop == first)
+            break;
+    }
+    return nullptr;
+}

@@ -41,4 +41,7 @@ public:
     {
         return firstTabStopOf(view, outside);
     }
+
+    // The first Tab stop of the window `area` is in that lies inside `area`, or null.
+    static QQuickItem *firstTabStopIn(const QQuickItem *area);
 };

@@ -4,7 +4,9 @@ import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
 
 // The navigation band beside the notch: the left wing hugs the left edge, the right wing the
-// right edge, and the notch-wide gap between them closes the island.
+// right edge, and the notch-wide gap between them closes the island. A wing's button that opens
+// a screen goes with the wing it was in; pressed from the keyboard, the root view hands the
+// keyboard to the new screen.
 Item {
     id: bar
 
@@ -14,50 +16,6 @@ Item {
     IslandWingBarModel {
         id: wings
         viewModel: bar.vm
-    }
-
-    // Runs a wing item's action. The wing's icons open a screen (tasks, calendar, history,
-    // apps) and go with the wing they were in, so one pressed from the keyboard would leave the
-    // keyboard on nothing: it lands on the new screen's first control instead, as Tab would put
-    // it there.
-    function trigger(action, fromKeyboard, opensScreen) {
-        wings.trigger(action)
-        if (fromKeyboard && opensScreen)
-            keyboardIntoScreen.restart()
-    }
-
-    // The new screen is made and takes input within a few frames: until then the window's first
-    // Tab stop is the wing's own back button. A screen with no control of its own (an empty
-    // history) gives the keyboard to that button once the screen has had its time.
-    Timer {
-        id: keyboardIntoScreen
-
-        readonly property int mostTries: 20
-        property int tries: 0
-
-        interval: 16
-        repeat: true
-        onRunningChanged: {
-            if (running)
-                tries = 0
-        }
-        onTriggered: {
-            tries += 1
-            const window = bar.Window.window
-            const focused = bar.Window.activeFocusItem
-            // something took the keyboard meanwhile (a click, the screen itself)
-            if (!window || (focused && focused.activeFocusOnTab && focused.visible)) {
-                stop()
-                return
-            }
-            let stopAt = PopupFocus.firstTabStop(bar, bar)
-            if (!stopAt && tries >= mostTries)
-                stopAt = PopupFocus.firstTabStop(bar, null)
-            if (stopAt || tries >= mostTries)
-                stop()
-            if (stopAt)
-                stopAt.forceActiveFocus(Qt.TabFocusReason)
-        }
     }
 
     component WingItem: Loader {
@@ -72,7 +30,7 @@ Item {
                 title: modelData.title
                 tooltip: modelData.tooltip
                 enabled: modelData.enabled
-                onClicked: bar.trigger(modelData.action, activeFocus, false)
+                onClicked: wings.trigger(modelData.action)
             }
         }
         Component {
@@ -85,7 +43,7 @@ Item {
                 hoverColor: IslandStyle.primary
                 tooltip: modelData.tooltip
                 enabled: modelData.enabled
-                onClicked: bar.trigger(modelData.action, activeFocus, true)
+                onClicked: wings.trigger(modelData.action)
             }
         }
         Component {

@@ -64,6 +64,7 @@ void NotchRootModel::refresh()
         return;
     }
     const bool screenChange = next.screen != m_state.screen;
+    const bool keyboardIntoNext = screenChange && keyboardFollows(m_state, next);
     m_state = next;
     // The content moves before the views hear of the new rules, so content on its way out keeps
     // the rules it had.
@@ -75,8 +76,40 @@ void NotchRootModel::refresh()
     if (screenChange)
         Q_EMIT screenChanged();
     Q_EMIT changed();
+    if (keyboardIntoNext)
+        Q_EMIT keyboardIntoScreen();
     // a screen that starts keeping its own height reports the height it already has
     reportMeasuredHeight();
+}
+
+bool NotchRootModel::keyboardFollows(const State &from, const State &to) const
+{
+    // a switch inside the open island; opening it is no switch the keyboard was in
+    if (!m_keyboardPressed || !from.showsContent || !to.showsContent)
+        return false;
+    switch (to.screen) {
+    case IslandState::Listening:
+    case IslandState::Thinking:
+    case IslandState::Answering:
+    case IslandState::Idle:
+        return false;
+    case IslandState::History:
+    case IslandState::Tasks:
+    case IslandState::Calendar:
+    case IslandState::Proposals:
+    case IslandState::Apps:
+    case IslandState::MiniApp:
+        return true;
+    }
+    return false;
+}
+
+void NotchRootModel::setKeyboardPressed(bool pressed)
+{
+    if (m_keyboardPressed == pressed)
+        return;
+    m_keyboardPressed = pressed;
+    Q_EMIT keyboardPressedChanged();
 }
 
 NotchRootModel::State NotchRootModel::compute() const

@@ -44,6 +44,10 @@ class NotchRootModel : public QObject
     Q_PROPERTY(bool askHomePrefersFocus READ askHomePrefersFocus NOTIFY changed)
     Q_PROPERTY(bool askHomeFillsHeight READ askHomeFillsHeight NOTIFY changed)
     Q_PROPERTY(bool opensOnTap READ opensOnTap NOTIFY changed)
+    // whether the user's last press was a key on a control of the island (the view watches the
+    // window's input): a screen switched to then takes the keyboard on its first control
+    Q_PROPERTY(bool keyboardPressed READ keyboardPressed WRITE setKeyboardPressed NOTIFY
+                   keyboardPressedChanged)
     // the presented screen's own height as laid out (paddings not included)
     Q_PROPERTY(
         double contentHeight READ contentHeight WRITE setContentHeight NOTIFY contentHeightChanged)
@@ -79,6 +83,9 @@ public:
     bool askHomeFillsHeight() const { return m_state.askHomeFillsHeight; }
     bool opensOnTap() const { return m_state.opensOnTap; }
 
+    bool keyboardPressed() const { return m_keyboardPressed; }
+    void setKeyboardPressed(bool pressed);
+
     double contentHeight() const { return m_contentHeight; }
     // While the answer or a mini-app keeps its own height, its height with the paddings goes to
     // the controller, which sizes the island to it.
@@ -89,6 +96,12 @@ Q_SIGNALS:
     void changed();
     void screenChanged();
     void contentHeightChanged();
+    void keyboardPressedChanged();
+    // A screen was switched to from the keyboard inside the open island: the control that had
+    // the keyboard went with the old screen, so the view hands it to the new one's first control.
+    // Not for a switch by the pointer, and not for the ask home or an answer, whose fields take
+    // the keyboard themselves.
+    void keyboardIntoScreen();
 
 private:
     struct State
@@ -114,6 +127,7 @@ private:
     // whether the ask home is taller than the island can be
     bool askHomeOverflows() const;
     ChromeBand computeChromeBand() const;
+    bool keyboardFollows(const State &from, const State &to) const;
     // Takes the view-model's new state; the views hear of it only when a rule's value changed.
     void refresh();
     void reportMeasuredHeight();
@@ -124,6 +138,7 @@ private:
     IslandScreenSlots m_slots;
     State m_state;
     double m_contentHeight = 0;
+    bool m_keyboardPressed = false;
     // the finished answer's end has settled; the wait for it while it runs
     bool m_answerSettled = false;
     std::unique_ptr<QuietMoment> m_answerEnd;

@@ -33,6 +33,20 @@ Item {
         id: rootModel
         viewModel: root.vm
         contentHeight: rootModel.screenSlots.contentHeight
+        keyboardPressed: pressWatch.pressedInside
+        onKeyboardIntoScreen: screenKeyboard.start()
+    }
+
+    // the user's last press: a key on a control of the island, or the pointer
+    KeyboardPressWatch {
+        id: pressWatch
+        area: island
+    }
+
+    // a screen switched to from the keyboard has it on its first control
+    KeyboardHandOver {
+        id: screenKeyboard
+        area: content
     }
 
     // the answer screen's hover state outlives the screen itself

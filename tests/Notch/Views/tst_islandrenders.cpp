@@ -14,6 +14,7 @@
 #include "MiniApps/MiniAppOrderStore.h"
 #include "MiniApps/MiniAppPinStore.h"
 #include "MiniApps/Packages/MiniAppDefaultSeed.h"
+#include "Notch/Controller/AskAgentHandoff.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/Views/AnswerMarkdownText.h"
 #include "Notch/Views/IslandScreenSlots.h"
@@ -120,6 +121,16 @@ QJsonObject fixtureCard(const QString &name)
     return QJsonDocument::fromJson(file.readAll()).object().value(name).toObject();
 }
 
+// The personal agent saving whatever proposals it is asked to confirm.
+class SavingAgent : public AskAgentHandoff
+{
+public:
+    QCoro::Task<AgentHandoffOutcome> handle(QString, QList<ChatMessage>, CancelToken) override
+    {
+        co_return AgentHandoffOutcome {AgentHandoffOutcome::Kind::TasksSaved, {}};
+    }
+};
+
 HistoryEntry entry(const QString &question, const QString &answer, const QUuid &session,
                    const QDateTime &date)
 {
@@ -162,6 +173,8 @@ private Q_SLOTS:
     void appsHelp();
     void keyboardReachesTheAppsScreenAndBack();
     void missingKeyLineFromTheKeyboard();
+    void keyboardFollowsAScreenSwitch_data();
+    void keyboardFollowsAScreenSwitch();
 
 private:
     void startIsland();
@@ -1507,6 +1520,99 @@ void TestIslandRenders::missingKeyLineFromTheKeyboard()
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QCOMPARE(settingsOpened.size(), 4);
     QCOMPARE(m_vm->state(), IslandState::Answering);
+}
+
+// A control inside a screen that switches the island to another screen goes with the old screen:
+// pressed from the keyboard, the keyboard lands on the new screen's first control, and Tab goes
+// on from there. Clicked, the keyboard stays where it was.
+void TestIslandRenders::keyboardFollowsAScreenSwitch_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key"); // 0: clicked
+    QTest::addColumn<IslandState>("shown");
+    QTest::newRow("today's task on the ask home") << u"today"_qs << int(Qt::Key_Return)
+                                                  << IslandState::Tasks;
+    QTest::newRow("the calendar's Open Tasks") << u"openTasks"_qs << int(Qt::Key_Space)
+                                               << IslandState::Tasks;
+    QTest::newRow("the proposals' Confirm all") << u"confirm"_qs << int(Qt::Key_Space)
+                                                << IslandState::Tasks;
+    QTest::newRow("the wing's apps button") << u"apps"_qs << int(Qt::Key_Return)
+                                            << IslandState::Apps;
+    QTest::newRow("today's task clicked") << u"today"_qs << 0 << IslandState::Tasks;
+}
+
+void TestIslandRenders::keyboardFollowsAScreenSwitch()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(IslandState, shown);
+    const QList<AgentProject> projects = m_agent->tasks.listProjects();
+    SavingAgent agent;
+    if (control == u"today"_qs)
+        m_agent->tasks.createTask(projects[1].id, QStringLiteral("Send the report to Anna"),
+                                  std::nullopt,
+                                  QDateTime(QDate::currentDate(), QTime(23, 0)));
+    startIsland();
+    m_vm->setAgentHandoff(&agent);
+    m_vm->open();
+    if (control == u"openTasks"_qs)
+        m_vm->showCalendar();
+    if (control == u"confirm"_qs) {
+        m_agent->proposals.setProposals(
+            {IslandTest::proposal(QStringLiteral("Buy a present for Mia"), projects[2].id)});
+        IslandTest::goTo(*m_vm, IslandState::Proposals);
+        m_vm->relayout(false);
+    }
+    settle();
+    const auto within = [](QQuickItem *item, const QString &typeName) {
+        for (; item; item = item->parentItem()) {
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(typeName))
+                return true;
+        }
+        return false;
+    };
+    const auto wanted = [&](QQuickItem *item) {
+        if (control == u"today"_qs)
+            return item->property("tooltip").toString() == u"Send the report to Anna"_qs;
+        if (control == u"openTasks"_qs)
+            return within(item, u"CalendarEmptyState"_qs);
+        if (control == u"confirm"_qs)
+            return item->objectName() == u"confirmButton"_qs;
+        return item->property("tooltip").toString() == u"Apps"_qs;
+    };
+    QQuickItem *pressed = nullptr;
+    for (int step = 0; step < 40 && !pressed; ++step) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        if (QQuickItem *focused = m_window->activeFocusItem(); focused && wanted(focused))
+            pressed = focused;
+    }
+    QVERIFY(pressed);
+    if (key)
+        QTest::keyClick(m_window.get(), Qt::Key(key));
+    else
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          pressed->mapToScene(QPointF(20, pressed->height() / 2)).toPoint());
+    QTRY_COMPARE(m_vm->state(), shown);
+    QQuickItem *screen = slotView(shown);
+    QVERIFY(screen);
+    const auto inScreen = [&] {
+        QQuickItem *focused = m_window->activeFocusItem();
+        return focused && focused->activeFocusOnTab() && screen->isAncestorOf(focused);
+    };
+    if (!key) {
+        settle();
+        QVERIFY(!inScreen());
+        return;
+    }
+    QTRY_VERIFY(inScreen());
+    settle();
+    QVERIFY(save(u"keyboard-into-%1.png"_qs.arg(control)));
+    // Tab goes on from there
+    QQuickItem *first = m_window->activeFocusItem();
+    QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QVERIFY(m_window->activeFocusItem());
+    QVERIFY(m_window->activeFocusItem() != first);
+    QVERIFY(m_window->activeFocusItem()->activeFocusOnTab());
 }
 
 #include "tst_islandrenders.moc"

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void askHomeMadeAheadKeepsToItself();
     void wingBarKeptIntoTheAskHome_data();
     void wingBarKeptIntoTheAskHome();
+    void keyboardIntoTheScreenSwitchedTo_data();
+    void keyboardIntoTheScreenSwitchedTo();
 
     void wingBar_data();
     void wingBar();
@@ -607,6 +609,68 @@ void TestIslandScreens::wingBarKeptIntoTheAskHome()
     // closing still gives up the wing bar with the ask home
     vm.collapse();
     QVERIFY(root.chromeBand() != NotchRootModel::ChromeBand::WingBar);
+}
+
+// The views hand the keyboard to the screen switched to when the switch was pressed from the
+// keyboard inside the open island, unless the new screen's own field takes it.
+void TestIslandScreens::keyboardIntoTheScreenSwitchedTo_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("keyboard");
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("tasks from the ask home") << "home" << "tasks" << true << true;
+    QTest::newRow("apps from the ask home") << "home" << "apps" << true << true;
+    QTest::newRow("history from an answer") << "answer" << "history" << true << true;
+    QTest::newRow("calendar from the tasks") << "tasks" << "calendar" << true << true;
+    QTest::newRow("tasks clicked") << "home" << "tasks" << false << false;
+    QTest::newRow("back to the ask home") << "tasks" << "home" << true << false;
+    QTest::newRow("the island opened") << "closed" << "home" << true << false;
+    QTest::newRow("the island closed") << "tasks" << "closed" << true << false;
+}
+
+void TestIslandScreens::keyboardIntoTheScreenSwitchedTo()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, keyboard);
+    QFETCH(bool, follows);
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    if (from != QLatin1String("closed"))
+        vm.open();
+    if (from == QLatin1String("tasks"))
+        vm.showTasks();
+    if (from == QLatin1String("answer")) {
+        setAnswer(vm, QStringLiteral("done"));
+        goTo(vm, IslandState::Answering);
+    }
+    if (from != QLatin1String("closed"))
+        QTRY_COMPARE(vm.presentedScreen(), vm.state());
+    finishMoves(*root.screenSlots());
+    root.setKeyboardPressed(keyboard);
+    QSignalSpy handOver(&root, &NotchRootModel::keyboardIntoScreen);
+    if (to == QLatin1String("tasks"))
+        vm.showTasks();
+    else if (to == QLatin1String("apps"))
+        vm.showApps();
+    else if (to == QLatin1String("history"))
+        vm.showHistory();
+    else if (to == QLatin1String("calendar"))
+        vm.showCalendar();
+    else if (to == QLatin1String("home") && from == QLatin1String("closed"))
+        vm.open();
+    else if (to == QLatin1String("home"))
+        vm.closeTasks();
+    else
+        vm.collapse();
+    if (follows) {
+        QTRY_COMPARE(handOver.size(), 1);
+        return;
+    }
+    QTest::qWait(600);
+    QCOMPARE(handOver.size(), 0);
 }
 
 void TestIslandScreens::wingBar_data()

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+// Gives the keyboard to the first Tab stop inside `area` once it has one, as Tab would put it
+// there: a part of a view made anew (a screen switched to) takes input a few frames after it is
+// asked for, and the control that had the keyboard went with the part it replaced. Nothing is
+// moved when something takes the keyboard meanwhile (a click, the new part itself); an area with
+// no stop of its own gives it to the window's first stop once it has had its time.
+class KeyboardHandOver : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *area READ area WRITE setArea NOTIFY areaChanged)
+    Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
+
+public:
+    static constexpr int TryInterval = 16;
+    static constexpr int MostTries = 20;
+    // how many times longer an area held back (disabled, hidden) is waited for
+    static constexpr int HeldBackFactor = 4;
+
+    explicit KeyboardHandOver(QObject *parent = nullptr);
+
+    QQuickItem *area() const { return m_area; }
+    void setArea(QQuickItem *area);
+    bool isRunning() const { return m_timer.isActive(); }
+
+    // Starts looking again, from the first try.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+
+Q_SIGNALS:
+    void areaChanged();
+    void runningChanged();
+
+private:
+    void tryOnce();
+
+    QPointer<QQuickItem> m_area;
+    QTimer m_timer;
+    int m_tries = 0;
+    int m_heldBack = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class QQuickWindow;
+
+// Whether the user's last press in a window was a key while the keyboard was on a control of
+// `area` (or of a popup opened from it): a control pressed from the keyboard, as against one
+// clicked or tapped. A pointer press anywhere in the window, or a key while the keyboard is on
+// nothing of the area, clears it. What the press then sets off (a screen switched to, a list
+// saved) may come at once or after a wait; it is read then.
+class KeyboardPressWatch : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *area READ area WRITE setArea NOTIFY areaChanged)
+    Q_PROPERTY(bool pressedInside READ pressedInside NOTIFY pressedInsideChanged)
+
+public:
+    explicit KeyboardPressWatch(QObject *parent = nullptr);
+
+    QQuickItem *area() const { return m_area; }
+    void setArea(QQuickItem *area);
+    bool pressedInside() const { return m_pressedInside; }
+
+Q_SIGNALS:
+    void areaChanged();
+    void pressedInsideChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watchWindow();
+    void setPressedInside(bool inside);
+
+    QPointer<QQuickItem> m_area;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_windowChange;
+    bool m_pressedInside = false;
+};
