@@ -33,7 +33,7 @@ void KeyboardPressWatch::watchWindow()
     m_window = window;
     if (window)
         window->installEventFilter(this);
-    setPressedInside(false);
+    notePress(false);
 }
 
 bool KeyboardPressWatch::eventFilter(QObject *watched, QEvent *event)
@@ -44,7 +44,7 @@ bool KeyboardPressWatch::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         // seen before the window hands the key on: the control it presses acts after this
         const QQuickItem *focused = m_window->activeFocusItem();
-        setPressedInside(focused && m_area
+        notePress(focused && m_area
                          && (m_area == focused || m_area->isAncestorOf(focused)
                              || PopupFocus::isInPopupLayer(m_area, focused)));
         break;
@@ -53,7 +53,7 @@ bool KeyboardPressWatch::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
-        setPressedInside(false);
+        notePress(false);
         break;
     default:
         break;
@@ -61,10 +61,17 @@ bool KeyboardPressWatch::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void KeyboardPressWatch::setPressedInside(bool inside)
+void KeyboardPressWatch::notePress(bool keyInside)
 {
-    if (m_pressedInside == inside)
+    if (m_pressedInside == keyInside)
         return;
-    m_pressedInside = inside;
+    m_pressedInside = keyInside;
     Q_EMIT pressedInsideChanged();
+}
+
+bool KeyboardPressWatch::takeKeyboardPress()
+{
+    const bool pressed = m_pressedInside;
+    notePress(false);
+    return pressed;
 }

@@ -11,8 +11,9 @@ class QQuickWindow;
 // Whether the user's last press in a window was a key while the keyboard was on a control of
 // `area` (or of a popup opened from it): a control pressed from the keyboard, as against one
 // clicked or tapped. A pointer press anywhere in the window, or a key while the keyboard is on
-// nothing of the area, clears it. What the press then sets off (a screen switched to, a list
-// saved) may come at once or after a wait; it is read then.
+// nothing of the area, clears it. What the press sets off (a screen switched to) may come at once
+// or after a wait (a list saved first); the first such change takes the press, so a later one
+// that no key asked for does not count it again.
 class KeyboardPressWatch : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,11 @@ public:
     QQuickItem *area() const { return m_area; }
     void setArea(QQuickItem *area);
     bool pressedInside() const { return m_pressedInside; }
+    // Whether the last press was a key inside the area; the press is taken, so the next call
+    // says no until another key is pressed.
+    bool takeKeyboardPress();
+    // A press seen: a key while the keyboard was inside the area, or any other.
+    void notePress(bool keyInside);
 
 Q_SIGNALS:
     void areaChanged();
@@ -36,7 +42,6 @@ protected:
 
 private:
     void watchWindow();
-    void setPressedInside(bool inside);
 
     QPointer<QQuickItem> m_area;
     QPointer<QQuickWindow> m_window;

@@ -64,7 +64,9 @@ void NotchRootModel::refresh()
         return;
     }
     const bool screenChange = next.screen != m_state.screen;
-    const bool keyboardIntoNext = screenChange && keyboardFollows(m_state, next);
+    // every switch takes the key press before it, so one press moves the keyboard once
+    const bool keyboardIntoNext = screenChange && m_pressWatch
+        && m_pressWatch->takeKeyboardPress() && keyboardFollows(m_state, next);
     m_state = next;
     // The content moves before the views hear of the new rules, so content on its way out keeps
     // the rules it had.
@@ -82,10 +84,10 @@ void NotchRootModel::refresh()
     reportMeasuredHeight();
 }
 
-bool NotchRootModel::keyboardFollows(const State &from, const State &to) const
+bool NotchRootModel::keyboardFollows(const State &from, const State &to)
 {
     // a switch inside the open island; opening it is no switch the keyboard was in
-    if (!m_keyboardPressed || !from.showsContent || !to.showsContent)
+    if (!from.showsContent || !to.showsContent)
         return false;
     switch (to.screen) {
     case IslandState::Listening:
@@ -104,12 +106,12 @@ bool NotchRootModel::keyboardFollows(const State &from, const State &to) const
     return false;
 }
 
-void NotchRootModel::setKeyboardPressed(bool pressed)
+void NotchRootModel::setPressWatch(KeyboardPressWatch *watch)
 {
-    if (m_keyboardPressed == pressed)
+    if (m_pressWatch == watch)
         return;
-    m_keyboardPressed = pressed;
-    Q_EMIT keyboardPressedChanged();
+    m_pressWatch = watch;
+    Q_EMIT pressWatchChanged();
 }
 
 NotchRootModel::State NotchRootModel::compute() const

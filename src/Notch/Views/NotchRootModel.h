@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Chrome/KeyboardPressWatch.h"
 #include "IslandScreenSlots.h"
 #include "QuietMoment.h"
 #include "Notch/Controller/IslandState.h"
@@ -44,10 +45,10 @@ class NotchRootModel : public QObject
     Q_PROPERTY(bool askHomePrefersFocus READ askHomePrefersFocus NOTIFY changed)
     Q_PROPERTY(bool askHomeFillsHeight READ askHomeFillsHeight NOTIFY changed)
     Q_PROPERTY(bool opensOnTap READ opensOnTap NOTIFY changed)
-    // whether the user's last press was a key on a control of the island (the view watches the
-    // window's input): a screen switched to then takes the keyboard on its first control
-    Q_PROPERTY(bool keyboardPressed READ keyboardPressed WRITE setKeyboardPressed NOTIFY
-                   keyboardPressedChanged)
+    // the presses in the island's window: a switch that follows a key pressed on a control of
+    // the island (the first switch after it) was asked for from the keyboard
+    Q_PROPERTY(KeyboardPressWatch *pressWatch READ pressWatch WRITE setPressWatch NOTIFY
+                   pressWatchChanged)
     // the presented screen's own height as laid out (paddings not included)
     Q_PROPERTY(
         double contentHeight READ contentHeight WRITE setContentHeight NOTIFY contentHeightChanged)
@@ -83,8 +84,8 @@ public:
     bool askHomeFillsHeight() const { return m_state.askHomeFillsHeight; }
     bool opensOnTap() const { return m_state.opensOnTap; }
 
-    bool keyboardPressed() const { return m_keyboardPressed; }
-    void setKeyboardPressed(bool pressed);
+    KeyboardPressWatch *pressWatch() const { return m_pressWatch; }
+    void setPressWatch(KeyboardPressWatch *watch);
 
     double contentHeight() const { return m_contentHeight; }
     // While the answer or a mini-app keeps its own height, its height with the paddings goes to
@@ -96,7 +97,7 @@ Q_SIGNALS:
     void changed();
     void screenChanged();
     void contentHeightChanged();
-    void keyboardPressedChanged();
+    void pressWatchChanged();
     // A screen was switched to from the keyboard inside the open island: the control that had
     // the keyboard went with the old screen, so the view hands it to the new one's first control.
     // Not for a switch by the pointer, and not for the ask home or an answer, whose fields take
@@ -127,7 +128,7 @@ private:
     // whether the ask home is taller than the island can be
     bool askHomeOverflows() const;
     ChromeBand computeChromeBand() const;
-    bool keyboardFollows(const State &from, const State &to) const;
+    static bool keyboardFollows(const State &from, const State &to);
     // Takes the view-model's new state; the views hear of it only when a rule's value changed.
     void refresh();
     void reportMeasuredHeight();
@@ -138,7 +139,7 @@ private:
     IslandScreenSlots m_slots;
     State m_state;
     double m_contentHeight = 0;
-    bool m_keyboardPressed = false;
+    QPointer<KeyboardPressWatch> m_pressWatch;
     // the finished answer's end has settled; the wait for it while it runs
     bool m_answerSettled = false;
     std::unique_ptr<QuietMoment> m_answerEnd;

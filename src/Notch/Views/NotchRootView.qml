@@ -33,13 +33,13 @@ Item {
         id: rootModel
         viewModel: root.vm
         contentHeight: rootModel.screenSlots.contentHeight
-        keyboardPressed: pressWatch.pressedInside
+        pressWatch: windowPresses
         onKeyboardIntoScreen: screenKeyboard.start()
     }
 
     // the user's last press: a key on a control of the island, or the pointer
     KeyboardPressWatch {
-        id: pressWatch
+        id: windowPresses
         area: island
     }
 

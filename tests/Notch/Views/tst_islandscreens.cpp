@@ -649,7 +649,9 @@ void TestIslandScreens::keyboardIntoTheScreenSwitchedTo()
     if (from != QLatin1String("closed"))
         QTRY_COMPARE(vm.presentedScreen(), vm.state());
     finishMoves(*root.screenSlots());
-    root.setKeyboardPressed(keyboard);
+    KeyboardPressWatch presses;
+    root.setPressWatch(&presses);
+    presses.notePress(keyboard);
     QSignalSpy handOver(&root, &NotchRootModel::keyboardIntoScreen);
     if (to == QLatin1String("tasks"))
         vm.showTasks();
@@ -667,10 +669,16 @@ void TestIslandScreens::keyboardIntoTheScreenSwitchedTo()
         vm.collapse();
     if (follows) {
         QTRY_COMPARE(handOver.size(), 1);
-        return;
+    } else {
+        QTest::qWait(600);
+        QCOMPARE(handOver.size(), 0);
     }
+    // the switch took the press: the next one, which no key asked for, keeps the keyboard where
+    // it is
+    QVERIFY(!presses.pressedInside());
+    vm.showApps();
     QTest::qWait(600);
-    QCOMPARE(handOver.size(), 0);
+    QCOMPARE(handOver.size(), follows ? 1 : 0);
 }
 
 void TestIslandScreens::wingBar_data()
