@@ -169,6 +169,7 @@ private Q_SLOTS:
     void appsScreenAndAnOpenApp();
     void appsScreenEmpty();
     void askHomeWithActivitiesAndPins();
+    void tallAskHomeFadesAtTheIslandsEdge();
     void installPromptFromTheGateway();
     void appsHelp();
     void keyboardReachesTheAppsScreenAndBack();
@@ -1192,6 +1193,44 @@ void TestIslandRenders::askHomeWithActivitiesAndPins()
     QVERIFY(row);
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, row->mapToScene(QPointF(60, 17)).toPoint());
     QCOMPARE(host->activeMiniApp()->id(), QStringLiteral("app.brimlet.examples.notepad"));
+}
+
+// An ask home taller than the island can be scrolls below its field, and fades out at the
+// island's edge until it is scrolled to its end.
+void TestIslandRenders::tallAskHomeFadesAtTheIslandsEdge()
+{
+    const QList<AgentProject> projects = m_agent->tasks.listProjects();
+    for (int k = 0; k < 5; ++k)
+        m_agent->tasks.createTask(projects[1].id, QStringLiteral("Today's task %1").arg(k + 1),
+                                  std::nullopt,
+                                  QDateTime(QDate::currentDate(), QTime(23, 0)));
+    startIsland();
+    MiniAppHost *host = m_vm->miniAppHost();
+    const auto apps = host->miniApps();
+    for (int k = 0; k < 4; ++k)
+        host->toggleMiniAppHomePin(apps.at(k).id());
+    host->ravloSetActivity(apps.at(0).id(), QStringLiteral("focus"), QStringLiteral("Focus"),
+                           std::nullopt,
+                           double(QDateTime::currentMSecsSinceEpoch() + 24 * 60 * 1000),
+                           QStringLiteral("timer"), std::nullopt, MiniAppActivity::Kind::Session,
+                           false);
+    m_vm->open();
+    settle();
+    QTRY_VERIFY(m_vm->askHomeIdealHeight() > m_vm->panelMaxHeight());
+    settle();
+    QQuickItem *fade = findItem(QStringLiteral("ListMoreFade"));
+    QVERIFY(fade);
+    QQuickItem *scroller = fade->parentItem();
+    QVERIFY(scroller && QString::fromLatin1(scroller->metaObject()->className())
+                            .startsWith(u"ThinScrollChrome"));
+    // at the island's lower edge, less its padding
+    const double bottom = fade->mapToScene(QPointF(0, fade->height())).y();
+    QVERIFY2(bottom <= m_vm->layoutSize().height(), qPrintable(QString::number(bottom)));
+    QVERIFY(save(QStringLiteral("ask-home-tall.png")));
+
+    QMetaObject::invokeMethod(scroller, "scrollToBottom");
+    QTRY_VERIFY(!fade->isVisible());
+    QVERIFY(save(QStringLiteral("ask-home-tall-end.png")));
 }
 
 // The personal agent's screens inside the island: today's tasks under the ask field, the tasks
