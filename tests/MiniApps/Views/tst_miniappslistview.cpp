@@ -229,7 +229,8 @@ void TestMiniAppsListView::moreMenuLeavesItsRowInSight()
     QVERIFY(QRectF(0, 0, m_window->width(), m_window->height()).contains(shown));
     // leftwards from the button
     QCOMPARE(qRound(shown.right()), qRound(sceneRect(more).right()));
-    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    // a press outside closes it
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(4, 4));
     QTRY_VERIFY(!menu->isVisible());
 }
 
