@@ -30,10 +30,11 @@ Item {
     }
 
     // the context menu at `x`, `y` of the row (kept inside it: the window shows and takes clicks
-    // only inside the island's outline); opened from the keyboard, the keyboard comes back to
-    // the row when it closes
+    // only inside the island's outline); opened from the keyboard, on the row or on a card's
+    // chevron (whose menu key reaches the row), the keyboard comes back to where it was when the
+    // menu closes
     function openMenu(x, y) {
-        contextMenu.returnsFocus = plate.activeFocus
+        contextMenu.returnTo = plate.activeFocus ? plate : chevron.activeFocus ? chevron : null
         contextMenu.popup(area, Math.max(0, Math.min(x, area.width - contextMenu.width)), y)
     }
 
@@ -124,16 +125,17 @@ Item {
 
     IslandMenu {
         id: contextMenu
-        property bool returnsFocus: false
+        // the control that had the keyboard when the menu opened; none when opened by a click
+        property Item returnTo: null
         items: row.menu
         onTriggered: (action) => {
-            if (returnsFocus)
+            if (returnTo)
                 row.keyboardLeaving(row.index)
             row.list.trigger(row.index, action)
         }
         onClosed: {
-            if (returnsFocus)
-                plate.forceActiveFocus(Qt.PopupFocusReason)
+            if (returnTo)
+                returnTo.forceActiveFocus(Qt.PopupFocusReason)
         }
     }
 }

@@ -154,6 +154,8 @@ private Q_SLOTS:
     void streamingAnswerWithChipsAndThumbnail();
     void historyByThread();
     void historyFromTheKeyboard();
+    void historyThreadMenuFromItsChevron_data();
+    void historyThreadMenuFromItsChevron();
     void askAndReopenThroughTheViews();
     void answerScreenMadeWhileThinking();
     void answerScreenFinishedWhenTheTextComesFirst();
@@ -479,6 +481,70 @@ void TestIslandRenders::historyFromTheKeyboard()
     QTRY_COMPARE(m_vm->history().entries().size(), 1);
     QTRY_VERIFY(rowOf(m_window->activeFocusItem()));
     QCOMPARE(rowOf(m_window->activeFocusItem())->property("question").toString(),
+             QStringLiteral("What's the capital of Australia?"));
+}
+
+void TestIslandRenders::historyThreadMenuFromItsChevron_data()
+{
+    QTest::addColumn<bool>("deleteThread");
+    QTest::addRow("closed with Esc") << false;
+    QTest::addRow("thread deleted") << true;
+}
+
+// The menu key on a thread card's chevron opens the card's menu like the row's own: the keyboard
+// comes back to the chevron when the menu closes, or goes to the row that takes the card's place
+// when the thread is deleted.
+void TestIslandRenders::historyThreadMenuFromItsChevron()
+{
+    QFETCH(bool, deleteThread);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QUuid trip = QUuid::createUuid();
+    m_storage->writeHistory({
+        entry(QStringLiteral("What's the capital of Australia?"), QStringLiteral("Canberra."),
+              QUuid::createUuid(), now.addSecs(-7200)),
+        entry(QStringLiteral("Plan a weekend in Lisbon"), QStringLiteral("Start in Alfama."), trip,
+              now.addSecs(-3600)),
+        entry(QStringLiteral("And how do we get to Sintra?"), QStringLiteral("By train."), trip,
+              now.addSecs(-3500)),
+    });
+    startIsland();
+    m_vm->open();
+    m_vm->showHistory();
+    settle();
+    const auto isChevron = [](QQuickItem *item) {
+        return item
+               && item->property("icon").toString() == QLatin1String("chevron.right");
+    };
+    for (int step = 0; step < 12 && !isChevron(m_window->activeFocusItem()); ++step)
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QQuickItem *chevron = m_window->activeFocusItem();
+    QVERIFY(isChevron(chevron));
+
+    const auto menuItem = [this](const QString &text) {
+        return findItem(QStringLiteral("QQuickText"), [text](QQuickItem *item) {
+            return item->property("text").toString() == text;
+        });
+    };
+    QTest::keyClick(m_window.get(), Qt::Key_Menu);
+    QTRY_VERIFY(menuItem(QStringLiteral("Delete thread")));
+    if (!deleteThread) {
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menuItem(QStringLiteral("Delete thread")));
+        QCOMPARE(m_vm->state(), IslandState::History);
+        QTRY_COMPARE(m_window->activeFocusItem(), chevron);
+        return;
+    }
+    QTest::keyClick(m_window.get(), Qt::Key_Down);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(m_vm->history().entries().size(), 1);
+    QQuickItem *focused = nullptr;
+    QTRY_VERIFY((focused = m_window->activeFocusItem()) && focused->isVisible()
+                && focused->activeFocusOnTab());
+    QQuickItem *row = focused;
+    while (row && !QString::fromLatin1(row->metaObject()->className()).startsWith(u"HistoryRow"))
+        row = row->parentItem();
+    QVERIFY(row);
+    QCOMPARE(row->property("question").toString(),
              QStringLiteral("What's the capital of Australia?"));
 }
 
