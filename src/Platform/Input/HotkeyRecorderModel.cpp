@@ -85,6 +85,9 @@ void HotkeyRecorderModel::startRecording()
 
 void HotkeyRecorderModel::cancelRecording()
 {
+    // the refused keys go with the recording: the keys in force stay, and only their own error
+    // (a refused grab) is left to show
+    setValidationError({});
     setRecording(false);
 }
 

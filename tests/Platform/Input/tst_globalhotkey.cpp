@@ -127,6 +127,8 @@ private Q_SLOTS:
         QTest::newRow("shift letter refused") << QList<int>{Qt::Key_K, shift} << true << "-" << true;
         QTest::newRow("function key alone") << QList<int>{Qt::Key_F5, 0} << false << "F5" << false;
         QTest::newRow("escape cancels") << QList<int>{Qt::Key_Escape, 0} << false << "-" << false;
+        QTest::newRow("escape after refused keys drops their error")
+            << QList<int>{Qt::Key_K, 0, Qt::Key_Escape, 0} << false << "-" << false;
         QTest::newRow("backspace clears") << QList<int>{Qt::Key_Backspace, 0} << false << "" << false;
         QTest::newRow("backtab is tab")
             << QList<int>{Qt::Key_Backtab, ctrl | shift} << false << "Ctrl+Shift+Tab" << false;
