@@ -234,6 +234,53 @@ private Q_SLOTS:
         QVERIFY(window->activeFocusItem()->inherits("QQuickTabButton"));
     }
 
+    // The control the keyboard moved to keeps its frame when the user leaves the window and comes
+    // back; one reached with the mouse does not gain one.
+    void keyboardFrameOutlivesLeavingTheWindow()
+    {
+        QQuickWindow *window = shown(SettingsPane::General);
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *replay = window->findChild<QQuickItem *>(QStringLiteral("replayOnboardingButton"));
+        QVERIFY(replay);
+        for (int k = 0; k < 10 && window->activeFocusItem() != replay; ++k)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), replay);
+        QVERIFY(replay->property("visualFocus").toBool());
+
+        const auto leaveAndComeBack = [window] {
+            QWindow other;
+            other.resize(120, 80);
+            other.show();
+            other.requestActivate();
+            if (!QTest::qWaitForWindowActive(&other))
+                return false;
+            other.close();
+            window->requestActivate();
+            return QTest::qWaitForWindowActive(window);
+        };
+        QVERIFY(leaveAndComeBack());
+        QTRY_COMPARE(window->activeFocusItem(), replay);
+        QTRY_VERIFY(replay->property("visualFocus").toBool());
+
+        settings().present(SettingsPane::Claude);
+        auto *field = window->findChild<QQuickItem *>(QStringLiteral("apiKeyField"));
+        QVERIFY(field);
+        QTRY_COMPARE(window->activeFocusItem(), field);
+        QTest::keyClick(window, Qt::Key_Tab); // away, to be clicked back into
+        QVERIFY(window->activeFocusItem() != field);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          field->mapToScene(QPointF(field->width() / 2, field->height() / 2))
+                              .toPoint());
+        QTRY_COMPARE(window->activeFocusItem(), field);
+        QVERIFY(!field->property("visualFocus").toBool());
+        QVERIFY(leaveAndComeBack());
+        QTRY_COMPARE(window->activeFocusItem(), field);
+        QTest::qWait(50);
+        QVERIFY(!field->property("visualFocus").toBool());
+    }
+
     void keyboardWorksTheWindow()
     {
         QQuickWindow *window = shown(SettingsPane::Claude);
