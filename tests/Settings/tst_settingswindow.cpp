@@ -270,9 +270,9 @@ private Q_SLOTS:
         QTRY_COMPARE(window->activeFocusItem(), field);
         QTest::keyClick(window, Qt::Key_Tab); // away, to be clicked back into
         QVERIFY(window->activeFocusItem() != field);
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          field->mapToScene(QPointF(field->width() / 2, field->height() / 2))
-                              .toPoint());
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
         QTRY_COMPARE(window->activeFocusItem(), field);
         QVERIFY(!field->property("visualFocus").toBool());
         QVERIFY(leaveAndComeBack());

@@ -512,8 +512,7 @@ void TestIslandRenders::historyThreadMenuFromItsChevron()
     m_vm->showHistory();
     settle();
     const auto isChevron = [](QQuickItem *item) {
-        return item
-               && item->property("icon").toString() == QLatin1String("chevron.right");
+        return item && item->property("icon").toString() == QLatin1String("chevron.right");
     };
     for (int step = 0; step < 12 && !isChevron(m_window->activeFocusItem()); ++step)
         QTest::keyClick(m_window.get(), Qt::Key_Tab);
