@@ -22,27 +22,11 @@ ApplicationWindow {
     // A window that opens, or a pane shown by a request or Ctrl+Tab, would leave the keyboard on no
     // control (or on one of the pane just hidden), and what the user types would go nowhere: it
     // goes to the shown pane's first control instead. A tab chosen with the arrows keeps it.
-    onActiveChanged: {
-        if (!active)
-            return
-        content.keyboardToPane()
-        Qt.callLater(settingsWindow.keepKeyboardFrame)
-    }
+    onActiveChanged: if (active) content.keyboardToPane()
 
-    // The control the keyboard moved to, shown with its frame. Taking the window back (after the
-    // onboarding, the browser or another program) hands the keyboard back to it "because the
-    // window was activated", which hides the frame until the next Tab, so the user no longer sees
-    // where Space or Return will go: the control keeps its frame instead.
-    property Item framedControl: null
-    onActiveFocusItemChanged: keepKeyboardFrame()
-    function keepKeyboardFrame() {
-        const item = settingsWindow.activeFocusItem
-        if (!item || item.visualFocus === undefined)
-            return
-        if (item === settingsWindow.framedControl && item.focusReason === Qt.ActiveWindowFocusReason)
-            item.focusReason = Qt.TabFocusReason
-        else
-            settingsWindow.framedControl = item.visualFocus ? item : null
+    // the control the keyboard is on keeps its frame when the window is left and taken back
+    KeyboardFrameKeeper {
+        window: settingsWindow
     }
     Connections {
         target: settingsWindow.view
