@@ -1,5 +1,6 @@
 #include "IslandBackground.h"
 
+#include "BandedFill.h"
 #include "IslandStrokes.h"
 #include "NotchShape.h"
 
@@ -255,7 +256,8 @@ void IslandBackground::paint(QPainter *painter)
     const QImage &layer = layerColumn(bounds.height(), dpr);
     m_drawnRadii = NotchShape::Radii {m_topRadius, m_bottomRadius};
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(NotchShape::path(bounds, m_topRadius, m_bottomRadius), QBrush(layer));
+    BandedFill::fillPath(*painter, NotchShape::path(bounds, m_topRadius, m_bottomRadius),
+                         QBrush(layer));
 
     if (const auto opacity = washOpacity(m_hoverAccent)) {
         painter->setOpacity(*opacity);
@@ -267,7 +269,8 @@ void IslandBackground::paint(QPainter *painter)
         border.setCapStyle(Qt::FlatCap);
         border.setJoinStyle(Qt::MiterJoin);
         border.setMiterLimit(IslandStrokes::miterLimit);
-        painter->fillPath(
+        BandedFill::fillPath(
+            *painter,
             border.createStroke(NotchShape::path(bounds, m_topRadius, m_bottomRadius, 0.5)),
             accentBlue(0.5));
     }

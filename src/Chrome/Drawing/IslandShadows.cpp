@@ -1,5 +1,6 @@
 #include "IslandShadows.h"
 
+#include "BandedFill.h"
 #include "IslandShadowSet.h"
 #include "NotchShape.h"
 
@@ -269,9 +270,10 @@ const IslandShadows::Mask &IslandShadows::mask(int radius)
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(pixelsPerPoint, pixelsPerPoint);
         // the island's own corners, which its smaller core would otherwise shrink
-        p.fillPath(NotchShape::path(QRectF(QPointF(pad, pad), coreOutline), radii.top,
-                                    radii.bottom),
-                   Qt::black);
+        BandedFill::fillPath(p,
+                             NotchShape::path(QRectF(QPointF(pad, pad), coreOutline), radii.top,
+                                              radii.bottom),
+                             Qt::black);
     }
     blurAlpha(alpha, sigma * pixelsPerPoint);
 
@@ -324,38 +326,9 @@ QRect plainDrawingArea(const QPainter &painter)
         || static_cast<QImage *>(device)->format() != QImage::Format_ARGB32_Premultiplied
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver
         || painter.testRenderHint(QPainter::Antialiasing)
-        || !painter.testRenderHint(QPainter::SmoothPixmapTransform)
-        || painter.deviceTransform().type() > QTransform::TxScale)
+        || !painter.testRenderHint(QPainter::SmoothPixmapTransform))
         return {};
-    QRect area = static_cast<QImage *>(device)->rect();
-    if (!painter.hasClipping())
-        return area;
-    // One rectangle: the clip's path (which Qt may round to whole points) has its corners on its
-    // bounds; where it lies exactly is its bounding rectangle.
-    const QPainterPath path = painter.clipPath();
-    const QRectF pathBounds = path.boundingRect();
-    constexpr double slack = 1e-6;
-    if (path.elementCount() > 5)
-        return {};
-    for (int k = 0; k < path.elementCount(); ++k) {
-        const QPainterPath::Element e = path.elementAt(k);
-        if (!(e.isMoveTo() || e.isLineTo())
-            || std::min(std::abs(e.x - pathBounds.left()), std::abs(e.x - pathBounds.right()))
-                   > slack
-            || std::min(std::abs(e.y - pathBounds.top()), std::abs(e.y - pathBounds.bottom()))
-                   > slack)
-            return {};
-    }
-    const QRectF clip = painter.clipBoundingRect();
-    const QRectF deviceClip = painter.deviceTransform().mapRect(clip);
-    const QRect whole(QPoint(qRound(deviceClip.left()), qRound(deviceClip.top())),
-                      QPoint(qRound(deviceClip.right()) - 1, qRound(deviceClip.bottom()) - 1));
-    if (std::abs(deviceClip.left() - whole.left()) > slack
-        || std::abs(deviceClip.top() - whole.top()) > slack
-        || std::abs(deviceClip.right() - (whole.right() + 1)) > slack
-        || std::abs(deviceClip.bottom() - (whole.bottom() + 1)) > slack)
-        return {};
-    return area & whole;
+    return BandedFill::wholePixelClip(painter);
 }
 
 // One line of device pixels (`line`, a row or a column of `area`) as the painter's drawImage

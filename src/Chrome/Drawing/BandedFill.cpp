@@ -1,0 +1,114 @@
+#include "BandedFill.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+QRect BandedFill::wholePixelClip(const QPainter &painter)
+{
+    QPaintDevice *device = painter.device();
+    if (!device || device->devType() != QInternal::Image
+        || painter.deviceTransform().type() > QTransform::TxScale)
+        return {};
+    const QRect area = static_cast<QImage *>(device)->rect();
+    if (!painter.hasClipping())
+        return area;
+    // One rectangle: the clip's path (which Qt may round to whole points) has its corners on its
+    // bounds; where it lies exactly is its bounding rectangle.
+    const QPainterPath path = painter.clipPath();
+    const QRectF pathBounds = path.boundingRect();
+    constexpr double slack = 1e-6;
+    if (path.elementCount() > 5)
+        return {};
+    for (int k = 0; k < path.elementCount(); ++k) {
+        const QPainterPath::Element e = path.elementAt(k);
+        if (!(e.isMoveTo() || e.isLineTo())
+            || std::min(std::abs(e.x - pathBounds.left()), std::abs(e.x - pathBounds.right()))
+                > slack
+            || std::min(std::abs(e.y - pathBounds.top()), std::abs(e.y - pathBounds.bottom()))
+                > slack)
+            return {};
+    }
+    const QRectF deviceClip = painter.deviceTransform().mapRect(painter.clipBoundingRect());
+    const QRect whole(QPoint(qRound(deviceClip.left()), qRound(deviceClip.top())),
+                      QPoint(qRound(deviceClip.right()) - 1, qRound(deviceClip.bottom()) - 1));
+    if (std::abs(deviceClip.left() - whole.left()) > slack
+        || std::abs(deviceClip.top() - whole.top()) > slack
+        || std::abs(deviceClip.right() - (whole.right() + 1)) > slack
+        || std::abs(deviceClip.bottom() - (whole.bottom() + 1)) > slack)
+        return {};
+    return area & whole;
+}
+
+namespace {
+
+// How many rows above a band its image also holds. Qt rounds a vertex that lies above an image's
+// first row otherwise than the same vertex lower down, and a segment's every row follows from both
+// its ends: each segment that reaches into the band (as Qt flattens the path, within its curves'
+// control points) has to start inside the band's image. Upright lines are exempt: every row of
+// one is covered the same.
+int reachAbove(const QPainterPath &path, const QTransform &transform)
+{
+    double reach = 0;
+    QPointF at;
+    for (int k = 0; k < path.elementCount(); ++k) {
+        const QPainterPath::Element e = path.elementAt(k);
+        const QPointF to = transform.map(QPointF(e));
+        if (e.isLineTo() && to.x() != at.x()) {
+            reach = std::max(reach, std::abs(to.y() - at.y()));
+        } else if (e.isCurveTo() && k + 2 < path.elementCount()) {
+            const QPointF control = transform.map(QPointF(path.elementAt(k + 1)));
+            const QPointF end = transform.map(QPointF(path.elementAt(k + 2)));
+            const auto [low, high] = std::minmax({at.y(), to.y(), control.y(), end.y()});
+            reach = std::max(reach, high - low);
+            at = end;
+            k += 2;
+            continue;
+        }
+        at = to;
+    }
+    return int(std::ceil(reach)) + 1;
+}
+
+} // namespace
+
+void BandedFill::fillPath(QPainter &painter, const QPainterPath &path, const QBrush &brush)
+{
+    const QRect clip = painter.brushOrigin().isNull() ? wholePixelClip(painter) : QRect();
+    // and a pixel around the path's bounds for its antialiasing
+    const QRect area = clip
+        & painter.deviceTransform()
+              .mapRect(path.controlPointRect())
+              .toAlignedRect()
+              .adjusted(-1, -1, 1, 1);
+    if (area.height() <= bandRows) {
+        if (!area.isEmpty() || clip.isNull())
+            painter.fillPath(path, brush);
+        return;
+    }
+    auto &image = *static_cast<QImage *>(painter.device());
+    if (image.depth() < 8 || image.format() == QImage::Format_Indexed8) {
+        painter.fillPath(path, brush); // its colour table is not shared
+        return;
+    }
+    const QTransform transform = painter.deviceTransform();
+    const int reach = reachAbove(path, transform);
+    uchar *const bits = image.bits();
+    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
+        const int rows = std::min(bandRows, area.bottom() + 1 - top);
+        const int from = std::max(top - reach, 0);
+        QImage band(bits + qsizetype(from) * image.bytesPerLine(), image.width(), top + rows - from,
+                    image.bytesPerLine(), image.format());
+        QPainter p(&band);
+        // only the band's rows are filled: the rows above it are not handed to the blend
+        p.setClipRect(QRect(area.left(), top - from, area.width(), rows));
+        p.setTransform(transform * QTransform::fromTranslate(0, -from));
+        p.setRenderHints(painter.renderHints());
+        p.setCompositionMode(painter.compositionMode());
+        p.setOpacity(painter.opacity());
+        p.fillPath(path, brush);
+    }
+}

@@ -1,0 +1,180 @@
+#include "Chrome/Drawing/BandedFill.h"
+#include "Chrome/Drawing/IslandBackground.h"
+#include "Chrome/Drawing/IslandCanvasItem.h"
+#include "Chrome/Drawing/IslandShadows.h"
+#include "Chrome/Drawing/NotchShape.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// Threads of Qt's pools in this process (they stay a while once started).
+int pooledThreads()
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().contains("pooled"))
+            ++count;
+    }
+    return count;
+}
+
+// An image with something on it already, so a fill's blending shows.
+QImage backdrop(const QSize &size, QImage::Format format, qreal dpr)
+{
+    QImage image(size, format);
+    image.setDevicePixelRatio(dpr);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor(x % 256, y % 256, 90, (x * 7 + y * 3) % 256));
+    }
+    return image;
+}
+
+// The island's layers as the background fills its outline with them: a few columns repeated
+// across, at the device pixel ratio.
+QImage layers(int rows, qreal dpr)
+{
+    QImage image(64, rows, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    for (int y = 0; y < rows; ++y) {
+        const QRgb pixel = qPremultiply(qRgba(y % 40, 20, 60, 255 - y % 200));
+        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), image.width(), pixel);
+    }
+    return image;
+}
+
+QString firstDifference(const QImage &actual, const QImage &expected)
+{
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return QStringLiteral("(%1, %2): %3 banded, %4 in one fill")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y), 8, 16)
+                    .arg(expected.pixel(x, y), 8, 16);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestBandedFill : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // first: it needs a process whose pool has not been woken yet
+    void firstPaintLeavesThePoolAsleep();
+    void fillsAsOneFill_data();
+    void fillsAsOneFill();
+};
+
+// The island's first paint (its background and shadows, closed and open, at common scales) makes
+// no fill large enough for Qt to hand to its pool of threads, whose start costs more than it
+// saves; a plain fill of the same outline does start it, so the count does see it.
+void TestBandedFill::firstPaintLeavesThePoolAsleep()
+{
+    const int before = pooledThreads();
+    for (const qreal dpr : {1.0, 1.25, 2.0}) {
+        for (const QSizeF island : {QSizeF(185, 32), QSizeF(401.25, 330.5)}) {
+            IslandBackground background;
+            background.setSize(island);
+            IslandShadows shadows;
+            shadows.setTopRadius(19);
+            shadows.setBottomRadius(34);
+            shadows.setExpanded(island.height() > 100 ? 1 : 0);
+            const double margin = 2 * IslandShadows::reachValue;
+            shadows.setSize(island + QSizeF(margin, margin));
+            for (IslandCanvasItem *item : {static_cast<IslandCanvasItem *>(&background),
+                                           static_cast<IslandCanvasItem *>(&shadows)}) {
+                QImage image((item->size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(dpr);
+                image.fill(Qt::transparent);
+                IslandCanvasItem::paintInBands(image, image.rect(),
+                                               [&](QPainter &painter) { item->paint(&painter); });
+            }
+            QVERIFY2(pooledThreads() == before,
+                     qPrintable(QStringLiteral("%1 × %2 at %3")
+                                    .arg(island.width())
+                                    .arg(island.height())
+                                    .arg(dpr)));
+        }
+    }
+
+    QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(NotchShape::path(QRectF(10.5, 0, 500, 350), 19, 34), Qt::black);
+    QVERIFY(pooledThreads() > before);
+}
+
+void TestBandedFill::fillsAsOneFill_data()
+{
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<bool>("alpha8"); // a shadow's mask, or premultiplied ARGB
+    QTest::addColumn<bool>("texture"); // the background's layers, or one colour
+    QTest::addColumn<QRect>("clip"); // in device pixels, or none
+    QTest::addColumn<qreal>("opacity");
+    for (const qreal dpr : {1.0, 1.25, 2.0}) {
+        const QString at = QStringLiteral(" at %1").arg(dpr);
+        QTest::newRow(qPrintable("colour" + at)) << dpr << false << false << QRect() << 1.0;
+        QTest::newRow(qPrintable("layers" + at)) << dpr << false << true << QRect() << 1.0;
+        QTest::newRow(qPrintable("layers, faded" + at)) << dpr << false << true << QRect() << 0.6;
+        QTest::newRow(qPrintable("layers in a band" + at))
+            << dpr << false << true << QRect(7, 69, 301, 64) << 1.0;
+        QTest::newRow(qPrintable("mask" + at)) << dpr << true << false << QRect() << 1.0;
+        QTest::newRow(qPrintable("mask in a strip" + at))
+            << dpr << true << false << QRect(211, 3, 97, 700) << 1.0;
+    }
+}
+
+// A banded fill gives every pixel one fill of the whole path gives, with the outline's corners,
+// its antialiased edges and its texture running on across the bands' edges.
+void TestBandedFill::fillsAsOneFill()
+{
+    QFETCH(qreal, dpr);
+    QFETCH(bool, alpha8);
+    QFETCH(bool, texture);
+    QFETCH(QRect, clip);
+    QFETCH(qreal, opacity);
+    const QRectF outline(3.5, 0.25, 401.25, 330.5);
+    const QPainterPath path = NotchShape::path(outline, 19, 34);
+    const QBrush brush = texture ? QBrush(layers(int(outline.bottom() * dpr), dpr))
+                                 : QBrush(QColor(10, 20, 30, 200));
+    const QSize size = (QSizeF(420, 340) * dpr).toSize();
+    const QImage::Format format
+        = alpha8 ? QImage::Format_Alpha8 : QImage::Format_ARGB32_Premultiplied;
+
+    auto filled = [&](bool banded) {
+        QImage image = backdrop(size, format, dpr);
+        QPainter painter(&image);
+        if (!clip.isNull())
+            painter.setClipRect(QRectF(QPointF(clip.topLeft()) / dpr, QSizeF(clip.size()) / dpr));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(opacity);
+        if (banded)
+            BandedFill::fillPath(painter, path, brush);
+        else
+            painter.fillPath(path, brush);
+        return image;
+    };
+    const QImage expected = filled(false);
+    QVERIFY(expected != backdrop(size, format, dpr));
+    const QString difference = firstDifference(filled(true), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+QTEST_MAIN(TestBandedFill)
+#include "tst_bandedfill.moc"
