@@ -48,7 +48,8 @@ QQuickItem *PopupFocus::firstTabStopIn(const QQuickItem *area)
         return nullptr;
     QQuickItem *first = window->contentItem()->nextItemInFocusChain(true);
     for (QQuickItem *stop = first; stop;) {
-        if (stop->activeFocusOnTab() && isWithin(stop, area))
+        if (stop->activeFocusOnTab() && isWithin(stop, area)
+            && !stop->property("keyboardSkipsOnArrival").toBool())
             return stop;
         stop = stop->nextItemInFocusChain(true);
         // the chain is a ring: once round it, no stop lies inside

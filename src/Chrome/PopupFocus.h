@@ -42,6 +42,8 @@ public:
         return firstTabStopOf(view, outside);
     }
 
-    // The first Tab stop of the window `area` is in that lies inside `area`, or null.
+    // The first Tab stop of the window `area` is in that lies inside `area`, or null. A control
+    // whose `keyboardSkipsOnArrival` is true (a button that destroys at once) is passed over:
+    // the keyboard arriving in the area does not land where a second Return would act on it.
     static QQuickItem *firstTabStopIn(const QQuickItem *area);
 };

@@ -47,6 +47,9 @@ Item {
                 implicitHeight: 22
                 hoverRadius: 6
                 tooltip: "Clear all history"
+                // it empties the history at once: the keyboard arriving from the wing lands on
+                // the first entry, not here
+                property bool keyboardSkipsOnArrival: true
                 onClicked: history.clear()
 
                 Text {

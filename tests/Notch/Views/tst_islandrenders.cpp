@@ -1642,6 +1642,8 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch_data()
                                                 << IslandState::Tasks;
     QTest::newRow("the wing's apps button") << u"apps"_qs << int(Qt::Key_Return)
                                             << IslandState::Apps;
+    QTest::newRow("the wing's history button") << u"history"_qs << int(Qt::Key_Return)
+                                               << IslandState::History;
     QTest::newRow("today's task clicked") << u"today"_qs << 0 << IslandState::Tasks;
 }
 
@@ -1656,6 +1658,10 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch()
         m_agent->tasks.createTask(projects[1].id, QStringLiteral("Send the report to Anna"),
                                   std::nullopt,
                                   QDateTime(QDate::currentDate(), QTime(23, 0)));
+    if (control == u"history"_qs)
+        m_storage->writeHistory({entry(QStringLiteral("What's the capital of Australia?"),
+                                       QStringLiteral("Canberra."), QUuid::createUuid(),
+                                       QDateTime::currentDateTimeUtc().addSecs(-60))});
     startIsland();
     m_vm->setAgentHandoff(&agent);
     m_vm->open();
@@ -1682,6 +1688,8 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch()
             return within(item, u"CalendarEmptyState"_qs);
         if (control == u"confirm"_qs)
             return item->objectName() == u"confirmButton"_qs;
+        if (control == u"history"_qs)
+            return item->property("tooltip").toString() == u"History"_qs;
         return item->property("tooltip").toString() == u"Apps"_qs;
     };
     QQuickItem *pressed = nullptr;
@@ -1710,6 +1718,8 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch()
     }
     QTRY_VERIFY(inScreen());
     settle();
+    // not on the button that would empty the history at the next Return
+    QVERIFY(m_window->activeFocusItem()->property("tooltip").toString() != u"Clear all history"_qs);
     QVERIFY(save(u"keyboard-into-%1.png"_qs.arg(control)));
     // Tab goes on from there
     QQuickItem *first = m_window->activeFocusItem();
