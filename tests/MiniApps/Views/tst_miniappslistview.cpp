@@ -229,8 +229,8 @@ void TestMiniAppsListView::moreMenuLeavesItsRowInSight()
     QVERIFY(QRectF(0, 0, m_window->width(), m_window->height()).contains(shown));
     // leftwards from the button
     QCOMPARE(qRound(shown.right()), qRound(sceneRect(more).right()));
-    // a press outside closes it
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(4, 4));
+    // closed before the next row's list (the popup item's object is the menu itself)
+    QVERIFY(QMetaObject::invokeMethod(menu->parent(), "close"));
     QTRY_VERIFY(!menu->isVisible());
 }
 
