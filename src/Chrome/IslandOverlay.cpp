@@ -103,8 +103,8 @@ QRectF IslandPopups::menuRect(QQuickItem *anchor, qreal contentWidth, qreal cont
     return anchor->mapRectFromItem(layer.item, placed);
 }
 
-QRectF IslandPopups::menuRectBeside(QQuickItem *button, QQuickItem *row, qreal contentWidth,
-                                    qreal contentHeight) const
+QRectF IslandPopups::menuRectBeside(QQuickItem *button, QQuickItem *row, QQuickItem *list,
+                                    qreal contentWidth, qreal contentHeight) const
 {
     if (!button)
         return {};
@@ -116,14 +116,16 @@ QRectF IslandPopups::menuRectBeside(QQuickItem *button, QQuickItem *row, qreal c
         return {button->width() - contentWidth, rowRect.bottom() + Gap, contentWidth,
                 contentHeight};
     }
-    const QRectF buttonRect = layer.item->mapRectFromItem(
-        button, QRectF(0, 0, button->width(), button->height()));
-    const QRectF rowRect
-        = layer.item->mapRectFromItem(clear, QRectF(0, 0, clear->width(), clear->height()));
-    // the row's height at the menu's place: the drop-down goes under or above all of it
-    const QRectF anchor(buttonRect.right() - contentWidth, rowRect.top(), contentWidth,
-                        rowRect.height());
-    const QRectF placed = IslandPopupPlacement::menu(anchor, {contentWidth, contentHeight},
-                                                     layer.bounds, Gap);
+    const auto inLayer = [&layer](const QQuickItem *item) {
+        return layer.item->mapRectFromItem(item, QRectF(0, 0, item->width(), item->height()));
+    };
+    QRectF bounds = layer.bounds;
+    if (list)
+        bounds &= inLayer(list);
+    // a list out of the popup area altogether leaves the menu the popup area
+    if (bounds.isEmpty())
+        bounds = layer.bounds;
+    const QRectF placed = IslandPopupPlacement::menuBeside(
+        inLayer(clear), inLayer(button).right(), {contentWidth, contentHeight}, bounds, Gap);
     return button->mapRectFromItem(layer.item, placed);
 }

@@ -59,8 +59,8 @@ private:
 
 // Placing a drop-down menu from QML: `IslandPopups.menuRect(anchor, width, height)` is where a
 // list of that size under `anchor` goes, in `anchor`'s coordinates, inside its window's popup
-// area (IslandPopupPlacement::menu); `menuRectBeside(button, row, width, height)` is where the
-// menu of a button at a row's end goes.
+// area (IslandPopupPlacement::menu); `menuRectBeside(button, row, list, width, height)` is where
+// the menu of a button at the end of a list's row goes.
 class IslandPopups : public QObject
 {
     Q_OBJECT
@@ -74,8 +74,10 @@ public:
 
     Q_INVOKABLE QRectF menuRect(QQuickItem *anchor, qreal contentWidth, qreal contentHeight) const;
     // A menu opened leftwards from `button` (its right edge on the button's), under the row the
-    // button sits in or above it when there is more room there, so that it leaves the row it
-    // acts on in sight; in `button`'s coordinates. A null `row` keeps clear of the button alone.
-    Q_INVOKABLE QRectF menuRectBeside(QQuickItem *button, QQuickItem *row, qreal contentWidth,
-                                      qreal contentHeight) const;
+    // button sits in or above it, so that it leaves the row it acts on in sight, and inside the
+    // part of `list` in sight as well as the window's popup area
+    // (IslandPopupPlacement::menuBeside); in `button`'s coordinates. A null `row` keeps clear of
+    // the button alone; a null `list` keeps to the popup area.
+    Q_INVOKABLE QRectF menuRectBeside(QQuickItem *button, QQuickItem *row, QQuickItem *list,
+                                      qreal contentWidth, qreal contentHeight) const;
 };

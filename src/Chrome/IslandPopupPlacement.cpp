@@ -63,4 +63,22 @@ QRectF menu(const QRectF &anchor, const QSizeF &content, const QRectF &bounds, d
     return {x, y, width, height};
 }
 
+QRectF menuBeside(const QRectF &row, double right, const QSizeF &content, const QRectF &bounds,
+                  double gap)
+{
+    const double width = std::min(content.width(), bounds.width());
+    const double height = std::min(content.height(), bounds.height());
+    const double x = slide(right - width, width, bounds.left(), bounds.right());
+    const double below = row.bottom() + gap;
+    const double above = row.top() - gap - height;
+    if (below + height <= bounds.bottom())
+        return {x, std::max(below, bounds.top()), width, height};
+    if (above >= bounds.top())
+        return {x, std::min(above, bounds.bottom() - height), width, height};
+    // no side has room for all of it: over the row from the side with more room
+    const bool down = bounds.bottom() - below >= (row.top() - gap) - bounds.top();
+    const double y = down ? bounds.bottom() - height : bounds.top();
+    return {x, y, width, height};
+}
+
 } // namespace IslandPopupPlacement

@@ -20,4 +20,12 @@ QPointF toolTip(const QRectF &target, const QSizeF &tip, const QRectF &bounds, d
 // list scrolls.
 QRectF menu(const QRectF &anchor, const QSizeF &content, const QRectF &bounds, double gap);
 
+// The menu of a control at the end of `row`, opened leftwards (its right edge at `right`) under
+// the row, else above it, kept inside `bounds` (the part of a list in sight, so it covers neither
+// the list's header nor what lies under the list). When neither side has room for all of it, it
+// is slid from the side with more room over as little of the row as it must; taller than
+// `bounds`, it takes all of them and scrolls.
+QRectF menuBeside(const QRectF &row, double right, const QSizeF &content, const QRectF &bounds,
+                  double gap);
+
 } // namespace IslandPopupPlacement

@@ -71,6 +71,42 @@ private Q_SLOTS:
         QVERIFY(m_bounds.contains(placed));
     }
 
+    // An app's menu (96 × 70) at the end of a row 52 high whose right end is at 500, in a list
+    // whose part in sight runs from 40 to 240.
+    void menuBeside_data()
+    {
+        QTest::addColumn<double>("rowTop");
+        QTest::addColumn<QRectF>("list");
+        QTest::addColumn<QRectF>("expected");
+        const QRectF list(24, 40, 592, 200);
+        QTest::newRow("room below") << 50.0 << list << QRectF(404, 104, 96, 70);
+        QTest::newRow("at the list's foot: above") << 180.0 << list << QRectF(404, 108, 96, 70);
+        QTest::newRow("scrolled half out at the top: below")
+            << 20.0 << list << QRectF(404, 74, 96, 70);
+        QTest::newRow("scrolled half out at the foot: above")
+            << 200.0 << list << QRectF(404, 128, 96, 70);
+        // the list's header lies above 40: an island with room above the row does not count
+        QTest::newRow("neither side: over the row's foot, clear of the header")
+            << 45.0 << QRectF(24, 40, 592, 110) << QRectF(404, 80, 96, 70);
+        QTest::newRow("neither side: over the row's head")
+            << 95.0 << QRectF(24, 40, 592, 110) << QRectF(404, 40, 96, 70);
+        QTest::newRow("a list shorter than the menu: all of it, scrolled")
+            << 45.0 << QRectF(24, 40, 592, 60) << QRectF(404, 40, 96, 60);
+        QTest::newRow("slid inside at the left")
+            << 50.0 << QRectF(440, 40, 176, 200) << QRectF(440, 104, 96, 70);
+    }
+
+    void menuBeside()
+    {
+        QFETCH(double, rowTop);
+        QFETCH(QRectF, list);
+        QFETCH(QRectF, expected);
+        const QRectF placed = IslandPopupPlacement::menuBeside(QRectF(100, rowTop, 400, 52), 500,
+                                                               QSizeF(96, 70), list, 2);
+        QCOMPARE(placed, expected);
+        QVERIFY(list.contains(placed));
+    }
+
     // the popup area clears the outline's corners: the top ones curve in by the top radius, a
     // rectangle's corner clears a rounded bottom one 0.293 of its radius in
     void overlayBounds()

@@ -10,6 +10,8 @@ IslandIconButton {
     property bool pinned: false
     // the row the button sits in, which its menu leaves in sight
     property Item appRow: null
+    // the part of the list in sight, which its menu keeps inside (clear of the list's header)
+    property Item appList: null
     signal togglePinRequested()
     signal uninstallRequested()
 
@@ -31,11 +33,11 @@ IslandIconButton {
                 button.forceActiveFocus(Qt.PopupFocusReason)
             menu.destroy()
         })
-        // leftwards from the button, under its row or above it: the window shows and takes
-        // clicks only inside the island's outline
+        // leftwards from the button, under its row or above it, inside the list: the window
+        // shows and takes clicks only inside the island's outline
         menu.contentItem.forceLayout()
-        const placed = IslandPopups.menuRectBeside(button, button.appRow, menu.implicitWidth,
-                                                   menu.implicitHeight)
+        const placed = IslandPopups.menuRectBeside(button, button.appRow, button.appList,
+                                                   menu.implicitWidth, menu.implicitHeight)
         menu.x = placed.x
         menu.y = placed.y
         menu.width = placed.width

@@ -8,6 +8,8 @@ Rectangle {
     id: row
 
     property var app: ({})
+    // the part of the list in sight, which the row's menu keeps inside
+    property Item listArea: null
     signal open()
     signal togglePin()
     signal uninstall()
@@ -101,6 +103,7 @@ Rectangle {
 
         MiniAppMoreMenu {
             appRow: row
+            appList: row.listArea
             pinned: row.app.pinned === true
             onTogglePinRequested: row.togglePin()
             onUninstallRequested: row.uninstall()

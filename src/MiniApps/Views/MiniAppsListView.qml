@@ -129,6 +129,7 @@ Item {
                     MiniAppRow {
                         width: parent ? parent.width : 0
                         app: parent && parent.modelData ? parent.modelData : ({})
+                        listArea: scroller
                         onOpen: list.open(app.id)
                         onTogglePin: list.togglePin(app.id)
                         onUninstall: list.uninstall(app.id)

@@ -5,6 +5,7 @@
 
 #include "Screenshot.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void listFadesWhileMoreAppsFollow();
 
 private:
+    // The visible popup (the app's menu) over the list, or null.
+    QQuickItem *openMenu() const;
     // The list of one pinned app (and `moreApps` unpinned ones under it), on the island's black,
     // in a window that counts the Esc keys that reach it (the island's step back); the list
     // `listY` points down the window.
@@ -59,6 +62,15 @@ void TestMiniAppsListView::cleanup()
 {
     m_window.reset();
     m_root.reset();
+}
+
+QQuickItem *TestMiniAppsListView::openMenu() const
+{
+    for (QQuickItem *item : under(m_window->contentItem())) {
+        if (item->inherits("QQuickPopupItem") && item->isVisible())
+            return item;
+    }
+    return nullptr;
 }
 
 void TestMiniAppsListView::show(int listY, int moreApps)
@@ -181,57 +193,69 @@ void TestMiniAppsListView::helpClosesOnEscapeAlone()
 }
 
 // An app's menu opens at the right end of its row, under the row or, with no room there, above
-// it: the row it acts on stays in sight.
+// it, so the row it acts on stays in sight; always inside the part of the list in sight, clear of
+// the list's header. A list too short for either side has the menu over the row, the last resort.
 void TestMiniAppsListView::moreMenuLeavesItsRowInSight_data()
 {
     QTest::addColumn<int>("listY");
-    QTest::addColumn<bool>("below");
-    QTest::newRow("room below") << 10 << true;
-    QTest::newRow("row at the window's foot") << 130 << false;
+    QTest::addColumn<int>("moreApps");
+    QTest::addColumn<QString>("side");
+    QTest::newRow("room below") << 10 << 0 << u"below"_qs;
+    QTest::newRow("last row at the list's foot") << 10 << 2 << u"above"_qs;
+    QTest::newRow("a list one row tall") << 130 << 0 << u"over"_qs;
 }
 
 void TestMiniAppsListView::moreMenuLeavesItsRowInSight()
 {
     QFETCH(int, listY);
-    QFETCH(bool, below);
-    show(listY);
+    QFETCH(int, moreApps);
+    QFETCH(QString, side);
+    show(listY, moreApps);
     QQuickItem *row = nullptr;
     QQuickItem *more = nullptr;
+    QQuickItem *scroller = nullptr;
+    QQuickItem *header = nullptr;
     for (QQuickItem *item : under(m_window->contentItem())) {
         const QString type = QString::fromLatin1(item->metaObject()->className());
         if (type.startsWith(u"MiniAppRow"_qs))
-            row = item;
+            row = item; // the last one
         else if (type.startsWith(u"MiniAppMoreMenu"_qs))
             more = item;
+        else if (type.startsWith(u"ThinScrollChrome"_qs))
+            scroller = item;
+        else if (item->objectName() == u"addAppButton"_qs)
+            header = item;
     }
-    QVERIFY(row && more);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      sceneRect(more).center().toPoint());
-    QQuickItem *menu = nullptr;
-    QTRY_VERIFY((menu = [this]() -> QQuickItem * {
-        for (QQuickItem *item : under(m_window->contentItem())) {
-            if (item->inherits("QQuickPopupItem") && item->isVisible())
-                return item;
-        }
-        return nullptr;
-    }()));
+    QVERIFY(row && more && scroller && header);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, sceneRect(more).center().toPoint());
+    QPointer<QQuickItem> menu;
+    QTRY_VERIFY((menu = openMenu()));
     QTRY_VERIFY(menu->opacity() == 1.0);
-    QVERIFY(saveScreenshot(m_window->grabWindow(), u"mini-app-more-menu.png"_qs));
+    QVERIFY(saveScreenshot(m_window->grabWindow(), u"mini-app-more-menu-%1.png"_qs.arg(side)));
 
     const QRectF shown = sceneRect(menu);
     const QRectF rowRect = sceneRect(row);
-    QVERIFY2(!shown.intersects(rowRect),
-             qPrintable(u"menu %1..%2 over the row %3..%4"_qs.arg(shown.top())
-                            .arg(shown.bottom())
-                            .arg(rowRect.top())
-                            .arg(rowRect.bottom())));
-    QCOMPARE(shown.top() >= rowRect.bottom(), below);
-    QVERIFY(QRectF(0, 0, m_window->width(), m_window->height()).contains(shown));
+    const QString where = u"menu %1..%2, row %3..%4, list %5..%6"_qs.arg(shown.top())
+                              .arg(shown.bottom())
+                              .arg(rowRect.top())
+                              .arg(rowRect.bottom())
+                              .arg(sceneRect(scroller).top())
+                              .arg(sceneRect(scroller).bottom());
+    QVERIFY2(sceneRect(scroller).contains(shown), qPrintable(where));
+    QVERIFY2(!shown.intersects(sceneRect(header)), qPrintable(where));
+    if (side == u"below"_qs)
+        QVERIFY2(shown.top() >= rowRect.bottom(), qPrintable(where));
+    else if (side == u"above"_qs)
+        QVERIFY2(shown.bottom() <= rowRect.top(), qPrintable(where));
+    else
+        QVERIFY2(shown.intersects(rowRect), qPrintable(where));
     // leftwards from the button
     QCOMPARE(qRound(shown.right()), qRound(sceneRect(more).right()));
-    // closed before the next row's list (the popup item's object is the menu itself)
-    QVERIFY(QMetaObject::invokeMethod(menu->parent(), "close"));
-    QTRY_VERIFY(!menu->isVisible());
+    // a press outside it, on the list's header, closes it (and the menu goes once closed); a
+    // loaded machine may take long to draw the frames between
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      QPoint(20, qRound(sceneRect(header).center().y())));
+    QTRY_VERIFY_WITH_TIMEOUT(!menu || !menu->isVisible(), 30000);
 }
 
 // A list longer than its place fades out at its lower edge while more apps follow below, and
