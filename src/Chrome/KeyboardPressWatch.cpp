@@ -2,6 +2,7 @@
 
 #include "PopupFocus.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QQuickWindow>
 
@@ -28,16 +29,34 @@ void KeyboardPressWatch::watchWindow()
     QQuickWindow *window = m_area ? m_area->window() : nullptr;
     if (window == m_window)
         return;
-    if (m_window)
-        m_window->removeEventFilter(this);
+    // A shortcut's key never reaches the window: the application hands it to the shortcut's own
+    // object instead, so presses are watched where the application delivers them.
+    if (m_window && !window)
+        QCoreApplication::instance()->removeEventFilter(this);
+    if (window && !m_window)
+        QCoreApplication::instance()->installEventFilter(this);
     m_window = window;
-    if (window)
-        window->installEventFilter(this);
     notePress(false);
+}
+
+bool KeyboardPressWatch::isWindowShortcut(const QObject *shortcut) const
+{
+    for (const QObject *owner = shortcut; owner; owner = owner->parent()) {
+        if (const auto *item = qobject_cast<const QQuickItem *>(owner))
+            return item->window() == m_window;
+    }
+    return false;
 }
 
 bool KeyboardPressWatch::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_window)
+        return false;
+    if (event->type() == QEvent::Shortcut) {
+        if (isWindowShortcut(watched))
+            notePress(true);
+        return false;
+    }
     if (watched != m_window)
         return false;
     switch (event->type()) {

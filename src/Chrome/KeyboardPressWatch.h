@@ -10,7 +10,9 @@ class QQuickWindow;
 
 // Whether the user's last press in a window was a key while the keyboard was on a control of
 // `area` (or of a popup opened from it): a control pressed from the keyboard, as against one
-// clicked or tapped. A pointer press anywhere in the window, or a key while the keyboard is on
+// clicked or tapped. A keyboard shortcut of the window (Esc, which steps back) counts as such a
+// key wherever the keyboard is in the window: the window's key goes to the shortcut instead of a
+// control. A pointer press anywhere in the window, or another key while the keyboard is on
 // nothing of the area, clears it. What the press sets off (a screen switched to) may come at once
 // or after a wait (a list saved first); the first such change takes the press, so a later one
 // that no key asked for does not count it again.
@@ -42,6 +44,8 @@ protected:
 
 private:
     void watchWindow();
+    // Whether `shortcut` (a shortcut's own object) is one of the watched window's.
+    bool isWindowShortcut(const QObject *shortcut) const;
 
     QPointer<QQuickItem> m_area;
     QPointer<QQuickWindow> m_window;
