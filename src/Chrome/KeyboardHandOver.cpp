@@ -1,5 +1,6 @@
 #include "KeyboardHandOver.h"
 
+#include "ListTabChain.h"
 #include "PopupFocus.h"
 
 #include <QQuickWindow>
@@ -19,8 +20,9 @@ void KeyboardHandOver::setArea(QQuickItem *area)
     Q_EMIT areaChanged();
 }
 
-void KeyboardHandOver::start()
+void KeyboardHandOver::start(const QString &landing)
 {
+    m_landing = landing;
     m_tries = 0;
     m_heldBack = 0;
     const bool wasRunning = m_timer.isActive();
@@ -58,6 +60,13 @@ void KeyboardHandOver::tryOnce()
         m_heldBack += 1;
         return;
     }
+    if (focusLanding()) {
+        stop();
+        return;
+    }
+    // the named row has had its time: the area's first stop, as without one
+    if (!m_landing.isEmpty() && m_tries - m_heldBack < LandingTries)
+        return;
     QQuickItem *stopAt = PopupFocus::firstTabStopIn(m_area);
     if (!stopAt && m_tries - m_heldBack >= MostTries)
         stopAt = PopupFocus::firstTabStopOf(m_area, nullptr);
@@ -65,4 +74,16 @@ void KeyboardHandOver::tryOnce()
         stop();
     if (stopAt)
         stopAt->forceActiveFocus(Qt::TabFocusReason);
+}
+
+bool KeyboardHandOver::focusLanding()
+{
+    if (m_landing.isEmpty())
+        return false;
+    if (QQuickItem *stopAt = PopupFocus::firstTabStopIn(m_area, m_landing)) {
+        stopAt->forceActiveFocus(Qt::TabFocusReason);
+        return true;
+    }
+    // a list that makes only the rows in view may not have made the named one yet
+    return ListTabChain::focusKeyIn(m_area, m_landing);
 }

@@ -8,9 +8,12 @@
 
 // Gives the keyboard to the first Tab stop inside `area` once it has one, as Tab would put it
 // there: a part of a view made anew (a screen switched to) takes input a few frames after it is
-// asked for, and the control that had the keyboard went with the part it replaced. Nothing is
-// moved when something takes the keyboard meanwhile (a click, the new part itself); an area with
-// no stop of its own gives it to the window's first stop once it has had its time.
+// asked for, and the control that had the keyboard went with the part it replaced. Started with a
+// landing (a task's or an app's id), it goes to the first stop of the row that names it instead
+// (`keyboardLanding`, or a list's row by ListTabChain::focusKey), while it comes within a few
+// tries. Nothing is moved when something takes the keyboard meanwhile (a click, the new part
+// itself); an area with no stop of its own gives it to the window's first stop once it has had
+// its time.
 class KeyboardHandOver : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,8 @@ public:
     static constexpr int MostTries = 20;
     // how many times longer an area held back (disabled, hidden) is waited for
     static constexpr int HeldBackFactor = 4;
+    // how many tries the named row is waited for before the area's first stop takes the keyboard
+    static constexpr int LandingTries = MostTries / 2;
 
     explicit KeyboardHandOver(QObject *parent = nullptr);
 
@@ -30,8 +35,9 @@ public:
     void setArea(QQuickItem *area);
     bool isRunning() const { return m_timer.isActive(); }
 
-    // Starts looking again, from the first try.
-    Q_INVOKABLE void start();
+    // Starts looking again, from the first try, for the row named `landing` (none: the area's
+    // first stop).
+    Q_INVOKABLE void start(const QString &landing = QString());
     Q_INVOKABLE void stop();
 
 Q_SIGNALS:
@@ -40,9 +46,12 @@ Q_SIGNALS:
 
 private:
     void tryOnce();
+    // Gives the keyboard to the row named by the landing; false while there is none.
+    bool focusLanding();
 
     QPointer<QQuickItem> m_area;
     QTimer m_timer;
     int m_tries = 0;
     int m_heldBack = 0;
+    QString m_landing;
 };

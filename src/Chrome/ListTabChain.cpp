@@ -1,5 +1,6 @@
 #include "ListTabChain.h"
 
+#include <QAbstractItemModel>
 #include <QKeyEvent>
 #include <QQuickWindow>
 
@@ -140,6 +141,51 @@ bool ListTabChain::focusRow(int index, int stop)
     controls.at(std::clamp<qsizetype>(stop, 0, controls.size() - 1))
         ->forceActiveFocus(Qt::PopupFocusReason);
     return true;
+}
+
+void ListTabChain::setKeyRole(const QString &role)
+{
+    if (m_keyRole == role)
+        return;
+    m_keyRole = role;
+    Q_EMIT keyRoleChanged();
+}
+
+int ListTabChain::indexOfKey(const QString &key) const
+{
+    const auto *model = m_view
+        ? qobject_cast<const QAbstractItemModel *>(m_view->property("model").value<QObject *>())
+        : nullptr;
+    if (!model || m_keyRole.isEmpty() || key.isEmpty())
+        return -1;
+    const int role = model->roleNames().key(m_keyRole.toUtf8(), -1);
+    if (role < 0)
+        return -1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(role).toString() == key)
+            return row;
+    }
+    return -1;
+}
+
+bool ListTabChain::focusKey(const QString &key)
+{
+    return focusRow(indexOfKey(key), 0);
+}
+
+bool ListTabChain::focusKeyIn(QQuickItem *area, const QString &key)
+{
+    if (!area || !area->isVisible())
+        return false;
+    const QList<ListTabChain *> chains
+        = area->findChildren<ListTabChain *>(Qt::FindDirectChildrenOnly);
+    for (ListTabChain *chain : chains) {
+        if (chain->m_view == area && chain->focusKey(key))
+            return true;
+    }
+    const QList<QQuickItem *> children = area->childItems();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [&key](QQuickItem *child) { return focusKeyIn(child, key); });
 }
 
 bool ListTabChain::leaveList(QQuickItem *from, bool forward)

@@ -19,12 +19,16 @@ class ListTabChain : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged)
+    // the role of the view's model that names a row (a task's id), for focusKey()
+    Q_PROPERTY(QString keyRole READ keyRole WRITE setKeyRole NOTIFY keyRoleChanged)
 
 public:
     explicit ListTabChain(QObject *parent = nullptr);
 
     QQuickItem *view() const { return m_view; }
     void setView(QQuickItem *view);
+    QString keyRole() const { return m_keyRole; }
+    void setKeyRole(const QString &role);
 
     // The controls of `row` the keyboard's Tab stops at, in the window's chain order.
     static QList<QQuickItem *> stops(QQuickItem *row);
@@ -33,9 +37,15 @@ public:
     // to its control at `stop` in its Tab order, the last one when it has fewer. False when the
     // list has no such row or the row no control, and the keyboard stays where it is.
     Q_INVOKABLE bool focusRow(int index, int stop);
+    // Gives the keyboard to the first control of the row named `key` (its `keyRole`), made and
+    // scrolled into view as focusRow() does. False when no row has that name.
+    Q_INVOKABLE bool focusKey(const QString &key);
+    // focusKey() on the first list shown inside `area` that has a row named `key`.
+    static bool focusKeyIn(QQuickItem *area, const QString &key);
 
 Q_SIGNALS:
     void viewChanged();
+    void keyRoleChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,6 +56,8 @@ private:
     // The list's row (a child of its content) that holds `item`, or null.
     QQuickItem *rowOf(QQuickItem *item) const;
     int indexOf(QQuickItem *row) const;
+    // The index of the row of the view's model whose `keyRole` is `key`, or -1.
+    int indexOfKey(const QString &key) const;
     // The row at `index`, scrolled into view (and so made).
     QQuickItem *shownRow(int index) const;
     // Focuses the first control (forward) or the last of the row at `index`, or of the next row
@@ -56,5 +68,6 @@ private:
 
     QPointer<QQuickItem> m_view;
     QPointer<QObject> m_window;
+    QString m_keyRole;
     QMetaObject::Connection m_windowChange;
 };

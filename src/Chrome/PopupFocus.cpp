@@ -13,6 +13,16 @@ bool isWithin(const QQuickItem *item, const QQuickItem *ancestor)
     return false;
 }
 
+// Whether `item` lies in an item of `area` (itself included) whose `keyboardLanding` is `landing`.
+bool isWithinLanding(const QQuickItem *item, const QQuickItem *area, const QString &landing)
+{
+    for (; item && item != area; item = item->parentItem()) {
+        if (item->property("keyboardLanding").toString() == landing)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool PopupFocus::isInPopupLayer(const QQuickItem *view, const QQuickItem *focused)
@@ -43,13 +53,19 @@ QQuickItem *PopupFocus::firstTabStopOf(const QQuickItem *view, const QQuickItem 
 
 QQuickItem *PopupFocus::firstTabStopIn(const QQuickItem *area)
 {
+    return firstTabStopIn(area, QString());
+}
+
+QQuickItem *PopupFocus::firstTabStopIn(const QQuickItem *area, const QString &landing)
+{
     QQuickWindow *window = area ? area->window() : nullptr;
     if (!window)
         return nullptr;
     QQuickItem *first = window->contentItem()->nextItemInFocusChain(true);
     for (QQuickItem *stop = first; stop;) {
         if (stop->activeFocusOnTab() && isWithin(stop, area)
-            && !stop->property("keyboardSkipsOnArrival").toBool())
+            && !stop->property("keyboardSkipsOnArrival").toBool()
+            && (landing.isEmpty() || isWithinLanding(stop, area, landing)))
             return stop;
         stop = stop->nextItemInFocusChain(true);
         // the chain is a ring: once round it, no stop lies inside

@@ -46,4 +46,7 @@ public:
     // whose `keyboardSkipsOnArrival` is true (a button that destroys at once) is passed over:
     // the keyboard arriving in the area does not land where a second Return would act on it.
     static QQuickItem *firstTabStopIn(const QQuickItem *area);
+    // The same, inside the item of `area` whose `keyboardLanding` is `landing` (a row that
+    // names its task or app), or null when no such item has a stop.
+    static QQuickItem *firstTabStopIn(const QQuickItem *area, const QString &landing);
 };

@@ -16,6 +16,8 @@ ListView {
     property bool appeared: false
     // the keyboard's way through the rows, which also hands it to one row (focusRow)
     readonly property ListTabChain tabChain: chain
+    // the model's role that names a row, for handing the keyboard to a named row
+    property alias rowKeyRole: chain.keyRole
 
     clip: true
     interactive: isScrollEnabled

@@ -331,6 +331,8 @@ Item {
             spacing: 6
             bottomMargin: 6
             model: list.rows
+            // the keyboard handed to the screen for a task lands on its row
+            rowKeyRole: "taskId"
 
             delegate: Item {
                 id: slot
@@ -344,6 +346,7 @@ Item {
                 required property bool armed
                 required property string projectName
                 required property bool showsMeta
+                readonly property string keyboardLanding: taskId
                 // open rows of one project are dragged into a new order
                 readonly property bool reorderable: !screen.model.showsAllProjects
                                                     && index < list.openCount

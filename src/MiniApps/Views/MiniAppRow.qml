@@ -10,6 +10,8 @@ Rectangle {
     property var app: ({})
     // the part of the list in sight, which the row's menu keeps inside
     property Item listArea: null
+    // the keyboard handed to the list for this app lands on this row
+    readonly property string keyboardLanding: app.id || ""
     signal open()
     signal togglePin()
     signal uninstall()

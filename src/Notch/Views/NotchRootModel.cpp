@@ -23,6 +23,7 @@ void NotchRootModel::setViewModel(NotchViewModel *vm)
                           &NotchViewModel::isCollapsingChanged, &NotchViewModel::geometryChanged},
                          &NotchRootModel::refresh))
         return;
+    m_keyboardTarget.setViewModel(m_vm);
     Q_EMIT viewModelChanged();
     // what is presented already is there at once
     m_slots.present(m_vm ? m_vm->presentedScreen() : IslandState::Idle, IslandTransitions::None);
@@ -67,6 +68,8 @@ void NotchRootModel::refresh()
     // every switch takes the key press before it, so one press moves the keyboard once
     const bool keyboardIntoNext = screenChange && m_pressWatch
         && m_pressWatch->takeKeyboardPress() && keyboardFollows(m_state, next);
+    const QString keyboardTarget
+        = screenChange ? m_keyboardTarget.take(m_state.screen, next.screen) : QString();
     m_state = next;
     // The content moves before the views hear of the new rules, so content on its way out keeps
     // the rules it had.
@@ -79,7 +82,7 @@ void NotchRootModel::refresh()
         Q_EMIT screenChanged();
     Q_EMIT changed();
     if (keyboardIntoNext)
-        Q_EMIT keyboardIntoScreen();
+        Q_EMIT keyboardIntoScreen(keyboardTarget);
     // a screen that starts keeping its own height reports the height it already has
     reportMeasuredHeight();
 }

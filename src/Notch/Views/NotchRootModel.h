@@ -2,8 +2,9 @@
 
 #include "Chrome/KeyboardPressWatch.h"
 #include "IslandScreenSlots.h"
-#include "QuietMoment.h"
 #include "Notch/Controller/IslandState.h"
+#include "QuietMoment.h"
+#include "ScreenKeyboardTarget.h"
 
 #include <QObject>
 #include <QPointer>
@@ -99,10 +100,11 @@ Q_SIGNALS:
     void contentHeightChanged();
     void pressWatchChanged();
     // A screen was switched to from the keyboard inside the open island: the control that had
-    // the keyboard went with the old screen, so the view hands it to the new one's first control.
-    // Not for a switch by the pointer, and not for the ask home or an answer, whose fields take
-    // the keyboard themselves.
-    void keyboardIntoScreen();
+    // the keyboard went with the old screen, so the view hands it to the row named `target` (the
+    // task asked for, the app just left; ScreenKeyboardTarget), else to the new screen's first
+    // control. Not for a switch by the pointer, and not for the ask home or an answer, whose
+    // fields take the keyboard themselves.
+    void keyboardIntoScreen(const QString &target);
 
 private:
     struct State
@@ -140,6 +142,7 @@ private:
     State m_state;
     double m_contentHeight = 0;
     QPointer<KeyboardPressWatch> m_pressWatch;
+    ScreenKeyboardTarget m_keyboardTarget;
     // the finished answer's end has settled; the wait for it while it runs
     bool m_answerSettled = false;
     std::unique_ptr<QuietMoment> m_answerEnd;

@@ -34,7 +34,7 @@ Item {
         viewModel: root.vm
         contentHeight: rootModel.screenSlots.contentHeight
         pressWatch: windowPresses
-        onKeyboardIntoScreen: screenKeyboard.start()
+        onKeyboardIntoScreen: target => screenKeyboard.start(target)
     }
 
     // the user's last press: a key on a control of the island, or the pointer
@@ -43,7 +43,8 @@ Item {
         area: island
     }
 
-    // a screen switched to from the keyboard has it on its first control
+    // a screen switched to from the keyboard has it on the row the switch names, else on its
+    // first control
     KeyboardHandOver {
         id: screenKeyboard
         area: content

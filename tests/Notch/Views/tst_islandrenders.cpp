@@ -21,6 +21,7 @@
 #include "Notch/Views/NotchRootModel.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Desktop/UrlOpener.h"
+#include "Platform/Files/JsonCoding.h"
 #include "Platform/Process/AppEvents.h"
 #include "Screenshot.h"
 #include "Storage/AppPaths.h"
@@ -1564,9 +1565,18 @@ void TestIslandRenders::keyboardReachesTheAppsScreenAndBack()
     QCOMPARE(m_vm->state(), IslandState::MiniApp);
     QCOMPARE(host->activeMiniApp()->id(), last);
 
+    // Esc back to the list hands the keyboard to the row of the app just left, in view
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QCOMPARE(m_vm->state(), IslandState::Apps);
+    QTRY_VERIFY(m_window->activeFocusItem() && inside(m_window->activeFocusItem(), "MiniAppRow"));
+    QQuickItem *back = m_window->activeFocusItem();
+    QCOMPARE(inside(back, "MiniAppRow")->property("app").toMap().value(u"id"_qs).toString(), last);
+    scroller = inside(back, "ThinScrollChrome");
+    QVERIFY(scroller);
+    QTRY_VERIFY(scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()))
+                    .contains(back->mapRectToScene(QRectF(0, 0, back->width(), back->height()))));
     settle();
+    QVERIFY(save(QStringLiteral("apps-keyboard-back.png")));
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QCOMPARE(m_vm->state(), IslandState::Listening);
 }
@@ -1654,10 +1664,19 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch()
     QFETCH(IslandState, shown);
     const QList<AgentProject> projects = m_agent->tasks.listProjects();
     SavingAgent agent;
-    if (control == u"today"_qs)
-        m_agent->tasks.createTask(projects[1].id, QStringLiteral("Send the report to Anna"),
-                                  std::nullopt,
-                                  QDateTime(QDate::currentDate(), QTime(23, 0)));
+    QString todaysTask;
+    if (control == u"today"_qs) {
+        // the row's task comes after a screenful of later ones of its project
+        for (int k = 0; k < 12; ++k)
+            m_agent->tasks.createTask(projects[1].id, QStringLiteral("Errand %1").arg(k + 1),
+                                      std::nullopt,
+                                      QDateTime(QDate::currentDate().addDays(10), QTime(9, 0)));
+        todaysTask = JsonCoding::uuidString(
+            m_agent->tasks
+                .createTask(projects[1].id, QStringLiteral("Send the report to Anna"), std::nullopt,
+                            QDateTime(QDate::currentDate(), QTime(23, 0)))
+                ->id);
+    }
     if (control == u"history"_qs)
         m_storage->writeHistory({entry(QStringLiteral("What's the capital of Australia?"),
                                        QStringLiteral("Canberra."), QUuid::createUuid(),
@@ -1718,6 +1737,23 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch()
     }
     QTRY_VERIFY(inScreen());
     settle();
+    // on the row of the task the pressed row showed, scrolled into view
+    if (!todaysTask.isEmpty()) {
+        QQuickItem *row = m_window->activeFocusItem();
+        while (row && row->property("taskId").toString().isEmpty())
+            row = row->parentItem();
+        QVERIFY(row);
+        QCOMPARE(row->property("taskId").toString(), todaysTask);
+        // scrolled into the part of the screen the window shows
+        const QRectF shown = screen->mapRectToScene(QRectF(0, 0, screen->width(), screen->height()))
+            & QRectF(0, 0, m_window->width(), m_window->height());
+        const QRectF rowRect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        QVERIFY2(rowRect.top() >= shown.top() && rowRect.bottom() <= shown.bottom(),
+                 qPrintable(u"row %1..%2 in %3..%4"_qs.arg(rowRect.top())
+                                .arg(rowRect.bottom())
+                                .arg(shown.top())
+                                .arg(shown.bottom())));
+    }
     // not on the button that would empty the history at the next Return
     QVERIFY(m_window->activeFocusItem()->property("tooltip").toString() != u"Clear all history"_qs);
     QVERIFY(save(u"keyboard-into-%1.png"_qs.arg(control)));

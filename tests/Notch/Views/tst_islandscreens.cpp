@@ -10,6 +10,7 @@
 #include "Notch/Views/NotchRootModel.h"
 #include "Notch/Views/QuietMoment.h"
 #include "Platform/Desktop/MotionPreference.h"
+#include "Platform/Files/JsonCoding.h"
 #include "Storage/AppPaths.h"
 
 #include <QDir>
@@ -620,6 +621,9 @@ void TestIslandScreens::keyboardIntoTheScreenSwitchedTo_data()
     QTest::addColumn<bool>("keyboard");
     QTest::addColumn<bool>("follows");
     QTest::newRow("tasks from the ask home") << "home" << "tasks" << true << true;
+    // the switch names the row: the task asked for
+    QTest::newRow("a task from the ask home") << "home"
+                                              << "task" << true << true;
     QTest::newRow("apps from the ask home") << "home" << "apps" << true << true;
     QTest::newRow("history from an answer") << "answer" << "history" << true << true;
     QTest::newRow("calendar from the tasks") << "tasks" << "calendar" << true << true;
@@ -635,9 +639,15 @@ void TestIslandScreens::keyboardIntoTheScreenSwitchedTo()
     QFETCH(QString, to);
     QFETCH(bool, keyboard);
     QFETCH(bool, follows);
-    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    AgentIslandFixture agent;
+    NotchViewModel vm(macBook(), agent.services());
     NotchRootModel root;
     root.setViewModel(&vm);
+    const QString task
+        = JsonCoding::uuidString(agent.tasks
+                                     .createTask(agent.tasks.listProjects().first().id,
+                                                 QStringLiteral("Send the report to Anna"))
+                                     ->id);
     if (from != QLatin1String("closed"))
         vm.open();
     if (from == QLatin1String("tasks"))
@@ -655,6 +665,8 @@ void TestIslandScreens::keyboardIntoTheScreenSwitchedTo()
     QSignalSpy handOver(&root, &NotchRootModel::keyboardIntoScreen);
     if (to == QLatin1String("tasks"))
         vm.showTasks();
+    else if (to == QLatin1String("task"))
+        vm.focusTaskFromNotification(task);
     else if (to == QLatin1String("apps"))
         vm.showApps();
     else if (to == QLatin1String("history"))
@@ -669,6 +681,8 @@ void TestIslandScreens::keyboardIntoTheScreenSwitchedTo()
         vm.collapse();
     if (follows) {
         QTRY_COMPARE(handOver.size(), 1);
+        QCOMPARE(handOver.first().first().toString(),
+                 to == QLatin1String("task") ? task : QString());
     } else {
         QTest::qWait(600);
         QCOMPARE(handOver.size(), 0);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Notch/Controller/IslandState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class NotchViewModel;
+
+// The place a screen switch names for the keyboard, when the switch is asked for from the
+// keyboard: the task a row of today's tasks opened (the task the tasks screen was asked to show),
+// or, back from an app to the apps list, the app just left. Its id is the row the keyboard lands
+// on; nothing named leaves the keyboard to the new screen's first control.
+class ScreenKeyboardTarget : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScreenKeyboardTarget(QObject *parent = nullptr);
+
+    void setViewModel(NotchViewModel *vm);
+
+    // What the switch from `from` to `to` names, or empty. A task asked for is named by the
+    // first switch after it alone, so a later switch into the tasks names nothing.
+    QString take(IslandState from, IslandState to);
+
+private:
+    void noteAppShown();
+    void noteTaskAsked();
+
+    QPointer<NotchViewModel> m_vm;
+    // the app shown last, kept once it is left
+    QString m_appShown;
+    // the task the tasks screen was asked to show since the last switch
+    QString m_taskAsked;
+};
