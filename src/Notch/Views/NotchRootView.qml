@@ -50,6 +50,13 @@ Item {
         area: content
     }
 
+    // the screens' menus close on a press in another window, or as the island closes, which
+    // their window does not tell them of
+    IslandPopupCloser {
+        area: root
+        interactive: rootModel.contentInteractive
+    }
+
     // the answer screen's hover state outlives the screen itself
     AnswerScreenModel {
         id: rootAnswerModel
