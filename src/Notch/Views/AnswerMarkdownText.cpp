@@ -485,8 +485,16 @@ void AnswerMarkdownText::syncTiles()
         for (const int k : {shownFirst - d, shownLast + d}) {
             if (k < first || k > last)
                 continue;
-            if (!m_tiles.contains(k)) {
+            // A tile of another width (the text got a new one) paints all of it anew, as a new
+            // tile does; until its turn it is set aside, its pixels being of the old width.
+            const auto found = m_tiles.find(k);
+            if (found == m_tiles.end() || found->second->width() != effectiveWidth()) {
                 if (m_aroundTilesMade == aroundTilesPerFrame) {
+                    if (found != m_tiles.end()) {
+                        found->second->setVisible(false);
+                        m_spareTiles.push_back(found->second);
+                        m_tiles.erase(found);
+                    }
                     left = true;
                     continue;
                 }

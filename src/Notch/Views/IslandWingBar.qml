@@ -18,19 +18,20 @@ Item {
         viewModel: bar.vm
     }
 
+    // a button changed in place is bound to its new values, not made again
     component WingItem: Loader {
-        required property var modelData
+        required property var wingButton
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-        sourceComponent: modelData.kind === "back" ? backButton
-                         : modelData.kind === "icon" ? iconButton : spinner
+        sourceComponent: wingButton.kind === "back" ? backButton
+                         : wingButton.kind === "icon" ? iconButton : spinner
 
         Component {
             id: backButton
             WingBackButton {
-                title: modelData.title
-                tooltip: modelData.tooltip
-                enabled: modelData.enabled
-                onClicked: wings.trigger(modelData.action)
+                title: wingButton.title
+                tooltip: wingButton.tooltip
+                enabled: wingButton.enabled
+                onClicked: wings.trigger(wingButton.action)
             }
         }
         Component {
@@ -38,12 +39,12 @@ Item {
             IslandIconButton {
                 width: 32
                 height: 32
-                icon: modelData.icon
+                icon: wingButton.icon
                 iconSize: 17
                 hoverColor: IslandStyle.primary
-                tooltip: modelData.tooltip
-                enabled: modelData.enabled
-                onClicked: wings.trigger(modelData.action)
+                tooltip: wingButton.tooltip
+                enabled: wingButton.enabled
+                onClicked: wings.trigger(wingButton.action)
             }
         }
         Component {
@@ -64,7 +65,7 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         Repeater {
-            model: wings.left
+            model: wings.leftWing
             delegate: WingItem {}
         }
     }
@@ -80,7 +81,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         Repeater {
-            model: wings.right
+            model: wings.rightWing
             delegate: WingItem {}
         }
     }

@@ -1,5 +1,7 @@
 #include "IslandWingBarModel.h"
 
+#include "IslandWingItems.h"
+
 #include "Notch/Controller/NotchViewModel.h"
 #include "NotchViewModelFollower.h"
 
@@ -38,6 +40,8 @@ QVariantMap IslandWingBarModel::Item::toVariant() const
 
 IslandWingBarModel::IslandWingBarModel(QObject *parent)
     : QObject(parent)
+    , m_leftWing(new IslandWingItems(this))
+    , m_rightWing(new IslandWingItems(this))
 {
 }
 
@@ -63,6 +67,8 @@ void IslandWingBarModel::refresh()
     const bool rightChange = right != m_right;
     m_left = std::move(left);
     m_right = std::move(right);
+    m_leftWing->setItems(m_left);
+    m_rightWing->setItems(m_right);
     if (leftChange)
         Q_EMIT leftChanged();
     if (rightChange)
@@ -140,6 +146,16 @@ QVariantList IslandWingBarModel::left() const
 QVariantList IslandWingBarModel::right() const
 {
     return variants(m_right);
+}
+
+QAbstractItemModel *IslandWingBarModel::leftWing() const
+{
+    return m_leftWing;
+}
+
+QAbstractItemModel *IslandWingBarModel::rightWing() const
+{
+    return m_rightWing;
 }
 
 void IslandWingBarModel::trigger(Action action)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class IslandWingItems;
 class NotchViewModel;
 
 // The navigation band beside the notch: the left wing's back button or the ask home's task and
@@ -18,9 +20,12 @@ class IslandWingBarModel : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(NotchViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
-    // each wing heard of on its own: a wing's view makes all its buttons again on a change
+    // each wing heard of on its own
     Q_PROPERTY(QVariantList left READ left NOTIFY leftChanged)
     Q_PROPERTY(QVariantList right READ right NOTIFY rightChanged)
+    // the same wings as list models, which change their buttons in place (see IslandWingItems)
+    Q_PROPERTY(QAbstractItemModel *leftWing READ leftWing CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *rightWing READ rightWing CONSTANT)
 
 public:
     enum class Action {
@@ -60,6 +65,8 @@ public:
     QList<Item> rightItems() const;
     QVariantList left() const;
     QVariantList right() const;
+    QAbstractItemModel *leftWing() const;
+    QAbstractItemModel *rightWing() const;
 
     Q_INVOKABLE void trigger(IslandWingBarModel::Action action);
     // the notch gap between the wings
@@ -77,4 +84,6 @@ private:
     QPointer<NotchViewModel> m_vm;
     QList<Item> m_left;
     QList<Item> m_right;
+    IslandWingItems *m_leftWing;
+    IslandWingItems *m_rightWing;
 };

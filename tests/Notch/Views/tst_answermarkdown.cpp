@@ -116,6 +116,8 @@ private Q_SLOTS:
     void streamedDeltasRepaintAsOneText();
     void newWidthLaysOutWhatShowsFirst();
     void tilesAroundWhatShowsComeAFewPerFrame();
+    void newWidthPaintsTilesAroundAFewPerFrame_data();
+    void newWidthPaintsTilesAroundAFewPerFrame();
     void laterStepsOfNewWidthKeepWhatShows_data();
     void laterStepsOfNewWidthKeepWhatShows();
 };
@@ -729,6 +731,63 @@ void TestAnswerMarkdown::tilesAroundWhatShowsComeAFewPerFrame()
     for (qsizetype i = 1; i < counts.size(); ++i)
         QVERIFY2(counts[i] - counts[i - 1] <= AnswerMarkdownText::aroundTilesPerFrame,
                  qPrintable(QDebug::toString(counts)));
+}
+
+void TestAnswerMarkdown::newWidthPaintsTilesAroundAFewPerFrame_data()
+{
+    QTest::addColumn<double>("to");
+    QTest::newRow("narrower") << 382.0;
+    QTest::newRow("wider") << 454.0;
+}
+
+// A new width (the copy button taking its room as an answer ends) paints the tiles that show in
+// its first frame, and those around them a few per frame drawn, as an answer that appears does:
+// the first frame is not held up painting what does not show. The last frame is the text laid out
+// at that width at once.
+void TestAnswerMarkdown::newWidthPaintsTilesAroundAFewPerFrame()
+{
+    QFETCH(double, to);
+    const QString markdown = longAnswer(12000);
+    auto show = [&](QQuickWindow &window, AnswerMarkdownText &view, double width) {
+        window.setColor(Qt::black);
+        window.resize(460, 300);
+        view.setParentItem(window.contentItem());
+        view.setLayoutWidth(width);
+        view.setText(markdown);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    };
+    QQuickWindow window;
+    AnswerMarkdownText view;
+    QVERIFY(show(window, view, to < 418 ? 454 : 382));
+    const int shown = int(std::ceil(300 / AnswerMarkdownText::tileHeight));
+    const int all
+        = int(std::floor((300 + AnswerMarkdownText::tileMargin) / AnswerMarkdownText::tileHeight))
+        + 1;
+    QTRY_COMPARE(view.tileCount(), all);
+    QTRY_VERIFY(view.isLaidOut());
+    QVERIFY(!window.grabWindow().isNull());
+    view.takePaintedArea();
+
+    view.setLayoutWidth(to);
+    QVERIFY(!window.grabWindow().isNull());
+    auto rows = [](const QRegion &area) {
+        qint64 pixels = 0;
+        for (const QRect &rect : area)
+            pixels += qint64(rect.width()) * rect.height();
+        return area.isEmpty() ? 0.0 : double(pixels) / area.boundingRect().width();
+    };
+    const double firstFrame = rows(view.takePaintedArea());
+    QVERIFY2(firstFrame <= (shown + AnswerMarkdownText::aroundTilesPerFrame)
+                     * AnswerMarkdownText::tileHeight,
+             qPrintable(QString::number(firstFrame)));
+
+    QTRY_COMPARE(view.tileCount(), all);
+    QQuickWindow fresh;
+    AnswerMarkdownText once;
+    QVERIFY(show(fresh, once, to));
+    QTRY_VERIFY(once.isLaidOut());
+    QTRY_COMPARE(window.grabWindow(), fresh.grabWindow());
 }
 
 QTEST_MAIN(TestAnswerMarkdown)

@@ -15,6 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -103,6 +106,8 @@ private Q_SLOTS:
     void wingBar();
     void wingsHeardOfOnTheirOwn_data();
     void wingsHeardOfOnTheirOwn();
+    void wingButtonsChangedInPlace_data();
+    void wingButtonsChangedInPlace();
     void answerBackButton();
 
     void inputRow_data();
@@ -796,7 +801,7 @@ void TestIslandScreens::wingsHeardOfOnTheirOwn()
         setAnswer(vm, QString(), true);
         goTo(vm, IslandState::Thinking);
     }
-    // a wing's view makes all its buttons again when it hears of a change
+    // each wing is heard of on its own, only when its buttons changed
     QSignalSpy left(&bar, &IslandWingBarModel::leftChanged);
     QSignalSpy right(&bar, &IslandWingBarModel::rightChanged);
     if (change == QLatin1String("answerEnds")) {
@@ -807,6 +812,82 @@ void TestIslandScreens::wingsHeardOfOnTheirOwn()
     }
     QCOMPARE(left.size(), leftHeard);
     QCOMPARE(right.size(), rightHeard);
+}
+
+// The wing bar's view with its buttons, each a Loader made by the wing's Repeater.
+struct WingBarView
+{
+    QQmlEngine engine;
+    std::unique_ptr<QQuickItem> root;
+
+    explicit WingBarView(NotchViewModel &vm)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Brimlet.Notch.Views\n"
+                          "IslandWingBar { width: 600; height: 40 }",
+                          QUrl());
+        root.reset(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("vm"), QVariant::fromValue(&vm)},
+                                                   {QStringLiteral("notchGap"), 200}})));
+        QVERIFY2(root, qPrintable(component.errorString()));
+    }
+
+    // the buttons made, left wing first
+    QList<QQuickItem *> buttons() const
+    {
+        QList<QQuickItem *> out;
+        for (QQuickItem *row : root->childItems()) {
+            for (QQuickItem *child : row->childItems()) {
+                if (child->inherits("QQuickLoader"))
+                    out << child;
+            }
+        }
+        return out;
+    }
+};
+
+void TestIslandScreens::wingButtonsChangedInPlace_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QStringList>("enabled");
+    // the back button turns on as the answer ends: the same button, bound to its new state
+    QTest::newRow("the answer ends") << "answerEnds" << true << QStringList {"true"};
+    // back home: two buttons a wing instead of one, made anew
+    QTest::newRow("back to the ask home")
+        << "home" << false << QStringList {"true", "true", "true", "true"};
+}
+
+void TestIslandScreens::wingButtonsChangedInPlace()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, kept);
+    QFETCH(QStringList, enabled);
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    vm.open();
+    setAnswer(vm, QStringLiteral("text"), true);
+    goTo(vm, IslandState::Answering);
+    WingBarView view(vm);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<QQuickItem *> before = view.buttons();
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(before.first()->property("item").value<QObject *>()->property("enabled"), false);
+
+    if (change == QLatin1String("answerEnds")) {
+        setAnswer(vm, QStringLiteral("text"), false);
+    } else {
+        setAnswer(vm, QString(), false);
+        goTo(vm, IslandState::Listening);
+    }
+    const QList<QQuickItem *> after = view.buttons();
+    QCOMPARE(after.size(), enabled.size());
+    QCOMPARE(after.first() == before.first(), kept);
+    QStringList shown;
+    for (QQuickItem *button : after)
+        shown << button->property("item").value<QObject *>()->property("enabled").toString();
+    QCOMPARE(shown, enabled);
 }
 
 void TestIslandScreens::answerBackButton()
