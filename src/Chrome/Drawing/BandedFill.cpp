@@ -75,6 +75,48 @@ int reachAbove(const QPainterPath &path, const QTransform &transform)
 
 } // namespace
 
+std::vector<int> BandedFill::bandHeights(const QPainterPath &path, const QTransform &transform,
+                                         const QRect &area)
+{
+    if (area.isEmpty())
+        return {};
+    // The spans each row is expected to make: one for each pixel an edge crosses in it (the
+    // edge's antialiased pixels differ in coverage), and one for the inside between the edges.
+    std::vector<double> spans(std::size_t(area.height()), 1.0);
+    for (const QPolygonF &polygon : path.toSubpathPolygons(transform)) {
+        for (qsizetype k = 1; k < polygon.size(); ++k) {
+            QPointF from = polygon[k - 1];
+            QPointF to = polygon[k];
+            if (from.y() > to.y())
+                std::swap(from, to);
+            const double dy = to.y() - from.y();
+            const double slope = dy > 0 ? (to.x() - from.x()) / dy : 0;
+            const int first = std::max(int(std::floor(from.y())), area.top());
+            const int last = std::min(int(std::ceil(to.y())) - 1, area.bottom());
+            for (int row = first; row <= last; ++row) {
+                const double overlap = std::min(to.y(), row + 1.0) - std::max(from.y(), double(row));
+                const double across = dy > 0 ? std::abs(slope) * std::max(overlap, 0.0)
+                                             : std::abs(to.x() - from.x());
+                spans[std::size_t(row - area.top())] += std::ceil(across) + 1;
+            }
+        }
+    }
+    std::vector<int> heights;
+    int rows = 0;
+    double sum = 0;
+    for (const double row : spans) {
+        if (rows > 0 && (rows == bandRows || sum + row > bandSpans)) {
+            heights.push_back(rows);
+            rows = 0;
+            sum = 0;
+        }
+        ++rows;
+        sum += row;
+    }
+    heights.push_back(rows);
+    return heights;
+}
+
 void BandedFill::fillPath(QPainter &painter, const QPainterPath &path, const QBrush &brush)
 {
     const QRect clip = painter.brushOrigin().isNull() ? wholePixelClip(painter) : QRect();
@@ -84,21 +126,22 @@ void BandedFill::fillPath(QPainter &painter, const QPainterPath &path, const QBr
               .mapRect(path.controlPointRect())
               .toAlignedRect()
               .adjusted(-1, -1, 1, 1);
-    if (area.height() <= bandRows) {
-        if (!area.isEmpty() || clip.isNull())
+    if (area.isEmpty()) {
+        if (clip.isNull())
             painter.fillPath(path, brush);
         return;
     }
     auto &image = *static_cast<QImage *>(painter.device());
-    if (image.depth() < 8 || image.format() == QImage::Format_Indexed8) {
-        painter.fillPath(path, brush); // its colour table is not shared
+    const QTransform transform = painter.deviceTransform();
+    const std::vector<int> heights = bandHeights(path, transform, area);
+    if (heights.size() <= 1 || image.depth() < 8 || image.format() == QImage::Format_Indexed8) {
+        painter.fillPath(path, brush); // one band, or a colour table that is not shared
         return;
     }
-    const QTransform transform = painter.deviceTransform();
     const int reach = reachAbove(path, transform);
     uchar *const bits = image.bits();
-    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
-        const int rows = std::min(bandRows, area.bottom() + 1 - top);
+    int top = area.top();
+    for (const int rows : heights) {
         const int from = std::max(top - reach, 0);
         QImage band(bits + qsizetype(from) * image.bytesPerLine(), image.width(), top + rows - from,
                     image.bytesPerLine(), image.format());
@@ -110,5 +153,6 @@ void BandedFill::fillPath(QPainter &painter, const QPainterPath &path, const QBr
         p.setCompositionMode(painter.compositionMode());
         p.setOpacity(painter.opacity());
         p.fillPath(path, brush);
+        top += rows;
     }
 }

@@ -2,26 +2,40 @@
 
 #include <QRect>
 
+#include <vector>
+
 class QBrush;
 class QPainter;
 class QPainterPath;
+class QTransform;
 
 // Fills a path on a painter's image a few rows at a time. Qt's raster engine hands a fill of
 // about a hundred spans or more to its pool of threads in parts and waits for them; the first
 // such fill starts the pool's threads, which costs more than the fill itself (at start-up, more
-// than all the rest of the first frame's drawing). A band of bandRows rows stays under that
-// count. Each band is an image of its own sharing the rows' memory (from a little above the band),
-// drawn with the painter's transform moved by whole rows, so the pixels are those one fill of the
-// whole path gives.
+// than all the rest of the first frame's drawing). The rows are taken in bands whose spans stay
+// under that count: an antialiased edge gives a span for each pixel it crosses, so a band is
+// short where the outline runs nearly level (a rounded corner at a high scale) and up to
+// bandRows rows where it runs upright. Each band is an image of its own sharing the rows' memory
+// (from a little above the band), drawn with the painter's transform moved by whole rows, so the
+// pixels are those one fill of the whole path gives.
 class BandedFill
 {
 public:
-    // device pixel rows filled at a time
+    // the most device pixel rows filled at a time
     static constexpr int bandRows = 16;
+    // the most spans a band is expected to make: under the count Qt splits, with room for the
+    // estimate's error
+    static constexpr int bandSpans = 64;
 
     // Fills `path` with `brush` as painter.fillPath() does. Banded when the painter draws on an
     // image, scaled and moved only, clipped to whole pixels or not at all; else in one go.
     static void fillPath(QPainter &painter, const QPainterPath &path, const QBrush &brush);
+
+    // The rows (device pixels) of `area` each band takes, top to bottom, for `path` drawn with
+    // `transform` (to device pixels): as many as keep its expected spans within bandSpans, at
+    // least one and at most bandRows.
+    static std::vector<int> bandHeights(const QPainterPath &path, const QTransform &transform,
+                                        const QRect &area);
 
     // The device pixels the painter's clip leaves, when it is one rectangle of whole pixels (the
     // whole image when unclipped), for a painter on an image that scales and moves only; else

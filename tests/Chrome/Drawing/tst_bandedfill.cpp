@@ -82,12 +82,12 @@ private Q_SLOTS:
 
 // The island's first paint (its background and shadows, closed and open) makes no fill large
 // enough for Qt to hand to its pool of threads, whose start costs more than it saves; a plain fill
-// of the same outline does start it, so the count does see it. (At a scale of 2 some other part of
-// the closed pill's paint still wakes the pool.)
+// of the same outline does start it, so the count does see it. At a scale of 2 the closed pill's
+// rounded corners run nearly level over many rows, where its bands are shorter.
 void TestBandedFill::firstPaintLeavesThePoolAsleep()
 {
     const int before = pooledThreads();
-    for (const qreal dpr : {1.0, 1.25}) {
+    for (const qreal dpr : {1.0, 1.25, 2.0}) {
         for (const QSizeF island : {QSizeF(185, 32), QSizeF(401.25, 330.5)}) {
             IslandBackground background;
             background.setSize(island);
