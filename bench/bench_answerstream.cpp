@@ -146,6 +146,7 @@ class ServerThread
 {
 public:
     explicit ServerThread(const QList<FakeTurn> &turns)
+        : m_turns(turns)
     {
         m_context.moveToThread(&m_thread);
         m_thread.start();
@@ -168,6 +169,11 @@ public:
     QUrl baseUrl() const { return m_server->baseUrl(); }
 
 private:
+    // The turns' pieces were made on the main thread and are shared with the stand-in's response:
+    // held here, they are freed on the main thread once the run is over. Freed by the stand-in as
+    // its response ends, a hundred thousand of them would hold the main thread's memory arena
+    // while the island lays out the ended answer, and be counted as the island's time.
+    QList<FakeTurn> m_turns;
     QThread m_thread;
     QObject m_context;
     std::unique_ptr<FakeMessagesServer> m_server;
