@@ -88,6 +88,23 @@ QString formatDifference(const QTextDocument &a, const QTextDocument &b)
     return {};
 }
 
+// An answer's text alone in a black 460 × 300 window, laid out at `width`; with `followEnd` the
+// text's end stays at the window's foot as the text grows or shrinks, as the scroll view keeps it.
+bool showAnswerText(QQuickWindow &window, AnswerMarkdownText &view, const QString &markdown,
+                    double width, bool followEnd = false)
+{
+    window.setColor(Qt::black);
+    window.resize(460, 300);
+    view.setParentItem(window.contentItem());
+    view.setLayoutWidth(width);
+    view.setText(markdown);
+    if (followEnd)
+        QObject::connect(&view, &AnswerMarkdownText::layoutChanged, &view,
+                         [w = &window, v = &view] { v->setY(w->height() - v->height()); });
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 } // namespace
 
 class TestAnswerMarkdown : public QObject
@@ -665,17 +682,7 @@ void TestAnswerMarkdown::laterStepsOfNewWidthKeepWhatShows()
     const QString markdown = longAnswer(60000);
     const double from = to < 418 ? 454 : 382;
     auto show = [&](QQuickWindow &window, AnswerMarkdownText &view, double width) {
-        window.setColor(Qt::black);
-        window.resize(460, 300);
-        view.setParentItem(window.contentItem());
-        view.setLayoutWidth(width);
-        view.setText(markdown);
-        QObject::connect(&view, &AnswerMarkdownText::layoutChanged, &view,
-                         [w = &window, v = &view, showsEnd] {
-                             v->setY(showsEnd ? w->height() - v->height() : 0);
-                         });
-        window.show();
-        return QTest::qWaitForWindowExposed(&window);
+        return showAnswerText(window, view, markdown, width, showsEnd);
     };
     QQuickWindow window;
     AnswerMarkdownText view;
@@ -749,13 +756,7 @@ void TestAnswerMarkdown::newWidthPaintsTilesAroundAFewPerFrame()
     QFETCH(double, to);
     const QString markdown = longAnswer(12000);
     auto show = [&](QQuickWindow &window, AnswerMarkdownText &view, double width) {
-        window.setColor(Qt::black);
-        window.resize(460, 300);
-        view.setParentItem(window.contentItem());
-        view.setLayoutWidth(width);
-        view.setText(markdown);
-        window.show();
-        return QTest::qWaitForWindowExposed(&window);
+        return showAnswerText(window, view, markdown, width);
     };
     QQuickWindow window;
     AnswerMarkdownText view;
