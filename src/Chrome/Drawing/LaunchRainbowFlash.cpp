@@ -1,5 +1,6 @@
 #include "LaunchRainbowFlash.h"
 
+#include "BandedFill.h"
 #include "IslandStrokes.h"
 #include "NotchShape.h"
 
@@ -146,7 +147,7 @@ void LaunchRainbowFlash::paint(QPainter *painter)
                 QPen pen(brush, stroke.width + spread, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
                 pen.setMiterLimit(IslandStrokes::miterLimit);
                 p.setOpacity(stroke.opacity * t * share);
-                p.strokePath(outline, pen);
+                BandedFill::strokePath(p, outline, pen);
             }
         }
         // hidden along the screen's edge, fading in over the middle third
