@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -119,26 +121,46 @@ std::vector<int> BandedFill::bandHeights(const QPainterPath &path, const QTransf
 
 void BandedFill::fillPath(QPainter &painter, const QPainterPath &path, const QBrush &brush)
 {
+    inBands(painter, path, 0, [&](QPainter &p) { p.fillPath(path, brush); });
+}
+
+void BandedFill::strokePath(QPainter &painter, const QPainterPath &path, const QPen &pen)
+{
+    if (pen.style() != Qt::SolidLine || pen.isCosmetic()) {
+        painter.strokePath(path, pen);
+        return;
+    }
+    // Qt fills the stroke's outline: about this one, whose segments may lie a little otherwise
+    // (its curves are offset in steps of their own), hence a few rows more above each band.
+    QPainterPathStroker stroker(pen);
+    constexpr int slack = 2;
+    inBands(painter, stroker.createStroke(path), slack,
+            [&](QPainter &p) { p.strokePath(path, pen); });
+}
+
+void BandedFill::inBands(QPainter &painter, const QPainterPath &outline, int slack,
+                         const std::function<void(QPainter &)> &draw)
+{
     const QRect clip = painter.brushOrigin().isNull() ? wholePixelClip(painter) : QRect();
-    // and a pixel around the path's bounds for its antialiasing
+    // and a pixel around the outline's bounds for its antialiasing
     const QRect area = clip
         & painter.deviceTransform()
-              .mapRect(path.controlPointRect())
+              .mapRect(outline.controlPointRect())
               .toAlignedRect()
               .adjusted(-1, -1, 1, 1);
     if (area.isEmpty()) {
         if (clip.isNull())
-            painter.fillPath(path, brush);
+            draw(painter);
         return;
     }
     auto &image = *static_cast<QImage *>(painter.device());
     const QTransform transform = painter.deviceTransform();
-    const std::vector<int> heights = bandHeights(path, transform, area);
+    const std::vector<int> heights = bandHeights(outline, transform, area);
     if (heights.size() <= 1 || image.depth() < 8 || image.format() == QImage::Format_Indexed8) {
-        painter.fillPath(path, brush); // one band, or a colour table that is not shared
+        draw(painter); // one band, or a colour table that is not shared
         return;
     }
-    const int reach = reachAbove(path, transform);
+    const int reach = reachAbove(outline, transform) + slack;
     uchar *const bits = image.bits();
     int top = area.top();
     for (const int rows : heights) {
@@ -146,13 +168,13 @@ void BandedFill::fillPath(QPainter &painter, const QPainterPath &path, const QBr
         QImage band(bits + qsizetype(from) * image.bytesPerLine(), image.width(), top + rows - from,
                     image.bytesPerLine(), image.format());
         QPainter p(&band);
-        // only the band's rows are filled: the rows above it are not handed to the blend
+        // only the band's rows are drawn: the rows above it are not handed to the blend
         p.setClipRect(QRect(area.left(), top - from, area.width(), rows));
         p.setTransform(transform * QTransform::fromTranslate(0, -from));
         p.setRenderHints(painter.renderHints());
         p.setCompositionMode(painter.compositionMode());
         p.setOpacity(painter.opacity());
-        p.fillPath(path, brush);
+        draw(p);
         top += rows;
     }
 }

@@ -2,11 +2,13 @@
 
 #include <QRect>
 
+#include <functional>
 #include <vector>
 
 class QBrush;
 class QPainter;
 class QPainterPath;
+class QPen;
 class QTransform;
 
 // Fills a path on a painter's image a few rows at a time. Qt's raster engine hands a fill of
@@ -31,6 +33,10 @@ public:
     // image, scaled and moved only, clipped to whole pixels or not at all; else in one go.
     static void fillPath(QPainter &painter, const QPainterPath &path, const QBrush &brush);
 
+    // Strokes `path` with `pen` as painter.strokePath() does, in bands as a fill: Qt strokes a
+    // solid pen of some width by filling its outline. Other pens in one go.
+    static void strokePath(QPainter &painter, const QPainterPath &path, const QPen &pen);
+
     // The rows (device pixels) of `area` each band takes, top to bottom, for `path` drawn with
     // `transform` (to device pixels): as many as keep its expected spans within bandSpans, at
     // least one and at most bandRows.
@@ -41,4 +47,11 @@ public:
     // whole image when unclipped), for a painter on an image that scales and moves only; else
     // empty.
     static QRect wholePixelClip(const QPainter &painter);
+
+private:
+    // Calls `draw` once for each band of the rows `outline` covers, with a painter like
+    // `painter` whose image is the band's (from `slack` rows more above it than the outline's
+    // segments reach), or once with `painter` where the drawing cannot be banded.
+    static void inBands(QPainter &painter, const QPainterPath &outline, int slack,
+                        const std::function<void(QPainter &)> &draw);
 };

@@ -1,5 +1,6 @@
 #include "LaunchRainbowFlash.h"
 
+#include "BandedFill.h"
 #include "IslandStrokes.h"
 #include "NotchShape.h"
 
@@ -88,6 +89,8 @@ void LaunchRainbowFlash::setIntensity(double v)
     if (m_intensity == v)
         return;
     m_intensity = v;
+    if (!(m_intensity > 0))
+        m_layer = QImage(); // the flash is over
     changed();
 }
 
@@ -121,43 +124,55 @@ void LaunchRainbowFlash::paint(QPainter *painter)
 {
     const QRectF bounds(0, 0, width(), height());
     const QRectF island = bounds.adjusted(m_glowMargin, m_glowMargin, -m_glowMargin, -m_glowMargin);
-    const double t = std::clamp(m_intensity, 0.0, 1.0);
-    if (island.isEmpty() || t <= 0)
+    if (island.isEmpty() || !(m_intensity > 0))
         return;
-
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const LayerKey key {bounds.size(), dpr,         m_topRadius, m_bottomRadius,
+                        m_intensity,   m_phase,     m_glowMargin};
+    if (m_layer.isNull() || !(m_layerKey == key)) {
+        m_layer = layer(dpr);
+        m_layerKey = key;
+    }
+    painter->drawImage(bounds, m_layer);
+}
+
+QImage LaunchRainbowFlash::layer(qreal dpr) const
+{
+    const QRectF bounds(0, 0, width(), height());
+    const QRectF island = bounds.adjusted(m_glowMargin, m_glowMargin, -m_glowMargin, -m_glowMargin);
+    const double t = std::clamp(m_intensity, 0.0, 1.0);
     QImage layer((bounds.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
-    {
-        QPainter p(&layer);
-        p.setRenderHint(QPainter::Antialiasing);
-        QConicalGradient rainbow(island.center(), conicalStartAngle(m_phase));
-        rainbow.setStops(conicalStops());
-        const QBrush brush(rainbow);
-        for (const Stroke &stroke : strokes()) {
-            const QPainterPath outline = NotchShape::path(
-                island, m_topRadius, m_bottomRadius, stroke.inner ? stroke.width * 0.5 : 0);
-            const int passes = stroke.blurRadius > 0 ? blurPasses : 1;
-            for (int i = 0; i < passes; ++i) {
-                // a soft edge: wider passes, each fainter
-                const double spread = passes > 1 ? stroke.blurRadius * 2 * i / (passes - 1) : 0;
-                const double share = passes > 1 ? 2.0 / (passes + 1) * (1 - double(i) / passes) : 1;
-                QPen pen(brush, stroke.width + spread, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-                pen.setMiterLimit(IslandStrokes::miterLimit);
-                p.setOpacity(stroke.opacity * t * share);
-                p.strokePath(outline, pen);
-            }
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
+    QConicalGradient rainbow(island.center(), conicalStartAngle(m_phase));
+    rainbow.setStops(conicalStops());
+    const QBrush brush(rainbow);
+    for (const Stroke &stroke : strokes()) {
+        const QPainterPath outline = NotchShape::path(
+            island, m_topRadius, m_bottomRadius, stroke.inner ? stroke.width * 0.5 : 0);
+        const int passes = stroke.blurRadius > 0 ? blurPasses : 1;
+        for (int i = 0; i < passes; ++i) {
+            // a soft edge: wider passes, each fainter
+            const double spread = passes > 1 ? stroke.blurRadius * 2 * i / (passes - 1) : 0;
+            const double share = passes > 1 ? 2.0 / (passes + 1) * (1 - double(i) / passes) : 1;
+            QPen pen(brush, stroke.width + spread, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            pen.setMiterLimit(IslandStrokes::miterLimit);
+            p.setOpacity(stroke.opacity * t * share);
+            // in bands: one stroke of the outline would start Qt's drawing threads
+            BandedFill::strokePath(p, outline, pen);
         }
-        // hidden along the screen's edge, fading in over the middle third
-        p.setOpacity(1);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QLinearGradient mask(0, island.top(), 0, island.bottom());
-        mask.setColorAt(0, Qt::transparent);
-        mask.setColorAt(1.0 / 3, Qt::transparent);
-        mask.setColorAt(2.0 / 3, Qt::white);
-        mask.setColorAt(1, Qt::white);
-        p.fillRect(bounds, mask);
     }
-    painter->drawImage(bounds, layer);
+    // hidden along the screen's edge, fading in over the middle third
+    p.setOpacity(1);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    QLinearGradient mask(0, island.top(), 0, island.bottom());
+    mask.setColorAt(0, Qt::transparent);
+    mask.setColorAt(1.0 / 3, Qt::transparent);
+    mask.setColorAt(2.0 / 3, Qt::white);
+    mask.setColorAt(1, Qt::white);
+    p.fillRect(bounds, mask);
+    p.end();
+    return layer;
 }

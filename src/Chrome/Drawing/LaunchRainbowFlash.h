@@ -1,8 +1,9 @@
 #pragma once
 
+#include "IslandCanvasItem.h"
 #include <QColor>
 #include <QGradientStops>
-#include "IslandCanvasItem.h"
+#include <QImage>
 #include <QtQml/qqmlregistration.h>
 
 // The rainbow that runs around the closed pill's outline: a blurred wide stroke, a blurred
@@ -21,7 +22,8 @@ class LaunchRainbowFlash : public IslandCanvasItem
     Q_PROPERTY(double glowMargin READ glowMargin WRITE setGlowMargin NOTIFY flashChanged)
 
 public:
-    struct Stroke {
+    struct Stroke
+    {
         double width;
         double blurRadius;
         double opacity; // at full intensity
@@ -57,6 +59,24 @@ Q_SIGNALS:
 
 private:
     void changed();
+    // The rainbow at the item's size, faded along the screen's edge, at `dpr`.
+    QImage layer(qreal dpr) const;
+
+    // What the last layer was drawn for: the canvas paints a band at a time, each from the same
+    // layer.
+    struct LayerKey
+    {
+        QSizeF size;
+        qreal dpr = 0;
+        double topRadius = 0;
+        double bottomRadius = 0;
+        double intensity = 0;
+        double phase = 0;
+        double glowMargin = 0;
+        bool operator==(const LayerKey &) const = default;
+    };
+    QImage m_layer;
+    LayerKey m_layerKey;
 
     double m_topRadius = 6;
     double m_bottomRadius = 14;

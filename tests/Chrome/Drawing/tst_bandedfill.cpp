@@ -2,15 +2,19 @@
 #include "Chrome/Drawing/IslandBackground.h"
 #include "Chrome/Drawing/IslandCanvasItem.h"
 #include "Chrome/Drawing/IslandShadows.h"
+#include "Chrome/Drawing/IslandStrokes.h"
+#include "Chrome/Drawing/LaunchRainbowFlash.h"
 #include "Chrome/Drawing/NotchShape.h"
 
 #include <QDir>
+#include <QConicalGradient>
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -78,12 +82,15 @@ private Q_SLOTS:
     void firstPaintLeavesThePoolAsleep();
     void fillsAsOneFill_data();
     void fillsAsOneFill();
+    void strokesAsOneStroke_data();
+    void strokesAsOneStroke();
 };
 
-// The island's first paint (its background and shadows, closed and open) makes no fill large
-// enough for Qt to hand to its pool of threads, whose start costs more than it saves; a plain fill
-// of the same outline does start it, so the count does see it. At a scale of 2 the closed pill's
-// rounded corners run nearly level over many rows, where its bands are shorter.
+// The island's first paint (its background and shadows, closed and open, and the launch flash
+// running around the closed pill) makes no fill large enough for Qt to hand to its pool of
+// threads, whose start costs more than it saves; a plain fill of the same outline does start it,
+// so the count does see it. At a scale of 2 the closed pill's rounded corners run nearly level
+// over many rows, where its bands are shorter.
 void TestBandedFill::firstPaintLeavesThePoolAsleep()
 {
     const int before = pooledThreads();
@@ -97,8 +104,17 @@ void TestBandedFill::firstPaintLeavesThePoolAsleep()
             shadows.setExpanded(island.height() > 100 ? 1 : 0);
             const double margin = 2 * IslandShadows::reachValue;
             shadows.setSize(island + QSizeF(margin, margin));
-            for (IslandCanvasItem *item : {static_cast<IslandCanvasItem *>(&background),
-                                           static_cast<IslandCanvasItem *>(&shadows)}) {
+            std::vector<IslandCanvasItem *> items {&background, &shadows};
+            // the flash's first frames: faint, just turned
+            LaunchRainbowFlash flash;
+            flash.setGlowMargin(14);
+            flash.setTopRadius(6);
+            flash.setBottomRadius(14);
+            flash.setIntensity(0.05);
+            flash.setPhase(0.02);
+            flash.setSize(QSizeF(185, 32) + QSizeF(28, 28));
+            items.push_back(&flash);
+            for (IslandCanvasItem *item : items) {
                 QImage image((item->size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
                 image.setDevicePixelRatio(dpr);
                 image.fill(Qt::transparent);
@@ -174,6 +190,60 @@ void TestBandedFill::fillsAsOneFill()
     const QImage expected = filled(false);
     QVERIFY(expected != backdrop(size, format, dpr));
     const QString difference = firstDifference(filled(true), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestBandedFill::strokesAsOneStroke_data()
+{
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<QSizeF>("island");
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<bool>("inner");
+    for (const qreal dpr : {1.0, 1.25, 2.0}) {
+        for (const QSizeF island : {QSizeF(185, 32), QSizeF(401.25, 330.5)}) {
+            // the flash's strokes, narrowest and widest of each
+            for (const LaunchRainbowFlash::Stroke &stroke : LaunchRainbowFlash::strokes()) {
+                for (const qreal spread : {0.0, stroke.blurRadius * 2}) {
+                    const qreal width = stroke.width + spread;
+                    QTest::addRow("%g wide on %g × %g at %g", width, island.width(),
+                                  island.height(), dpr)
+                        << dpr << island << width << stroke.inner;
+                }
+            }
+        }
+    }
+}
+
+// A banded stroke with the flash's pens (a rainbow, mitred corners, faded) gives every pixel one
+// stroke of the whole outline gives.
+void TestBandedFill::strokesAsOneStroke()
+{
+    QFETCH(qreal, dpr);
+    QFETCH(QSizeF, island);
+    QFETCH(qreal, width);
+    QFETCH(bool, inner);
+    const QRectF outline(QPointF(14, 14), island);
+    const QPainterPath path = NotchShape::path(outline, 6, 14, inner ? width * 0.5 : 0);
+    QConicalGradient rainbow(outline.center(), LaunchRainbowFlash::conicalStartAngle(0.3));
+    rainbow.setStops(LaunchRainbowFlash::conicalStops());
+    QPen pen(QBrush(rainbow), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(IslandStrokes::miterLimit);
+    const QSize size = ((island + QSizeF(28, 28)) * dpr).toSize();
+
+    auto stroked = [&](bool banded) {
+        QImage image = backdrop(size, QImage::Format_ARGB32_Premultiplied, dpr);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(0.45);
+        if (banded)
+            BandedFill::strokePath(painter, path, pen);
+        else
+            painter.strokePath(path, pen);
+        return image;
+    };
+    const QImage expected = stroked(false);
+    QVERIFY(expected != backdrop(size, QImage::Format_ARGB32_Premultiplied, dpr));
+    const QString difference = firstDifference(stroked(true), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
