@@ -10,7 +10,8 @@ class QQuickWindow;
 // Closes the menus and popups of the island's window that close on a press outside them, on what
 // their window does not tell them of: a press in another window of the program, the window losing
 // the keyboard to another program's, and the island closing (`interactive` false), whose fade
-// would otherwise leave them standing over it. `area` is an item of the island's window.
+// would otherwise leave them standing over it. `area` is an item of the island's window. The
+// program's other windows (settings) use it too: a click on the island takes them no keyboard.
 class IslandPopupCloser : public QObject
 {
     Q_OBJECT

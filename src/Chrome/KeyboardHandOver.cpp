@@ -23,6 +23,8 @@ void KeyboardHandOver::setArea(QQuickItem *area)
 void KeyboardHandOver::start(const QString &landing)
 {
     m_landing = landing;
+    QQuickWindow *window = m_area ? m_area->window() : nullptr;
+    m_focusAtStart = window ? window->activeFocusItem() : nullptr;
     m_tries = 0;
     m_heldBack = 0;
     const bool wasRunning = m_timer.isActive();
@@ -47,10 +49,12 @@ void KeyboardHandOver::tryOnce()
         stop();
         return;
     }
-    // something took the keyboard meanwhile; a control of the part on its way out (disabled
-    // as it goes) does not count
+    // something took the keyboard meanwhile; the control that had it when asked (on the part on
+    // its way out, or a row of the screen that stays) does not count, nor does a control of the
+    // part on its way out (disabled as it goes)
     const QQuickItem *focused = window->activeFocusItem();
-    if (focused && focused->activeFocusOnTab() && focused->isVisible() && focused->isEnabled()) {
+    if (focused && focused != m_focusAtStart && focused->activeFocusOnTab() && focused->isVisible()
+        && focused->isEnabled()) {
         stop();
         return;
     }
@@ -80,10 +84,13 @@ bool KeyboardHandOver::focusLanding()
 {
     if (m_landing.isEmpty())
         return false;
-    if (QQuickItem *stopAt = PopupFocus::firstTabStopIn(m_area, m_landing)) {
-        stopAt->forceActiveFocus(Qt::TabFocusReason);
+    // A list that makes only the rows in view may not have made the named one yet, or made it
+    // out of view ahead of a scroll: the list scrolls it in. Rows outside such lists scroll in
+    // themselves as they take the keyboard.
+    if (ListTabChain::focusKeyIn(m_area, m_landing))
         return true;
-    }
-    // a list that makes only the rows in view may not have made the named one yet
-    return ListTabChain::focusKeyIn(m_area, m_landing);
+    QQuickItem *stopAt = PopupFocus::firstTabStopIn(m_area, m_landing);
+    if (stopAt)
+        stopAt->forceActiveFocus(Qt::TabFocusReason);
+    return stopAt;
 }

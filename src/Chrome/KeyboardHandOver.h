@@ -10,10 +10,11 @@
 // there: a part of a view made anew (a screen switched to) takes input a few frames after it is
 // asked for, and the control that had the keyboard went with the part it replaced. Started with a
 // landing (a task's or an app's id), it goes to the first stop of the row that names it instead
-// (`keyboardLanding`, or a list's row by ListTabChain::focusKey), while it comes within a few
-// tries. Nothing is moved when something takes the keyboard meanwhile (a click, the new part
-// itself); an area with no stop of its own gives it to the window's first stop once it has had
-// its time.
+// (a list's row by ListTabChain::focusKey, scrolled in, or an item's `keyboardLanding`), while it
+// comes within a few tries. Nothing is moved when something takes the keyboard meanwhile (a
+// click, the new part itself); the control that had it when asked does not count, so a row asked
+// for on the screen shown takes it from another row there. An area with no stop of its own gives
+// it to the window's first stop once it has had its time.
 class KeyboardHandOver : public QObject
 {
     Q_OBJECT
@@ -50,6 +51,8 @@ private:
     bool focusLanding();
 
     QPointer<QQuickItem> m_area;
+    // what had the keyboard when the hand-over was asked for
+    QPointer<QQuickItem> m_focusAtStart;
     QTimer m_timer;
     int m_tries = 0;
     int m_heldBack = 0;

@@ -39,6 +39,11 @@ void KeyboardPressWatch::watchWindow()
     notePress(false);
 }
 
+bool KeyboardPressWatch::windowActive() const
+{
+    return m_window && m_window->isActive();
+}
+
 bool KeyboardPressWatch::isWindowShortcut(const QObject *shortcut) const
 {
     for (const QObject *owner = shortcut; owner; owner = owner->parent()) {

@@ -29,6 +29,8 @@ public:
     QQuickItem *area() const { return m_area; }
     void setArea(QQuickItem *area);
     bool pressedInside() const { return m_pressedInside; }
+    // Whether the watched window has the keyboard (it is the active window).
+    bool windowActive() const;
     // Whether the last press was a key inside the area; the press is taken, so the next call
     // says no until another key is pressed.
     bool takeKeyboardPress();

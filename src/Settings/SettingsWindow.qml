@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Brimlet.Chrome
 import Brimlet.Settings
 
 // The settings window: one tab per pane, each tab a symbol and a title. Esc closes the window,
@@ -27,6 +28,11 @@ ApplicationWindow {
     // the control the keyboard is on keeps its frame when the window is left and taken back
     KeyboardFrameKeeper {
         window: settingsWindow
+    }
+    // a picker's open list closes on a press in another of the program's windows (the island,
+    // which takes no keyboard when clicked), which this window does not tell it of
+    IslandPopupCloser {
+        area: settingsWindow.contentItem
     }
     Connections {
         target: settingsWindow.view

@@ -368,6 +368,45 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(!settings().window());
     }
+
+    void pickerListClosesOnAPressElsewhere_data()
+    {
+        QTest::addColumn<bool>("takesKeyboard");
+        QTest::newRow("another window takes the keyboard") << true;
+        // as the island does when clicked
+        QTest::newRow("a press in a window that takes no keyboard") << false;
+    }
+
+    // A picker's open list closes on a press outside it, in the program's other windows as well.
+    void pickerListClosesOnAPressElsewhere()
+    {
+        QFETCH(bool, takesKeyboard);
+        QQuickWindow *window = shown(SettingsPane::Claude);
+        QVERIFY(window);
+        QWindow other;
+        other.resize(120, 80);
+        if (!takesKeyboard)
+            other.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *picker = window->findChild<QQuickItem *>(QStringLiteral("modelPicker"));
+        QVERIFY(picker);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          picker->mapToScene(QPointF(picker->width() / 2, picker->height() / 2))
+                              .toPoint());
+        auto *list = picker->property("popup").value<QObject *>();
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("opened").toBool());
+
+        if (takesKeyboard) {
+            other.requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        QTest::mouseClick(&other, Qt::LeftButton, {}, QPoint(60, 40));
+        QTRY_VERIFY(!list->property("visible").toBool());
+    }
 };
 
 // On a screen smaller than the window's normal size (the window then takes what the screen

@@ -10,6 +10,8 @@
 NotchRootModel::NotchRootModel(QObject *parent)
     : QObject(parent)
 {
+    connect(&m_keyboardTarget, &ScreenKeyboardTarget::taskAsked, this,
+            &NotchRootModel::keyboardToTaskAsked);
 }
 
 void NotchRootModel::setViewModel(NotchViewModel *vm)
@@ -107,6 +109,19 @@ bool NotchRootModel::keyboardFollows(const State &from, const State &to)
         return true;
     }
     return false;
+}
+
+void NotchRootModel::keyboardToTaskAsked()
+{
+    // asked for from another screen, the task waits for the switch into the tasks
+    if (!m_state.showsContent || m_state.screen != IslandState::Tasks)
+        return;
+    const QString target = m_keyboardTarget.take(IslandState::Tasks, IslandState::Tasks);
+    // the keyboard moves inside the island alone, never out of another program's window
+    if (!m_pressWatch || !m_pressWatch->windowActive())
+        return;
+    m_pressWatch->takeKeyboardPress();
+    Q_EMIT keyboardIntoScreen(target);
 }
 
 void NotchRootModel::setPressWatch(KeyboardPressWatch *watch)

@@ -103,7 +103,9 @@ Q_SIGNALS:
     // the keyboard went with the old screen, so the view hands it to the row named `target` (the
     // task asked for, the app just left; ScreenKeyboardTarget), else to the new screen's first
     // control. Not for a switch by the pointer, and not for the ask home or an answer, whose
-    // fields take the keyboard themselves.
+    // fields take the keyboard themselves. A task asked for while the tasks screen shows (a
+    // reminder clicked) is handed over the same way, with no switch, while the island has the
+    // keyboard.
     void keyboardIntoScreen(const QString &target);
 
 private:
@@ -131,6 +133,9 @@ private:
     bool askHomeOverflows() const;
     ChromeBand computeChromeBand() const;
     static bool keyboardFollows(const State &from, const State &to);
+    // A task asked for while the tasks screen shows: its row gets the keyboard as a switch
+    // would give it, if the island has the keyboard.
+    void keyboardToTaskAsked();
     // Takes the view-model's new state; the views hear of it only when a rule's value changed.
     void refresh();
     void reportMeasuredHeight();

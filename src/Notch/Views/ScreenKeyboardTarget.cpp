@@ -39,6 +39,7 @@ void ScreenKeyboardTarget::noteAppShown()
 void ScreenKeyboardTarget::noteTaskAsked()
 {
     m_taskAsked = m_vm->agentIslands()->tasksModel()->focusedTaskIdText();
+    Q_EMIT taskAsked();
 }
 
 QString ScreenKeyboardTarget::take(IslandState from, IslandState to)

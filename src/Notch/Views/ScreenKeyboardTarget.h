@@ -22,8 +22,15 @@ public:
     void setViewModel(NotchViewModel *vm);
 
     // What the switch from `from` to `to` names, or empty. A task asked for is named by the
-    // first switch after it alone, so a later switch into the tasks names nothing.
+    // first switch after it alone, so a later switch into the tasks names nothing. A task asked
+    // for while the tasks screen shows is taken as a switch from the tasks to themselves.
     QString take(IslandState from, IslandState to);
+
+Q_SIGNALS:
+    // A task was asked for. Asked from another screen, the switch into the tasks that follows
+    // names it; asked while the tasks screen shows, no switch comes to carry it, so whoever
+    // shows the screens takes it at once.
+    void taskAsked();
 
 private:
     void noteAppShown();

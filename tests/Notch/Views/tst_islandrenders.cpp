@@ -179,6 +179,8 @@ private Q_SLOTS:
     void missingKeyLineFromTheKeyboard();
     void keyboardFollowsAScreenSwitch_data();
     void keyboardFollowsAScreenSwitch();
+    void keyboardToATaskAskedInPlace_data();
+    void keyboardToATaskAskedInPlace();
 
 private:
     void startIsland();
@@ -187,6 +189,10 @@ private:
     // the view of `screen`'s content (a Loader), the one made ahead included
     QQuickItem *slotView(IslandState screen);
     QString shownAnswerText();
+    // the task row the keyboard is on, or null
+    QQuickItem *focusedTaskRow();
+    // how `item` lies outside the part of `screen` the window shows; empty when it lies inside
+    QString outOfSight(QQuickItem *item, QQuickItem *screen);
     void settle() { QTest::qWait(450); }
     bool save(const QString &name);
     QImage islandImage();
@@ -312,6 +318,27 @@ QImage TestIslandRenders::islandImage()
     const QRect crop(int((640 - island.width()) / 2) - 24, 0, int(island.width()) + 48,
                      int(island.height()) + 24);
     return image.copy(crop);
+}
+
+QQuickItem *TestIslandRenders::focusedTaskRow()
+{
+    QQuickItem *row = m_window->activeFocusItem();
+    while (row && row->property("taskId").toString().isEmpty())
+        row = row->parentItem();
+    return row;
+}
+
+QString TestIslandRenders::outOfSight(QQuickItem *item, QQuickItem *screen)
+{
+    const QRectF shown = screen->mapRectToScene(QRectF(0, 0, screen->width(), screen->height()))
+        & QRectF(0, 0, m_window->width(), m_window->height());
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (rect.top() >= shown.top() && rect.bottom() <= shown.bottom())
+        return {};
+    return u"%1..%2 outside %3..%4"_qs.arg(rect.top())
+        .arg(rect.bottom())
+        .arg(shown.top())
+        .arg(shown.bottom());
 }
 
 bool TestIslandRenders::save(const QString &name)
@@ -1739,20 +1766,10 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch()
     settle();
     // on the row of the task the pressed row showed, scrolled into view
     if (!todaysTask.isEmpty()) {
-        QQuickItem *row = m_window->activeFocusItem();
-        while (row && row->property("taskId").toString().isEmpty())
-            row = row->parentItem();
+        QQuickItem *row = focusedTaskRow();
         QVERIFY(row);
         QCOMPARE(row->property("taskId").toString(), todaysTask);
-        // scrolled into the part of the screen the window shows
-        const QRectF shown = screen->mapRectToScene(QRectF(0, 0, screen->width(), screen->height()))
-            & QRectF(0, 0, m_window->width(), m_window->height());
-        const QRectF rowRect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
-        QVERIFY2(rowRect.top() >= shown.top() && rowRect.bottom() <= shown.bottom(),
-                 qPrintable(u"row %1..%2 in %3..%4"_qs.arg(rowRect.top())
-                                .arg(rowRect.bottom())
-                                .arg(shown.top())
-                                .arg(shown.bottom())));
+        QVERIFY2(outOfSight(row, screen).isEmpty(), qPrintable(outOfSight(row, screen)));
     }
     // not on the button that would empty the history at the next Return
     QVERIFY(m_window->activeFocusItem()->property("tooltip").toString() != u"Clear all history"_qs);
@@ -1763,6 +1780,68 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch()
     QVERIFY(m_window->activeFocusItem());
     QVERIFY(m_window->activeFocusItem() != first);
     QVERIFY(m_window->activeFocusItem()->activeFocusOnTab());
+}
+
+void TestIslandRenders::keyboardToATaskAskedInPlace_data()
+{
+    QTest::addColumn<bool>("islandActive");
+    QTest::newRow("the island has the keyboard") << true;
+    QTest::newRow("another window has the keyboard") << false;
+}
+
+// A task asked for while the tasks screen shows (a reminder clicked) comes with no switch to hand
+// the keyboard over: its row takes it all the same, unless another window has the keyboard.
+void TestIslandRenders::keyboardToATaskAskedInPlace()
+{
+    QFETCH(bool, islandActive);
+    const QList<AgentProject> projects = m_agent->tasks.listProjects();
+    // the task comes after a screenful of later ones of its project, so its row is not made yet
+    for (int k = 0; k < 12; ++k)
+        m_agent->tasks.createTask(projects[1].id, QStringLiteral("Errand %1").arg(k + 1),
+                                  std::nullopt,
+                                  QDateTime(QDate::currentDate().addDays(10), QTime(9, 0)));
+    const QString asked = JsonCoding::uuidString(
+        m_agent->tasks
+            .createTask(projects[1].id, QStringLiteral("Send the report to Anna"), std::nullopt,
+                        QDateTime(QDate::currentDate(), QTime(23, 0)))
+            ->id);
+    startIsland();
+    m_vm->open();
+    m_vm->showTasks();
+    settle();
+    QCOMPARE(m_vm->presentedScreen(), IslandState::Tasks);
+    QQuickItem *screen = slotView(IslandState::Tasks);
+    QVERIFY(screen);
+    // the keyboard on another task's row of the screen
+    for (int step = 0; step < 40 && !focusedTaskRow(); ++step)
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QVERIFY(focusedTaskRow());
+    QVERIFY(focusedTaskRow()->property("taskId").toString() != asked);
+
+    QQuickWindow other;
+    if (!islandActive) {
+        other.resize(100, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    m_vm->focusTaskFromNotification(asked);
+    QCOMPARE(m_vm->presentedScreen(), IslandState::Tasks);
+    if (!islandActive) {
+        settle();
+        other.close();
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::qWait(100);
+        QQuickItem *row = focusedTaskRow();
+        QVERIFY(!row || row->property("taskId").toString() != asked);
+        return;
+    }
+    QTRY_VERIFY(focusedTaskRow() && focusedTaskRow()->property("taskId").toString() == asked);
+    settle();
+    QQuickItem *row = focusedTaskRow();
+    QVERIFY(row);
+    QVERIFY2(outOfSight(row, screen).isEmpty(), qPrintable(outOfSight(row, screen)));
+    QVERIFY(save(u"keyboard-task-in-place.png"_qs));
 }
 
 #include "tst_islandrenders.moc"

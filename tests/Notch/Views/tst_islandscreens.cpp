@@ -18,6 +18,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -629,6 +630,9 @@ void TestIslandScreens::keyboardIntoTheScreenSwitchedTo_data()
     // the switch names the row: the task asked for
     QTest::newRow("a task from the ask home") << "home"
                                               << "task" << true << true;
+    // no switch carries it, and no key asked for it (a reminder clicked)
+    QTest::newRow("a task while the tasks show") << "tasks"
+                                                 << "task" << false << true;
     QTest::newRow("apps from the ask home") << "home" << "apps" << true << true;
     QTest::newRow("history from an answer") << "answer" << "history" << true << true;
     QTest::newRow("calendar from the tasks") << "tasks" << "calendar" << true << true;
@@ -664,7 +668,12 @@ void TestIslandScreens::keyboardIntoTheScreenSwitchedTo()
     if (from != QLatin1String("closed"))
         QTRY_COMPARE(vm.presentedScreen(), vm.state());
     finishMoves(*root.screenSlots());
+    // the island's window, which has the keyboard
+    QQuickWindow island;
+    island.show();
+    QVERIFY(QTest::qWaitForWindowActive(&island));
     KeyboardPressWatch presses;
+    presses.setArea(island.contentItem());
     root.setPressWatch(&presses);
     presses.notePress(keyboard);
     QSignalSpy handOver(&root, &NotchRootModel::keyboardIntoScreen);
