@@ -86,9 +86,16 @@ Item {
     Component {
         id: scrollingBody
         ThinScrollChrome {
-            autoScrollTrigger: screen.answerModel.answerLength
+            id: scroller
+            autoScrollTrigger: screen.answerModel.scrollTrigger
             autoScrollEnabled: screen.answerModel.autoScrollEnabled
             pinToTop: false
+
+            Binding {
+                target: screen.answerModel
+                property: "followingEnd"
+                value: scroller.followsBottom
+            }
 
             HoverHandler {
                 onHoveredChanged: screen.answerModel.hoveringAnswer = hovered

@@ -65,11 +65,15 @@ void AnswerScreenModel::setViewModel(NotchViewModel *vm)
                           &NotchViewModel::chromeChanged},
                          &AnswerScreenModel::refresh))
         return;
-    if (m_vm)
-        connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this,
-                &AnswerScreenModel::answerChanged);
+    if (m_vm) {
+        connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this, [this] {
+            Q_EMIT answerChanged();
+            updateScrollTrigger();
+        });
+    }
     Q_EMIT viewModelChanged();
     Q_EMIT answerChanged();
+    updateScrollTrigger();
     refresh();
 }
 
@@ -126,9 +130,15 @@ quint64 AnswerScreenModel::answerRevision() const
     return m_vm ? m_vm->askPipeline()->answerRevision() : 0;
 }
 
-int AnswerScreenModel::answerLength() const
+void AnswerScreenModel::updateScrollTrigger()
 {
-    return m_vm ? int(m_vm->answer().size()) : 0;
+    int trigger = -1; // the body follows the end by itself
+    if (!m_followingEnd || m_hoveringAnswer)
+        trigger = m_vm ? int(m_vm->answer().size()) : 0;
+    if (trigger == m_scrollTrigger)
+        return;
+    m_scrollTrigger = trigger;
+    Q_EMIT scrollTriggerChanged();
 }
 
 double AnswerScreenModel::textWidth() const
@@ -222,6 +232,16 @@ void AnswerScreenModel::setHoveringAnswer(bool hovering)
         return;
     m_hoveringAnswer = hovering;
     Q_EMIT hoveringAnswerChanged();
+    updateScrollTrigger();
+}
+
+void AnswerScreenModel::setFollowingEnd(bool following)
+{
+    if (m_followingEnd == following)
+        return;
+    m_followingEnd = following;
+    Q_EMIT followingEndChanged();
+    updateScrollTrigger();
 }
 
 void AnswerScreenModel::copy()

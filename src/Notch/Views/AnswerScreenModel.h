@@ -29,9 +29,6 @@ class AnswerScreenModel : public QObject
     Q_PROPERTY(bool showsStatus READ showsStatus NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString answer READ answer NOTIFY answerChanged)
-    // what the scroll view follows: a view holding on to the answer's text would make each new
-    // piece of it copy the whole
-    Q_PROPERTY(int answerLength READ answerLength NOTIFY answerChanged)
     Q_PROPERTY(double textWidth READ textWidth NOTIFY changed)
     Q_PROPERTY(bool copyVisible READ copyVisible NOTIFY changed)
     Q_PROPERTY(QString copyIcon READ copyIcon NOTIFY changed)
@@ -50,6 +47,12 @@ class AnswerScreenModel : public QObject
     Q_PROPERTY(bool hoveringAnswer READ hoveringAnswer WRITE setHoveringAnswer NOTIFY
                    hoveringAnswerChanged)
     Q_PROPERTY(bool autoScrollEnabled READ autoScrollEnabled NOTIFY hoveringAnswerChanged)
+    // Whether the scrolling body shows the text's end and follows it as it grows (the view tells).
+    Q_PROPERTY(bool followingEnd READ followingEnd WRITE setFollowingEnd NOTIFY followingEndChanged)
+    // What the scrolling body scrolls to the text's end on, each time it changes: a new piece of
+    // the answer, unless the body follows the end by itself (it does, while the pointer is away),
+    // and the pointer leaving a body that follows the end.
+    Q_PROPERTY(int scrollTrigger READ scrollTrigger NOTIFY scrollTriggerChanged)
 
 public:
     struct Chip
@@ -80,7 +83,6 @@ public:
     bool showsStatus() const;
     QString status() const;
     QString answer() const;
-    int answerLength() const;
     // See AskPipeline::answerRevision().
     quint64 answerRevision() const;
     double textWidth() const;
@@ -100,6 +102,12 @@ public:
     bool hoveringAnswer() const { return m_hoveringAnswer; }
     void setHoveringAnswer(bool hovering);
     bool autoScrollEnabled() const { return !m_hoveringAnswer; }
+    bool followingEnd() const { return m_followingEnd; }
+    void setFollowingEnd(bool following);
+    // The answer's length, or -1 while the body follows the end by itself: a piece that arrives
+    // then asks nothing of the view (a view holding on to the text itself would make each new
+    // piece copy all of it).
+    int scrollTrigger() const { return m_scrollTrigger; }
 
     Q_INVOKABLE void copy();
     // a link of the text, a chip or the thumbnail's page
@@ -114,13 +122,18 @@ Q_SIGNALS:
     void changed();
     void answerChanged();
     void hoveringAnswerChanged();
+    void followingEndChanged();
+    void scrollTriggerChanged();
 
 private:
     // The views hear of a change only when one of the screen's values changed.
     void refresh();
     QVariantList values() const;
+    void updateScrollTrigger();
 
     QPointer<NotchViewModel> m_vm;
     bool m_hoveringAnswer = false;
+    bool m_followingEnd = false;
+    int m_scrollTrigger = 0;
     QVariantList m_values;
 };

@@ -17,6 +17,7 @@
 #include "Notch/Controller/AskAgentHandoff.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/Views/AnswerMarkdownText.h"
+#include "Notch/Views/AnswerScreenModel.h"
 #include "Notch/Views/IslandScreenSlots.h"
 #include "Notch/Views/NotchRootModel.h"
 #include "Platform/Desktop/MotionPreference.h"
@@ -165,6 +166,7 @@ private Q_SLOTS:
     void agentScreens();
     void longAnswerKeepsTheFollowUpField_data();
     void longAnswerKeepsTheFollowUpField();
+    void streamedAnswerFollowsItsEnd();
     void cardKeepsTheFollowUpFieldWhole_data();
     void cardKeepsTheFollowUpFieldWhole();
     void emptyScreensFitTheirContent();
@@ -965,6 +967,72 @@ void TestIslandRenders::longAnswerKeepsTheFollowUpField()
                 && m_window->activeFocusItem()->inherits("QQuickTextEdit"));
     QTest::keyClick(m_window.get(), 'a');
     QCOMPARE(m_vm->input(), QStringLiteral("a"));
+}
+
+// A streamed answer taller than the island shows its end as it grows, unless the user scrolled
+// away with the pointer on it; once the pointer left, the next piece brings the end back.
+void TestIslandRenders::streamedAnswerFollowsItsEnd()
+{
+    QString answer;
+    for (int k = 1; answer.size() < 4000; ++k)
+        answer += QStringLiteral("Paragraph %1 of a long answer, long enough to wrap in the "
+                                 "island's column at least once.\n\n")
+                      .arg(k);
+    startIsland();
+    m_vm->open();
+    IslandTest::setAnswer(*m_vm, answer, true);
+    IslandTest::goTo(*m_vm, IslandState::Answering);
+    QTRY_VERIFY(m_vm->answerNeedsScroll());
+    QQuickItem *screen = nullptr;
+    QQuickItem *scroller = nullptr;
+    QTRY_VERIFY((screen = findItem(QStringLiteral("AnswerScreen")))
+                && (scroller = findItem(QStringLiteral("ThinScrollChrome"))));
+    auto *model = qvariant_cast<AnswerScreenModel *>(screen->property("answerModel"));
+    QVERIFY(model);
+    auto contentY = [scroller] { return scroller->property("contentY").toDouble(); };
+    auto atEnd = [&] {
+        const double end = scroller->property("contentHeight").toDouble() - scroller->height();
+        return end > 0 && contentY() >= end - 0.5;
+    };
+    auto stream = [&](const QString &more) {
+        answer += more;
+        IslandTest::setAnswer(*m_vm, answer, true);
+    };
+
+    stream(QStringLiteral("A new paragraph at the end.\n\n"));
+    QTRY_VERIFY(atEnd());
+    stream(QStringLiteral("A few words"));
+    QTRY_VERIFY(atEnd());
+    stream(QStringLiteral(" more.\n\nAnd another paragraph below it.\n\n"));
+    QTRY_VERIFY(atEnd());
+    settle(); // laid out and followed to the end
+    QVERIFY(atEnd());
+
+    // scrolled away with the pointer on the answer: left where the user put it
+    model->setHoveringAnswer(true);
+    scroller->setProperty("contentY", 40.0);
+    stream(QStringLiteral("Text that comes in meanwhile.\n\n"));
+    settle();
+    QCOMPARE(contentY(), 40.0);
+
+    // the pointer gone, the next piece, even one that adds no line, shows the end again
+    model->setHoveringAnswer(false);
+    settle();
+    QCOMPARE(contentY(), 40.0);
+    stream(QStringLiteral("And"));
+    QTRY_VERIFY(atEnd());
+    stream(QStringLiteral(" the last paragraph.\n\n"));
+    QTRY_VERIFY(atEnd());
+    settle();
+
+    // text that came in while the pointer rested on the answer, unscrolled, shows too
+    model->setHoveringAnswer(true);
+    stream(QStringLiteral("A paragraph written under the pointer.\n\n"));
+    settle();
+    QVERIFY(!atEnd());
+    model->setHoveringAnswer(false);
+    stream(QStringLiteral("Then"));
+    QTRY_VERIFY(atEnd());
 }
 
 void TestIslandRenders::cardKeepsTheFollowUpFieldWhole_data()

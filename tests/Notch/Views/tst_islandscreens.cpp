@@ -119,6 +119,7 @@ private Q_SLOTS:
     void orphanSourceChips_data();
     void orphanSourceChips();
     void copyButton();
+    void scrollTriggerOnlyWhenTheEndIsNotFollowed();
     void thumbnail_data();
     void thumbnail();
 
@@ -1097,6 +1098,56 @@ void TestIslandScreens::copyButton()
     m_clock->advance(1ms);
     QVERIFY(screen.copyEnabled());
     QCOMPARE(screen.copyIcon(), QStringLiteral("doc.on.doc"));
+}
+
+// The scrolling answer is asked to show its end at each new piece only while it does not follow
+// the end by itself (scrolled away, or the pointer on it), so a piece that the view follows anyway
+// runs none of its scroll script; the pointer leaving a view that follows the end asks once.
+void TestIslandScreens::scrollTriggerOnlyWhenTheEndIsNotFollowed()
+{
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    AnswerScreenModel screen;
+    screen.setViewModel(&vm);
+    vm.open();
+    setAnswer(vm, QStringLiteral("One"), true);
+    goTo(vm, IslandState::Answering);
+    QSignalSpy asked(&screen, &AnswerScreenModel::scrollTriggerChanged);
+    QString answer = QStringLiteral("One");
+    auto piece = [&] {
+        answer += QStringLiteral(" more");
+        setAnswer(vm, answer, true);
+    };
+
+    // not at the end yet: every piece asks
+    piece();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(screen.scrollTrigger(), int(answer.size()));
+
+    // following the end: pieces ask nothing
+    screen.setFollowingEnd(true);
+    asked.clear();
+    piece();
+    piece();
+    QCOMPARE(asked.size(), 0);
+
+    // the pointer on the text: pieces ask (the view does not scroll while it rests there)
+    screen.setHoveringAnswer(true);
+    QCOMPARE(asked.size(), 1);
+    piece();
+    QCOMPARE(asked.size(), 2);
+    // the pointer gone: the end once, then nothing more
+    screen.setHoveringAnswer(false);
+    QCOMPARE(asked.size(), 3);
+    piece();
+    QCOMPARE(asked.size(), 3);
+
+    // scrolled away from the end: every piece asks again
+    screen.setFollowingEnd(false);
+    asked.clear();
+    piece();
+    piece();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(screen.scrollTrigger(), int(answer.size()));
 }
 
 void TestIslandScreens::thumbnail_data()
