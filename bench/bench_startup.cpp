@@ -24,6 +24,8 @@
 //
 // Each side starts 5 times; BRIMLET_STARTUP_RUNS=<n> starts each n times instead, for the many
 // runs a busy machine needs before the medians (reported beside the averages) settle.
+// BRIMLET_STARTUP_PROGRAM=<path> measures another build of the program (an earlier link of the
+// same tree, say) beside the same bare window, so two builds can be run in turns.
 
 #include "BenchMain.h"
 
@@ -47,6 +49,12 @@ int runs()
     bool given = false;
     const int runs = qEnvironmentVariableIntValue("BRIMLET_STARTUP_RUNS", &given);
     return given && runs > 0 ? runs : DefaultRuns;
+}
+
+QString programBinary()
+{
+    const QString given = qEnvironmentVariable("BRIMLET_STARTUP_PROGRAM");
+    return given.isEmpty() ? QStringLiteral(BRIMLET_APP_BINARY) : given;
 }
 
 struct Run
@@ -156,7 +164,7 @@ const Results &results()
             QProcessEnvironment probe;
             probe.insert(QStringLiteral("BRIMLET_STARTUP_PROBE"), QStringLiteral("1"));
             const std::optional<Run> program
-                = launch(QStringLiteral(BRIMLET_APP_BINARY), probe, QStringLiteral("brimlet-open"));
+                = launch(programBinary(), probe, QStringLiteral("brimlet-open"));
             if (!program) {
                 results.error = QStringLiteral("the program did not report its start");
                 break;
