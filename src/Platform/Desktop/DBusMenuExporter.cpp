@@ -81,19 +81,18 @@ QVariantMap DBusMenuExporter::properties(int id, const QStringList &names) const
     return only(properties, names);
 }
 
-DBusMenuLayoutItem DBusMenuExporter::GetLayout(int parentId, int recursionDepth,
-                                               const QStringList &propertyNames, uint &revision)
+uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth,
+                                 const QStringList &propertyNames, DBusMenuLayoutItem &layout)
 {
-    revision = m_revision;
-    DBusMenuLayoutItem layout{parentId, properties(parentId, propertyNames), {}};
+    layout = {parentId, properties(parentId, propertyNames), {}};
     // The menu is flat: only the root has children.
     if (parentId != RootId || recursionDepth == 0 || !m_model)
-        return layout;
+        return m_revision;
     for (int row = 0; row < m_model->count(); ++row) {
         const int id = m_model->item(row).id;
         layout.children.append({id, properties(id, propertyNames), {}});
     }
-    return layout;
+    return m_revision;
 }
 
 DBusMenuItemPropertiesList DBusMenuExporter::GetGroupProperties(const QList<int> &ids,

@@ -40,8 +40,9 @@ public:
     QVariantMap properties(int id, const QStringList &names = {}) const;
 
 public Q_SLOTS:
-    Q_SCRIPTABLE DBusMenuLayoutItem GetLayout(int parentId, int recursionDepth,
-                                              const QStringList &propertyNames, uint &revision);
+    // Answers (revision, layout), in the protocol's order.
+    Q_SCRIPTABLE uint GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
+                                DBusMenuLayoutItem &layout);
     Q_SCRIPTABLE DBusMenuItemPropertiesList GetGroupProperties(const QList<int> &ids,
                                                                const QStringList &propertyNames);
     Q_SCRIPTABLE QDBusVariant GetProperty(int id, const QString &name);

@@ -56,6 +56,8 @@ void registerTypes()
         qDBusRegisterMetaType<StatusNotifierPixmap>();
         qDBusRegisterMetaType<StatusNotifierPixmaps>();
         qDBusRegisterMetaType<StatusNotifierToolTip>();
+        // Properties are looked up by the type names they are declared with.
+        qRegisterMetaType<StatusNotifierPixmaps>("StatusNotifierPixmaps");
         return true;
     }();
     Q_UNUSED(registered);

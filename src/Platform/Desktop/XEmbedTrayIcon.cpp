@@ -34,8 +34,12 @@ XEmbedTrayIcon::XEmbedTrayIcon(const QIcon &icon, const QString &toolTip, QWindo
 bool XEmbedTrayIcon::dock()
 {
     XEmbedTraySelection &tray = XEmbedTraySelection::shared();
-    if (!tray.managerWindow())
+    const uint32_t manager = tray.managerWindow();
+    if (!manager)
         return false;
+    // A manager may announce itself more than once: the one that has the icon keeps it.
+    if (m_docked && manager == m_manager)
+        return true;
     // A tray that composites offers a visual with alpha: then the icon needs no background.
     m_translucent = tray.managerVisualHasAlpha();
     if (m_translucent && !handle()) {
@@ -46,6 +50,7 @@ bool XEmbedTrayIcon::dock()
     m_background = QImage();
     tray.setEmbedInfo(uint32_t(winId()));
     m_docked = tray.requestDock(uint32_t(winId()));
+    m_manager = m_docked ? manager : 0;
     if (m_docked)
         show();
     return m_docked;

@@ -18,7 +18,8 @@ public:
 
     XEmbedTrayIcon(const QIcon &icon, const QString &toolTip, QWindow *parent = nullptr);
 
-    // Asks the tray manager to dock the icon; false without one.
+    // Asks the tray manager to dock the icon (unless that manager has it already); false
+    // without one.
     bool dock();
     bool isDocked() const { return m_docked; }
 
@@ -35,4 +36,5 @@ private:
     QImage m_background;
     bool m_translucent = false;
     bool m_docked = false;
+    uint32_t m_manager = 0;
 };

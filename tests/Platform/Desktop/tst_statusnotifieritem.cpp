@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(layout.children.size(), 4);
         QStringList rows;
         for (const DBusMenuLayoutItem &child : layout.children) {
-            if (child.properties.value(QStringLiteral("type")) == u"separator")
+            if (child.properties.value(QStringLiteral("type")).toString() == u"separator")
                 rows << QStringLiteral("—");
             else
                 rows << child.properties.value(QStringLiteral("label")).toString()
