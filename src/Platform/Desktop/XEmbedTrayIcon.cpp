@@ -48,7 +48,7 @@ bool XEmbedTrayIcon::dock()
         setFormat(format);
     }
     m_background = QImage();
-    tray.setEmbedInfo(uint32_t(winId()));
+    tray.setEmbedInfo(uint32_t(winId()), qRound(InitialSize * devicePixelRatio()));
     m_docked = tray.requestDock(uint32_t(winId()));
     m_manager = m_docked ? manager : 0;
     if (m_docked)

@@ -12,6 +12,10 @@ namespace {
 
 constexpr uint32_t XEmbedVersion = 0;
 constexpr uint32_t XEmbedMapped = 1;
+// WM_NORMAL_HINTS: 18 words, the flags first; minimum size at 5-6, base size at 15-16.
+constexpr int SizeHintsWords = 18;
+constexpr uint32_t ProgramMinimumSize = 1 << 4;
+constexpr uint32_t ProgramBaseSize = 1 << 8;
 
 template<typename T>
 using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
@@ -119,7 +123,7 @@ bool XEmbedTraySelection::managerVisualHasAlpha() const
     return false;
 }
 
-void XEmbedTraySelection::setEmbedInfo(uint32_t window) const
+void XEmbedTraySelection::setEmbedInfo(uint32_t window, int pixelSize) const
 {
     if (!m_connection)
         return;
@@ -127,6 +131,11 @@ void XEmbedTraySelection::setEmbedInfo(uint32_t window) const
     const uint32_t infoAtom = atom("_XEMBED_INFO");
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, infoAtom, infoAtom, 32, 2,
                         info);
+    uint32_t hints[SizeHintsWords] = {};
+    hints[0] = ProgramMinimumSize | ProgramBaseSize;
+    hints[5] = hints[6] = hints[15] = hints[16] = uint32_t(pixelSize);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, SizeHintsWords, hints);
 }
 
 bool XEmbedTraySelection::requestDock(uint32_t window) const

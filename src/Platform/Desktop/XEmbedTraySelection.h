@@ -28,8 +28,10 @@ public:
     bool managerVisualHasAlpha() const;
     // Asks the manager to dock `window`; false without a manager.
     bool requestDock(uint32_t window) const;
-    // Sets the _XEMBED_INFO an icon window must carry before it asks to be docked.
-    void setEmbedInfo(uint32_t window) const;
+    // Sets the _XEMBED_INFO an icon window must carry before it asks to be docked, and the size
+    // it asks for (in the screen's pixels): trays size the slot when they take the window in,
+    // before Qt would write the size hints as the window is shown.
+    void setEmbedInfo(uint32_t window, int pixelSize) const;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
