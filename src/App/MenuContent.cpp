@@ -30,12 +30,12 @@ TrayIcon &MenuContent::tray()
         if (delegate)
             delegate->openSettingsWindow(SettingsPane::Claude);
     });
-    m_checkForUpdatesId = items->addItem(QStringLiteral("Check for Updates…"),
-                                         [updater = m_updater] {
-                                             AppActivation::shared().activate();
-                                             if (updater)
-                                                 updater->checkForUpdates();
-                                         });
+    m_checkForUpdatesId
+        = items->addItem(QStringLiteral("Check for Updates…"), [updater = m_updater] {
+              AppActivation::shared().activate();
+              if (updater)
+                  updater->checkForUpdates();
+          });
     items->setEnabled(m_checkForUpdatesId, m_checkUpdates.canCheckForUpdates());
     connect(&m_checkUpdates, &CheckForUpdatesViewModel::canCheckForUpdatesChanged, this, [this] {
         m_tray->menu()->setEnabled(m_checkForUpdatesId, m_checkUpdates.canCheckForUpdates());

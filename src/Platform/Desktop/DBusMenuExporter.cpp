@@ -33,9 +33,8 @@ DBusMenuExporter::DBusMenuExporter(TrayMenuModel *model, QObject *parent)
 {
     registerDBusMenuTypes();
     connect(model, &TrayMenuModel::itemChanged, this, &DBusMenuExporter::itemChanged);
-    connect(model, &TrayMenuModel::layoutChanged, this, [this] {
-        Q_EMIT LayoutUpdated(++m_revision, RootId);
-    });
+    connect(model, &TrayMenuModel::layoutChanged, this,
+            [this] { Q_EMIT LayoutUpdated(++m_revision, RootId); });
 }
 
 DBusMenuExporter::~DBusMenuExporter()
@@ -46,8 +45,9 @@ DBusMenuExporter::~DBusMenuExporter()
 
 bool DBusMenuExporter::exportOn(QDBusConnection bus, const QString &path)
 {
-    if (!bus.registerObject(path, this, QDBusConnection::ExportScriptableContents
-                                            | QDBusConnection::ExportAllProperties))
+    if (!bus.registerObject(path, this,
+                            QDBusConnection::ExportScriptableContents
+                                | QDBusConnection::ExportAllProperties))
         return false;
     m_bus = bus;
     m_path = path;
@@ -81,8 +81,8 @@ QVariantMap DBusMenuExporter::properties(int id, const QStringList &names) const
     return only(properties, names);
 }
 
-uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth,
-                                 const QStringList &propertyNames, DBusMenuLayoutItem &layout)
+uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
+                                 DBusMenuLayoutItem &layout)
 {
     layout = {parentId, properties(parentId, propertyNames), {}};
     // The menu is flat: only the root has children.

@@ -65,7 +65,7 @@ private:
     void itemChanged(int row);
 
     QPointer<TrayMenuModel> m_model;
-    QDBusConnection m_bus{QString()};
+    QDBusConnection m_bus {QString()};
     QString m_path;
     uint m_revision = 1;
 };

@@ -65,8 +65,8 @@ void registerTypes()
 
 } // namespace
 
-StatusNotifierItem::StatusNotifierItem(const QString &id, const QIcon &icon,
-                                       const QString &toolTip, QObject *parent)
+StatusNotifierItem::StatusNotifierItem(const QString &id, const QIcon &icon, const QString &toolTip,
+                                       QObject *parent)
     : QObject(parent)
     , m_id(id)
     , m_icon(icon)
@@ -96,7 +96,7 @@ StatusNotifierPixmaps StatusNotifierItem::pixmapsOf(const QIcon &icon)
                                  .convertToFormat(QImage::Format_ARGB32);
         if (image.isNull())
             continue;
-        StatusNotifierPixmap pixmap{image.width(), image.height(), {}};
+        StatusNotifierPixmap pixmap {image.width(), image.height(), {}};
         pixmap.argb.resize(qsizetype(image.width()) * image.height() * 4);
         auto *out = reinterpret_cast<quint32 *>(pixmap.argb.data());
         for (int y = 0; y < image.height(); ++y) {
@@ -115,8 +115,9 @@ bool StatusNotifierItem::start()
     if (!bus.isConnected())
         return false;
     if (!m_exported) {
-        if (!bus.registerObject(ItemPath, this, QDBusConnection::ExportScriptableContents
-                                                    | QDBusConnection::ExportAllProperties))
+        if (!bus.registerObject(ItemPath, this,
+                                QDBusConnection::ExportScriptableContents
+                                    | QDBusConnection::ExportAllProperties))
             return false;
         // The name hosts expect; the connection's own name when another item holds it.
         const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-1")
@@ -136,8 +137,8 @@ bool StatusNotifierItem::start()
 void StatusNotifierItem::registerWithWatcher()
 {
     m_registered = false;
-    QDBusMessage call = QDBusMessage::createMethodCall(WatcherService, WatcherPath, WatcherService,
-                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        WatcherService, WatcherPath, WatcherService, QStringLiteral("RegisterStatusNotifierItem"));
     call << m_serviceName;
     auto *pending
         = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);

@@ -1,14 +1,14 @@
 #include "TrayAvailability.h"
 
+#include "XEmbedTraySelection.h"
+
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include "XEmbedTraySelection.h"
-
-#include <QDBusConnectionInterface>
 
 namespace {
 
@@ -54,7 +54,7 @@ bool TrayAvailability::hasStatusNotifierHost(QDBusConnection bus)
         return false;
     const QDBusMessage reply = bus.call(hostRegisteredQuery());
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-           && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+        && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
 QDBusMessage TrayAvailability::hostRegisteredQuery()

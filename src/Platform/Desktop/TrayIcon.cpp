@@ -70,9 +70,9 @@ void TrayIcon::attach()
         // A tray that comes later (or comes back) gets the icon then.
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (bus.isConnected()) {
-            auto *watcher = new QDBusServiceWatcher(StatusNotifierItem::WatcherService, bus,
-                                                    QDBusServiceWatcher::WatchForRegistration,
-                                                    this);
+            auto *watcher
+                = new QDBusServiceWatcher(StatusNotifierItem::WatcherService, bus,
+                                          QDBusServiceWatcher::WatchForRegistration, this);
             connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &TrayIcon::attach);
         }
         connect(&XEmbedTraySelection::shared(), &XEmbedTraySelection::managerAppeared, this,

@@ -8,14 +8,14 @@ TrayMenuModel::TrayMenuModel(QObject *parent)
 int TrayMenuModel::addItem(const QString &text, std::function<void()> action)
 {
     const int id = m_nextId++;
-    m_items.append(Row{Item{id, text, true, false}, std::move(action)});
+    m_items.append(Row {Item {id, text, true, false}, std::move(action)});
     Q_EMIT layoutChanged();
     return id;
 }
 
 void TrayMenuModel::addSeparator()
 {
-    m_items.append(Row{Item{m_nextId++, QString(), true, true}, {}});
+    m_items.append(Row {Item {m_nextId++, QString(), true, true}, {}});
     Q_EMIT layoutChanged();
 }
 

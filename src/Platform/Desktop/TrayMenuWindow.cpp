@@ -36,11 +36,11 @@ struct MenuColors
     QColor separator;
 };
 
-const MenuColors DarkColors{QColor(0x2c, 0x2c, 0x30), QColor(255, 255, 255, 31),
-                            QColor(255, 255, 255, 235), QColor(255, 255, 255, 95),
-                            QColor(255, 255, 255, 26), QColor(255, 255, 255, 38)};
-const MenuColors LightColors{QColor(0xf6, 0xf6, 0xf8), QColor(0, 0, 0, 31), QColor(0, 0, 0, 225),
-                             QColor(0, 0, 0, 90), QColor(0, 0, 0, 20), QColor(0, 0, 0, 38)};
+const MenuColors DarkColors {QColor(0x2c, 0x2c, 0x30),   QColor(255, 255, 255, 31),
+                             QColor(255, 255, 255, 235), QColor(255, 255, 255, 95),
+                             QColor(255, 255, 255, 26),  QColor(255, 255, 255, 38)};
+const MenuColors LightColors {QColor(0xf6, 0xf6, 0xf8), QColor(0, 0, 0, 31), QColor(0, 0, 0, 225),
+                              QColor(0, 0, 0, 90),      QColor(0, 0, 0, 20), QColor(0, 0, 0, 38)};
 
 } // namespace
 

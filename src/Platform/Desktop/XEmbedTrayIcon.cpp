@@ -68,8 +68,8 @@ void XEmbedTrayIcon::paintEvent(QPaintEvent *)
         // Before the window's first drawing the screen still shows the tray there.
         if (m_background.size() != area.size() * devicePixelRatio() && screen()) {
             const QPoint origin = mapToGlobal(QPoint()) - screen()->geometry().topLeft();
-            m_background = screen()->grabWindow(0, origin.x(), origin.y(), width(), height())
-                               .toImage();
+            m_background
+                = screen()->grabWindow(0, origin.x(), origin.y(), width(), height()).toImage();
         }
         if (!m_background.isNull())
             painter.drawImage(area, m_background);

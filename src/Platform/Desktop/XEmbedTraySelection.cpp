@@ -17,8 +17,7 @@ constexpr int SizeHintsWords = 18;
 constexpr uint32_t ProgramMinimumSize = 1 << 4;
 constexpr uint32_t ProgramBaseSize = 1 << 8;
 
-template<typename T>
-using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+template<typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 
 // The screen the display names (":0.1" is screen 1), as Xlib's DefaultScreen reads it.
 int screenFromDisplayName()
@@ -48,7 +47,8 @@ XEmbedTraySelection::XEmbedTraySelection()
     for (int i = 0; i < screen && roots.rem > 1; ++i)
         xcb_screen_next(&roots);
     m_root = roots.data->root;
-    m_selectionAtom = atom(QByteArray("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).constData());
+    m_selectionAtom
+        = atom(QByteArray("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).constData());
     m_managerAtom = atom("MANAGER");
     m_opcodeAtom = atom("_NET_SYSTEM_TRAY_OPCODE");
 
@@ -58,8 +58,8 @@ XEmbedTraySelection::XEmbedTraySelection()
         xcb_get_window_attributes_reply(m_connection,
                                         xcb_get_window_attributes(m_connection, m_root), nullptr),
         &std::free);
-    const uint32_t mask = (attributes ? attributes->your_event_mask : 0)
-                          | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const uint32_t mask
+        = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);
     qGuiApp->installNativeEventFilter(this);
@@ -68,9 +68,9 @@ XEmbedTraySelection::XEmbedTraySelection()
 uint32_t XEmbedTraySelection::atom(const char *name) const
 {
     XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(m_connection,
-                              xcb_intern_atom(m_connection, false, uint16_t(std::strlen(name)), name),
-                              nullptr),
+        xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, false, uint16_t(std::strlen(name)), name),
+            nullptr),
         &std::free);
     return reply ? reply->atom : 0;
 }
@@ -80,9 +80,8 @@ uint32_t XEmbedTraySelection::managerWindow() const
     if (!m_connection)
         return 0;
     XcbReply<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(m_connection,
-                                      xcb_get_selection_owner(m_connection, m_selectionAtom),
-                                      nullptr),
+        xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, m_selectionAtom), nullptr),
         &std::free);
     return reply ? reply->owner : 0;
 }
@@ -94,10 +93,10 @@ uint32_t XEmbedTraySelection::managerVisual() const
         return 0;
     const uint32_t visualAtom = atom("_NET_SYSTEM_TRAY_VISUAL");
     XcbReply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(m_connection,
-                               xcb_get_property(m_connection, false, manager, visualAtom,
-                                                XCB_ATOM_VISUALID, 0, 1),
-                               nullptr),
+        xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, false, manager, visualAtom, XCB_ATOM_VISUALID, 0, 1),
+            nullptr),
         &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) < 4)
         return 0;
@@ -143,7 +142,7 @@ bool XEmbedTraySelection::requestDock(uint32_t window) const
     const uint32_t manager = managerWindow();
     if (!manager)
         return false;
-    xcb_client_message_event_t event{};
+    xcb_client_message_event_t event {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = manager;

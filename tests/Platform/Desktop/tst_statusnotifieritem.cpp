@@ -55,14 +55,14 @@ class TestStatusNotifierItem : public QObject
 
 private:
     const QString m_watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-    QDBusConnection m_panel{QString()};
+    QDBusConnection m_panel {QString()};
     std::unique_ptr<FakeWatcher> m_watcher;
 
     bool startWatcher()
     {
         return m_panel.registerObject(QStringLiteral("/StatusNotifierWatcher"), m_watcher.get(),
                                       QDBusConnection::ExportAllContents)
-               && m_panel.registerService(m_watcherService);
+            && m_panel.registerService(m_watcherService);
     }
 
     // Calls one of the item's objects as the panel does (the item answers from this thread's
@@ -77,10 +77,10 @@ private:
 
     QVariant property(const QString &service, const QString &name)
     {
-        const QDBusMessage reply = call(service, QStringLiteral("/StatusNotifierItem"),
-                                        QStringLiteral("org.freedesktop.DBus.Properties"),
-                                        QStringLiteral("Get"),
-                                        {QStringLiteral("org.kde.StatusNotifierItem"), name});
+        const QDBusMessage reply
+            = call(service, QStringLiteral("/StatusNotifierItem"),
+                   QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                   {QStringLiteral("org.kde.StatusNotifierItem"), name});
         if (reply.type() != QDBusMessage::ReplyMessage)
             return {};
         return reply.arguments().constFirst().value<QDBusVariant>().variant();
@@ -103,8 +103,8 @@ private Q_SLOTS:
         if (QDBusConnection::sessionBus().interface()->isServiceRegistered(m_watcherService))
             QSKIP("a real tray watcher runs on this bus");
         registerDBusMenuTypes();
-        m_panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                QStringLiteral("panel"));
+        m_panel
+            = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("panel"));
         m_watcher = std::make_unique<FakeWatcher>();
         QVERIFY(startWatcher());
     }
@@ -154,7 +154,7 @@ private Q_SLOTS:
             sizes << pixmap.width;
             QCOMPARE(pixmap.argb.size(), pixmap.width * pixmap.height * 4);
         }
-        QCOMPARE(sizes, (QList<int>{16, 22, 32, 48}));
+        QCOMPARE(sizes, (QList<int> {16, 22, 32, 48}));
         const StatusNotifierPixmap &big = pixmaps.last();
         const int middle = (24 * 48 + 24) * 4;
         QCOMPARE(big.argb.mid(middle, 4), QByteArray::fromHex("ffff0000"));
@@ -173,24 +173,25 @@ private Q_SLOTS:
                 rows << QStringLiteral("—");
             else
                 rows << child.properties.value(QStringLiteral("label")).toString()
-                            + (child.properties.value(QStringLiteral("enabled"), true).toBool()
-                                   ? QString()
-                                   : QStringLiteral(" (off)"));
+                        + (child.properties.value(QStringLiteral("enabled"), true).toBool()
+                               ? QString()
+                               : QStringLiteral(" (off)"));
         }
-        QCOMPARE(rows, (QStringList{QStringLiteral("Open Island"),
-                                    QStringLiteral("Check for Updates… (off)"),
-                                    QStringLiteral("—"), QStringLiteral("Quit")}));
+        QCOMPARE(
+            rows,
+            (QStringList {QStringLiteral("Open Island"), QStringLiteral("Check for Updates… (off)"),
+                          QStringLiteral("—"), QStringLiteral("Quit")}));
 
         // A click on a row chooses it; one on a disabled row or an unknown id does nothing.
         const int openId = layout.children.at(0).id;
         for (int id : {updates, 999, openId})
             call(service, menuPath, dbusmenu, QStringLiteral("Event"),
                  {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
-        QTRY_COMPARE(chosen, QStringList{"open"});
+        QTRY_COMPARE(chosen, QStringList {"open"});
         reply = call(service, menuPath, dbusmenu, QStringLiteral("EventGroup"),
-                     {QVariant::fromValue(DBusMenuEventList{
+                     {QVariant::fromValue(DBusMenuEventList {
                          {999, QStringLiteral("clicked"), QDBusVariant(0), 0}})});
-        QCOMPARE(qdbus_cast<QList<int>>(reply.arguments().at(0)), QList<int>{999});
+        QCOMPARE(qdbus_cast<QList<int>>(reply.arguments().at(0)), QList<int> {999});
 
         // Enabling the update row is announced with its new value and a new layout revision.
         MenuListener listener;
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(reply.arguments().constFirst().value<QDBusVariant>().variant(), QVariant(true));
         call(service, menuPath, dbusmenu, QStringLiteral("Event"),
              {updates, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
-        QTRY_COMPARE(chosen, (QStringList{"open", "updates"}));
+        QTRY_COMPARE(chosen, (QStringList {"open", "updates"}));
     }
 
     // A panel that restarts gets the item again.

@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toInt(), row);
         QVERIFY(menu.model.activateId(menu.updatesId));
-        QCOMPARE(menu.chosen, QStringList{QStringLiteral("Check for Updates…")});
+        QCOMPARE(menu.chosen, QStringList {QStringLiteral("Check for Updates…")});
 
         // Disabled while current: the highlight goes.
         menu.model.setCurrentRow(row);
@@ -132,7 +132,7 @@ private Q_SLOTS:
         connect(&model, &TrayMenuModel::activated, this, [&order] { order << "activated"; });
         model.addItem(QStringLiteral("Open Island"), [&order] { order << "action"; });
         QVERIFY(model.activate(0));
-        QCOMPARE(order, (QStringList{"activated", "action"}));
+        QCOMPARE(order, (QStringList {"activated", "action"}));
     }
 };
 

@@ -14,7 +14,7 @@ struct Menu
 {
     TrayMenuModel model;
     QStringList chosen;
-    TrayMenuWindow window{&model};
+    TrayMenuWindow window {&model};
 
     Menu()
     {
@@ -105,15 +105,17 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         const QPalette saved = QGuiApplication::palette();
         QPalette palette = saved;
-        palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x22) : QColor(0xee, 0xee, 0xee));
+        palette.setColor(QPalette::Window,
+                         dark ? QColor(0x20, 0x20, 0x22) : QColor(0xee, 0xee, 0xee));
         QGuiApplication::setPalette(palette);
         Menu menu;
         QCOMPARE(menu.window.isDark(), dark);
         menu.model.setCurrentRow(1);
         const QImage image = menu.render(2);
         QGuiApplication::setPalette(saved);
-        QVERIFY(saveScreenshot(image, dark ? QStringLiteral("tray-menu-dark@2x.png")
-                                           : QStringLiteral("tray-menu-light@2x.png")));
+        QVERIFY(saveScreenshot(image,
+                               dark ? QStringLiteral("tray-menu-dark@2x.png")
+                                    : QStringLiteral("tray-menu-light@2x.png")));
 
         // Nothing of the test's magenta shows: the panel covers the whole window.
         QVERIFY(image.pixelColor(0, 0) != QColor(Qt::magenta));
@@ -130,13 +132,14 @@ private Q_SLOTS:
             int strongest = 0;
             for (int y = rect.top() * 2; y < rect.bottom() * 2; ++y) {
                 for (int x = rect.left() * 2; x < rect.right() * 2; ++x)
-                    strongest = std::max(strongest,
-                                         std::abs(image.pixelColor(x, y).lightness()
-                                                  - panel.lightness()));
+                    strongest = std::max(
+                        strongest,
+                        std::abs(image.pixelColor(x, y).lightness() - panel.lightness()));
             }
             return strongest;
         };
-        QVERIFY2(ink(2) < ink(0) * 3 / 4, qPrintable(QStringLiteral("%1 vs %2").arg(ink(2)).arg(ink(0))));
+        QVERIFY2(ink(2) < ink(0) * 3 / 4,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(ink(2)).arg(ink(0))));
     }
 
     // The pointer highlights what it is over and chooses with a click, which closes the menu;
@@ -155,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(menu.chosen.isEmpty());
         QVERIFY(menu.window.isVisible());
         QTest::mouseClick(&menu.window, Qt::LeftButton, {}, menu.window.rowRect(4).center());
-        QCOMPARE(menu.chosen, QStringList{"Quit"});
+        QCOMPARE(menu.chosen, QStringList {"Quit"});
         QVERIFY(!menu.window.isVisible());
 
         QSignalSpy closed(&menu.window, &TrayMenuWindow::closed);
@@ -171,7 +174,7 @@ private Q_SLOTS:
         QTest::keyClick(&menu.window, Qt::Key_Down);
         QTest::keyClick(&menu.window, Qt::Key_Down);
         QTest::keyClick(&menu.window, Qt::Key_Return);
-        QCOMPARE(menu.chosen, (QStringList{"Quit", "Settings"}));
+        QCOMPARE(menu.chosen, (QStringList {"Quit", "Settings"}));
         QVERIFY(!menu.window.isVisible());
 
         menu.window.popup(QPoint(100, 100));

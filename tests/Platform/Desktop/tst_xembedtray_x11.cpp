@@ -40,7 +40,7 @@ public:
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_set_selection_owner(m_connection, m_window, m_selection, XCB_CURRENT_TIME);
-        xcb_client_message_event_t event{};
+        xcb_client_message_event_t event {};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = m_root;
@@ -82,8 +82,7 @@ public:
     {
         xcb_get_property_reply_t *reply = xcb_get_property_reply(
             m_connection,
-            xcb_get_property(m_connection, false, window, m_embedInfo, m_embedInfo, 0, 2),
-            nullptr);
+            xcb_get_property(m_connection, false, window, m_embedInfo, m_embedInfo, 0, 2), nullptr);
         QList<uint32_t> info;
         if (reply) {
             const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply));
@@ -153,7 +152,7 @@ private Q_SLOTS:
         QTRY_VERIFY((requests += manager.dockRequests()).size() == 1);
         const uint32_t iconWindow = requests.first();
         QVERIFY(iconWindow != 0);
-        QCOMPARE(manager.embedInfo(iconWindow), (QList<uint32_t>{0, 1})); // version 0, mapped
+        QCOMPARE(manager.embedInfo(iconWindow), (QList<uint32_t> {0, 1})); // version 0, mapped
 
         manager.stop();
         manager.start();
@@ -174,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(tray.menu()->currentRow(), -1);
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
-        QCOMPARE(chosen, QStringList{"open"});
+        QCOMPARE(chosen, QStringList {"open"});
         QVERIFY(!menu->isVisible());
         manager.stop();
     }

@@ -35,7 +35,7 @@ private Q_SLOTS:
         std::optional<bool> result;
         auto offer = [&]() -> QCoro::Task<> {
             result = co_await driver.offerUpdate(
-                UpdateRelease{QStringLiteral("2.0.0"), QStringLiteral("Faster."), {}, {}, 0},
+                UpdateRelease {QStringLiteral("2.0.0"), QStringLiteral("Faster."), {}, {}, 0},
                 QStringLiteral("1.0.0"));
         };
         auto running = offer();
