@@ -25,6 +25,10 @@ XEmbedTrayIcon::XEmbedTrayIcon(const QIcon &icon, const QString &toolTip, QWindo
 {
     // Not a window of the desktop's: the tray manager takes it in and places it.
     setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    // Qt's X11 backend knows a tray icon's window by this name: it then leaves mapping it to the
+    // tray, after the tray has taken it in. Mapped by us first, it races the tray's reparenting,
+    // and a GTK tray gives the icon a slot one pixel wide.
+    setObjectName(QStringLiteral("QSystemTrayIconSysWindow"));
     setTitle(toolTip);
     // Trays size their slots from the window's size hints.
     setMinimumSize(QSize(InitialSize, InitialSize));

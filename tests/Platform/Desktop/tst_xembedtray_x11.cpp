@@ -53,9 +53,45 @@ public:
         xcb_flush(m_connection);
     }
 
-    // The panel quits: its window and selection go.
+    // Takes the icon in as a panel does: into its own window, mapped, and told so.
+    void embed(uint32_t icon)
+    {
+        xcb_reparent_window(m_connection, icon, m_window, 0, 0);
+        xcb_map_window(m_connection, icon);
+        xcb_client_message_event_t notify {};
+        notify.response_type = XCB_CLIENT_MESSAGE;
+        notify.format = 32;
+        notify.window = icon;
+        notify.type = atom("_XEMBED");
+        notify.data.data32[0] = XCB_CURRENT_TIME;
+        notify.data.data32[1] = 0; // XEMBED_EMBEDDED_NOTIFY
+        notify.data.data32[2] = 0;
+        notify.data.data32[3] = m_window;
+        xcb_send_event(m_connection, false, icon, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&notify));
+        xcb_flush(m_connection);
+        m_embedded = icon;
+    }
+
+    // Whether the window is mapped (by anyone).
+    bool isMapped(uint32_t window)
+    {
+        xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+        std::free(reply);
+        return mapped;
+    }
+
+    // The panel quits: the icon it holds goes back to the root window, its window and
+    // selection go.
     void stop()
     {
+        if (m_embedded) {
+            xcb_unmap_window(m_connection, m_embedded);
+            xcb_reparent_window(m_connection, m_embedded, m_root, 0, 0);
+            m_embedded = 0;
+        }
         xcb_destroy_window(m_connection, m_window);
         xcb_flush(m_connection);
         m_window = 0;
@@ -111,6 +147,7 @@ private:
     uint32_t m_opcode = 0;
     uint32_t m_manager = 0;
     uint32_t m_embedInfo = 0;
+    uint32_t m_embedded = 0;
 };
 
 QIcon icon()
@@ -153,12 +190,17 @@ private Q_SLOTS:
         const uint32_t iconWindow = requests.first();
         QVERIFY(iconWindow != 0);
         QCOMPARE(manager.embedInfo(iconWindow), (QList<uint32_t> {0, 1})); // version 0, mapped
+        // the tray maps the icon once it has taken it in: mapped before, a GTK tray races its
+        // reparenting and gives the icon a slot one pixel wide
+        QTest::qWait(200);
+        QVERIFY(!manager.isMapped(iconWindow));
 
         manager.stop();
         manager.start();
         requests.clear();
         QTRY_VERIFY((requests += manager.dockRequests()).size() == 1);
         QCOMPARE(requests.first(), iconWindow);
+        manager.embed(iconWindow);
 
         QWindow *iconView = nullptr;
         for (QWindow *window : QGuiApplication::allWindows()) {
