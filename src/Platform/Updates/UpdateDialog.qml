@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // One of the updater's windows: a headline, its text, the release notes of an offer, and the
-// buttons. Closing the window answers as the second button would.
+// buttons. Closing the window, or Esc, answers as the second button would.
 Window {
     id: window
 
@@ -16,6 +16,12 @@ Window {
     minimumHeight: 130
     color: palette.window
     onClosing: dialog.finish(false)
+
+    // Esc answers as closing the window does
+    Shortcut {
+        sequence: StandardKey.Cancel
+        onActivated: window.dialog.finish(false)
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -24,6 +24,7 @@ private Q_SLOTS:
         QTest::newRow("Install Update") << "accept" << true;
         QTest::newRow("Later") << "reject" << false;
         QTest::newRow("window closed") << "close" << false;
+        QTest::newRow("Esc") << "escape" << false;
         QTest::newRow("replaced by an error") << "replace" << false;
     }
 
@@ -52,6 +53,10 @@ private Q_SLOTS:
             dialog->finish(answer == u"accept");
         } else if (answer == u"close") {
             window->close();
+        } else if (answer == u"escape") {
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(window, Qt::Key_Escape);
         } else {
             driver.showError(QStringLiteral("The download failed."));
             QVERIFY(driver.window() != window);
