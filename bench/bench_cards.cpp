@@ -13,7 +13,7 @@
 
 #include "Widgets/Payloads/WidgetKind.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -134,5 +134,5 @@ BENCHMARK(BM_PayloadToFirstFrame)
 
 int main(int argc, char **argv)
 {
-    return runScreenBenchmarks<QApplication>(argc, argv);
+    return runScreenBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -19,7 +19,7 @@
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -375,5 +375,5 @@ BENCHMARK(BM_IslandFramesWhileGatewayLoaded)
 
 int main(int argc, char **argv)
 {
-    return runScreenBenchmarks<QApplication>(argc, argv);
+    return runScreenBenchmarks<QGuiApplication>(argc, argv);
 }

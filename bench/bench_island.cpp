@@ -15,7 +15,7 @@
 #include "Platform/Desktop/AppWindows.h"
 #include "Platform/Desktop/PanelWindow.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -179,5 +179,5 @@ BENCHMARK(BM_ShadowPaintGrowingFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    return runScreenBenchmarks<QApplication>(argc, argv);
+    return runScreenBenchmarks<QGuiApplication>(argc, argv);
 }

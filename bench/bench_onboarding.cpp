@@ -7,7 +7,7 @@
 #include "Onboarding/Kit/DemoScene.h"
 #include "Onboarding/Kit/DemoSceneRenderer.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -76,5 +76,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     brimletImportQmlPlugins();
-    return runBenchmarks<QApplication>(argc, argv);
+    return runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -8,7 +8,7 @@
 #include "BenchMain.h"
 #include "Onboarding/OnboardingVideoExporter.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -78,5 +78,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     brimletImportQmlPlugins();
-    return runBenchmarks<QApplication>(argc, argv);
+    return runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -13,7 +13,7 @@
 #include "Platform/Process/SingleInstance.h"
 #include "Settings/DesktopStyle.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -52,14 +52,14 @@ int main(int argc, char *argv[])
 
     QElapsedTimer applicationTimer;
     applicationTimer.start();
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const qint64 applicationMicros = applicationTimer.nsecsElapsed() / 1000;
     StartupProbe::mark("application");
-    QApplication::setApplicationName(QStringLiteral("Brimlet"));
-    QApplication::setOrganizationName(QStringLiteral("Brimlet"));
-    QApplication::setApplicationVersion(QStringLiteral(BRIMLET_VERSION));
+    QGuiApplication::setApplicationName(QStringLiteral("Brimlet"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Brimlet"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(BRIMLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.brimlet.Brimlet"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 
     const LaunchRequest request = LaunchRequest::parse(QCoreApplication::arguments());
     switch (request.kind) {

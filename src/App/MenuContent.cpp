@@ -2,11 +2,10 @@
 
 #include "AppDelegate.h"
 #include "Platform/Desktop/AppActivation.h"
+#include "Platform/Desktop/TrayMenuModel.h"
 #include "Platform/Updates/Updater.h"
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
 
 MenuContent::MenuContent(AppDelegate *appDelegate, Updater *updater, QObject *parent)
     : QObject(parent)
@@ -22,25 +21,27 @@ TrayIcon &MenuContent::tray()
         return *m_tray;
     m_tray = std::make_unique<TrayIcon>(QIcon(QStringLiteral(":/icons/sparkles.svg")),
                                         QStringLiteral("Brimlet"));
-    QMenu *items = m_tray->menu();
-    items->addAction(QStringLiteral("Open Island"), this, [this] {
-        if (m_appDelegate)
-            m_appDelegate->toggleIsland();
+    TrayMenuModel *items = m_tray->menu();
+    items->addItem(QStringLiteral("Open Island"), [delegate = m_appDelegate] {
+        if (delegate)
+            delegate->toggleIsland();
     });
-    items->addAction(QStringLiteral("Settings"), this, [this] {
-        if (m_appDelegate)
-            m_appDelegate->openSettingsWindow(SettingsPane::Claude);
+    items->addItem(QStringLiteral("Settings"), [delegate = m_appDelegate] {
+        if (delegate)
+            delegate->openSettingsWindow(SettingsPane::Claude);
     });
-    m_checkForUpdatesAction = items->addAction(QStringLiteral("Check for Updates…"), this, [this] {
-        AppActivation::shared().activate();
-        if (m_updater)
-            m_updater->checkForUpdates();
+    m_checkForUpdatesId
+        = items->addItem(QStringLiteral("Check for Updates…"), [updater = m_updater] {
+              AppActivation::shared().activate();
+              if (updater)
+                  updater->checkForUpdates();
+          });
+    items->setEnabled(m_checkForUpdatesId, m_checkUpdates.canCheckForUpdates());
+    connect(&m_checkUpdates, &CheckForUpdatesViewModel::canCheckForUpdatesChanged, this, [this] {
+        m_tray->menu()->setEnabled(m_checkForUpdatesId, m_checkUpdates.canCheckForUpdates());
     });
-    m_checkForUpdatesAction->setEnabled(m_checkUpdates.canCheckForUpdates());
-    connect(&m_checkUpdates, &CheckForUpdatesViewModel::canCheckForUpdatesChanged, this,
-            [this] { m_checkForUpdatesAction->setEnabled(m_checkUpdates.canCheckForUpdates()); });
     items->addSeparator();
-    items->addAction(QStringLiteral("Quit"), qApp, &QCoreApplication::quit);
+    items->addItem(QStringLiteral("Quit"), [] { QCoreApplication::quit(); });
     return *m_tray;
 }
 

@@ -9,15 +9,13 @@
 #include <memory>
 
 class AppDelegate;
-class QAction;
-class QMenu;
+class TrayMenuModel;
 class Updater;
 
 // The tray icon's menu: "Open Island", "Settings", "Check for Updates…", a divider and "Quit".
 // The update item is enabled exactly while the updater can start a check. The icon and its menu
 // are made when first shown or asked for: the program's start shows them after the island's
-// first frame, which waits neither for the menu (the first widget, with its style) nor for the
-// tray host.
+// first frame, which waits neither for the menu nor for the tray host.
 class MenuContent : public QObject
 {
     Q_OBJECT
@@ -25,12 +23,7 @@ class MenuContent : public QObject
 public:
     MenuContent(AppDelegate *appDelegate, Updater *updater, QObject *parent = nullptr);
 
-    QMenu *menu() { return tray().menu(); }
-    QAction *checkForUpdatesAction()
-    {
-        tray();
-        return m_checkForUpdatesAction;
-    }
+    TrayMenuModel *menu() { return tray().menu(); }
     // Puts the icon in the tray; without a tray host that is said once on stderr.
     void show();
     bool isShown() const { return m_tray && m_tray->isShown(); }
@@ -42,5 +35,5 @@ private:
     QPointer<Updater> m_updater;
     CheckForUpdatesViewModel m_checkUpdates;
     std::unique_ptr<TrayIcon> m_tray;
-    QAction *m_checkForUpdatesAction = nullptr;
+    int m_checkForUpdatesId = 0;
 };

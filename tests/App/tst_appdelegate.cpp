@@ -10,6 +10,7 @@
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/OnboardingFlowModel.h"
 #include "Platform/Desktop/AppActivation.h"
+#include "Platform/Desktop/TrayMenuModel.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/Defaults.h"
 #include "Platform/Input/GlobalHotkey.h"
@@ -27,11 +28,9 @@
 #include "FakeNotificationBackend.h"
 #include "Screenshot.h"
 
-#include <QAction>
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QMenu>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -49,13 +48,10 @@ const KeyCombination AltSpace{Qt::Key_Space, Qt::AltModifier};
 const char *const Switches[] = {"BRIMLET_RUN_GATE", "BRIMLET_SHOW_ONBOARDING_DEMOS",
                                 "BRIMLET_EXPORT_ONBOARDING_VIDEOS"};
 
-QAction *menuItem(QMenu *menu, const QString &text)
+// Chooses the menu's item as a click on it would.
+bool choose(TrayMenuModel *menu, const QString &text)
 {
-    for (QAction *action : menu->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
+    return menu->activate(menu->rowOfText(text));
 }
 
 } // namespace
@@ -233,19 +229,18 @@ private Q_SLOTS:
         launch();
         auto updater = makeUpdater();
         MenuContent menu(m_delegate.get(), updater.get());
-        QAction *openIsland = menuItem(menu.menu(), QStringLiteral("Open Island"));
-        QVERIFY(openIsland);
+        const QString openIsland = QStringLiteral("Open Island");
 
         QVERIFY(m_backend->press(AltSpace));
         QCOMPARE(state(), IslandState::Idle); // the hot key hops through the event loop
         QTRY_COMPARE(state(), IslandState::Listening);
 
         m_clock->advance(100ms);
-        openIsland->trigger();
+        QVERIFY(choose(menu.menu(), openIsland));
         QCOMPARE(state(), IslandState::Listening);
 
         m_clock->advance(300ms);
-        openIsland->trigger();
+        QVERIFY(choose(menu.menu(), openIsland));
         QCOMPARE(state(), IslandState::Idle);
     }
 
@@ -254,9 +249,10 @@ private Q_SLOTS:
         launch();
         auto updater = makeUpdater();
         MenuContent menu(m_delegate.get(), updater.get());
+        TrayMenuModel *items = menu.menu();
         QStringList texts;
-        for (QAction *action : menu.menu()->actions())
-            texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        for (int row = 0; row < items->count(); ++row)
+            texts << (items->item(row).separator ? QStringLiteral("—") : items->item(row).text);
         QCOMPARE(texts, (QStringList{QStringLiteral("Open Island"), QStringLiteral("Settings"),
                                      QStringLiteral("Check for Updates…"), QStringLiteral("—"),
                                      QStringLiteral("Quit")}));
@@ -267,11 +263,12 @@ private Q_SLOTS:
         QVERIFY(saveScreenshot(icon, QStringLiteral("tray-icon.png")));
 
         // No feed: the updater cannot check; a configured feed enables the item at once.
-        QVERIFY(!menu.checkForUpdatesAction()->isEnabled());
+        const int updates = items->rowOfText(QStringLiteral("Check for Updates…"));
+        QVERIFY(!items->isEnabled(updates));
         m_defaults->setValue(Updater::FeedUrlKey, QStringLiteral("https://updates.invalid/feed"));
-        QVERIFY(menu.checkForUpdatesAction()->isEnabled());
+        QVERIFY(items->isEnabled(updates));
         m_defaults->remove(Updater::FeedUrlKey);
-        QVERIFY(!menu.checkForUpdatesAction()->isEnabled());
+        QVERIFY(!items->isEnabled(updates));
     }
 
     void everyWayInLandsOnItsPane_data()
@@ -301,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(state(), IslandState::Listening);
 
         if (way == u"tray")
-            menuItem(menu.menu(), QStringLiteral("Settings"))->trigger();
+            QVERIFY(choose(menu.menu(), QStringLiteral("Settings")));
         else if (way == u"action")
             m_delegate->handleAction(AppDelegate::OpenSettingsAction);
         else if (way == u"link")
@@ -560,7 +557,7 @@ private Q_SLOTS:
         QVERIFY(!app.menu().isShown());
         QVERIFY(services.wait());
         QVERIFY(app.menu().isShown());
-        QCOMPARE(app.menu().menu()->actions().size(), 5);
+        QCOMPARE(app.menu().menu()->count(), 5);
     }
 
     void secondLaunchActionsShareTheToggle()

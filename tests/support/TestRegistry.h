@@ -13,7 +13,7 @@ class QObject;
 namespace BrimletTests {
 
 enum class AppKind {
-    Gui,  // QApplication, as QTEST_MAIN makes one
+    Gui,  // QGuiApplication, as QTEST_MAIN makes one without Qt Widgets
     Core, // QCoreApplication, as QTEST_GUILESS_MAIN
     None, // no application object, as QTEST_APPLESS_MAIN
 };

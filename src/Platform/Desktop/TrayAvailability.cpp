@@ -1,13 +1,14 @@
 #include "TrayAvailability.h"
 
+#include "XEmbedTraySelection.h"
+
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QGuiApplication>
-#include <QSystemTrayIcon>
 
 namespace {
 
@@ -26,11 +27,12 @@ TrayAvailability::TrayAvailability(bool available, QObject *parent)
 
 TrayAvailability::TrayAvailability()
 {
-    // Qt answers once per process (for the StatusNotifierItem host it keeps its first answer);
-    // later changes are read from the bus.
-    m_available = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-        && QSystemTrayIcon::isSystemTrayAvailable();
+    // The first answer is asked while waiting (the texts that read it are about to be shown);
+    // later changes come from the bus and from the X root window.
     QDBusConnection bus = QDBusConnection::sessionBus();
+    m_available = hasXEmbedTray() || (bus.isConnected() && hasStatusNotifierHost(bus));
+    connect(&XEmbedTraySelection::shared(), &XEmbedTraySelection::managerAppeared, this,
+            &TrayAvailability::refresh);
     if (!bus.isConnected())
         return;
     auto *watcher = new QDBusServiceWatcher(WatcherService, bus,
@@ -39,6 +41,29 @@ TrayAvailability::TrayAvailability()
     for (const char *signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
         bus.connect(WatcherService, WatcherPath, WatcherService, QString::fromLatin1(signal), this,
                     SLOT(refresh()));
+}
+
+bool TrayAvailability::hasXEmbedTray()
+{
+    return XEmbedTraySelection::shared().managerWindow() != 0;
+}
+
+bool TrayAvailability::hasStatusNotifierHost(QDBusConnection bus)
+{
+    if (!bus.interface() || !bus.interface()->isServiceRegistered(WatcherService))
+        return false;
+    const QDBusMessage reply = bus.call(hostRegisteredQuery());
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+QDBusMessage TrayAvailability::hostRegisteredQuery()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        WatcherService, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << WatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    return get;
 }
 
 TrayAvailability &TrayAvailability::shared()
@@ -64,16 +89,21 @@ void TrayAvailability::setAvailable(bool available)
 
 void TrayAvailability::refresh()
 {
+    if (hasXEmbedTray()) {
+        setAvailable(true);
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        setAvailable(false);
+        return;
+    }
     // Asked without blocking: the answer comes from another program's event loop.
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        WatcherService, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    get << WatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
-    auto *call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
+    auto *call = new QDBusPendingCallWatcher(bus.asyncCall(hostRegisteredQuery()), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
         call->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *call;
         // No watcher on the bus, or one that cannot tell: no host to show the icon.
-        setAvailable(!reply.isError() && reply.value().variant().toBool());
+        setAvailable(hasXEmbedTray() || (!reply.isError() && reply.value().variant().toBool()));
     });
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 
 // Whether the desktop shows tray icons: a StatusNotifierItem host (KDE, most panels, GNOME with
-// an extension) or an XEmbed tray. Plain GNOME shows none, and then the tray menu is out of
+// an extension) registered with the watcher on the session bus, or an XEmbed tray manager owning
+// the X screen's tray selection. Plain GNOME shows none, and then the tray menu is out of
 // reach; texts that send the user to that menu read this to name a way that exists instead.
 class TrayAvailability : public QObject
 {
@@ -29,6 +32,9 @@ private Q_SLOTS:
 
 private:
     TrayAvailability();
+    static bool hasXEmbedTray();
+    static bool hasStatusNotifierHost(QDBusConnection bus);
+    static QDBusMessage hostRegisteredQuery();
 
     bool m_available = false;
 };

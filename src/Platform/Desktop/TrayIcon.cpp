@@ -1,37 +1,45 @@
 #include "TrayIcon.h"
 
+#include "DBusMenuExporter.h"
 #include "Platform/Process/Logging.h"
+#include "StatusNotifierItem.h"
 #include "TrayAvailability.h"
+#include "TrayMenuModel.h"
+#include "TrayMenuWindow.h"
+#include "XEmbedTrayIcon.h"
+#include "XEmbedTraySelection.h"
 
-#include <QCursor>
-#include <QMenu>
-#include <QSystemTrayIcon>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// A host gives points in the screen's pixels; Qt's coordinates are scaled by the screen's ratio.
+QPoint fromScreenPixels(const QPoint &pixels)
+{
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect native(screen->geometry().topLeft(), screen->geometry().size() * ratio);
+        if (native.contains(pixels))
+            return native.topLeft() + (pixels - native.topLeft()) / ratio;
+    }
+    return pixels;
+}
+
+} // namespace
 
 TrayIcon::TrayIcon(const QIcon &icon, const QString &toolTip, QObject *parent)
     : QObject(parent)
-    , m_menu(std::make_unique<QMenu>())
-    , m_icon(std::make_unique<QSystemTrayIcon>(icon))
+    , m_icon(icon)
+    , m_toolTip(toolTip)
+    , m_menu(std::make_unique<TrayMenuModel>())
 {
-    m_icon->setToolTip(toolTip);
-    m_icon->setContextMenu(m_menu.get());
-    connect(m_icon.get(), &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
-                    m_menu->popup(QCursor::pos());
-            });
 }
 
 TrayIcon::~TrayIcon() = default;
-
-QMenu *TrayIcon::menu() const
-{
-    return m_menu.get();
-}
-
-bool TrayIcon::isShown() const
-{
-    return m_icon->isVisible();
-}
 
 bool TrayIcon::isTrayAvailable() const
 {
@@ -40,9 +48,9 @@ bool TrayIcon::isTrayAvailable() const
 
 bool TrayIcon::show()
 {
-    // Shown even without a host: Qt registers the icon when a tray appears later.
-    m_icon->show();
-    if (isTrayAvailable())
+    m_shown = true;
+    attach();
+    if (m_host != Host::None || isTrayAvailable())
         return true;
     if (!m_reportedMissingTray) {
         m_reportedMissingTray = true;
@@ -53,4 +61,71 @@ bool TrayIcon::show()
                   "action).");
     }
     return false;
+}
+
+void TrayIcon::attach()
+{
+    if (!m_watching) {
+        m_watching = true;
+        // A tray that comes later (or comes back) gets the icon then.
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected()) {
+            auto *watcher
+                = new QDBusServiceWatcher(StatusNotifierItem::WatcherService, bus,
+                                          QDBusServiceWatcher::WatchForRegistration, this);
+            connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &TrayIcon::attach);
+        }
+        connect(&XEmbedTraySelection::shared(), &XEmbedTraySelection::managerAppeared, this,
+                &TrayIcon::attach);
+    }
+    if (m_host == Host::StatusNotifier)
+        return; // the item registers again by itself
+    if (!attachStatusNotifier())
+        attachXEmbed();
+}
+
+bool TrayIcon::attachStatusNotifier()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()
+        || !bus.interface()->isServiceRegistered(StatusNotifierItem::WatcherService))
+        return false;
+    if (!m_dbusMenu) {
+        m_dbusMenu = std::make_unique<DBusMenuExporter>(m_menu.get());
+        m_dbusMenu->exportOn(bus, StatusNotifierItem::MenuPath);
+    }
+    if (!m_statusNotifier) {
+        m_statusNotifier = std::make_unique<StatusNotifierItem>(
+            QGuiApplication::desktopFileName().isEmpty() ? m_toolTip.toLower()
+                                                         : QGuiApplication::desktopFileName(),
+            m_icon, m_toolTip);
+        connect(m_statusNotifier.get(), &StatusNotifierItem::menuRequested, this,
+                [this](const QPoint &pixels) { openMenu(fromScreenPixels(pixels)); });
+    }
+    if (!m_statusNotifier->start())
+        return false;
+    m_xembed.reset();
+    m_host = Host::StatusNotifier;
+    return true;
+}
+
+bool TrayIcon::attachXEmbed()
+{
+    if (!XEmbedTraySelection::shared().managerWindow())
+        return false;
+    if (!m_xembed) {
+        m_xembed = std::make_unique<XEmbedTrayIcon>(m_icon, m_toolTip);
+        connect(m_xembed.get(), &XEmbedTrayIcon::clicked, this, &TrayIcon::openMenu);
+    }
+    if (!m_xembed->dock())
+        return false;
+    m_host = Host::XEmbed;
+    return true;
+}
+
+void TrayIcon::openMenu(const QPoint &globalPos)
+{
+    if (!m_menuWindow)
+        m_menuWindow = std::make_unique<TrayMenuWindow>(m_menu.get());
+    m_menuWindow->popup(globalPos);
 }

@@ -1,28 +1,27 @@
 #include "UpdaterUserDriver.h"
 
+#include "UpdateDialog.h"
+
 #include <QCoroSignal>
 #include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QUrl>
-#include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
-// Resolves once per offer: when the dialog finishes, or is destroyed without finishing.
+const QUrl DialogView(QStringLiteral("qrc:/updates/UpdateDialog.qml"));
+
+// Resolves once per offer: when the dialog is answered, or goes without an answer.
 class OfferOutcome : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit OfferOutcome(QDialog *dialog)
+    explicit OfferOutcome(UpdateDialog *dialog)
     {
-        connect(dialog, &QDialog::finished, this,
-                [this](int result) { decide(result == QDialog::Accepted); });
+        connect(dialog, &UpdateDialog::finished, this, &OfferOutcome::decide);
         connect(dialog, &QObject::destroyed, this, [this] { decide(false); });
     }
 
@@ -42,70 +41,61 @@ private:
 
 } // namespace
 
+DialogUpdaterUserDriver::DialogUpdaterUserDriver() = default;
+
 DialogUpdaterUserDriver::~DialogUpdaterUserDriver()
 {
-    delete m_dialog.data();
+    delete m_window.data();
 }
 
-void DialogUpdaterUserDriver::replaceDialog(QDialog *dialog)
+void DialogUpdaterUserDriver::show(UpdateDialog *dialog)
 {
-    if (m_dialog) {
-        m_dialog->reject(); // a waiting offer resolves as declined
-        m_dialog->deleteLater();
+    if (m_window) {
+        if (m_dialog)
+            m_dialog->finish(false); // a waiting offer resolves as declined
+        m_window->deleteLater();
     }
+    // The engine comes with the first of these windows: most runs never show one.
+    if (!m_engine)
+        m_engine = std::make_unique<QQmlEngine>();
+    QQmlComponent component(m_engine.get(), DialogView);
+    QObject *view = component.createWithInitialProperties(
+        {{QStringLiteral("dialog"), QVariant::fromValue<QObject *>(dialog)}});
+    auto *window = qobject_cast<QWindow *>(view);
+    if (!window) {
+        qWarning("%s", qPrintable(component.errorString()));
+        delete view;
+        dialog->finish(false);
+        delete dialog;
+        return;
+    }
+    dialog->setParent(window);
+    QObject::connect(dialog, &UpdateDialog::finished, window, [window] {
+        window->close();
+        window->deleteLater();
+    });
+    m_window = window;
     m_dialog = dialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    window->show();
+    window->raise();
+    window->requestActivate();
 }
 
 void DialogUpdaterUserDriver::showUpToDate(const QString &currentVersion)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Software Update"),
-                                QStringLiteral("You're up to date!"), QMessageBox::Ok);
-    box->setInformativeText(
-        QStringLiteral("Brimlet %1 is the newest version available.").arg(currentVersion));
-    replaceDialog(box);
+    show(UpdateDialog::upToDate(currentVersion));
 }
 
 void DialogUpdaterUserDriver::showError(const QString &message)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Software Update"),
-                                QStringLiteral("Brimlet could not update."), QMessageBox::Ok);
-    box->setInformativeText(message);
-    replaceDialog(box);
+    show(UpdateDialog::error(message));
 }
 
 QCoro::Task<bool> DialogUpdaterUserDriver::offerUpdate(UpdateRelease release, QString currentVersion)
 {
-    auto *dialog = new QDialog;
-    dialog->setWindowTitle(QStringLiteral("Software Update"));
-    dialog->resize(480, 360);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *headline = new QLabel(QStringLiteral("A new version of Brimlet is available!"));
-    QFont bold = headline->font();
-    bold.setBold(true);
-    headline->setFont(bold);
-    layout->addWidget(headline);
-    auto *detail = new QLabel(QStringLiteral("Brimlet %1 is available — you have %2. Would you "
-                                             "like to install it now?")
-                                  .arg(release.version, currentVersion));
-    detail->setTextFormat(Qt::PlainText);
-    detail->setWordWrap(true);
-    layout->addWidget(detail);
-    auto *notes = new QPlainTextEdit(release.notes);
-    notes->setReadOnly(true);
-    layout->addWidget(notes, 1);
-    auto *buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("Install Update"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Later"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-
+    UpdateDialog *dialog = UpdateDialog::offer(release.version, currentVersion, release.notes);
     OfferOutcome outcome(dialog);
-    replaceDialog(dialog);
+    show(dialog);
     co_return co_await qCoro(&outcome, &OfferOutcome::decided);
 }
 

@@ -4,11 +4,15 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QWindow>
 
-class QDialog;
+#include <memory>
 
-// What the updater shows the user. The standard driver uses small dialogs of its own; tests
-// answer with a fake.
+class QQmlEngine;
+class UpdateDialog;
+
+// What the updater shows the user. The standard driver uses small windows of its own
+// (UpdateDialog); tests answer with a fake.
 class UpdaterUserDriver
 {
 public:
@@ -22,14 +26,22 @@ public:
 class DialogUpdaterUserDriver : public UpdaterUserDriver
 {
 public:
+    DialogUpdaterUserDriver();
     ~DialogUpdaterUserDriver() override;
     void showUpToDate(const QString &currentVersion) override;
     void showError(const QString &message) override;
     QCoro::Task<bool> offerUpdate(UpdateRelease release, QString currentVersion) override;
 
+    // The window on screen, if any (tests).
+    QWindow *window() const { return m_window.data(); }
+
 private:
-    void replaceDialog(QDialog *dialog);
-    QPointer<QDialog> m_dialog; // one updater window at a time
+    // Shows the dialog in place of the one on screen, which is answered "Later".
+    void show(UpdateDialog *dialog);
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    QPointer<QWindow> m_window; // one updater window at a time
+    QPointer<UpdateDialog> m_dialog;
 };
 
 // Hands a verified package to the system's package installer. Brimlet never runs the package

@@ -5,8 +5,8 @@
 
 #include "TestRegistry.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QObject>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +21,7 @@ std::unique_ptr<QCoreApplication> makeApplication(AppKind kind, int &argc, char 
 {
     switch (kind) {
     case AppKind::Gui: {
-        auto *gui = new QApplication(argc, argv);
+        auto *gui = new QGuiApplication(argc, argv);
         gui->setAttribute(Qt::AA_Use96Dpi, true);
         return std::unique_ptr<QCoreApplication>(gui);
     }
