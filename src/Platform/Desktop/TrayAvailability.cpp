@@ -1,5 +1,6 @@
 #include "TrayAvailability.h"
 
+#include "StatusNotifierItem.h"
 #include "XEmbedTraySelection.h"
 
 #include <QDBusConnection>
@@ -14,8 +15,8 @@ namespace {
 
 TrayAvailability *g_override = nullptr;
 
-const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString &WatcherService = StatusNotifierItem::WatcherService;
+const QString &WatcherPath = StatusNotifierItem::WatcherPath;
 
 } // namespace
 
