@@ -22,8 +22,7 @@ Flickable {
     property bool appeared: false
     // After a scroll to the bottom, content that keeps growing (laid out over the next frames)
     // stays followed until the user scrolls away from the end.
-    property bool followsBottom: false
-    property bool scrollingItself: false
+    readonly property alias followsBottom: follower.followsBottom
 
     clip: true
     interactive: isScrollEnabled
@@ -43,10 +42,12 @@ Flickable {
         contentY = 0
     }
     function scrollToBottom() {
-        scrollingItself = true
-        contentY = Math.max(contentHeight - height, 0)
-        scrollingItself = false
-        followsBottom = true
+        follower.scrollToBottom()
+    }
+    ScrollEndFollower {
+        id: follower
+        flickable: chrome
+        enabled: chrome.autoScrollEnabled && !chrome.pinToTop
     }
     FocusInView {
         flickable: chrome
@@ -55,15 +56,6 @@ Flickable {
     function scrollToItem(item) {
         const y = item.mapToItem(body, 0, 0).y + anchorHeight
         contentY = Math.max(Math.min(y, contentHeight - height), 0)
-    }
-
-    onContentYChanged: {
-        if (!scrollingItself)
-            followsBottom = followsBottom && contentY >= contentHeight - height - 2
-    }
-    onContentHeightChanged: {
-        if (followsBottom && autoScrollEnabled && !pinToTop)
-            Qt.callLater(scrollToBottom)
     }
 
     onAutoScrollTriggerChanged: {
