@@ -47,12 +47,17 @@ void NotchRootModel::followAnswerEnd()
     // written); what is made ahead for a follow-up waits until that is done.
     m_answerEnd = std::make_unique<QuietMoment>([this] {
         m_answerEnd.release()->deleteLater();
-        m_answerSettled = true;
         // The script engine's garbage, collected now while nothing else happens, is not
         // collected in the step that asks the follow-up, which makes the next answer's screen.
         if (QQmlEngine *engine = qmlEngine(this))
             engine->collectGarbage();
-        refresh();
+        // What is made ahead waits for the quiet moment after: the collection and the making
+        // would together fill more than a frame.
+        m_answerEnd = std::make_unique<QuietMoment>([this] {
+            m_answerEnd.release()->deleteLater();
+            m_answerSettled = true;
+            refresh();
+        });
     });
 }
 
