@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <array>
@@ -504,6 +505,13 @@ QRegion IslandShadows::resizedArea(const QSizeF &from, const QSizeF &to) const
     return beyondCorner(from, to,
                         QPointF(smaller.width() - reachValue - radii.top - radii.bottom - reach - 2,
                                 smaller.height() - reachValue - radii.bottom - reach - 2));
+}
+
+QSizeF IslandShadows::roomToGrow() const
+{
+    if (!window())
+        return {};
+    return QSizeF(window()->size()) + 2 * QSizeF(reachValue, reachValue);
 }
 
 void IslandShadows::paint(QPainter *painter)
