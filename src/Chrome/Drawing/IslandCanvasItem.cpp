@@ -162,7 +162,9 @@ void IslandCanvasItem::timerEvent(QTimerEvent *event)
             resized();
     } else if (event->timerId() == m_release.timerId()) {
         m_release.stop();
-        releaseBeyondItem();
+        // given back where the pixels are drawn, which may be another thread
+        m_releaseDue = true;
+        QQuickItem::update();
     } else {
         QQuickItem::timerEvent(event);
     }
@@ -368,6 +370,8 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     }
     if (m_repaintAll || !m_drawnSize.isValid())
         m_drawnSize = size();
+    if (std::exchange(m_releaseDue, false))
+        releaseBeyondItem();
     // the pixels drawn for the size they show, which may have crept on since
     const QSize pixels(int(std::ceil(m_drawnSize.width() * dpr)),
                        int(std::ceil(m_drawnSize.height() * dpr)));

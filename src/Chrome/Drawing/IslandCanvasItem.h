@@ -95,16 +95,17 @@ private:
     // repaints what moved between the size last drawn and the item's
     void resized();
 
-    // gives back the pages of an image mapped from the system below the rows it shows
+    // gives back the pages of an image mapped from the system below the rows it shows (from
+    // updatePaintNode(), where the pixels are drawn)
     void releaseBeyondItem();
 
     // timers without objects of their own: the answer makes tiles by the dozen at once
     QBasicTimer m_settled;
     QBasicTimer m_release;
+    bool m_releaseDue = false; // the release waits for the next updatePaintNode()
     int m_imagesMade = 0;
     bool m_mapped = false; // the image's pages are the system's own, given back on their own
-    // the window thread's pixels; only updatePaintNode() draws into it (releaseBeyondItem() gives
-    // back pages below what it shows)
+    // the window thread's pixels; only updatePaintNode() touches it
     QImage m_image;
     // the image's rows from here down were never written: still transparent
     int m_zeroFrom = 0;
