@@ -89,8 +89,9 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
+        // a number of milliseconds, fractions too (8.33: a frame at 120 Hz)
         bool logged = false;
-        m_logAboveMs = qEnvironmentVariableIntValue("BRIMLET_BENCH_STALL_LOG", &logged);
+        m_logAboveMs = qEnvironmentVariable("BRIMLET_BENCH_STALL_LOG").toDouble(&logged);
         if (!logged)
             m_logAboveMs = -1;
         connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -160,7 +161,7 @@ private:
     double m_longestBusyBefore = 0;
     double m_longestBusyAfter = 0;
     int m_overFrame = 0;
-    int m_logAboveMs = -1;
+    double m_logAboveMs = -1;
 };
 
 // Runs the event loop for `ms` milliseconds.

@@ -116,6 +116,7 @@ private Q_SLOTS:
     void creepingSizeRepaintsOnceSettled();
     void shadowsFadingUnseenRepaintOnceSettled();
     void canvasGrowsWhereItLies();
+    void openingReusesTheClosedIslandsImages();
     void backgroundDrawsAsNewAfterResizing_data();
     void backgroundDrawsAsNewAfterResizing();
     void resizingRepaintsAllThatMoves_data();
@@ -731,6 +732,84 @@ void TestIslandChrome::canvasGrowsWhereItLies()
     }
     QCOMPARE(QColor(shown.pixel(90, 356)), QColor(Qt::black)); // below it
     QCOMPARE(QColor(shown.pixel(90, 10)), QColor(Qt::black)); // above it
+}
+
+// An island that opens frame by frame draws its shadows and background into the images they
+// had while it was closed, and draws each frame as ones made at that size; once closed again for
+// a while and opened anew, the same.
+void TestIslandChrome::openingReusesTheClosedIslandsImages()
+{
+    const double reach = IslandShadows::reachValue;
+    struct Shown
+    {
+        QQuickWindow window;
+        IslandShadows shadows {window.contentItem()};
+        IslandBackground background {window.contentItem()};
+    };
+    auto place = [&](Shown &shown, const QSizeF &size) {
+        shown.background.setPosition(QPointF((640 - size.width()) / 2, 0));
+        shown.background.setSize(size);
+        shown.shadows.setPosition(shown.background.position() - QPointF(reach, reach));
+        shown.shadows.setSize(size + 2 * QSizeF(reach, reach));
+    };
+    auto show = [&](Shown &shown, const QSizeF &size) {
+        shown.window.setColor(QColor(70, 90, 120));
+        shown.window.resize(640, 600);
+        shown.shadows.setExpanded(1);
+        place(shown, size);
+        shown.window.show();
+        return QTest::qWaitForWindowExposed(&shown.window);
+    };
+    auto drawnAt = [&](Shown &shown, const QSizeF &size) {
+        QSignalSpy swapped(&shown.window, &QQuickWindow::frameSwapped);
+        place(shown, size);
+        shown.window.update();
+        return swapped.wait(2000) ? shown.window.grabWindow() : QImage();
+    };
+    const QSizeF closed(185.5, 32);
+    const QSizeF open(600, 452.5);
+    Shown island;
+    QVERIFY(show(island, closed));
+    QTRY_COMPARE(island.shadows.imagesMade(), 1);
+    QTRY_COMPARE(island.background.imagesMade(), 1);
+
+    auto opens = [&] {
+        constexpr int frames = 24;
+        for (int k = 1; k <= frames; ++k) {
+            // eased as a spring opens: large steps first, small ones last
+            const double t = 1 - std::pow(1 - double(k) / frames, 3);
+            const QSizeF size = closed + (open - closed) * t;
+            QImage drawn = drawnAt(island, size);
+            if (drawn.isNull())
+                return false;
+            if (k % 8 == 0) {
+                // the last steps creep by less than can be seen, and are drawn once settled
+                QTest::qWait(2 * IslandCanvasItem::settleMs);
+                drawn = island.window.grabWindow();
+                drawn.save(outputDir()
+                           + QStringLiteral("/opening-%1-%2x.png")
+                                 .arg(k)
+                                 .arg(island.window.devicePixelRatio()));
+                Shown made;
+                const QImage fresh = show(made, size) ? drawnAt(made, size) : QImage();
+                if (fresh != drawn) {
+                    qWarning() << "drawn otherwise than a new one at" << size;
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    QVERIFY(opens());
+    QCOMPARE(island.shadows.imagesMade(), 1);
+    QCOMPARE(island.background.imagesMade(), 1);
+
+    // closed long enough to give back what it no longer shows, then opened again
+    QVERIFY(!drawnAt(island, closed).isNull());
+    QTest::qWait(IslandCanvasItem::releaseMs + 200);
+    QVERIFY(opens());
+    QCOMPARE(island.shadows.imagesMade(), 1);
+    QCOMPARE(island.background.imagesMade(), 1);
 }
 
 void TestIslandChrome::backgroundDrawsAsNewAfterResizing_data()

@@ -45,38 +45,6 @@ QRect BandedFill::wholePixelClip(const QPainter &painter)
     return area & whole;
 }
 
-namespace {
-
-// How many rows above a band its image also holds. Qt rounds a vertex that lies above an image's
-// first row otherwise than the same vertex lower down, and a segment's every row follows from both
-// its ends: each segment that reaches into the band (as Qt flattens the path, within its curves'
-// control points) has to start inside the band's image. Upright lines are exempt: every row of
-// one is covered the same.
-int reachAbove(const QPainterPath &path, const QTransform &transform)
-{
-    double reach = 0;
-    QPointF at;
-    for (int k = 0; k < path.elementCount(); ++k) {
-        const QPainterPath::Element e = path.elementAt(k);
-        const QPointF to = transform.map(QPointF(e));
-        if (e.isLineTo() && to.x() != at.x()) {
-            reach = std::max(reach, std::abs(to.y() - at.y()));
-        } else if (e.isCurveTo() && k + 2 < path.elementCount()) {
-            const QPointF control = transform.map(QPointF(path.elementAt(k + 1)));
-            const QPointF end = transform.map(QPointF(path.elementAt(k + 2)));
-            const auto [low, high] = std::minmax({at.y(), to.y(), control.y(), end.y()});
-            reach = std::max(reach, high - low);
-            at = end;
-            k += 2;
-            continue;
-        }
-        at = to;
-    }
-    return int(std::ceil(reach)) + 1;
-}
-
-} // namespace
-
 std::vector<int> BandedFill::bandHeights(const QPainterPath &path, const QTransform &transform,
                                          const QRect &area)
 {
@@ -121,7 +89,7 @@ std::vector<int> BandedFill::bandHeights(const QPainterPath &path, const QTransf
 
 void BandedFill::fillPath(QPainter &painter, const QPainterPath &path, const QBrush &brush)
 {
-    inBands(painter, path, 0, [&](QPainter &p) { p.fillPath(path, brush); });
+    inBands(painter, path, [&](QPainter &p) { p.fillPath(path, brush); });
 }
 
 void BandedFill::strokePath(QPainter &painter, const QPainterPath &path, const QPen &pen)
@@ -130,15 +98,12 @@ void BandedFill::strokePath(QPainter &painter, const QPainterPath &path, const Q
         painter.strokePath(path, pen);
         return;
     }
-    // Qt fills the stroke's outline: about this one, whose segments may lie a little otherwise
-    // (its curves are offset in steps of their own), hence a few rows more above each band.
+    // Qt fills the stroke's outline: its rows are the ones to band
     QPainterPathStroker stroker(pen);
-    constexpr int slack = 2;
-    inBands(painter, stroker.createStroke(path), slack,
-            [&](QPainter &p) { p.strokePath(path, pen); });
+    inBands(painter, stroker.createStroke(path), [&](QPainter &p) { p.strokePath(path, pen); });
 }
 
-void BandedFill::inBands(QPainter &painter, const QPainterPath &outline, int slack,
+void BandedFill::inBands(QPainter &painter, const QPainterPath &outline,
                          const std::function<void(QPainter &)> &draw)
 {
     const QRect clip = painter.brushOrigin().isNull() ? wholePixelClip(painter) : QRect();
@@ -160,17 +125,16 @@ void BandedFill::inBands(QPainter &painter, const QPainterPath &outline, int sla
         draw(painter); // one band, or a colour table that is not shared
         return;
     }
-    const int reach = reachAbove(outline, transform) + slack;
     uchar *const bits = image.bits();
     int top = area.top();
     for (const int rows : heights) {
-        const int from = std::max(top - reach, 0);
-        QImage band(bits + qsizetype(from) * image.bytesPerLine(), image.width(), top + rows - from,
-                    image.bytesPerLine(), image.format());
+        // From the image's top, unmoved: a curve drawn moved by some rows is flattened with other
+        // rounding, and its antialiased edge comes out a level apart here and there.
+        QImage band(bits, image.width(), top + rows, image.bytesPerLine(), image.format());
         QPainter p(&band);
         // only the band's rows are drawn: the rows above it are not handed to the blend
-        p.setClipRect(QRect(area.left(), top - from, area.width(), rows));
-        p.setTransform(transform * QTransform::fromTranslate(0, -from));
+        p.setClipRect(QRect(area.left(), top, area.width(), rows));
+        p.setTransform(transform);
         p.setRenderHints(painter.renderHints());
         p.setCompositionMode(painter.compositionMode());
         p.setOpacity(painter.opacity());

@@ -17,9 +17,9 @@ class QTransform;
 // than all the rest of the first frame's drawing). The rows are taken in bands whose spans stay
 // under that count: an antialiased edge gives a span for each pixel it crosses, so a band is
 // short where the outline runs nearly level (a rounded corner at a high scale) and up to
-// bandRows rows where it runs upright. Each band is an image of its own sharing the rows' memory
-// (from a little above the band), drawn with the painter's transform moved by whole rows, so the
-// pixels are those one fill of the whole path gives.
+// bandRows rows where it runs upright. Each band is drawn on the image from its first row, with
+// the painter's own transform and clipped to the band's rows, so the pixels are those one fill of
+// the whole path gives, wherever the bands start.
 class BandedFill
 {
 public:
@@ -50,8 +50,8 @@ public:
 
 private:
     // Calls `draw` once for each band of the rows `outline` covers, with a painter like
-    // `painter` whose image is the band's (from `slack` rows more above it than the outline's
-    // segments reach), or once with `painter` where the drawing cannot be banded.
-    static void inBands(QPainter &painter, const QPainterPath &outline, int slack,
+    // `painter` clipped to the band's rows of the same image, or once with `painter` where the
+    // drawing cannot be banded.
+    static void inBands(QPainter &painter, const QPainterPath &outline,
                         const std::function<void(QPainter &)> &draw);
 };

@@ -185,6 +185,11 @@ QRegion IslandBackground::resizedArea(const QSizeF &from, const QSizeF &to) cons
                                 smaller.height() - bottom - 2));
 }
 
+QSizeF IslandBackground::roomToGrow() const
+{
+    return window() ? QSizeF(window()->size()) : QSizeF();
+}
+
 const QImage &IslandBackground::layerColumn(double height, qreal dpr)
 {
     // Without the wash, the layers' rows above a height are the same for any taller one with

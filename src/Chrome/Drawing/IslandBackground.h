@@ -50,6 +50,8 @@ public:
     // A new width only moves the outline's right-hand corners, a new height with the same bands
     // its bottom.
     QRegion resizedArea(const QSizeF &from, const QSizeF &to) const override;
+    // as large as the window
+    QSizeF roomToGrow() const override;
     // The part to repaint for radii other than those last drawn: the columns of the outline's
     // sides and corners on the left and on the right, as wide as they are at either radii (none
     // when they meet: all of it then).

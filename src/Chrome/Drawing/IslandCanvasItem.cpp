@@ -19,9 +19,10 @@
 
 namespace {
 
-// Large pages: a fresh image is written whole soon after it is made, and taking its memory from
-// the system two megabytes at a time costs a small part of taking it a page at a time.
-constexpr std::size_t largePage = std::size_t(2) << 20;
+// A fresh image larger than this is mapped from the system's zero pages rather than allocated
+// and cleared: it comes transparent, and its memory is taken a page at a time as it is drawn
+// into (an item given room to grow takes none for the room it has not grown into yet).
+constexpr std::size_t mappedFrom = std::size_t(1) << 20;
 
 struct Mapping
 {
@@ -36,32 +37,22 @@ void unmap(void *info)
     delete mapping;
 }
 
-// An image of `size` pixels, premultiplied ARGB. From a megabyte on, its memory is mapped on a
-// large page boundary and asked to be backed by large pages; it then comes transparent (`clear`).
+// An image of `size` pixels, premultiplied ARGB; `clear` tells whether it comes transparent.
+// No large pages are asked for: the first write to one has the system zero (and maybe compact
+// memory for) two megabytes at once, in the middle of a frame.
 QImage newImage(const QSize &size, bool &clear)
 {
     clear = false;
     const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
-    if (bytes < largePage / 2)
+    if (bytes < mappedFrom)
         return QImage(size, QImage::Format_ARGB32_Premultiplied);
-    const std::size_t length = (bytes + largePage - 1) / largePage * largePage;
-    // room to start at a boundary, given back right after
-    void *mapped = mmap(nullptr, length + largePage, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    void *start = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED)
         return QImage(size, QImage::Format_ARGB32_Premultiplied);
-    const auto at = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (at + largePage - 1) / largePage * largePage;
-    if (aligned > at)
-        munmap(mapped, aligned - at);
-    if (const std::uintptr_t end = at + length + largePage; end > aligned + length)
-        munmap(reinterpret_cast<void *>(aligned + length), end - (aligned + length));
-    void *start = reinterpret_cast<void *>(aligned);
-    madvise(start, length, MADV_HUGEPAGE);
     clear = true; // the system's fresh pages are zero
     return QImage(static_cast<uchar *>(start), size.width(), size.height(),
                   qsizetype(size.width()) * 4, QImage::Format_ARGB32_Premultiplied, unmap,
-                  new Mapping {start, length});
+                  new Mapping {start, bytes});
 }
 
 // The image nodes showing the item's pixels, a band of rows each, and the texture made of them,
@@ -169,57 +160,36 @@ void IslandCanvasItem::timerEvent(QTimerEvent *event)
             updateAll();
         else
             resized();
-    } else if (event->timerId() == m_prefault.timerId()) {
-        prefaultStep();
+    } else if (event->timerId() == m_release.timerId()) {
+        m_release.stop();
+        // given back where the pixels are drawn, which may be another thread
+        m_releaseDue = true;
+        QQuickItem::update();
     } else {
         QQuickItem::timerEvent(event);
     }
 }
 
-void IslandCanvasItem::prefaultFrom(int row)
+void IslandCanvasItem::releaseBeyondItem()
 {
-    m_prefaultRow = row;
-    if (m_prefaultRow < m_image.height())
-        m_prefault.start(prefaultIntervalMs, this);
-    else
-        m_prefault.stop();
-}
-
-void IslandCanvasItem::prefaultStep()
-{
+    if (!m_mapped || m_image.isNull())
+        return;
+    const qreal dpr = m_image.devicePixelRatio();
+    // the rows shown (those drawn for a size the item crept from, too) and the one past them
+    const double shown = std::max(height(), m_drawnSize.isValid() ? m_drawnSize.height() : 0.0);
+    const int rows = std::min(int(std::ceil(shown * dpr)) + 1, m_image.height());
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
     const auto base = reinterpret_cast<std::uintptr_t>(m_image.constBits());
     const std::uintptr_t end = base + std::size_t(m_image.height()) * m_image.bytesPerLine();
     const std::uintptr_t from
-        = (base + std::size_t(std::max(m_prefaultRow, 0)) * m_image.bytesPerLine()) / page * page;
-    const std::uintptr_t to = std::min(end, from + prefaultBytes);
-    // Pages made present (zero, as fresh ones are) without their contents being touched; a
-    // system that cannot leaves them to be faulted in as they are drawn.
-    if (m_image.isNull() || from >= end
-        || madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE) != 0) {
-        m_prefault.stop();
+        = (base + std::size_t(rows) * m_image.bytesPerLine() + page - 1) / page * page;
+    if (from >= end
+        || madvise(reinterpret_cast<void *>(from), end - from, MADV_DONTNEED) != 0)
         return;
-    }
-    m_prefaultRow = int((to - base) / std::size_t(m_image.bytesPerLine()));
-    if (to >= end)
-        m_prefault.stop();
+    // the pages given back read as zero again: transparent from the first row wholly in them
+    const auto firstZero = int((from - base + m_image.bytesPerLine() - 1) / m_image.bytesPerLine());
+    m_zeroFrom = std::min(m_zeroFrom, firstZero);
 }
-
-namespace {
-
-// The nearest offset at or before `pixel` (in device pixels) that the painter's move by it in
-// points gives back exactly once scaled to device pixels: a painter so moved draws every pixel as
-// one on the whole image would. Any offset is at a ratio of one or two; at 1.25 every fifth.
-int exactOrigin(int pixel, qreal dpr)
-{
-    for (int at = std::max(pixel, 0); at > 0; --at) {
-        if (at / dpr * dpr == at)
-            return at;
-    }
-    return 0;
-}
-
-} // namespace
 
 void IslandCanvasItem::paintInBands(QImage &image, const QRect &area,
                                     const std::function<void(QPainter &)> &paint)
@@ -228,21 +198,22 @@ void IslandCanvasItem::paintInBands(QImage &image, const QRect &area,
     if (bounded.isEmpty())
         return;
     const qreal dpr = image.devicePixelRatio();
-    const int left = exactOrigin(bounded.left(), dpr);
     uchar *const bits = image.bits();
-    for (int top = bounded.top(); top <= bounded.bottom(); top += bandRows) {
-        const QRect band(bounded.left(), top, bounded.width(),
-                         std::min(bandRows, bounded.bottom() + 1 - top));
-        const QPoint origin(left, exactOrigin(top, dpr));
-        QImage part(bits + qsizetype(origin.y()) * image.bytesPerLine()
-                        + qsizetype(origin.x()) * 4,
-                    band.right() + 1 - origin.x(), band.bottom() + 1 - origin.y(),
-                    image.bytesPerLine(), image.format());
+    // Each band's painter draws on the image's rows from the top down to the band's last one,
+    // unmoved, and is clipped to the band: a curve drawn moved by some rows is flattened with
+    // other rounding and edges its antialiasing a level apart here and there, so only a painter
+    // that is never moved gives a part painted on its own the pixels of a whole repaint. The
+    // bands lie on a grid of bandRows from the image's top, whatever part is painted.
+    for (int top = bounded.top(); top <= bounded.bottom();) {
+        const int next = std::min(top / bandRows * bandRows + bandRows, bounded.bottom() + 1);
+        const QRect band(bounded.left(), top, bounded.width(), next - top);
+        QImage part(bits, band.right() + 1, band.bottom() + 1, image.bytesPerLine(),
+                    image.format());
         part.setDevicePixelRatio(dpr);
         QPainter painter(&part);
-        painter.translate(-QPointF(origin) / dpr);
         painter.setClipRect(QRectF(QPointF(band.topLeft()) / dpr, QSizeF(band.size()) / dpr));
         paint(painter);
+        top = next;
     }
 }
 
@@ -343,6 +314,8 @@ void IslandCanvasItem::geometryChange(const QRectF &newGeometry, const QRectF &o
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() == oldGeometry.size())
         return;
+    if (newGeometry.height() < oldGeometry.height() && m_mapped && !roomToGrow().isEmpty())
+        m_release.start(releaseMs, this);
     // A size creeping to its end by less than can be seen (a spring's tail) shows the pixels
     // drawn for the size before, as they are, until it settles.
     const QSizeF step = newGeometry.size() - m_drawnSize;
@@ -386,6 +359,7 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     if (shownPixels.isEmpty() || !window() || drawsNothing()) {
         delete node;
         m_image = QImage();
+        m_mapped = false;
         m_repaintAll = true;
         m_drawnSize = QSizeF();
         return nullptr;
@@ -396,6 +370,8 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     }
     if (m_repaintAll || !m_drawnSize.isValid())
         m_drawnSize = size();
+    if (std::exchange(m_releaseDue, false))
+        releaseBeyondItem();
     // the pixels drawn for the size they show, which may have crept on since
     const QSize pixels(int(std::ceil(m_drawnSize.width() * dpr)),
                        int(std::ceil(m_drawnSize.height() * dpr)));
@@ -404,41 +380,43 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     QRect repaint;
     QRegion repaints; // or these parts of it
     QRect wiped; // made transparent before the repaint (the rectangle that holds it)
+    // the room the item asks for, which its image keeps however small the item
+    const QSize room = (roomToGrow() * dpr).toSize().expandedTo(QSize(0, 0));
+    const QSize roomy(std::max(capacityFor(pixels.width(), true), room.width()),
+                      std::max(capacityFor(pixels.height(), true), room.height()));
     if (m_image.width() < pixels.width() || m_image.height() < pixels.height()
-        || m_image.devicePixelRatio() != dpr
-        || m_image.width() > 2 * capacityFor(pixels.width(), true)
-        || m_image.height() > 2 * capacityFor(pixels.height(), true)) {
+        || m_image.devicePixelRatio() != dpr || m_image.width() > 2 * roomy.width()
+        || m_image.height() > 2 * roomy.height()) {
         // a new image: what it holds beyond the item is never shown
         node->dropTexture();
         // A side that grows gets room to grow on: as much as the window shows, or half as much
-        // more, so an island that opens frame by frame makes its images once or twice. A side
-        // that did not outgrow its room keeps it (unless far too large): an island that grows
-        // both ways, each a little every frame, would otherwise take room on one side and lose
-        // it on the other with each new image, and make one nearly every frame.
+        // more, so an island that opens frame by frame makes its images once or twice (an item
+        // that asks for room, never). A side that did not outgrow its room keeps it (unless far
+        // too large): an island that grows both ways, each a little every frame, would otherwise
+        // take room on one side and lose it on the other with each new image, and make one
+        // nearly every frame.
         const bool grown = !m_image.isNull();
         const QSize shown = (QSizeF(window()->size()) * dpr).toSize();
-        auto side = [grown](int needed, int had, int windowSide) {
+        auto side = [grown](int needed, int had, int windowSide, int asked) {
+            const int least = std::max(capacityFor(needed, false), capacityFor(asked, false));
             if (!grown)
-                return capacityFor(needed, false);
+                return least;
             if (needed <= had)
-                return had > 2 * capacityFor(needed, true) ? capacityFor(needed, false) : had;
-            return std::max(capacityFor(needed, true), capacityFor(windowSide, false));
+                return had > 2 * std::max(capacityFor(needed, true), asked) ? least : had;
+            return std::max({capacityFor(needed, true), capacityFor(windowSide, false), least});
         };
         bool cleared = false;
-        m_image = newImage(QSize(side(pixels.width(), m_image.width(), shown.width()),
-                                 side(pixels.height(), m_image.height(), shown.height())),
-                           cleared);
+        m_image = newImage(
+            QSize(side(pixels.width(), m_image.width(), shown.width(), room.width()),
+                  side(pixels.height(), m_image.height(), shown.height(), room.height())),
+            cleared);
+        ++m_imagesMade;
+        m_mapped = cleared;
         m_image.setDevicePixelRatio(dpr);
         m_zeroFrom = cleared ? 0 : m_image.height();
         repaint = QRect(QPoint(), pixels);
         wiped = repaint.adjusted(0, 0, 1, 1);
         clear(m_image, wiped, m_zeroFrom);
-        if (cleared) {
-            // the timer belongs to the item's thread, which may not be this one
-            QMetaObject::invokeMethod(
-                this, [this, row = wiped.bottom() + 1] { prefaultFrom(row); },
-                Qt::QueuedConnection);
-        }
     } else if (m_repaintAll) {
         node->dropTexture();
         repaint = QRect(QPoint(), pixels);

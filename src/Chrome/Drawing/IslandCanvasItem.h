@@ -41,6 +41,9 @@ public:
     // a change of a length below this many points counts as one that cannot be seen at once
     static constexpr double unseenChange = 0.05;
     static constexpr int settleMs = 100;
+    // The pages of an item's image below what it shows are given back to the system once it
+    // has kept a smaller height this long (an island that closes may open again at once).
+    static constexpr int releaseMs = 1000;
     // device pixel rows painted at a time
     static constexpr int bandRows = 64;
     // separate parts painted at most; more are painted as the one rectangle that holds them
@@ -53,12 +56,21 @@ public:
     // (reaching as far as the larger of the two): all of it, unless a subclass knows better.
     virtual QRegion resizedArea(const QSizeF &from, const QSizeF &to) const;
 
-    // Calls `paint` once for each band of bandRows device rows of `area` (in device pixels) of
-    // `image`, with a painter drawing in points from the image's top left, clipped to the band:
-    // a painter hands a larger fill or copy to other threads a band each, and waking them costs
-    // more than the band's work here. The painter's device is the band's part of the image (at
-    // its device pixel ratio), so that a path is rasterised only where it crosses the band, not
-    // whole for every band.
+    // The size (in points) the item may grow to while the window keeps its size: its image is
+    // made that large from the first one on, so that growing to it never makes another (which
+    // would then be drawn whole, in the middle of the growth). The room takes memory only where
+    // it is drawn into. None by default: the item's image grows with it.
+    virtual QSizeF roomToGrow() const { return {}; }
+
+    // How many images the item has made for its pixels so far (each new one is drawn whole).
+    int imagesMade() const { return m_imagesMade; }
+
+    // Calls `paint` once for each band of bandRows device rows (counted from the image's top)
+    // that `area` (in device pixels) of `image` reaches, with a painter drawing in points from the
+    // image's top left, clipped to the band: a painter hands a larger fill or copy to other
+    // threads a band each, and waking them costs more than the band's work here. The painter's
+    // device is the image down to the band's last row (at its device pixel ratio), never moved,
+    // so a part painted on its own gets the pixels a whole repaint gives.
     static void paintInBands(QImage &image, const QRect &area,
                              const std::function<void(QPainter &)> &paint);
 
@@ -83,20 +95,18 @@ private:
     // repaints what moved between the size last drawn and the item's
     void resized();
 
-    // An image with room to grow comes as fresh pages of the system: the first drawing into each
-    // would stop to have it made present. After such an image is made, its room below the item
-    // is made present a little at a time (prefaultBytes every prefaultIntervalMs), so that the
-    // item growing into it frame by frame draws into pages that are there.
-    static constexpr std::size_t prefaultBytes = 256 * 1024;
-    static constexpr int prefaultIntervalMs = 8;
-    void prefaultFrom(int row);
-    void prefaultStep();
+    // gives back the pages of an image mapped from the system below the rows it shows (from
+    // updatePaintNode(), where the pixels are drawn)
+    void releaseBeyondItem();
 
     // timers without objects of their own: the answer makes tiles by the dozen at once
     QBasicTimer m_settled;
-    QBasicTimer m_prefault;
-    int m_prefaultRow = 0;
-    QImage m_image; // the window thread's pixels; only updatePaintNode() touches it
+    QBasicTimer m_release;
+    bool m_releaseDue = false; // the release waits for the next updatePaintNode()
+    int m_imagesMade = 0;
+    bool m_mapped = false; // the image's pages are the system's own, given back on their own
+    // the window thread's pixels; only updatePaintNode() touches it
+    QImage m_image;
     // the image's rows from here down were never written: still transparent
     int m_zeroFrom = 0;
     QRegion m_dirty; // in points

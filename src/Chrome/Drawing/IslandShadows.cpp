@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <array>
@@ -331,11 +332,12 @@ QRect plainDrawingArea(const QPainter &painter)
     return BandedFill::wholePixelClip(painter);
 }
 
-// One line of device pixels (`line`, a row or a column of `area`) as the painter's drawImage
-// draws them over transparent ones: the source as it is blended, at the painter's opacity. The
-// line's painter is moved by whole pixels across the line only, so along it every pixel is
-// fetched from the same point. With `coverage`, the source is copied, and each pixel the draw
-// leaves alone stays `untouched`.
+// One line of device pixels (`line`, a row or a column of `area`, from the device's first pixel
+// along it) as the painter's drawImage draws them over transparent ones: the source as it is
+// blended, at the painter's opacity. The line's painter is moved by whole pixels across the line
+// only, so along it every pixel is fetched from the same point as on the device, wherever the
+// clip lies. With `coverage`, the source is copied, and each pixel the draw leaves alone stays
+// `untouched`.
 enum class Line { Blended, Coverage };
 QImage drawnLine(const QPainter &painter, const QRect &area, const QRect &line,
                  const QRectF &target, const QImage &image, const QRectF &source, Line kind)
@@ -387,14 +389,20 @@ void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
     // A smooth stretch of one column gives each row a single value (of one row, each column),
     // so Qt fetches one line of it through the middle, and the line across tells which pixels it
     // covers; each pixel is then blended as drawImage blends it, with the painter's opacity.
-    const QRect column(bounds.left() + bounds.width() / 2, bounds.top(), 1, bounds.height());
-    const QRect row(bounds.left(), bounds.top() + bounds.height() / 2, bounds.width(), 1);
+    // Both lines start at the device's first row and column, as the device's own pixels do: Qt
+    // rounds a smooth fetch's starting point with the painter's translation, so a line drawn
+    // moved along itself could come out a level apart from the device's (as a partial repaint's
+    // clip would move it).
+    const int middleColumn = bounds.left() + bounds.width() / 2;
+    const int middleRow = bounds.top() + bounds.height() / 2;
+    const QRect column(middleColumn, 0, 1, bounds.bottom() + 1);
+    const QRect row(0, middleRow, bounds.right() + 1, 1);
     const QImage values = drawnLine(*painter, area, acrossColumns ? column : row, target, image,
                                     source, Line::Blended);
     const QImage across = drawnLine(*painter, area, acrossColumns ? row : column, target, image,
                                     source, Line::Coverage);
     const auto [from, to] = reached(across);
-    const int middle = acrossColumns ? bounds.width() / 2 : bounds.height() / 2;
+    const int middle = acrossColumns ? middleColumn : middleRow;
     if (middle < from || middle > to) {
         painter->drawImage(target, image, QRectF(source));
         return;
@@ -403,19 +411,18 @@ void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
     const auto *value = reinterpret_cast<const QRgb *>(values.constBits());
     auto blend = [](QRgb &pixel, QRgb s) { pixel = s + byteMul(pixel, 255 - qAlpha(s)); };
     if (acrossColumns) {
-        for (int y = 0; y < bounds.height(); ++y) {
+        for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
             if (value[y] == 0)
                 continue;
-            QRgb *line = reinterpret_cast<QRgb *>(device.scanLine(bounds.top() + y))
-                         + bounds.left();
+            QRgb *line = reinterpret_cast<QRgb *>(device.scanLine(y));
             for (int x = from; x <= to; ++x)
                 blend(line[x], value[y]);
         }
         return;
     }
     for (int y = from; y <= to; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(device.scanLine(bounds.top() + y)) + bounds.left();
-        for (int x = 0; x < bounds.width(); ++x) {
+        QRgb *line = reinterpret_cast<QRgb *>(device.scanLine(y));
+        for (int x = bounds.left(); x <= bounds.right(); ++x) {
             if (value[x] != 0)
                 blend(line[x], value[x]);
         }
@@ -498,6 +505,13 @@ QRegion IslandShadows::resizedArea(const QSizeF &from, const QSizeF &to) const
     return beyondCorner(from, to,
                         QPointF(smaller.width() - reachValue - radii.top - radii.bottom - reach - 2,
                                 smaller.height() - reachValue - radii.bottom - reach - 2));
+}
+
+QSizeF IslandShadows::roomToGrow() const
+{
+    if (!window())
+        return {};
+    return QSizeF(window()->size()) + 2 * QSizeF(reachValue, reachValue);
 }
 
 void IslandShadows::paint(QPainter *painter)

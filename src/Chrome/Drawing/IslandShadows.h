@@ -69,6 +69,8 @@ public:
     // A new size only moves the outline's right-hand corners and its bottom: what lies more than
     // a shadow's reach left of and above them keeps its pixels.
     QRegion resizedArea(const QSizeF &from, const QSizeF &to) const override;
+    // as large as the window, and the reach past it on every side
+    QSizeF roomToGrow() const override;
 
 Q_SIGNALS:
     void shadowsChanged();
