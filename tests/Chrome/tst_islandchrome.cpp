@@ -85,6 +85,14 @@ QString outputDir()
     return dir;
 }
 
+// an island's shadows and background in a window of their own
+struct Shown
+{
+    QQuickWindow window;
+    IslandShadows shadows {window.contentItem()};
+    IslandBackground background {window.contentItem()};
+};
+
 } // namespace
 
 class TestIslandChrome : public QObject
@@ -740,12 +748,6 @@ void TestIslandChrome::canvasGrowsWhereItLies()
 void TestIslandChrome::openingReusesTheClosedIslandsImages()
 {
     const double reach = IslandShadows::reachValue;
-    struct Shown
-    {
-        QQuickWindow window;
-        IslandShadows shadows {window.contentItem()};
-        IslandBackground background {window.contentItem()};
-    };
     auto place = [&](Shown &shown, const QSizeF &size) {
         shown.background.setPosition(QPointF((640 - size.width()) / 2, 0));
         shown.background.setSize(size);
@@ -842,12 +844,6 @@ void TestIslandChrome::backgroundDrawsAsNewAfterResizing()
     QFETCH(bool, shadows);
     const double firstWidth = 400.5;
     const double reach = IslandShadows::reachValue;
-    struct Shown
-    {
-        QQuickWindow window;
-        IslandShadows shadows {window.contentItem()};
-        IslandBackground background {window.contentItem()};
-    };
     auto place = [&](Shown &shown, const QSizeF &size) {
         shown.background.setSize(size);
         shown.shadows.setSize(size + 2 * QSizeF(reach, reach));
