@@ -120,7 +120,6 @@ void TrayMenuWindow::popup(const QPoint &globalPos)
 {
     m_model->reset();
     m_wasActive = false;
-    m_pressedInside = false;
     QScreen *screen = QGuiApplication::screenAt(globalPos);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -199,8 +198,7 @@ void TrayMenuWindow::mouseMoveEvent(QMouseEvent *event)
 void TrayMenuWindow::mousePressEvent(QMouseEvent *event)
 {
     // With the pointer grabbed, a press anywhere on the screen arrives here.
-    m_pressedInside = QRect(QPoint(), size()).contains(event->position().toPoint());
-    if (!m_pressedInside)
+    if (!QRect(QPoint(), size()).contains(event->position().toPoint()))
         close();
 }
 

@@ -47,5 +47,4 @@ private:
 
     QPointer<TrayMenuModel> m_model;
     bool m_wasActive = false;
-    bool m_pressedInside = false;
 };
