@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 QRect BandedFill::wholePixelClip(const QPainter &painter)
 {
@@ -87,9 +88,82 @@ std::vector<int> BandedFill::bandHeights(const QPainterPath &path, const QTransf
     return heights;
 }
 
+QPainterPath BandedFill::withinRows(const QPainterPath &path, const QTransform &transform,
+                                   int top, int bottom)
+{
+    // a row clear of the band on either side, beyond any rounding of the cut below
+    const double from = top - 1;
+    const double to = bottom + 2;
+    auto deviceY = [&](const QPointF &p) { return transform.m22() * p.y() + transform.dy(); };
+    const double edgeA = (from - transform.dy()) / transform.m22();
+    const double edgeB = (to - transform.dy()) / transform.m22();
+    const double low = std::min(edgeA, edgeB); // the slab in the path's own coordinates
+    const double high = std::max(edgeA, edgeB);
+
+    QPainterPath within;
+    within.setFillRule(path.fillRule());
+    const int count = path.elementCount();
+    for (int start = 0; start < count;) {
+        int end = start + 1; // one past this subpath
+        while (end < count && path.elementAt(end).type != QPainterPath::MoveToElement)
+            ++end;
+        const QPointF first = path.elementAt(start);
+        bool open = false; // whether the subpath was begun in `within`
+        auto joinTo = [&](const QPointF &p) {
+            if (!open)
+                within.moveTo(p);
+            else if (within.currentPosition() != p)
+                within.lineTo(p);
+            open = true;
+        };
+        // Each segment, the closing one too: one wholly above or below the rows is left out, an
+        // upright line is cut to the rows, and any other is kept as it is. What is left out runs
+        // on one side of the rows from one kept segment to the next, so the line that joins them
+        // stays there too: every row of the band is crossed by the same edges as before.
+        QPointF at = first;
+        for (int k = start + 1; k <= end; ++k) {
+            const bool closing = k == end;
+            if (closing && at == first)
+                break;
+            const QPainterPath::Element e = closing ? QPainterPath::Element {} : path.elementAt(k);
+            const bool curve = !closing && e.type == QPainterPath::CurveToElement;
+            const QPointF c1 = curve ? QPointF(e) : QPointF();
+            const QPointF c2 = curve ? QPointF(path.elementAt(k + 1)) : QPointF();
+            const QPointF next = closing ? first : curve ? QPointF(path.elementAt(k + 2)) : QPointF(e);
+            double yMin = std::min(deviceY(at), deviceY(next));
+            double yMax = std::max(deviceY(at), deviceY(next));
+            if (curve) {
+                yMin = std::min({yMin, deviceY(c1), deviceY(c2)});
+                yMax = std::max({yMax, deviceY(c1), deviceY(c2)});
+            }
+            if (yMax < from || yMin > to) {
+                // wholly outside
+            } else if (!curve && at.x() == next.x()) {
+                joinTo(QPointF(at.x(), std::clamp(at.y(), low, high)));
+                within.lineTo(QPointF(next.x(), std::clamp(next.y(), low, high)));
+            } else {
+                joinTo(at);
+                if (curve)
+                    within.cubicTo(c1, c2, next);
+                else
+                    within.lineTo(next);
+            }
+            at = next;
+            if (curve)
+                k += 2;
+        }
+        start = end;
+    }
+    return within;
+}
+
 void BandedFill::fillPath(QPainter &painter, const QPainterPath &path, const QBrush &brush)
 {
-    inBands(painter, path, [&](QPainter &p) { p.fillPath(path, brush); });
+    inBands(painter, path, [&](QPainter &p, int top, int bottom) {
+        // the rows above and below the band left out: Qt's rasterizer walks every row of a path
+        // from the device's first down, and a band's device starts at the image's first row
+        p.fillPath(withinRows(path, p.deviceTransform(), top, bottom), brush);
+    });
 }
 
 void BandedFill::strokePath(QPainter &painter, const QPainterPath &path, const QPen &pen)
@@ -100,11 +174,12 @@ void BandedFill::strokePath(QPainter &painter, const QPainterPath &path, const Q
     }
     // Qt fills the stroke's outline: its rows are the ones to band
     QPainterPathStroker stroker(pen);
-    inBands(painter, stroker.createStroke(path), [&](QPainter &p) { p.strokePath(path, pen); });
+    inBands(painter, stroker.createStroke(path),
+            [&](QPainter &p, int, int) { p.strokePath(path, pen); });
 }
 
 void BandedFill::inBands(QPainter &painter, const QPainterPath &outline,
-                         const std::function<void(QPainter &)> &draw)
+                         const std::function<void(QPainter &, int, int)> &draw)
 {
     const QRect clip = painter.brushOrigin().isNull() ? wholePixelClip(painter) : QRect();
     // and a pixel around the outline's bounds for its antialiasing
@@ -115,14 +190,15 @@ void BandedFill::inBands(QPainter &painter, const QPainterPath &outline,
               .adjusted(-1, -1, 1, 1);
     if (area.isEmpty()) {
         if (clip.isNull())
-            draw(painter);
+            draw(painter, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2);
         return;
     }
     auto &image = *static_cast<QImage *>(painter.device());
     const QTransform transform = painter.deviceTransform();
     const std::vector<int> heights = bandHeights(outline, transform, area);
     if (heights.size() <= 1 || image.depth() < 8 || image.format() == QImage::Format_Indexed8) {
-        draw(painter); // one band, or a colour table that is not shared
+        // one band, or a colour table that is not shared
+        draw(painter, area.top(), area.bottom());
         return;
     }
     uchar *const bits = image.bits();
@@ -138,7 +214,7 @@ void BandedFill::inBands(QPainter &painter, const QPainterPath &outline,
         p.setRenderHints(painter.renderHints());
         p.setCompositionMode(painter.compositionMode());
         p.setOpacity(painter.opacity());
-        draw(p);
+        draw(p, top, top + rows - 1);
         top += rows;
     }
 }

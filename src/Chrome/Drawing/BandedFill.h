@@ -48,10 +48,18 @@ public:
     // empty.
     static QRect wholePixelClip(const QPainter &painter);
 
+    // `path` (drawn with `transform`, which scales and moves only) less what cannot reach the
+    // device rows `top` to `bottom`: a fill of it gives those rows every pixel a fill of `path`
+    // gives them. Segments wholly above or below the rows are left out and upright lines are cut
+    // short; every other segment that reaches them is kept as it is.
+    static QPainterPath withinRows(const QPainterPath &path, const QTransform &transform,
+                                   int top, int bottom);
+
 private:
     // Calls `draw` once for each band of the rows `outline` covers, with a painter like
-    // `painter` clipped to the band's rows of the same image, or once with `painter` where the
-    // drawing cannot be banded.
+    // `painter` clipped to the band's rows of the same image and the band's first and last row
+    // (device pixels), or once with `painter` where the drawing cannot be banded (with the rows
+    // it may reach).
     static void inBands(QPainter &painter, const QPainterPath &outline,
-                        const std::function<void(QPainter &)> &draw);
+                        const std::function<void(QPainter &, int, int)> &draw);
 };

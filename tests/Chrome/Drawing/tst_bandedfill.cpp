@@ -11,12 +11,15 @@
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QTest>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+enum class Shape { Outline, Border, Slanted };
 
 // Threads of Qt's pools in this process (they stay a while once started).
 int pooledThreads()
@@ -72,6 +75,8 @@ QString firstDifference(const QImage &actual, const QImage &expected)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Shape)
 
 class TestBandedFill : public QObject
 {
@@ -144,16 +149,29 @@ void TestBandedFill::fillsAsOneFill_data()
     QTest::addColumn<bool>("texture"); // the background's layers, or one colour
     QTest::addColumn<QRect>("clip"); // in device pixels, or none
     QTest::addColumn<qreal>("opacity");
+    QTest::addColumn<Shape>("shape");
     for (const qreal dpr : {1.0, 1.25, 2.0}) {
         const QString at = QStringLiteral(" at %1").arg(dpr);
-        QTest::newRow(qPrintable("colour" + at)) << dpr << false << false << QRect() << 1.0;
-        QTest::newRow(qPrintable("layers" + at)) << dpr << false << true << QRect() << 1.0;
-        QTest::newRow(qPrintable("layers, faded" + at)) << dpr << false << true << QRect() << 0.6;
+        QTest::newRow(qPrintable("colour" + at))
+            << dpr << false << false << QRect() << 1.0 << Shape::Outline;
+        QTest::newRow(qPrintable("layers" + at))
+            << dpr << false << true << QRect() << 1.0 << Shape::Outline;
+        QTest::newRow(qPrintable("layers, faded" + at))
+            << dpr << false << true << QRect() << 0.6 << Shape::Outline;
         QTest::newRow(qPrintable("layers in a band" + at))
-            << dpr << false << true << QRect(7, 69, 301, 64) << 1.0;
-        QTest::newRow(qPrintable("mask" + at)) << dpr << true << false << QRect() << 1.0;
+            << dpr << false << true << QRect(7, 69, 301, 64) << 1.0 << Shape::Outline;
+        QTest::newRow(qPrintable("mask" + at))
+            << dpr << true << false << QRect() << 1.0 << Shape::Outline;
         QTest::newRow(qPrintable("mask in a strip" + at))
-            << dpr << true << false << QRect(211, 3, 97, 700) << 1.0;
+            << dpr << true << false << QRect(211, 3, 97, 700) << 1.0 << Shape::Outline;
+        QTest::newRow(qPrintable("border" + at))
+            << dpr << false << false << QRect() << 0.5 << Shape::Border;
+        QTest::newRow(qPrintable("border in a strip" + at))
+            << dpr << false << true << QRect(300, 0, 120, 700) << 1.0 << Shape::Border;
+        QTest::newRow(qPrintable("slanted, two parts" + at))
+            << dpr << false << false << QRect() << 1.0 << Shape::Slanted;
+        QTest::newRow(qPrintable("slanted in a band" + at))
+            << dpr << true << false << QRect(0, 101, 700, 37) << 1.0 << Shape::Slanted;
     }
 }
 
@@ -166,8 +184,37 @@ void TestBandedFill::fillsAsOneFill()
     QFETCH(bool, texture);
     QFETCH(QRect, clip);
     QFETCH(qreal, opacity);
+    QFETCH(Shape, shape);
     const QRectF outline(3.5, 0.25, 401.25, 330.5);
-    const QPainterPath path = NotchShape::path(outline, 19, 34);
+    const QPainterPath path = [&] {
+        switch (shape) {
+        case Shape::Outline:
+            return NotchShape::path(outline, 19, 34);
+        case Shape::Border: {
+            // the hovered island's border: a ring of short segments, inside and out
+            QPainterPathStroker border;
+            border.setWidth(1);
+            border.setJoinStyle(Qt::MiterJoin);
+            return border.createStroke(NotchShape::path(outline, 19, 34, 0.5));
+        }
+        case Shape::Slanted: {
+            // long slanted edges through many bands, and a second part crossing the first
+            QPainterPath slanted;
+            slanted.setFillRule(Qt::WindingFill);
+            slanted.moveTo(200.3, 0.6);
+            slanted.lineTo(395.2, 160.1);
+            slanted.lineTo(210.7, 329.4);
+            slanted.lineTo(8.4, 170.25);
+            slanted.closeSubpath();
+            slanted.moveTo(40.5, 20.5);
+            slanted.lineTo(40.5, 310.75);
+            slanted.cubicTo(150, 330, 300, 10, 380.5, 90.5);
+            slanted.lineTo(60.25, 20.5);
+            return slanted;
+        }
+        }
+        return QPainterPath();
+    }();
     const QBrush brush = texture ? QBrush(layers(int(outline.bottom() * dpr), dpr))
                                  : QBrush(QColor(10, 20, 30, 200));
     const QSize size = (QSizeF(420, 340) * dpr).toSize();
