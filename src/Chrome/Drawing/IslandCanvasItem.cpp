@@ -445,6 +445,8 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
 
     for (const QRect &part : repaints)
         paintInBands(m_image, part, [this](QPainter &painter) { paint(&painter); });
+    if (!repaints.isEmpty())
+        repainted();
     if (!wiped.isEmpty())
         m_zeroFrom = std::max(m_zeroFrom, std::min(wiped.bottom() + 1, m_image.height()));
     if (!node->texture) {

@@ -49,6 +49,10 @@ public:
     // separate parts painted at most; more are painted as the one rectangle that holds them
     static constexpr int maximumParts = 4;
 
+    // Called once a repaint has painted all its parts: what paint() kept for the bands of one
+    // repaint can go.
+    virtual void repainted() {}
+
     // Whether the item would draw nothing as it is now: it then shows nothing and keeps no pixels.
     virtual bool drawsNothing() const { return false; }
 

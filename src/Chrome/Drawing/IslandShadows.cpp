@@ -12,6 +12,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -345,15 +347,24 @@ QImage drawnLine(const QPainter &painter, const QRect &area, const QRect &line,
     QImage pixels(line.size(), QImage::Format_ARGB32_Premultiplied);
     pixels.fill(kind == Line::Coverage ? untouched : 0);
     QPainter p(&pixels);
-    p.setClipRect(area.translated(-line.topLeft()));
-    p.setTransform(painter.deviceTransform()
-                   * QTransform::fromTranslate(-line.left(), -line.top()));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (kind == Line::Coverage)
         p.setCompositionMode(QPainter::CompositionMode_Source);
     else
         p.setOpacity(painter.opacity());
-    p.drawImage(target, image, source);
+    const QTransform transform
+        = painter.deviceTransform() * QTransform::fromTranslate(-line.left(), -line.top());
+    // A column a few rows at a time, as a canvas paints: a draw over more rows Qt would hand to
+    // its pool of threads. Each row of a column is fetched on its own, wherever the clip starts.
+    const QRect clip = area.translated(-line.topLeft()) & pixels.rect();
+    const int rows = line.width() == 1 ? IslandCanvasItem::bandRows : pixels.height();
+    for (int top = clip.top(); top <= clip.bottom(); top += rows) {
+        // the clip in the line's pixels, then the transform that draws on them
+        p.resetTransform();
+        p.setClipRect(QRect(clip.left(), top, clip.width(), std::min(rows, clip.bottom() + 1 - top)));
+        p.setTransform(transform);
+        p.drawImage(target, image, source);
+    }
     return pixels;
 }
 
@@ -373,44 +384,101 @@ std::pair<int, int> reached(const QImage &pixels)
 
 } // namespace
 
+bool IslandShadows::StretchedLines::Key::operator==(const Key &o) const
+{
+    return image == o.image && target == o.target && source == o.source && opacity == o.opacity
+           && transform == o.transform && deviceWidth == o.deviceWidth;
+}
+
+const IslandShadows::StretchedLines::Line *
+IslandShadows::StretchedLines::find(const Key &key) const
+{
+    for (const auto &[k, line] : m_lines) {
+        if (k == key)
+            return &line;
+    }
+    return nullptr;
+}
+
+const IslandShadows::StretchedLines::Line &IslandShadows::StretchedLines::keep(const Key &key,
+                                                                             Line line)
+{
+    // a repaint draws a few dozen parts at most; a caller that never clears keeps the latest
+    if (m_lines.size() >= 64)
+        m_lines.clear();
+    m_lines.emplace_back(key, std::move(line));
+    return m_lines.back().second;
+}
+
+void IslandShadows::StretchedLines::clear()
+{
+    m_lines.clear();
+    m_lines.shrink_to_fit();
+}
+
 void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
-                                      const QImage &image, const QRect &source)
+                                      const QImage &image, const QRect &source,
+                                      StretchedLines *kept)
 {
     const bool acrossColumns = source.width() == 1; // one column stretched sideways
     const QRect area = image.format() == QImage::Format_ARGB32_Premultiplied
                            && (acrossColumns || source.height() == 1) && painter->opacity() > 0
                            ? plainDrawingArea(*painter)
                            : QRect();
-    const QRect bounds = area & painter->deviceTransform().mapRect(target).toAlignedRect();
-    if (bounds.width() < 2 || bounds.height() < 2) {
+    if (area.isEmpty()) {
         painter->drawImage(target, image, QRectF(source));
         return;
     }
+    // The pixels the stretch reaches on the device, whatever the clip: its columns, and its rows
+    // from the first on (the device may end above the last; a band's does).
+    const int deviceWidth = painter->device()->width();
+    const QRect reach = painter->deviceTransform().mapRect(target).toAlignedRect()
+                        & QRect(0, 0, deviceWidth, std::numeric_limits<int>::max() / 2);
+    if (!(reach & area).isEmpty() && (reach.width() < 2 || reach.height() < 2)) {
+        painter->drawImage(target, image, QRectF(source));
+        return;
+    }
+    if ((reach & area).isEmpty())
+        return; // nothing of it inside the clip
+
     // A smooth stretch of one column gives each row a single value (of one row, each column),
     // so Qt fetches one line of it through the middle, and the line across tells which pixels it
     // covers; each pixel is then blended as drawImage blends it, with the painter's opacity.
-    // Both lines start at the device's first row and column, as the device's own pixels do: Qt
-    // rounds a smooth fetch's starting point with the painter's translation, so a line drawn
-    // moved along itself could come out a level apart from the device's (as a partial repaint's
-    // clip would move it).
-    const int middleColumn = bounds.left() + bounds.width() / 2;
-    const int middleRow = bounds.top() + bounds.height() / 2;
-    const QRect column(middleColumn, 0, 1, bounds.bottom() + 1);
-    const QRect row(0, middleRow, bounds.right() + 1, 1);
-    const QImage values = drawnLine(*painter, area, acrossColumns ? column : row, target, image,
-                                    source, Line::Blended);
-    const QImage across = drawnLine(*painter, area, acrossColumns ? row : column, target, image,
-                                    source, Line::Coverage);
-    const auto [from, to] = reached(across);
-    const int middle = acrossColumns ? middleColumn : middleRow;
-    if (middle < from || middle > to) {
+    // Both lines start at the device's first row and column, as the device's own pixels do, and
+    // are fetched whole, as a draw unclipped fetches them: Qt rounds a smooth fetch's starting
+    // point with the painter's translation and steps on from where a clip starts it, so a line
+    // drawn moved along itself or clipped could come out a level apart from the device's (as a
+    // partial repaint's clip would move or clip it). So the lines do not depend on the clip, and
+    // the bands of one repaint share them.
+    const StretchedLines::Key key {image.cacheKey(), target, source, painter->opacity(),
+                                   painter->deviceTransform(), deviceWidth};
+    const StretchedLines::Line *found = kept ? kept->find(key) : nullptr;
+    StretchedLines::Line made;
+    if (!found) {
+        const int middleColumn = reach.left() + reach.width() / 2;
+        const int middleRow = reach.top() + reach.height() / 2;
+        const QRect column(middleColumn, 0, 1, reach.bottom() + 1);
+        const QRect row(0, middleRow, reach.right() + 1, 1);
+        made.values = drawnLine(*painter, reach, acrossColumns ? column : row, target, image,
+                                source, Line::Blended);
+        const QImage across = drawnLine(*painter, reach, acrossColumns ? row : column, target,
+                                        image, source, Line::Coverage);
+        std::tie(made.from, made.to) = reached(across);
+        const int middle = acrossColumns ? middleColumn : middleRow;
+        made.usable = middle >= made.from && middle <= made.to;
+        found = kept ? &kept->keep(key, std::move(made)) : &made;
+    }
+    if (!found->usable) {
         painter->drawImage(target, image, QRectF(source));
         return;
     }
+    const QRect bounds = reach & area;
     auto &device = *static_cast<QImage *>(painter->device());
-    const auto *value = reinterpret_cast<const QRgb *>(values.constBits());
+    const auto *value = reinterpret_cast<const QRgb *>(found->values.constBits());
     auto blend = [](QRgb &pixel, QRgb s) { pixel = s + byteMul(pixel, 255 - qAlpha(s)); };
     if (acrossColumns) {
+        const int from = std::max(found->from, bounds.left());
+        const int to = std::min(found->to, bounds.right());
         for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
             if (value[y] == 0)
                 continue;
@@ -420,6 +488,8 @@ void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
         }
         return;
     }
+    const int from = std::max(found->from, bounds.top());
+    const int to = std::min(found->to, bounds.bottom());
     for (int y = from; y <= to; ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(device.scanLine(y));
         for (int x = bounds.left(); x <= bounds.right(); ++x) {
@@ -430,7 +500,8 @@ void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
 }
 
 void IslandShadows::drawMask(QPainter *painter, const QRectF &target, const Mask &mask,
-                             const QImage &image, bool stretchThroughDrawImage)
+                             const QImage &image, bool stretchThroughDrawImage,
+                             StretchedLines *kept)
 {
     // The core in up to three spans each way: the part before its middle line, the middle line
     // stretched over the lines it stands for, and the rest.
@@ -465,7 +536,7 @@ void IslandShadows::drawMask(QPainter *painter, const QRectF &target, const Mask
             // the middle row or column stretched along a side (the middle pixel stretched over
             // the inside is a plain fill already)
             if (!stretchThroughDrawImage && (source.width() == 1) != (source.height() == 1)) {
-                drawStretchedLine(painter, part, image, source);
+                drawStretchedLine(painter, part, image, source, kept);
                 continue;
             }
             painter->drawImage(part, image, QRectF(source));
@@ -514,6 +585,11 @@ QSizeF IslandShadows::roomToGrow() const
     return QSizeF(window()->size()) + 2 * QSizeF(reachValue, reachValue);
 }
 
+void IslandShadows::repainted()
+{
+    m_lines.clear();
+}
+
 void IslandShadows::paint(QPainter *painter)
 {
     const QSizeF island(width() - 2 * reachValue, height() - 2 * reachValue);
@@ -537,9 +613,10 @@ void IslandShadows::paint(QPainter *painter)
         const QRectF target = m.rect.translated(reachValue + it->x, reachValue + it->y);
         painter->setOpacity(it->opacity);
         if (it->color.rgb() == QColor(Qt::black).rgb())
-            drawMask(painter, target, m, m.image, m_stretchThroughDrawImage);
+            drawMask(painter, target, m, m.image, m_stretchThroughDrawImage, &m_lines);
         else
-            drawMask(painter, target, m, tintedOnce(m, it->color), m_stretchThroughDrawImage);
+            drawMask(painter, target, m, tintedOnce(m, it->color), m_stretchThroughDrawImage,
+                     &m_lines);
     }
     painter->setOpacity(1);
 }

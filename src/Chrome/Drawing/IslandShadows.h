@@ -2,12 +2,15 @@
 
 #include <QHash>
 #include <QImage>
+#include <QTransform>
 #include "IslandCanvasItem.h"
 #include "IslandShadowSet.h"
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Draws the island's shadows and glows (IslandShadowSet) behind it. The item extends `reach`
 // points past the island on every side and draws the outline inside that margin. It takes no
@@ -59,13 +62,46 @@ public:
     void setPhase(double v);
     double reach() const { return reachValue; }
 
+    // The lines drawStretchedLine() fetched, kept for the bands of one repaint: every band draws
+    // the same stretched parts, and a part's lines do not depend on the band.
+    class StretchedLines
+    {
+    public:
+        void clear();
+
+    private:
+        friend class IslandShadows;
+        struct Key
+        {
+            qint64 image = 0;
+            QRectF target;
+            QRect source;
+            double opacity = 0;
+            QTransform transform;
+            int deviceWidth = 0;
+            bool operator==(const Key &) const;
+        };
+        struct Line
+        {
+            QImage values; // the stretch's blended pixels along it, from the device's first
+            int from = 0; // the first and last pixel it covers across, on the device
+            int to = -1;
+            bool usable = false; // else drawn through drawImage
+        };
+        const Line *find(const Key &key) const;
+        const Line &keep(const Key &key, Line line);
+        std::vector<std::pair<Key, Line>> m_lines;
+    };
+
     // Draws `source`, one column or one row of `image` (premultiplied ARGB), stretched smoothly
-    // over `target`, giving every pixel drawImage gives it: when the painter only blends over such
-    // an image, a line of it is fetched and blended along the stretch in place.
+    // over `target`, giving every pixel drawImage gives it unclipped: when the painter only blends
+    // over such an image, a line of it is fetched and blended along the stretch in place. With
+    // `kept`, the lines fetched are kept there for the next band of the same repaint.
     static void drawStretchedLine(QPainter *painter, const QRectF &target, const QImage &image,
-                                  const QRect &source);
+                                  const QRect &source, StretchedLines *kept = nullptr);
 
     void paint(QPainter *painter) override;
+    void repainted() override;
     // A new size only moves the outline's right-hand corners and its bottom: what lies more than
     // a shadow's reach left of and above them keeps its pixels.
     QRegion resizedArea(const QSizeF &from, const QSizeF &to) const override;
@@ -95,7 +131,8 @@ private:
     // The mask's image in `color`, made once for the bands that follow.
     static const QImage &tintedOnce(const Mask &mask, const QColor &color);
     static void drawMask(QPainter *painter, const QRectF &target, const Mask &mask,
-                         const QImage &image, bool stretchThroughDrawImage);
+                         const QImage &image, bool stretchThroughDrawImage,
+                         StretchedLines *kept);
     struct Outline
     {
         QSizeF size;
@@ -123,6 +160,7 @@ private:
 
     Outline m_outline;
     QHash<int, Mask> m_masks;
+    StretchedLines m_lines; // for the bands of the repaint under way
     // the shadows as the pixels show them, once painted
     std::optional<IslandShadowSet::Shadows> m_drawnShadows;
     // every stretched part through drawImage, as the reference the tests compare with
