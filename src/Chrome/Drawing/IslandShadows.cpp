@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSysInfo>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -16,6 +17,10 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -305,16 +310,57 @@ const QImage &IslandShadows::tintedOnce(const Mask &mask, const QColor &color)
 
 namespace {
 
-// Qt's 8-bit product of the four channels of `x` with `a`, rounded as its blend rounds it.
-inline QRgb byteMul(QRgb x, uint a)
+// A channel's 8-bit product with `keep`, rounded as Qt's blend rounds it (exact for 255).
+inline uchar byteMul(uchar channel, uint keep)
 {
-    uint t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
-    x &= 0xff00ff00;
-    return x | t;
+    const uint t = channel * keep;
+    return uchar((t + (t >> 8) + 0x80) >> 8);
+}
+
+#if defined(__SSE2__)
+// the same for sixteen channels, each step in 16 bits
+inline __m128i byteMul(__m128i channels, __m128i keepLow, __m128i keepHigh)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    auto product = [&](__m128i c, __m128i k) {
+        const __m128i t = _mm_mullo_epi16(c, k);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    return _mm_packus_epi16(product(_mm_unpacklo_epi8(channels, zero), keepLow),
+                            product(_mm_unpackhi_epi8(channels, zero), keepHigh));
+}
+#endif
+
+// The byte of a pixel (premultiplied ARGB, as the machine stores it) that holds its alpha.
+constexpr int alphaByte = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0;
+
+// `source` blended over `n` bytes of premultiplied pixels at `pixels`, each byte kept by its own
+// share of 255 (255 less the alpha of its source pixel), or by `uniform` for all when `keep` is
+// null: what Qt's blend gives the pixels, sixteen bytes at a time where the processor can.
+void blendOver(uchar *pixels, const uchar *source, const uchar *keep, uint uniform, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i all = _mm_set1_epi16(short(uniform));
+    for (; i + 16 <= n; i += 16) {
+        __m128i keepLow = all;
+        __m128i keepHigh = all;
+        if (keep) {
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i *>(keep + i));
+            keepLow = _mm_unpacklo_epi8(k, zero);
+            keepHigh = _mm_unpackhi_epi8(k, zero);
+        }
+        auto *at = reinterpret_cast<__m128i *>(pixels + i);
+        const __m128i kept = byteMul(_mm_loadu_si128(at), keepLow, keepHigh);
+        const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + i));
+        // premultiplied: a channel of the source and what is kept under it add up to 255 at most
+        _mm_storeu_si128(at, _mm_add_epi8(over, kept));
+    }
+#endif
+    for (; i < n; ++i)
+        pixels[i] = uchar(source[i] + byteMul(pixels[i], keep ? keep[i] : uniform));
 }
 
 // Not a premultiplied colour (a channel above the alpha): marks the pixels a draw left alone.
@@ -474,29 +520,38 @@ void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
     }
     const QRect bounds = reach & area;
     auto &device = *static_cast<QImage *>(painter->device());
+    uchar *const bits = device.bits();
+    const qsizetype stride = device.bytesPerLine();
+    auto row = [&](int y) { return bits + y * stride + std::ptrdiff_t(bounds.left()) * 4; };
     const auto *value = reinterpret_cast<const QRgb *>(found->values.constBits());
-    auto blend = [](QRgb &pixel, QRgb s) { pixel = s + byteMul(pixel, 255 - qAlpha(s)); };
     if (acrossColumns) {
+        // one value a row
         const int from = std::max(found->from, bounds.left());
         const int to = std::min(found->to, bounds.right());
+        if (from > to)
+            return;
+        const int n = (to - from + 1) * 4;
+        std::vector<uchar> repeated(static_cast<std::size_t>(n));
         for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
-            if (value[y] == 0)
+            const QRgb s = value[y];
+            if (s == 0)
                 continue;
-            QRgb *line = reinterpret_cast<QRgb *>(device.scanLine(y));
-            for (int x = from; x <= to; ++x)
-                blend(line[x], value[y]);
+            std::fill_n(reinterpret_cast<QRgb *>(repeated.data()), n / 4, s);
+            blendOver(row(y) + std::ptrdiff_t(from - bounds.left()) * 4, repeated.data(), nullptr,
+                      255 - qAlpha(s), n);
         }
         return;
     }
+    // one value a column, the same on every row
+    const int n = bounds.width() * 4;
+    const auto *line = reinterpret_cast<const uchar *>(value + bounds.left());
+    std::vector<uchar> shares(static_cast<std::size_t>(n));
+    for (int x = 0; x < n; ++x)
+        shares[std::size_t(x)] = uchar(255 - line[x / 4 * 4 + alphaByte]);
     const int from = std::max(found->from, bounds.top());
     const int to = std::min(found->to, bounds.bottom());
-    for (int y = from; y <= to; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(device.scanLine(y));
-        for (int x = bounds.left(); x <= bounds.right(); ++x) {
-            if (value[x] != 0)
-                blend(line[x], value[x]);
-        }
-    }
+    for (int y = from; y <= to; ++y)
+        blendOver(row(y), line, shares.data(), 0, n);
 }
 
 void IslandShadows::drawMask(QPainter *painter, const QRectF &target, const Mask &mask,
