@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -35,6 +36,11 @@ void boxPass(const uint16_t *src, uint16_t *dst, int length, int lines, std::ptr
              std::ptrdiff_t lineStride, int r)
 {
     const uint32_t width = 2 * uint32_t(r) + 1;
+    // (sum + width / 2) / width without a division for every sample: with a multiplier rounded up
+    // by less than the divisor, and 2^shift at least 2^32 times the divisor, the product gives
+    // every quotient of a number below 2^32 exactly
+    const int shift = 32 + std::bit_width(width - 1);
+    const uint64_t multiplier = ((uint64_t(1) << shift) + width - 1) / width;
     for (int l = 0; l < lines; ++l) {
         const uint16_t *s = src + l * lineStride;
         uint16_t *d = dst + l * lineStride;
@@ -44,7 +50,7 @@ void boxPass(const uint16_t *src, uint16_t *dst, int length, int lines, std::ptr
         for (int i = 0; i < length; ++i) {
             if (i + r < length)
                 sum += s[(i + r) * step];
-            d[i * step] = uint16_t((sum + width / 2) / width);
+            d[i * step] = uint16_t(((sum + width / 2) * multiplier) >> shift);
             if (i - r >= 0)
                 sum -= s[(i - r) * step];
         }
