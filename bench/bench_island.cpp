@@ -4,10 +4,12 @@
 // - one syncPointerFromScreen() on a pointer move, with the real panel (the pointer query is an
 //   X round trip) and with the controller's rules alone;
 // - one paint of the island's shadows: a frame of the launch cue (glows whose radius and colour
-//   animate over an unchanged outline) and a frame of the island growing (every blur redone).
+//   animate over an unchanged outline) and a frame of the island growing (every blur redone);
+// - a frame of the opening island's canvases (shadows and background), at a scale of 1 and 2.
 
 #include "BenchMain.h"
 #include "IslandTestSupport.h"
+#include "Chrome/Drawing/IslandBackground.h"
 #include "Chrome/Drawing/IslandShadows.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchPanel.h"
@@ -24,6 +26,9 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -174,6 +179,61 @@ void BM_ShadowPaintGrowingFrame(benchmark::State &state)
     compareWithFrame(state);
 }
 BENCHMARK(BM_ShadowPaintGrowingFrame)->Unit(benchmark::kMicrosecond);
+
+// A frame of the island opening, as its canvases repaint it: the shadows whole (they deepen as
+// it opens), the background where its new size and radii moved the outline, each cleared and
+// painted in bands into an image with room to grow, at the display's scale (1 and 2), from the
+// closed pill to the open island over 25 frames with the opening's radii.
+void BM_OpeningCanvasFrame(benchmark::State &state)
+{
+    const qreal dpr = qreal(state.range(0));
+    IslandShadows shadows;
+    IslandBackground background;
+    background.setNotchHeight(32);
+    const QSizeF margins = 2 * QSizeF(shadows.reach(), shadows.reach());
+    const QSizeF open(600, 452.5);
+    QImage shadowPixels(((open + margins) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage backgroundPixels((open * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    for (QImage *image : {&shadowPixels, &backgroundPixels}) {
+        image->setDevicePixelRatio(dpr);
+        image->fill(Qt::transparent);
+    }
+    auto repaint = [dpr](QImage &image, const QRegion &area, IslandCanvasItem &item) {
+        for (const QRect &part : area) {
+            const QRect pixels = QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr)
+                                     .toAlignedRect()
+                                 & image.rect();
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)) + pixels.left(),
+                            pixels.width(), 0);
+            IslandCanvasItem::paintInBands(image, pixels,
+                                           [&](QPainter &painter) { item.paint(&painter); });
+        }
+        item.repainted();
+    };
+    int frame = 0;
+    for (auto _ : state) {
+        const bool first = frame % 25 == 0; // from the pill again: all of it repainted
+        const double t = 1 - std::pow(1 - (frame++ % 25 + 1) / 25.0, 3); // eased out
+        const QSizeF from = background.size();
+        const QSizeF island(185 + (open.width() - 185) * t, 32 + (open.height() - 32) * t);
+        shadows.setExpanded(t);
+        shadows.setTopRadius(6 + 13 * t);
+        shadows.setBottomRadius(14 + 20 * t);
+        shadows.setSize(island + margins);
+        background.setTopRadius(6 + 13 * t);
+        background.setBottomRadius(14 + 20 * t);
+        background.setSize(island);
+        repaint(shadowPixels, QRegion(QRectF(QPointF(), shadows.size()).toAlignedRect()), shadows);
+        repaint(backgroundPixels,
+                first
+                    ? QRegion(QRectF(QPointF(), island).toAlignedRect())
+                    : background.resizedArea(from, island) + background.radiiArea(),
+                background);
+    }
+    compareWith(state, "a 120 Hz frame", Frame120HzMs);
+}
+BENCHMARK(BM_OpeningCanvasFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
