@@ -91,6 +91,9 @@ std::vector<int> BandedFill::bandHeights(const QPainterPath &path, const QTransf
 QPainterPath BandedFill::withinRows(const QPainterPath &path, const QTransform &transform,
                                    int top, int bottom)
 {
+    // rows are only rows of the path for a transform that scales and moves
+    if (transform.type() > QTransform::TxScale || transform.m22() == 0)
+        return path;
     // a row clear of the band on either side, beyond any rounding of the cut below
     const double from = top - 1;
     const double to = bottom + 2;

@@ -51,7 +51,8 @@ public:
     // `path` (drawn with `transform`, which scales and moves only) less what cannot reach the
     // device rows `top` to `bottom`: a fill of it gives those rows every pixel a fill of `path`
     // gives them. Segments wholly above or below the rows are left out and upright lines are cut
-    // short; every other segment that reaches them is kept as it is.
+    // short; every other segment that reaches them is kept as it is. Under any other transform,
+    // `path` itself.
     static QPainterPath withinRows(const QPainterPath &path, const QTransform &transform,
                                    int top, int bottom);
 
