@@ -89,6 +89,7 @@ private Q_SLOTS:
     void fillsAsOneFill();
     void strokesAsOneStroke_data();
     void strokesAsOneStroke();
+    void leavesOutTheRowsAroundABand();
 };
 
 // The island's first paint (its background and shadows, closed and open, and the launch flash
@@ -292,6 +293,48 @@ void TestBandedFill::strokesAsOneStroke()
     QVERIFY(expected != backdrop(size, QImage::Format_ARGB32_Premultiplied, dpr));
     const QString difference = firstDifference(stroked(true), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// What a band is given of the island's outline reaches no further than a row past the band, or
+// the corner it cuts through, so Qt's rasterizer walks the band's rows and not all those above
+// it; under a turn, the path is whole.
+void TestBandedFill::leavesOutTheRowsAroundABand()
+{
+    const QRectF outline(3.5, 0.25, 401.25, 330.5);
+    const double flaresEnd = outline.top() + 19;
+    const double cornersStart = outline.bottom() - 34;
+    const QPainterPath path = NotchShape::path(outline, 19, 34);
+    for (const qreal dpr : {1.0, 2.0}) {
+        const QTransform toDevice = QTransform::fromScale(dpr, dpr);
+        struct Band
+        {
+            int top;
+            int bottom;
+            double from; // the rows the band's part of the path may reach
+            double to;
+        };
+        const auto row = [dpr](double y) { return int(y * dpr); };
+        for (const Band &band :
+             {Band {row(100), row(100) + 15, row(100) - 1.0, row(100) + 17.0}, // the sides
+              Band {row(310), row(310) + 15, std::min(cornersStart * dpr, row(310) - 1.0),
+                    outline.bottom() * dpr},
+              Band {row(5), row(5) + 15, outline.top() * dpr,
+                    std::max(flaresEnd * dpr, row(5) + 17.0)}}) {
+            const QRectF reach
+                = toDevice.mapRect(BandedFill::withinRows(path, toDevice, band.top, band.bottom)
+                                       .controlPointRect());
+            QVERIFY2(reach.top() >= band.from - 1e-6 && reach.bottom() <= band.to + 1e-6,
+                     qPrintable(QStringLiteral("rows %1 to %2 at %3 reach %4 to %5")
+                                    .arg(band.top)
+                                    .arg(band.bottom)
+                                    .arg(dpr)
+                                    .arg(reach.top())
+                                    .arg(reach.bottom())));
+        }
+    }
+    QTransform turned;
+    turned.rotate(30);
+    QCOMPARE(BandedFill::withinRows(path, turned, 100, 115), path);
 }
 
 QTEST_MAIN(TestBandedFill)
