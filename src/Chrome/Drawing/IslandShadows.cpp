@@ -486,12 +486,14 @@ void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
     const int deviceWidth = painter->device()->width();
     const QRect reach = painter->deviceTransform().mapRect(target).toAlignedRect()
                         & QRect(0, 0, deviceWidth, std::numeric_limits<int>::max() / 2);
-    if (!(reach & area).isEmpty() && (reach.width() < 2 || reach.height() < 2)) {
+    // and the pixels of it inside the clip, the ones to blend
+    const QRect bounds = reach & area;
+    if (bounds.isEmpty())
+        return;
+    if (reach.width() < 2 || reach.height() < 2) {
         painter->drawImage(target, image, QRectF(source));
         return;
     }
-    if ((reach & area).isEmpty())
-        return; // nothing of it inside the clip
 
     // A smooth stretch of one column gives each row a single value (of one row, each column),
     // so Qt fetches one line of it through the middle, and the line across tells which pixels it
@@ -524,7 +526,6 @@ void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
         painter->drawImage(target, image, QRectF(source));
         return;
     }
-    const QRect bounds = reach & area;
     auto &device = *static_cast<QImage *>(painter->device());
     uchar *const bits = device.bits();
     const qsizetype stride = device.bytesPerLine();
