@@ -11,7 +11,9 @@
 // one row of a long list remakes that row alone and a view keeps its place. The fewest moves are
 // told (the longest run of rows already in the new order stays), neighbours go in one signal, and
 // a new list that shares little with the old one (more than MostChangesTold single changes) is
-// told as one reset, which a view answers by making only the rows in view again.
+// told as all the rows gone and all the new ones come: a view that reuses its row items (as the
+// island's lists do) hands the items it shows to the new rows instead of making them anew, as it
+// would after a reset. Unlike a reset, this keeps the view where it was scrolled to.
 class KeyedListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -44,9 +46,16 @@ template<typename Row> void KeyedListModel::replaceRows(QList<Row> &rows, const 
 {
     const qsizetype before = rows.size();
     if (!tellChanges(rows, next)) {
-        beginResetModel();
-        rows = next;
-        endResetModel();
+        if (!rows.isEmpty()) {
+            beginRemoveRows({}, 0, int(rows.size() - 1));
+            rows.clear();
+            endRemoveRows();
+        }
+        if (!next.isEmpty()) {
+            beginInsertRows({}, 0, int(next.size() - 1));
+            rows = next;
+            endInsertRows();
+        }
     }
     if (rows.size() != before)
         Q_EMIT countChanged();

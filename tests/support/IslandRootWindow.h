@@ -55,14 +55,26 @@ inline bool isA(const QQuickItem *item, const QString &typeName)
     return name == typeName || name.startsWith(typeName + QLatin1Char('_'));
 }
 
+// Whether `item` is a row a list view keeps aside to reuse: visible, but not drawn, and the row of
+// none of the view's rows (its index -1).
+inline bool isPooledRow(const QQuickItem *item)
+{
+    const QQuickItem *content = item->parentItem();
+    const QQuickItem *view = content ? content->parentItem() : nullptr;
+    if (!view || !view->inherits("QQuickItemView"))
+        return false;
+    const QVariant index = item->property("index");
+    return index.isValid() && index.toInt() < 0;
+}
+
 // The visible items of `typeName` below `root` (itself included) that `match` accepts, depth
-// first.
+// first; the rows a list view keeps aside to reuse are not among them.
 inline QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &typeName,
                                         const std::function<bool(QQuickItem *)> &match = {})
 {
     QList<QQuickItem *> found;
     std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
-        if (!at->isVisible())
+        if (!at->isVisible() || isPooledRow(at))
             return;
         if (isA(at, typeName) && (!match || match(at)))
             found.append(at);

@@ -2,6 +2,8 @@
 
 #include "AgentDateText.h"
 
+#include <algorithm>
+
 void AgentDateFormatter::setCalendar(const AgentCalendar &calendar)
 {
     if (m_hasCalendar && calendar == m_calendar)
@@ -10,28 +12,30 @@ void AgentDateFormatter::setCalendar(const AgentCalendar &calendar)
     m_hasCalendar = true;
     m_duePattern = AgentDateText::dueTextPattern(calendar.locale);
     m_timePattern = AgentDateText::timePattern(calendar.locale);
-    m_current = {};
-    m_previous = {};
+    m_texts = {};
+    m_written = 0;
 }
 
 void AgentDateFormatter::beginPass()
 {
-    m_previous = std::move(m_current);
-    m_current = {};
+    m_mostAsked = std::max(m_mostAsked, m_asked);
+    m_asked = 0;
+    if (kept() > 2 * m_mostAsked + KeptBeyondTwicePass)
+        m_texts = {};
 }
 
 template<typename Write>
 QString AgentDateFormatter::remembered(QHash<qint64, QString> Texts::*kind, const QDateTime &moment,
                                        Write write)
 {
+    ++m_asked;
     const qint64 key = moment.toMSecsSinceEpoch();
-    QHash<qint64, QString> &current = m_current.*kind;
-    if (const auto found = current.constFind(key); found != current.cend())
+    QHash<qint64, QString> &texts = m_texts.*kind;
+    if (const auto found = texts.constFind(key); found != texts.cend())
         return *found;
-    QHash<qint64, QString> &previous = m_previous.*kind;
-    const auto earlier = previous.constFind(key);
-    const QString text = earlier != previous.cend() ? *earlier : write();
-    current.insert(key, text);
+    ++m_written;
+    const QString text = write();
+    texts.insert(key, text);
     return text;
 }
 

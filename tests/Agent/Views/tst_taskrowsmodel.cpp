@@ -87,20 +87,23 @@ private Q_SLOTS:
     }
 
     // In a long list, a row dragged from the top to the end is one move, not one per row it
-    // passed; a new list sharing little with the old one (another project's rows) is one reset.
+    // passed; a new list sharing little with the old one (another project's rows) is all rows gone
+    // and all new ones come, never a reset (a view would make its rows anew, and jump to the top).
     void longListsAreToldCheaply_data()
     {
         QTest::addColumn<int>("keepEvery"); // 0: the first row moves to the end
         QTest::addColumn<int>("moves");
-        QTest::addColumn<int>("resets");
-        QTest::newRow("first to last") << 0 << 1 << 0;
-        QTest::newRow("every third kept") << 3 << 0 << 1;
+        QTest::addColumn<int>("removes");
+        QTest::addColumn<int>("inserts");
+        QTest::newRow("first to last") << 0 << 1 << 0 << 0;
+        QTest::newRow("every third kept") << 3 << 0 << 1 << 1;
     }
     void longListsAreToldCheaply()
     {
         QFETCH(int, keepEvery);
         QFETCH(int, moves);
-        QFETCH(int, resets);
+        QFETCH(int, removes);
+        QFETCH(int, inserts);
         QStringList ids;
         for (int k = 0; k < 3000; ++k)
             ids.append(QString::number(k));
@@ -119,11 +122,15 @@ private Q_SLOTS:
         QSignalSpy resetSpy(&model, &QAbstractItemModel::modelReset);
         QSignalSpy moveSpy(&model, &QAbstractItemModel::rowsMoved);
         QSignalSpy removeSpy(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy insertSpy(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy countSpy(&model, &KeyedListModel::countChanged);
         model.setRows(rowsOf(after.join(u' ')));
         QCOMPARE(model.rows(), rowsOf(after.join(u' ')));
         QCOMPARE(moveSpy.size(), moves);
-        QCOMPARE(resetSpy.size(), resets);
-        QCOMPARE(removeSpy.size(), 0);
+        QCOMPARE(resetSpy.size(), 0);
+        QCOMPARE(removeSpy.size(), removes);
+        QCOMPARE(insertSpy.size(), inserts);
+        QCOMPARE(countSpy.size(), after.size() == ids.size() ? 0 : 1);
     }
 };
 

@@ -191,12 +191,27 @@ void TestTasksAtScale::opensScrollsAndFiltersMakingOnlyRowsInView()
         return row->property("title").toString().startsWith(u"Task number 0 "_qs);
     }));
 
-    // a project chip lists that project's tasks alone, with their drag handles
+    // a project chip, chosen far down the list of all tasks, lists that project's tasks alone
+    // from its first, with their drag handles; the rows made for the list of all are given to
+    // the project's (none made anew)
+    QMetaObject::invokeMethod(list(), "positionViewAtEnd");
+    QTRY_VERIFY(item(QStringLiteral("TaskRow"), [](QQuickItem *row) {
+        return row->property("title").toString().startsWith(u"Task number 9999 "_qs);
+    }));
+    int rowsGone = 0;
+    for (QQuickItem *row : items(QStringLiteral("TaskRow")))
+        connect(row, &QObject::destroyed, this, [&rowsGone] { ++rowsGone; });
     click(item(QStringLiteral("TaskChip"),
                [](QQuickItem *chip) { return chip->property("title") == u"Work"_qs; }));
     TasksIslandModel *model = m_vm->agentIslands()->tasksModel();
     QTRY_COMPARE(model->selectedProjectIdText(), JsonCoding::uuidString(project(u"Work"_qs)));
     QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3);
+    const QString firstOfWork = titlesOf(project(u"Work"_qs)).first();
+    QTRY_VERIFY(item(QStringLiteral("TaskRow"), [&](QQuickItem *row) {
+        return row->property("title") == firstOfWork;
+    }));
+    settle();
+    QCOMPARE(rowsGone, 0);
     QVERIFY(rowsMade() <= MostRowsMade);
     QVERIFY(item(QStringLiteral("GestureReorderGrip")));
     QVERIFY(saveScreenshot(m_window->grabWindow(), u"tasks-10000-one-project.png"_qs));
