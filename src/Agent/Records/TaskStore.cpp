@@ -9,6 +9,7 @@
 #include <QSet>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcTaskStore, "app.brimlet.TaskStore")
 
@@ -205,23 +206,27 @@ QList<AgentProject> TaskStore::listProjects(bool includeArchived) const
 QList<AgentTask> TaskStore::listTasks(std::optional<QUuid> projectId,
                                       std::optional<AgentTaskStatus> status) const
 {
-    QList<AgentTask> tasks = m_queue.sync([&] {
-        QList<AgentTask> tasks;
+    return m_queue.sync([&] {
+        // the tasks listed, put in order before they are copied (a task is large to move)
+        std::vector<const AgentTask *> listed;
         for (const AgentTask &task : m_tasks.records()) {
             if (projectId && task.projectId != *projectId)
                 continue;
             if (status && task.status != *status)
                 continue;
-            tasks.append(task);
+            listed.push_back(&task);
         }
+        std::stable_sort(listed.begin(), listed.end(), [](const AgentTask *a, const AgentTask *b) {
+            if (a->sortOrder != b->sortOrder)
+                return a->sortOrder < b->sortOrder;
+            return a->createdAt < b->createdAt;
+        });
+        QList<AgentTask> tasks;
+        tasks.reserve(qsizetype(listed.size()));
+        for (const AgentTask *task : listed)
+            tasks.append(*task);
         return tasks;
     });
-    std::stable_sort(tasks.begin(), tasks.end(), [](const AgentTask &a, const AgentTask &b) {
-        if (a.sortOrder != b.sortOrder)
-            return a.sortOrder < b.sortOrder;
-        return a.createdAt < b.createdAt;
-    });
-    return tasks;
 }
 
 std::optional<AgentTask> TaskStore::task(const QUuid &id) const
