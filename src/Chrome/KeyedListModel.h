@@ -13,7 +13,8 @@
 // a new list that shares little with the old one (more than MostChangesTold single changes) is
 // told as all the rows gone and all the new ones come: a view that reuses its row items (as the
 // island's lists do) hands the items it shows to the new rows instead of making them anew, as it
-// would after a reset. Unlike a reset, this keeps the view where it was scrolled to.
+// would after a reset; rowsReplaced() then has it show the new list from its start, as a reset
+// would.
 class KeyedListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    // The rows were replaced by a list sharing little with them (all gone, all new come).
+    void rowsReplaced();
 
 protected:
     // Makes `rows` (the derived model's) into `next`, telling the views.
@@ -56,6 +59,7 @@ template<typename Row> void KeyedListModel::replaceRows(QList<Row> &rows, const 
             rows = next;
             endInsertRows();
         }
+        Q_EMIT rowsReplaced();
     }
     if (rows.size() != before)
         Q_EMIT countChanged();

@@ -39,6 +39,16 @@ ListView {
         positionViewAtBeginning()
     }
 
+    // a model that replaces its rows wholesale (KeyedListModel) has the new ones shown from the
+    // start, as a reset would
+    Connections {
+        target: list.model
+        ignoreUnknownSignals: true
+        function onRowsReplaced() {
+            list.positionViewAtBeginning()
+        }
+    }
+
     onAutoScrollTriggerChanged: {
         if (appeared && autoScrollEnabled)
             Qt.callLater(scrollToTop)

@@ -124,6 +124,7 @@ private Q_SLOTS:
         QSignalSpy removeSpy(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy insertSpy(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy countSpy(&model, &KeyedListModel::countChanged);
+        QSignalSpy replacedSpy(&model, &KeyedListModel::rowsReplaced);
         model.setRows(rowsOf(after.join(u' ')));
         QCOMPARE(model.rows(), rowsOf(after.join(u' ')));
         QCOMPARE(moveSpy.size(), moves);
@@ -131,6 +132,7 @@ private Q_SLOTS:
         QCOMPARE(removeSpy.size(), removes);
         QCOMPARE(insertSpy.size(), inserts);
         QCOMPARE(countSpy.size(), after.size() == ids.size() ? 0 : 1);
+        QCOMPARE(replacedSpy.size(), keepEvery == 0 ? 0 : 1); // a view shows it from the start
     }
 };
 

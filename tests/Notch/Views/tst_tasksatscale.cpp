@@ -191,13 +191,19 @@ void TestTasksAtScale::opensScrollsAndFiltersMakingOnlyRowsInView()
         return row->property("title").toString().startsWith(u"Task number 0 "_qs);
     }));
 
-    // a project chip, chosen far down the list of all tasks, lists that project's tasks alone
-    // from its first, with their drag handles; the rows made for the list of all are given to
-    // the project's (none made anew)
-    QMetaObject::invokeMethod(list(), "positionViewAtEnd");
+    // a project chip, chosen down the list of all tasks, lists that project's tasks alone from
+    // its first, with their drag handles; the rows made for the list of all are given to the
+    // project's (none made anew)
+    QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 120),
+                              Q_ARG(int, 0 /* ListView.Beginning */));
     QTRY_VERIFY(item(QStringLiteral("TaskRow"), [](QQuickItem *row) {
-        return row->property("title").toString().startsWith(u"Task number 9999 "_qs);
+        return row->property("title").toString().startsWith(u"Task number 120 "_qs);
     }));
+    // still gliding from a flick when the chip is chosen
+    const double before = list()->property("contentY").toDouble();
+    QMetaObject::invokeMethod(list(), "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -2000));
+    QTRY_VERIFY(list()->property("contentY").toDouble() > before + 50);
+    QVERIFY(list()->property("moving").toBool());
     int rowsGone = 0;
     for (QQuickItem *row : items(QStringLiteral("TaskRow")))
         connect(row, &QObject::destroyed, this, [&rowsGone] { ++rowsGone; });
@@ -207,10 +213,14 @@ void TestTasksAtScale::opensScrollsAndFiltersMakingOnlyRowsInView()
     QTRY_COMPARE(model->selectedProjectIdText(), JsonCoding::uuidString(project(u"Work"_qs)));
     QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3);
     const QString firstOfWork = titlesOf(project(u"Work"_qs)).first();
-    QTRY_VERIFY(item(QStringLiteral("TaskRow"), [&](QQuickItem *row) {
-        return row->property("title") == firstOfWork;
-    }));
     settle();
+    QVERIFY(!list()->property("moving").toBool());
+    QQuickItem *first = item(QStringLiteral("TaskRow"), [&](QQuickItem *row) {
+        return row->property("title") == firstOfWork;
+    });
+    QVERIFY(first);
+    const double top = first->mapToItem(list(), QPointF(0, 0)).y();
+    QVERIFY2(top >= 0 && top < first->height(), qPrintable(QString::number(top)));
     QCOMPARE(rowsGone, 0);
     QVERIFY(rowsMade() <= MostRowsMade);
     QVERIFY(item(QStringLiteral("GestureReorderGrip")));
