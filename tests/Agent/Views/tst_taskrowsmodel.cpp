@@ -88,7 +88,8 @@ private Q_SLOTS:
 
     // In a long list, a row dragged from the top to the end is one move, not one per row it
     // passed; a new list sharing little with the old one (another project's rows) is all rows gone
-    // and all new ones come, never a reset (a view would make its rows anew, and jump to the top).
+    // and all new ones come, told as replaced so a view shows it from the start, and never a reset
+    // (a view would make its rows anew).
     void longListsAreToldCheaply_data()
     {
         QTest::addColumn<int>("keepEvery"); // 0: the first row moves to the end
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(removeSpy.size(), removes);
         QCOMPARE(insertSpy.size(), inserts);
         QCOMPARE(countSpy.size(), after.size() == ids.size() ? 0 : 1);
-        QCOMPARE(replacedSpy.size(), keepEvery == 0 ? 0 : 1); // a view shows it from the start
+        QCOMPARE(replacedSpy.size(), keepEvery == 0 ? 0 : 1);
     }
 };
 
