@@ -8,8 +8,9 @@
 //   in the second after;
 // - the memory opening the tasks screen takes, beside what the whole screen may take;
 // - the longest the main thread is kept from a frame while the open tasks screen scrolls through
-//   its rows, while it switches to one project's tasks and back, and after a task is moved to
-//   another project from its menu (with, as the time, that change to its next frame).
+//   its rows, while it switches to one project's tasks and back, and while a task is moved to
+//   another project from its menu until the frame that shows it (with, as a counter, the time
+//   that takes).
 
 #include "Agent/Records/TaskStore.h"
 #include "Agent/Views/CalendarIslandModel.h"
@@ -21,6 +22,7 @@
 #include "Platform/Files/JsonCoding.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -316,24 +318,39 @@ BENCHMARK(BM_TasksIslandFilter)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// A task moved to another project from its menu: from the change to the next frame that shows it.
+// A task moved to another project from its menu: the longest the main thread is kept from a
+// frame from the change to the frame that shows it, the store's write (on its own thread) and the
+// screen's reload included. As a counter, the time from the change to that frame, which the
+// write to disk dominates.
 void BM_MoveTaskInTasksIsland(benchmark::State &state)
 {
     OpenTasks open(int(state.range(0)));
     const QList<AgentProject> projects = open.store->listProjects();
     const QString task = JsonCoding::uuidString(open.store->listTasks().first().id);
     int next = 0;
+    double shownMs = 0;
     for (auto _ : state) {
+        StallProbe probe;
+        probe.start();
         QElapsedTimer timer;
         timer.start();
         next = (next + 1) % int(projects.size());
         open.model.moveTask(task, JsonCoding::uuidString(projects.at(next).id));
-        if (!waitForFrame(&open.window)) {
-            state.SkipWithError("no frame within 2 s");
+        QEventLoop answered;
+        QObject::connect(&open.model, &TasksIslandModel::savingChanged, &answered,
+                         &QEventLoop::quit);
+        QTimer::singleShot(2000, &answered, &QEventLoop::quit);
+        if (open.model.isSaving())
+            answered.exec();
+        if (open.model.isSaving() || !waitForFrame(&open.window)) {
+            state.SkipWithError("the move was not shown within 2 s");
             break;
         }
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        shownMs += double(timer.nsecsElapsed()) / 1e6;
+        probe.stop();
+        state.SetIterationTime(probe.longestMs() / 1000);
     }
+    state.counters["until_shown_ms"] = shownMs / double(std::max<int64_t>(1, state.iterations()));
     compareWithFrame(state);
 }
 BENCHMARK(BM_MoveTaskInTasksIsland)

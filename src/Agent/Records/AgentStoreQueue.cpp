@@ -22,18 +22,33 @@ void AgentStoreQueue::run(const std::function<void()> &work)
         work();
         return;
     }
-    Job job {&work};
+    Job job {&work, false, {}};
     QMutexLocker lock(&m_mutex);
+    startIfNeeded();
+    m_jobs.push_back(&job);
+    m_wake.wakeOne();
+    while (!job.done)
+        m_finished.wait(&m_mutex);
+}
+
+void AgentStoreQueue::enqueue(std::function<void()> work)
+{
+    auto *job = new Job {nullptr, false, std::move(work)};
+    job->work = &job->posted;
+    QMutexLocker lock(&m_mutex);
+    startIfNeeded();
+    m_jobs.push_back(job);
+    m_wake.wakeOne();
+}
+
+void AgentStoreQueue::startIfNeeded()
+{
     // the thread starts with the first job: a store that is made at start but not used before
     // the first frame costs no thread there
     if (!m_started) {
         m_started = true;
         m_thread->start();
     }
-    m_jobs.push_back(&job);
-    m_wake.wakeOne();
-    while (!job.done)
-        m_finished.wait(&m_mutex);
 }
 
 void AgentStoreQueue::loop()
@@ -48,6 +63,11 @@ void AgentStoreQueue::loop()
         m_jobs.pop_front();
         lock.unlock();
         (*job->work)();
+        if (job->work == &job->posted) {
+            delete job; // nobody waits on it
+            lock.relock();
+            continue;
+        }
         lock.relock();
         job->done = true;
         m_finished.wakeAll();

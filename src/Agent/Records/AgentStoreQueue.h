@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFuture>
 #include <QMutex>
+#include <QPromise>
 #include <QString>
 #include <QThread>
 #include <QWaitCondition>
@@ -12,10 +14,13 @@
 
 // The serial queue of one of the agent's stores: a thread of its own, named after the store
 // ("app.brimlet.task-store") and started with the first operation, on which every operation of
-// the store runs while its caller waits. Operations from any thread are thereby serialised, and each sees the effects of all
-// earlier ones, file writes included.
+// the store runs while its caller waits. Operations from any thread are thereby serialised, and
+// each sees the effects of all earlier ones, file writes included.
 //
 // Work handed in from the queue's own thread runs at once instead of waiting on itself.
+//
+// A caller that must not wait, such as a screen whose frames would stall on the file's write,
+// posts its work instead and learns the result from a future.
 class AgentStoreQueue
 {
 public:
@@ -39,14 +44,36 @@ public:
         }
     }
 
+    // Hands `work` to the queue, after what was handed in before, and returns at once; the
+    // future finishes with its result once it has run. The queue runs it even when it is
+    // stopping. Work posted from the queue's own thread runs after the job that posted it.
+    template<typename Work> QFuture<std::invoke_result_t<Work &>> post(Work &&work)
+    {
+        using Result = std::invoke_result_t<Work &>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        promise->start();
+        enqueue([promise, work = std::forward<Work>(work)]() mutable {
+            if constexpr (std::is_void_v<Result>)
+                work();
+            else
+                promise->addResult(work());
+            promise->finish();
+        });
+        return future;
+    }
+
 private:
     struct Job
     {
-        const std::function<void()> *work;
+        const std::function<void()> *work; // a posted job's points at `posted`
         bool done = false;
+        std::function<void()> posted; // owned by the job, which the queue deletes once it ran
     };
 
     void run(const std::function<void()> &work);
+    void enqueue(std::function<void()> work);
+    void startIfNeeded(); // with m_mutex held
     void loop();
 
     QMutex m_mutex; // guards everything below

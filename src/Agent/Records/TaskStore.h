@@ -120,6 +120,15 @@ public:
     Expected<void, TaskStoreError> reorderTasks(const QList<QUuid> &orderedIds,
                                                 const QUuid &projectId);
 
+    // Runs `change`, which calls this store's operations, on the store's queue after the
+    // operations handed in before, and returns at once; the future gives the change's result once
+    // it is done (the file holds it, or it failed). For a screen, whose frames must not wait on
+    // the write.
+    template<typename Change> auto post(Change &&change)
+    {
+        return m_queue.post(std::forward<Change>(change));
+    }
+
     // In stored order.
     QList<AgentReminder> listReminders(bool armedOnly = false) const;
     std::optional<AgentReminder> reminder(const QUuid &id) const;

@@ -27,7 +27,7 @@ Menu {
             return
         const stop = keyboardStop
         keyboardStop = -1
-        row.listState.keyboardReturnRequested(taskId, rowIndex, stop)
+        row.listState.returnKeyboard(taskId, rowIndex, stop)
     }
 
     onClosed: returnKeyboard()

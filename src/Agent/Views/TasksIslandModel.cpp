@@ -7,6 +7,7 @@
 #include "Platform/Time/Clock.h"
 #include "Platform/Files/JsonCoding.h"
 
+#include <QCoroFuture>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -20,6 +21,10 @@ std::optional<QUuid> uuidOf(const QString &text)
         return std::nullopt;
     return JsonCoding::parseUuid(text);
 }
+
+// A change handed to the store's queue. Each is named before it is awaited, not made inside
+// co_await: GCC 12 destroys lambda captures there twice.
+using StoreChange = QFuture<Expected<void, TaskStoreError>>;
 
 QString textOf(const std::optional<QUuid> &id)
 {
@@ -113,6 +118,24 @@ void TasksIslandModel::setStoreError(const QString &error)
     Q_EMIT storeErrorChanged();
 }
 
+void TasksIslandModel::beginSaving()
+{
+    if (m_saving++ == 0)
+        Q_EMIT savingChanged();
+}
+
+void TasksIslandModel::endSaving()
+{
+    if (--m_saving > 0)
+        return;
+    // the rows read the store once every answer is in: a read before would wait on the writes
+    // still queued, and show a state the next answer changes again
+    reloadTasks();
+    for (const QUuid &id : std::exchange(m_addedIds, {}))
+        Q_EMIT taskAdded(JsonCoding::uuidString(id));
+    Q_EMIT savingChanged();
+}
+
 template<typename Result> bool TasksIslandModel::noteStoreResult(const Result &result)
 {
     setStoreError(result ? QString() : result.error().description());
@@ -204,6 +227,8 @@ void TasksIslandModel::scheduleReloadTasks()
 
 void TasksIslandModel::reloadTasks()
 {
+    if (isSaving())
+        return; // at the last answer
     const std::optional<QUuid> selected = m_selectedProjectId;
     // the store lists them by sortOrder, then createdAt: the open list's order already
     QList<AgentTask> openList = m_store->listTasks(selected, AgentTaskStatus::Open);
@@ -307,34 +332,68 @@ void TasksIslandModel::focus(const QUuid &taskId)
 void TasksIslandModel::addTask()
 {
     const QString title = m_draftTitle.trimmed();
-    if (title.isEmpty())
+    if (title.isEmpty() || m_adding)
         return;
     const std::optional<QUuid> project = targetProjectId();
     if (!project)
         return;
-    const std::optional<QDateTime> due = m_draftDue;
-    const auto created = m_store->createTask(*project, title, std::nullopt, due, false,
-                                             AgentTaskSource::Manual, std::nullopt);
-    if (!noteStoreResult(created))
-        return; // the draft stays for another try
-    setDraftTitle(QString());
-    setDraftDue(std::nullopt);
-    reloadTasks();
-    Q_EMIT taskAdded(JsonCoding::uuidString(created->id));
+    createTask(*project, title, m_draftDue);
+}
+
+QCoro::Task<> TasksIslandModel::createTask(QUuid projectId, QString title,
+                                           std::optional<QDateTime> due)
+{
+    QPointer<TasksIslandModel> self(this);
+    TaskStore *store = m_store;
+    m_adding = true;
+    beginSaving();
+    QFuture<Expected<AgentTask, TaskStoreError>> creating
+        = store->post([store, projectId, title, due] {
+              return store->createTask(projectId, title, std::nullopt, due, false,
+                                       AgentTaskSource::Manual, std::nullopt);
+          });
+    const Expected<AgentTask, TaskStoreError> created = co_await creating;
+    if (!self)
+        co_return;
+    m_adding = false;
+    if (!noteStoreResult(created)) {
+        endSaving();
+        co_return; // the draft stays for another try
+    }
+    // what was handed in goes from the add row; anything typed meanwhile stays
+    if (m_draftTitle.trimmed() == title)
+        setDraftTitle(QString());
+    if (m_draftDue == due)
+        setDraftDue(std::nullopt);
+    m_addedIds.append(created->id);
+    endSaving();
     if (due)
         armReminder(*created, *due);
 }
 
 void TasksIslandModel::toggleDone(const AgentTask &task)
 {
+    setDone(task);
+}
+
+QCoro::Task<> TasksIslandModel::setDone(AgentTask task)
+{
+    QPointer<TasksIslandModel> self(this);
+    TaskStore *store = m_store;
     const bool wasDone = task.status == AgentTaskStatus::Done;
-    noteStoreResult(
-        m_store->setTaskStatus(task.id, wasDone ? AgentTaskStatus::Open : AgentTaskStatus::Done));
+    beginSaving();
+    StoreChange setting = store->post([store, id = task.id, wasDone] {
+        return store->setTaskStatus(id, wasDone ? AgentTaskStatus::Open : AgentTaskStatus::Done);
+    });
+    const Expected<void, TaskStoreError> result = co_await setting;
+    if (!self)
+        co_return;
+    noteStoreResult(result);
     if (wasDone)
         m_deferredDoneIds.remove(task.id);
     else
         m_deferredDoneIds.insert(task.id);
-    reloadTasks();
+    endSaving();
     syncAfterMutation(task.id);
 }
 
@@ -350,14 +409,40 @@ void TasksIslandModel::reorderOpenTasks(const QList<QUuid> &orderedIds)
 {
     if (!m_selectedProjectId)
         return; // the list of all projects has no order of its own
-    noteStoreResult(m_store->reorderTasks(orderedIds, *m_selectedProjectId));
-    reloadTasks();
+    reorder(orderedIds, *m_selectedProjectId);
+}
+
+QCoro::Task<> TasksIslandModel::reorder(QList<QUuid> orderedIds, QUuid projectId)
+{
+    QPointer<TasksIslandModel> self(this);
+    TaskStore *store = m_store;
+    beginSaving();
+    StoreChange reordering = store->post(
+        [store, orderedIds, projectId] { return store->reorderTasks(orderedIds, projectId); });
+    const Expected<void, TaskStoreError> result = co_await reordering;
+    if (!self)
+        co_return;
+    noteStoreResult(result);
+    endSaving();
 }
 
 void TasksIslandModel::moveTask(const AgentTask &task, const AgentProject &project)
 {
-    noteStoreResult(m_store->moveTask(task.id, project.id));
-    reloadTasks();
+    move(task, project);
+}
+
+QCoro::Task<> TasksIslandModel::move(AgentTask task, AgentProject project)
+{
+    QPointer<TasksIslandModel> self(this);
+    TaskStore *store = m_store;
+    beginSaving();
+    StoreChange moving = store->post(
+        [store, id = task.id, to = project.id] { return store->moveTask(id, to); });
+    const Expected<void, TaskStoreError> result = co_await moving;
+    if (!self)
+        co_return;
+    noteStoreResult(result);
+    endSaving();
 }
 
 void TasksIslandModel::requestDelete(const AgentTask &task)
@@ -374,13 +459,19 @@ QCoro::Task<> TasksIslandModel::deleteTask(AgentTask task)
         if (!self)
             co_return;
     }
-    noteStoreResult(m_store->deleteTask(task.id));
+    TaskStore *store = m_store;
+    beginSaving();
+    StoreChange deleting = store->post([store, id = task.id] { return store->deleteTask(id); });
+    const Expected<void, TaskStoreError> result = co_await deleting;
+    if (!self)
+        co_return;
+    noteStoreResult(result);
     if (m_scheduler) {
         co_await m_scheduler->syncAfterTaskMutation(task.id);
         if (!self)
             co_return;
     }
-    reloadTasks();
+    endSaving();
 }
 
 QCoro::Task<> TasksIslandModel::syncAfterMutation(QUuid taskId)

@@ -99,6 +99,8 @@ public:
     bool isArmed(const AgentTask &task) const;
     std::optional<QString> projectName(const QUuid &projectId) const;
     bool isEmpty() const { return m_tasks.isEmpty(); }
+    // Changes from the rows handed to the store have not all been answered yet.
+    bool isSaving() const { return m_saving > 0; }
 
     // The row's due text: "Mar 5, 3:07 PM" in US English.
     QString dueText(const QDateTime &due) const;
@@ -152,6 +154,7 @@ Q_SIGNALS:
     void storeErrorChanged();
     void tasksChanged();
     void focusedTaskIdChanged();
+    void savingChanged();
     // The add row added this task; the rows show it already.
     void taskAdded(const QString &taskId);
 
@@ -160,11 +163,20 @@ private:
     void scheduleReloadTasks();
     QCoro::Task<> armReminder(AgentTask task, QDateTime fireAt);
     QCoro::Task<> disarm(AgentTask task);
+    // The changes the rows ask for. Each is handed to the store's queue, so the frames do not wait
+    // on the file's write, and the rows show it once the store answers.
+    QCoro::Task<> createTask(QUuid projectId, QString title, std::optional<QDateTime> due);
+    QCoro::Task<> setDone(AgentTask task);
+    QCoro::Task<> reorder(QList<QUuid> orderedIds, QUuid projectId);
+    QCoro::Task<> move(AgentTask task, AgentProject project);
     QCoro::Task<> deleteTask(AgentTask task);
     QCoro::Task<> syncAfterMutation(QUuid taskId);
     QCoro::Task<> refreshNotificationBanner();
     QCoro::Task<> askForNotifications();
     void setNotificationBanner(const std::optional<QString> &banner);
+    void beginSaving();
+    // An answer is in and taken: at the last one the rows read the store again.
+    void endSaving();
     // Remembers a store failure, or clears the last one after a change that saved.
     template<typename Result> bool noteStoreResult(const Result &result);
     void setStoreError(const QString &error);
@@ -191,6 +203,9 @@ private:
     QString m_storeError;
     QSet<QUuid> m_deferredDoneIds;
     bool m_reloadScheduled = false;
+    int m_saving = 0; // changes handed to the store and not yet answered
+    bool m_adding = false;
+    QList<QUuid> m_addedIds; // added while other changes were with the store: told at the last // a new task is being saved: the add row ignores another press
     bool m_lastCanAdd = false;
 
     QList<TaskRowsModel::Row> m_openRows;

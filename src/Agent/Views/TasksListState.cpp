@@ -2,6 +2,8 @@
 
 #include "TasksIslandModel.h"
 
+#include <QTimer>
+
 TasksListState::TasksListState(QObject *parent)
     : QObject(parent)
     , m_rows(new TaskRowsModel(this))
@@ -21,14 +23,23 @@ void TasksListState::setModel(TasksIslandModel *model)
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
-    if (m_model)
+    if (m_model) {
         connect(m_model, &TasksIslandModel::tasksChanged, this, &TasksListState::followModel);
+        // the last answer's rows come first (tasksChanged), then the keyboard goes back
+        connect(m_model, &TasksIslandModel::savingChanged, this,
+                &TasksListState::giveKeyboardBack);
+    }
     Q_EMIT modelChanged();
     syncOpenOrdered();
 }
 
 void TasksListState::followModel()
 {
+    // While changes are with the store the rows keep what they show (a row the keyboard moved
+    // twice would otherwise step back as the first move's answer comes), and follow the model
+    // once every answer is in (the model reloads then).
+    if (m_model && m_model->isSaving())
+        return;
     if (m_isReordering)
         updateRows(); // the open rows wait for the next change after the drag
     else
@@ -134,4 +145,19 @@ void TasksListState::deleteAnimated(const QString &taskId)
             m_model->requestDelete(taskId);
         m_departingIds.remove(taskId);
     });
+}
+
+void TasksListState::returnKeyboard(const QString &taskId, int index, int stop)
+{
+    m_keyboardReturn = KeyboardReturn {taskId, index, stop};
+    // the menu's item hands its change to the model after asking: its answer is awaited
+    QTimer::singleShot(0, this, &TasksListState::giveKeyboardBack);
+}
+
+void TasksListState::giveKeyboardBack()
+{
+    if (!m_keyboardReturn || (m_model && m_model->isSaving()))
+        return;
+    const KeyboardReturn back = *std::exchange(m_keyboardReturn, std::nullopt);
+    Q_EMIT keyboardReturnRequested(back.taskId, back.index, back.stop);
 }

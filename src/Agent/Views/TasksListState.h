@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class TasksIslandModel;
@@ -59,19 +60,24 @@ public:
     Q_INVOKABLE bool moveOpenRow(int index, int step);
     // Hides the row at once and deletes its task once the exit has played.
     Q_INVOKABLE void deleteAnimated(const QString &taskId);
+    // A row's menu opened while the keyboard was in the row is closing: keyboardReturnRequested
+    // follows, once the change the menu hands to the model has reached the rows.
+    Q_INVOKABLE void returnKeyboard(const QString &taskId, int index, int stop);
 
 Q_SIGNALS:
     void modelChanged();
     // A row's menu opened while the keyboard was in the row is closing: the row of `taskId`, at
     // `index` when the menu opened, had the keyboard on its control `stop` (in the row's Tab
-    // order). Told by the menu, heard by the screen, which gives the keyboard back once the
-    // menu has closed; the list's state outlives a row that its task's deletion takes away.
+    // order). Asked for by the menu (returnKeyboard), told once the change the menu made has
+    // reached the rows, heard by the screen, which gives the keyboard back once the menu has
+    // closed; the list's state outlives a row that its task's deletion takes away.
     void keyboardReturnRequested(const QString &taskId, int index, int stop);
     void openCountChanged();
     void isReorderingChanged();
 
 private:
     void followModel();
+    void giveKeyboardBack();
     // The list model shows the open rows as they stand and the model's done rows, less those
     // leaving.
     void updateRows();
@@ -82,4 +88,11 @@ private:
     QList<TaskRowsModel::Row> m_openOrdered;
     QSet<QString> m_departingIds;
     bool m_isReordering = false;
+    struct KeyboardReturn
+    {
+        QString taskId;
+        int index;
+        int stop;
+    };
+    std::optional<KeyboardReturn> m_keyboardReturn;
 };

@@ -729,6 +729,32 @@ private Q_SLOTS:
                  Writers * PerWriter);
     }
 
+    // Changes posted without waiting run in the order they were handed in, after the operations
+    // before them, each future giving its change's result; those still queued when the store goes
+    // run before it does, so nothing handed in is lost.
+    void postedChangesRunInOrderAndAreKept()
+    {
+        const QString path = freshPath();
+        QList<QFuture<Expected<AgentTask, TaskStoreError>>> created;
+        QFuture<Expected<void, TaskStoreError>> missing;
+        {
+            TaskStore store(path);
+            const QUuid home = projectNamed(store, u"Home"_qs);
+            for (int i = 0; i < 5; ++i) {
+                created.append(store.post([&store, home, i] {
+                    return store.createTask(home, QString::number(i));
+                }));
+            }
+            missing = store.post([&store] { return store.deleteTask(QUuid::createUuid()); });
+            QCOMPARE(created.first().result()->title, u"0"_qs);
+        }
+        QVERIFY(missing.isFinished() && !missing.result());
+        QCOMPARE(missing.result().error().kind, TaskStoreError::Kind::TaskNotFound);
+        QCOMPARE(created.last().result()->sortOrder, 4);
+        QCOMPARE(titles(TaskStore(path).listTasks()),
+                 (QStringList {u"0"_qs, u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs}));
+    }
+
     // A writer killed at any moment leaves the old or the new file, never a mix: a child
     // process appends tasks in a loop and is killed several times while the test keeps reading.
     void killDuringWriteLeavesOldOrNewFile()

@@ -9,7 +9,10 @@
 #include "UnwritableFolder.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace AgentTest;
 using namespace std::chrono_literals;
@@ -52,6 +55,14 @@ private:
     // lets the reloads scheduled by the chips and the done switch run
     static void settle() { QCoreApplication::processEvents(); }
 
+    // lets the changes handed to the store's queue land, and the model take in the answers
+    void landed()
+    {
+        f->store->post([] {}).waitForFinished(); // the queue runs in order: all before it ran
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -85,6 +96,7 @@ private Q_SLOTS:
         QCOMPARE(model->canAdd(), !stored.isEmpty());
         QSignalSpy added(model.get(), &TasksIslandModel::taskAdded);
         model->addTask();
+        landed();
 
         const QList<AgentTask> all = f->store->listTasks();
         if (stored.isEmpty()) {
@@ -138,17 +150,20 @@ private Q_SLOTS:
         {
             const UnwritableFolder readOnly(QFileInfo(f->store->filePath()).absolutePath());
             model->addTask();
+            landed();
             QVERIFY(model->storeError().startsWith(u"Could not save: "_qs));
             QCOMPARE(model->draftTitle(), u"Buy milk"_qs);
             QVERIFY(model->draftDue());
             QVERIFY(f->reminders->armed.isEmpty());
 
             model->toggleDone(task);
+            landed();
             QVERIFY(model->storeError().startsWith(u"Could not save: "_qs));
             QCOMPARE(f->store->task(task.id)->status, AgentTaskStatus::Open);
             QCOMPARE(model->openTasks().first().status, AgentTaskStatus::Open);
         }
         model->addTask(); // the kept draft goes in once the store saves again
+        landed();
         QVERIFY(model->storeError().isEmpty());
         QCOMPARE(f->store->listTasks().size(), 2);
     }
@@ -172,6 +187,7 @@ private Q_SLOTS:
         settle();
 
         model->toggleDone(model->openTasks().first());
+        landed();
         QCOMPARE(titles(model->openTasks()), (QStringList {u"First"_qs, u"Second"_qs}));
         QCOMPARE(model->openTasks().first().status, AgentTaskStatus::Done);
         QVERIFY(!titles(model->doneTasks()).contains(u"First"_qs));
@@ -191,7 +207,9 @@ private Q_SLOTS:
         auto model = makeModel();
         const AgentTask b = model->openTasks().at(1);
         model->toggleDone(b);
+        landed();
         model->toggleDone(model->openTasks().at(1));
+        landed();
         QCOMPARE(titles(model->openTasks()), (QStringList {u"A"_qs, u"B"_qs, u"C"_qs}));
         QVERIFY(model->deferredDoneIds().isEmpty());
         QCOMPARE(model->openTasks().at(1).status, AgentTaskStatus::Open);
@@ -205,11 +223,13 @@ private Q_SLOTS:
         const QStringList reversed {idText(b.id), idText(a.id)};
 
         model->reorderOpenTasks(reversed); // all projects: nothing changes
+        landed();
         QCOMPARE(titles(f->store->listTasks()), (QStringList {u"A"_qs, u"B"_qs}));
 
         model->setSelectedProjectIdText(idText(f->project(u"Home"_qs)));
         settle();
         model->reorderOpenTasks(reversed);
+        landed();
         QCOMPARE(titles(model->openTasks()), (QStringList {u"B"_qs, u"A"_qs}));
         // kept across a restart: a new store reads the file
         TaskStore reread(f->store->filePath());
@@ -223,9 +243,98 @@ private Q_SLOTS:
         model->setSelectedProjectIdText(idText(f->project(u"Home"_qs)));
         settle();
         model->moveTask(idText(task.id), idText(f->project(u"Work"_qs)));
+        landed();
         QVERIFY(model->openTasks().isEmpty());
         QCOMPARE(f->store->task(task.id)->projectId, f->project(u"Work"_qs));
         QCOMPARE(f->store->task(task.id)->sortOrder, task.sortOrder);
+    }
+
+    // A change from the rows is handed to the store, which may still be writing an earlier one:
+    // the screen does not wait for it, shows the change once the store answers, takes one task
+    // from the add row however often it is pressed meanwhile, and may be closed before the answer.
+    void changesDoNotWaitForTheStore()
+    {
+        const AgentTask task = f->addTask(u"Report"_qs);
+        auto model = makeModel();
+        model->setSelectedProjectIdText(idText(f->project(u"Home"_qs)));
+        settle();
+        model->setDraftTitle(u"Buy milk"_qs);
+        auto closed = makeModel();
+        const QUuid work = f->project(u"Work"_qs);
+
+        // the store busy with an earlier write, which another thread ends after a while
+        QSemaphore writing;
+        std::atomic<bool> released = false;
+        f->store->post([&] { writing.acquire(); });
+        std::thread ender([&] {
+            QThread::sleep(2);
+            released = true;
+            writing.release();
+        });
+        auto joined = qScopeGuard([&] { ender.join(); }); // also when a check fails
+        model->moveTask(idText(task.id), idText(work));
+        model->addTask();
+        model->addTask();
+        closed->toggleDone(task);
+        closed.reset();
+        const bool waited = released;
+        QCOMPARE(titles(model->openTasks()), QStringList {u"Report"_qs}); // not saved yet
+        ender.join();
+        joined.dismiss();
+        landed();
+        QVERIFY(!waited);
+
+        QCOMPARE(titles(model->openTasks()), QStringList {u"Buy milk"_qs});
+        QVERIFY(model->draftTitle().isEmpty());
+        QCOMPARE(titles(f->store->listTasks(f->project(u"Home"_qs))), QStringList {u"Buy milk"_qs});
+        QCOMPARE(f->store->task(task.id)->projectId, work);
+        QCOMPARE(f->store->task(task.id)->status, AgentTaskStatus::Done);
+    }
+
+    // Two moves from the keyboard handed to a store busy with other writes: the rows stay as the
+    // keyboard left them while the answers come in one by one.
+    void rowsWaitForEveryAnswer()
+    {
+        const AgentTask a = f->addTask(u"A"_qs);
+        f->addTask(u"B"_qs);
+        f->addTask(u"C"_qs);
+        auto model = makeModel();
+        model->setSelectedProjectIdText(idText(a.projectId));
+        settle();
+        TasksListState state;
+        state.setModel(model.get());
+        const auto shown = [&] {
+            QStringList list;
+            for (int row = 0; row < state.rows()->rowCount(); ++row)
+                list.append(state.rows()->data(state.rows()->index(row, 0), TaskRowsModel::TitleRole).toString());
+            return list;
+        };
+
+        // the second move waits behind another write, so the first one's answer comes alone
+        QSemaphore first;
+        QSemaphore second;
+        const auto unblock = qScopeGuard([&] { // also when a check fails: the store can stop
+            first.release();
+            second.release();
+        });
+        f->store->post([&] { first.tryAcquire(1, 10000); }); // a fault here fails, not hangs
+        QVERIFY(state.moveOpenRow(0, 1));
+        f->store->post([&] { second.tryAcquire(1, 10000); });
+        QVERIFY(state.moveOpenRow(1, 1));
+        const QStringList moved {u"B"_qs, u"C"_qs, u"A"_qs};
+        QCOMPARE(shown(), moved);
+        QSignalSpy moves(state.rows(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy removals(state.rows(), &QAbstractItemModel::rowsRemoved);
+        for (QSemaphore *write : {&first, &second}) {
+            write->release();
+            QTest::qWait(50); // the answer to the move before it is taken in meanwhile
+            QCOMPARE(shown(), moved);
+        }
+        landed();
+        QCOMPARE(shown(), moved);
+        QVERIFY(moves.isEmpty() && removals.isEmpty());
+        QVERIFY(!model->isSaving());
+        QCOMPARE(titles(model->openTasks()), moved);
     }
 
     void rowsShowProjectDueAndArmed()
@@ -281,6 +390,7 @@ private Q_SLOTS:
         // Ticked off, it loses its reminder, and its row (still shown) says so at once.
         model->toggleReminder(idText(undated.id));
         model->toggleDone(idText(undated.id));
+        landed();
         QCOMPARE(model->openRows().first().title, u"Undated"_qs);
         QVERIFY(!model->openRows().first().armed);
     }
@@ -387,6 +497,7 @@ private Q_SLOTS:
         QCOMPARE(state.openOrdered().size(), 1);
         QVERIFY(f->store->task(a.id)); // not yet
         f->clock.advance(TasksListState::ExitDuration);
+        landed();
         QVERIFY(!f->store->task(a.id));
         QCOMPARE(f->reminders->disarmed, QList<QUuid> {a.id});
 
@@ -399,6 +510,7 @@ private Q_SLOTS:
         QCOMPARE(state.openOrdered().size(), 2);
         state.setReordering(false);
         state.commitOpenOrder();
+        landed();
         QCOMPARE(titles(model->openTasks()), (QStringList {u"C"_qs, u"B"_qs, u"D"_qs}));
         QCOMPARE(state.openOrdered().size(), 3);
         Q_UNUSED(b);
