@@ -229,6 +229,11 @@ QList<AgentTask> TaskStore::listTasks(std::optional<QUuid> projectId,
     });
 }
 
+QList<AgentTask> TaskStore::allTasks() const
+{
+    return m_queue.sync([&] { return m_tasks.records(); });
+}
+
 std::optional<AgentTask> TaskStore::task(const QUuid &id) const
 {
     return m_queue.sync([&]() -> std::optional<AgentTask> {

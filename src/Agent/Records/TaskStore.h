@@ -99,6 +99,9 @@ public:
     QList<AgentTask> listTasks(std::optional<QUuid> projectId = std::nullopt,
                                std::optional<AgentTaskStatus> status = std::nullopt) const;
     std::optional<AgentTask> task(const QUuid &id) const;
+    // Every task, in stored order, shared with the store until either side changes it: taking
+    // it costs no copy of the tasks, and a screen can keep it and list from it in its own order.
+    QList<AgentTask> allTasks() const;
 
     // A new open task at the end of its project (archived projects included).
     Expected<AgentTask, TaskStoreError>

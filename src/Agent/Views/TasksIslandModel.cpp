@@ -144,10 +144,19 @@ template<typename Result> bool TasksIslandModel::noteStoreResult(const Result &r
 
 // --- derived
 
+QList<AgentTask> TasksIslandModel::tasks() const
+{
+    QList<AgentTask> listed;
+    listed.reserve(m_listed.size());
+    for (const qsizetype index : m_listed)
+        listed.append(m_allTasks.at(index));
+    return listed;
+}
+
 QList<AgentTask> TasksIslandModel::openTasks() const
 {
     QList<AgentTask> open;
-    for (const AgentTask &task : m_tasks) {
+    for (const AgentTask &task : tasks()) {
         if (task.status == AgentTaskStatus::Open || m_deferredDoneIds.contains(task.id))
             open.append(task);
     }
@@ -157,7 +166,7 @@ QList<AgentTask> TasksIslandModel::openTasks() const
 QList<AgentTask> TasksIslandModel::doneTasks() const
 {
     QList<AgentTask> done;
-    for (const AgentTask &task : m_tasks) {
+    for (const AgentTask &task : tasks()) {
         if (task.status == AgentTaskStatus::Done && !m_deferredDoneIds.contains(task.id))
             done.append(task);
     }
@@ -230,39 +239,42 @@ void TasksIslandModel::reloadTasks()
     if (isSaving())
         return; // at the last answer
     const std::optional<QUuid> selected = m_selectedProjectId;
-    // the store lists them by sortOrder, then createdAt: the open list's order already
-    QList<AgentTask> openList = m_store->listTasks(selected, AgentTaskStatus::Open);
-    QList<AgentTask> doneList;
-    bool deferredAdded = false;
-    for (AgentTask &task : m_store->listTasks(selected, AgentTaskStatus::Done)) {
-        if (m_deferredDoneIds.contains(task.id)) {
-            openList.append(std::move(task));
-            deferredAdded = true;
-        } else if (m_showDone) {
-            doneList.append(std::move(task));
-        }
+    // The store's list is shared, not copied, and what is listed is kept as places in it: at
+    // 10,000 tasks copying and freeing the tasks took longer than a frame.
+    m_allTasks = m_store->allTasks();
+    const QList<AgentTask> &all = std::as_const(m_allTasks);
+    QList<qsizetype> open;
+    QList<qsizetype> done;
+    for (qsizetype index = 0; index < all.size(); ++index) {
+        const AgentTask &task = all.at(index);
+        if (selected && task.projectId != *selected)
+            continue;
+        if (task.status == AgentTaskStatus::Open)
+            open.append(index);
+        else if (task.status == AgentTaskStatus::Done && m_deferredDoneIds.contains(task.id))
+            open.append(index); // ticked off just now: in its place until the list is left
+        else if (task.status == AgentTaskStatus::Done && m_showDone)
+            done.append(index);
     }
-    if (deferredAdded) {
-        std::stable_sort(openList.begin(), openList.end(),
-                         [](const AgentTask &a, const AgentTask &b) {
-                             if (a.sortOrder != b.sortOrder)
-                                 return a.sortOrder < b.sortOrder;
-                             return a.createdAt < b.createdAt;
-                         });
-    }
-    std::stable_sort(doneList.begin(), doneList.end(),
-                     [](const AgentTask &a, const AgentTask &b) { return a.updatedAt > b.updatedAt; });
-    m_tasks = std::move(openList);
-    m_tasks.reserve(m_tasks.size() + doneList.size());
-    std::move(doneList.begin(), doneList.end(), std::back_inserter(m_tasks));
+    // the open ones by their order, then when they were made; the done ones latest first (equal
+    // ones keep the store's order)
+    std::stable_sort(open.begin(), open.end(), [&all](qsizetype a, qsizetype b) {
+        const AgentTask &first = all.at(a);
+        const AgentTask &second = all.at(b);
+        if (first.sortOrder != second.sortOrder)
+            return first.sortOrder < second.sortOrder;
+        return first.createdAt < second.createdAt;
+    });
+    std::stable_sort(done.begin(), done.end(), [&all](qsizetype a, qsizetype b) {
+        return all.at(a).updatedAt > all.at(b).updatedAt;
+    });
+    m_listed = std::move(open);
+    m_listed.append(done);
 
-    // one pass over the reminders; a task's first reminder is its reminder
+    // a task's first reminder is its reminder
     QHash<QUuid, AgentReminder> reminders;
-    QSet<QUuid> listed;
-    for (const AgentTask &task : std::as_const(m_tasks))
-        listed.insert(task.id);
     for (const AgentReminder &reminder : m_store->listReminders(false)) {
-        if (listed.contains(reminder.taskId) && !reminders.contains(reminder.taskId))
+        if (!reminders.contains(reminder.taskId))
             reminders.insert(reminder.taskId, reminder);
     }
     m_reminders = reminders;
@@ -276,7 +288,10 @@ TaskRowsModel::Row TasksIslandModel::rowFor(const AgentTask &task,
                                             const QHash<QUuid, QString> &projectNames)
 {
     TaskRowsModel::Row row;
-    row.id = JsonCoding::uuidString(task.id);
+    auto id = m_taskIdTexts.constFind(task.id);
+    if (id == m_taskIdTexts.cend())
+        id = m_taskIdTexts.insert(task.id, JsonCoding::uuidString(task.id));
+    row.id = *id;
     // a project's id text is shared by all its rows
     auto projectId = m_projectIdTexts.constFind(task.projectId);
     if (projectId == m_projectIdTexts.cend())
@@ -303,10 +318,16 @@ void TasksIslandModel::rebuildRows()
             projectNames.insert(project.id, project.name);
     }
     m_projectIdTexts.clear();
+    // The tasks' id texts stay from one pass to the next: a long list's rows would otherwise
+    // make each anew at every reload (memory the first reloads after opening pay dearly for).
+    // They go once they far outnumber the store's tasks.
+    if (m_taskIdTexts.size() > 2 * m_allTasks.size() + 256)
+        m_taskIdTexts.clear();
     m_openRows.clear();
     m_doneRows.clear();
-    m_openRows.reserve(m_tasks.size());
-    for (const AgentTask &task : std::as_const(m_tasks)) {
+    m_openRows.reserve(m_listed.size());
+    for (const qsizetype index : std::as_const(m_listed)) {
+        const AgentTask &task = m_allTasks.at(index);
         const bool open
             = task.status == AgentTaskStatus::Open || m_deferredDoneIds.contains(task.id);
         (open ? m_openRows : m_doneRows).append(rowFor(task, projectNames));
@@ -592,9 +613,9 @@ std::optional<AgentTask> TasksIslandModel::listedTask(const QString &taskId) con
     const std::optional<QUuid> id = uuidOf(taskId);
     if (!id)
         return std::nullopt;
-    for (const AgentTask &task : m_tasks) {
-        if (task.id == *id)
-            return task;
+    for (const qsizetype index : m_listed) {
+        if (m_allTasks.at(index).id == *id)
+            return m_allTasks.at(index);
     }
     return std::nullopt;
 }

@@ -76,7 +76,10 @@ public:
     std::function<void()> onStoreChanged;
 
     const QList<AgentProject> &projects() const { return m_projects; }
-    const QList<AgentTask> &tasks() const { return m_tasks; }
+    // The tasks listed: the open ones (with those just ticked off) in their order, then the done
+    // ones when shown, the latest first.
+    QList<AgentTask> tasks() const;
+    qsizetype listedCount() const { return m_listed.size(); }
     const QHash<QUuid, AgentReminder> &remindersByTaskId() const { return m_reminders; }
     std::optional<QUuid> selectedProjectId() const { return m_selectedProjectId; }
     void setSelectedProjectId(const std::optional<QUuid> &id);
@@ -98,7 +101,7 @@ public:
     bool canAdd() const;
     bool isArmed(const AgentTask &task) const;
     std::optional<QString> projectName(const QUuid &projectId) const;
-    bool isEmpty() const { return m_tasks.isEmpty(); }
+    bool isEmpty() const { return m_listed.isEmpty(); }
     // Changes from the rows handed to the store have not all been answered yet.
     bool isSaving() const { return m_saving > 0; }
 
@@ -192,7 +195,10 @@ private:
     std::optional<AgentCalendar> m_fixedCalendar;
 
     QList<AgentProject> m_projects;
-    QList<AgentTask> m_tasks;
+    // The store's tasks as last read, shared with it (no copy), and the ones listed, by their
+    // place in it, in the order shown.
+    QList<AgentTask> m_allTasks;
+    QList<qsizetype> m_listed;
     QHash<QUuid, AgentReminder> m_reminders;
     std::optional<QUuid> m_selectedProjectId;
     QString m_draftTitle;
@@ -212,4 +218,5 @@ private:
     QList<TaskRowsModel::Row> m_doneRows;
     AgentDateFormatter m_dates;
     QHash<QUuid, QString> m_projectIdTexts;
+    QHash<QUuid, QString> m_taskIdTexts;
 };

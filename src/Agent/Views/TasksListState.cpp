@@ -69,7 +69,9 @@ void TasksListState::setReordering(bool reordering)
 void TasksListState::syncOpenOrdered()
 {
     QList<TaskRowsModel::Row> rows;
-    if (m_model) {
+    if (m_model && m_departingIds.isEmpty()) {
+        rows = m_model->openRows(); // shared, not copied
+    } else if (m_model) {
         rows.reserve(m_model->openRows().size());
         for (const TaskRowsModel::Row &row : m_model->openRows()) {
             if (!m_departingIds.contains(row.id))

@@ -56,7 +56,7 @@ void AgentIslands::announceContentChange()
 
 int AgentIslands::taskCount() const
 {
-    return int(m_tasksModel->tasks().size());
+    return int(m_tasksModel->listedCount());
 }
 
 IslandSizing::CalendarScope AgentIslands::calendarScope() const

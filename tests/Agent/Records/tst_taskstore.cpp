@@ -729,6 +729,23 @@ private Q_SLOTS:
                  Writers * PerWriter);
     }
 
+    // The list of all tasks a screen keeps is the store's as it was when taken: later changes
+    // on either side leave the other as it is.
+    void allTasksIsASnapshot()
+    {
+        TaskStore store(freshPath());
+        const QUuid home = projectNamed(store, u"Home"_qs);
+        const AgentTask first = *store.createTask(home, u"first"_qs);
+        QList<AgentTask> taken = store.allTasks();
+        QVERIFY(store.setTaskStatus(first.id, AgentTaskStatus::Done));
+        QVERIFY(store.createTask(home, u"second"_qs));
+        QCOMPARE(titles(taken), QStringList {u"first"_qs});
+        QCOMPARE(taken.first().status, AgentTaskStatus::Open);
+        taken.first().title = u"changed here"_qs;
+        QCOMPARE(titles(store.allTasks()), (QStringList {u"first"_qs, u"second"_qs}));
+        QCOMPARE(store.task(first.id)->status, AgentTaskStatus::Done);
+    }
+
     // Changes posted without waiting run in the order they were handed in, after the operations
     // before them, each future giving its change's result; those still queued when the store goes
     // run before it does, so nothing handed in is lost.
