@@ -334,7 +334,9 @@ Item {
             // the keyboard handed to the screen for a task lands on its row
             rowKeyRole: "taskId"
 
-            delegate: Item {
+            // a scope: the list hands its focus to the row it moves (the keyboard's drag), and
+            // the row gives it to the control that had it, whose frame stays drawn
+            delegate: FocusScope {
                 id: slot
 
                 required property int index

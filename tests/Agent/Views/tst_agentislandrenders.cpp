@@ -444,10 +444,18 @@ private Q_SLOTS:
         QVERIFY(focusedRow());
         QCOMPARE(focusedRow()->property("title").toString(), before.at(0));
 
+        // the control the keyboard is on keeps it, and its frame, as its row moves
+        QQuickItem *control = window.activeFocusItem();
+        const auto framed = [&] {
+            auto *frame = control->findChild<QQuickItem *>(u"keyboardFrame"_qs);
+            return window.activeFocusItem() == control && frame && frame->isVisible();
+        };
+        QVERIFY(framed());
         QTest::keyClick(&window, Qt::Key_Down, Qt::AltModifier);
         QStringList swapped = before;
         swapped.swapItemsAt(0, 1);
         QTRY_COMPARE(order(), swapped);
+        QVERIFY(framed());
         QVERIFY(focusedRow());
         QCOMPARE(focusedRow()->property("title").toString(), before.at(0));
         QCOMPARE(focusedRow()->property("index").toInt(), 1);
@@ -457,6 +465,7 @@ private Q_SLOTS:
         last.append(before.at(0));
         QTRY_COMPARE(order(), last);
         QCOMPARE(focusedRow()->property("index").toInt(), n - 1);
+        QVERIFY(framed());
         QTest::keyClick(&window, Qt::Key_Up, Qt::AltModifier);
         last.swapItemsAt(n - 2, n - 1);
         QTRY_COMPARE(order(), last);
