@@ -78,13 +78,18 @@ template<typename Row> bool KeyedListModel::tellChanges(QList<Row> &rows, const 
         newIndex.reserve(next.size());
         for (qsizetype k = 0; k < next.size(); ++k)
             newIndex.insert(next.at(k).id, k);
+        // Runs of rows gone and of rows new are counted as they are found: a list that shares
+        // little with the old one is known as such early, before the rest of the plan is made.
         QList<qsizetype> gone;
         QList<qsizetype> keptNewIndex; // of the rows kept, in their present order
         QHash<QString, qsizetype> kept;
         kept.reserve(rows.size());
+        qsizetype runsSoFar = 0;
         for (qsizetype k = 0; k < rows.size(); ++k) {
             const auto found = newIndex.constFind(rows.at(k).id);
             if (found == newIndex.cend()) {
+                if ((gone.isEmpty() || gone.last() != k - 1) && ++runsSoFar > MostChangesTold)
+                    return false;
                 gone.append(k);
                 continue;
             }
@@ -93,8 +98,11 @@ template<typename Row> bool KeyedListModel::tellChanges(QList<Row> &rows, const 
         }
         QList<qsizetype> fresh;
         for (qsizetype k = 0; k < next.size(); ++k) {
-            if (!kept.contains(next.at(k).id))
-                fresh.append(k);
+            if (kept.contains(next.at(k).id))
+                continue;
+            if ((fresh.isEmpty() || fresh.last() != k - 1) && ++runsSoFar > MostChangesTold)
+                return false;
+            fresh.append(k);
         }
         const QList<qsizetype> staying = longestIncreasing(keptNewIndex);
         const Runs goneRuns = runsOf(gone);

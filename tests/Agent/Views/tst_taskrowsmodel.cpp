@@ -93,15 +93,24 @@ private Q_SLOTS:
     void longListsAreToldCheaply_data()
     {
         QTest::addColumn<int>("keepEvery"); // 0: the first row moves to the end
+        QTest::addColumn<int>("goneApart"); // rows gone, none next to another
+        QTest::addColumn<int>("newApart"); // rows new, none next to another
         QTest::addColumn<int>("moves");
         QTest::addColumn<int>("removes");
         QTest::addColumn<int>("inserts");
-        QTest::newRow("first to last") << 0 << 1 << 0 << 0;
-        QTest::newRow("every third kept") << 3 << 0 << 1 << 1;
+        QTest::newRow("first to last") << 0 << 0 << 0 << 1 << 0 << 0;
+        QTest::newRow("every third kept") << 3 << 0 << 0 << 0 << 1 << 1;
+        // up to MostChangesTold changes are told one by one, past it the list is replaced
+        QTest::newRow("64 gone apart") << 1 << 64 << 0 << 0 << 64 << 0;
+        QTest::newRow("65 gone apart") << 1 << 65 << 0 << 0 << 1 << 1;
+        QTest::newRow("64 new apart") << 1 << 0 << 64 << 0 << 0 << 64;
+        QTest::newRow("32 gone, 33 new apart") << 1 << 32 << 33 << 0 << 1 << 1;
     }
     void longListsAreToldCheaply()
     {
         QFETCH(int, keepEvery);
+        QFETCH(int, goneApart);
+        QFETCH(int, newApart);
         QFETCH(int, moves);
         QFETCH(int, removes);
         QFETCH(int, inserts);
@@ -116,6 +125,10 @@ private Q_SLOTS:
             for (int k = 0; k < ids.size(); k += keepEvery)
                 after.append(ids.at(k));
         }
+        for (int k = 0; k < goneApart; ++k)
+            after.removeOne(QString::number(1 + 3 * k));
+        for (int k = 0; k < newApart; ++k)
+            after.insert(1 + 2 * k, u"new"_qs + QString::number(k));
         TaskRowsModel model;
         model.setRows(rowsOf(ids.join(u' ')));
         QAbstractItemModelTester tester(&model,
@@ -133,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(removeSpy.size(), removes);
         QCOMPARE(insertSpy.size(), inserts);
         QCOMPARE(countSpy.size(), after.size() == ids.size() ? 0 : 1);
-        QCOMPARE(replacedSpy.size(), keepEvery == 0 ? 0 : 1);
+        QCOMPARE(replacedSpy.size(), removes + inserts == 2 && moves == 0 ? 1 : 0);
     }
 };
 
