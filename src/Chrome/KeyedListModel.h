@@ -31,6 +31,10 @@ Q_SIGNALS:
     void countChanged();
     // The rows were replaced by a list sharing little with them (all gone, all new come).
     void rowsReplaced();
+    // Within such a replacement, every row has gone and the new ones come next: a view that lays
+    // out now gives the row items it showed back for reuse, so the new rows take them instead of
+    // new ones being made.
+    void rowsCleared();
 
 protected:
     // Makes `rows` (the derived model's) into `next`, telling the views.
@@ -53,6 +57,8 @@ template<typename Row> void KeyedListModel::replaceRows(QList<Row> &rows, const 
             beginRemoveRows({}, 0, int(rows.size() - 1));
             rows.clear();
             endRemoveRows();
+            if (!next.isEmpty())
+                Q_EMIT rowsCleared();
         }
         if (!next.isEmpty()) {
             beginInsertRows({}, 0, int(next.size() - 1));

@@ -40,10 +40,14 @@ ListView {
     }
 
     // a model that replaces its rows wholesale (KeyedListModel) has the new ones shown from the
-    // start, as a reset would
+    // start, as a reset would; the rows it showed are given back for reuse before the new ones
+    // come (a list lays its changes out later, and would make new rows first)
     Connections {
         target: list.model
         ignoreUnknownSignals: true
+        function onRowsCleared() {
+            list.forceLayout()
+        }
         function onRowsReplaced() {
             list.positionViewAtBeginning()
         }

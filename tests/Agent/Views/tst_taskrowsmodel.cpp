@@ -139,6 +139,10 @@ private Q_SLOTS:
         QSignalSpy insertSpy(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy countSpy(&model, &KeyedListModel::countChanged);
         QSignalSpy replacedSpy(&model, &KeyedListModel::rowsReplaced);
+        QSignalSpy clearedSpy(&model, &KeyedListModel::rowsCleared);
+        // a view told that the rows are cleared finds none left, the new ones not yet come
+        connect(&model, &KeyedListModel::rowsCleared, this,
+                [&model] { QCOMPARE(model.rowCount(), 0); });
         model.setRows(rowsOf(after.join(u' ')));
         QCOMPARE(model.rows(), rowsOf(after.join(u' ')));
         QCOMPARE(moveSpy.size(), moves);
@@ -147,6 +151,7 @@ private Q_SLOTS:
         QCOMPARE(insertSpy.size(), inserts);
         QCOMPARE(countSpy.size(), after.size() == ids.size() ? 0 : 1);
         QCOMPARE(replacedSpy.size(), removes + inserts == 2 && moves == 0 ? 1 : 0);
+        QCOMPARE(clearedSpy.size(), replacedSpy.size());
     }
 };
 

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void cleanup();
 
     void opensScrollsAndFiltersMakingOnlyRowsInView();
+    void projectChipReusesTheRows();
     void dragReordersTheProject();
     void menuMovesATask();
     void addFieldAddsAtTheEnd();
@@ -229,6 +230,35 @@ void TestTasksAtScale::opensScrollsAndFiltersMakingOnlyRowsInView()
                [](QQuickItem *chip) { return chip->property("title") == u"All"_qs; }));
     QTRY_COMPARE(list()->property("count").toInt(), TaskCount);
     QVERIFY(!item(QStringLiteral("GestureReorderGrip")));
+}
+
+// The first project chip after the screen opens gives the rows made for the list of all tasks to
+// the project's tasks: no row is made for it, and the list holds no more rows than before (a list
+// lays its changes out after the new rows come, and used to make a second set of rows for them).
+void TestTasksAtScale::projectChipReusesTheRows()
+{
+    openTasks();
+    const auto rowsHeld = [this] { // shown, and kept aside for reuse
+        int held = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"TaskRow_"))
+                ++held;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(m_window->contentItem());
+        return held;
+    };
+    const int before = rowsHeld();
+    QVERIFY(before > 0);
+    click(item(QStringLiteral("TaskChip"),
+               [](QQuickItem *chip) { return chip->property("title") == u"Work"_qs; }));
+    QTRY_COMPARE(list()->property("count").toInt(), TaskCount / 3);
+    settle();
+    QCOMPARE(rowsHeld(), before);
+    QVERIFY(item(QStringLiteral("TaskRow"), [&](QQuickItem *row) {
+        return row->property("title") == titlesOf(project(u"Work"_qs)).first();
+    }));
 }
 
 void TestTasksAtScale::dragReordersTheProject()
