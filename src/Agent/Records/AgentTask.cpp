@@ -202,6 +202,13 @@ std::optional<AgentTask> AgentTask::scan(AgentRecordScanner &scanner)
     return task;
 }
 
+bool AgentTask::listsBefore(const AgentTask &a, const AgentTask &b)
+{
+    if (a.sortOrder != b.sortOrder)
+        return a.sortOrder < b.sortOrder;
+    return a.createdAt < b.createdAt;
+}
+
 size_t qHash(const AgentTask &task, size_t seed)
 {
     return qHashMulti(seed, task.id, task.projectId, task.title, task.notes.has_value(),

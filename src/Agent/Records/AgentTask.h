@@ -62,6 +62,9 @@ struct AgentTask
     // The same form as JsonCoding::pretty(toJson()) gives, written straight into `writer`.
     void write(JsonCoding::PrettyWriter &writer) const;
 
+    // The order tasks are listed in: by sortOrder, then by when they were made.
+    static bool listsBefore(const AgentTask &a, const AgentTask &b);
+
     friend bool operator==(const AgentTask &, const AgentTask &) = default;
 };
 

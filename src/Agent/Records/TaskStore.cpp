@@ -217,9 +217,7 @@ QList<AgentTask> TaskStore::listTasks(std::optional<QUuid> projectId,
             listed.push_back(&task);
         }
         std::stable_sort(listed.begin(), listed.end(), [](const AgentTask *a, const AgentTask *b) {
-            if (a->sortOrder != b->sortOrder)
-                return a->sortOrder < b->sortOrder;
-            return a->createdAt < b->createdAt;
+            return AgentTask::listsBefore(*a, *b);
         });
         QList<AgentTask> tasks;
         tasks.reserve(qsizetype(listed.size()));

@@ -259,11 +259,7 @@ void TasksIslandModel::reloadTasks()
     // the open ones by their order, then when they were made; the done ones latest first (equal
     // ones keep the store's order)
     std::stable_sort(open.begin(), open.end(), [&all](qsizetype a, qsizetype b) {
-        const AgentTask &first = all.at(a);
-        const AgentTask &second = all.at(b);
-        if (first.sortOrder != second.sortOrder)
-            return first.sortOrder < second.sortOrder;
-        return first.createdAt < second.createdAt;
+        return AgentTask::listsBefore(all.at(a), all.at(b));
     });
     std::stable_sort(done.begin(), done.end(), [&all](qsizetype a, qsizetype b) {
         return all.at(a).updatedAt > all.at(b).updatedAt;
@@ -361,35 +357,49 @@ void TasksIslandModel::addTask()
     createTask(*project, title, m_draftDue);
 }
 
+template<typename Change> auto TasksIslandModel::handToStore(Change change)
+{
+    beginSaving();
+    TaskStore *store = m_store;
+    return store->post([store, change = std::move(change)] { return change(*store); });
+}
+
+template<typename Result>
+QCoro::Task<std::optional<Result>> TasksIslandModel::answerTo(QFuture<Result> change)
+{
+    QPointer<TasksIslandModel> self(this);
+    Result result = co_await change;
+    if (!self)
+        co_return std::nullopt;
+    noteStoreResult(result);
+    co_return std::optional<Result>(std::move(result));
+}
+
 QCoro::Task<> TasksIslandModel::createTask(QUuid projectId, QString title,
                                            std::optional<QDateTime> due)
 {
-    QPointer<TasksIslandModel> self(this);
-    TaskStore *store = m_store;
     m_adding = true;
-    beginSaving();
     QFuture<Expected<AgentTask, TaskStoreError>> creating
-        = store->post([store, projectId, title, due] {
-              return store->createTask(projectId, title, std::nullopt, due, false,
-                                       AgentTaskSource::Manual, std::nullopt);
+        = handToStore([projectId, title, due](TaskStore &store) {
+              return store.createTask(projectId, title, std::nullopt, due, false,
+                                      AgentTaskSource::Manual, std::nullopt);
           });
-    const Expected<AgentTask, TaskStoreError> created = co_await creating;
-    if (!self)
+    const std::optional<Expected<AgentTask, TaskStoreError>> created = co_await answerTo(creating);
+    if (!created)
         co_return;
     m_adding = false;
-    if (!noteStoreResult(created)) {
-        endSaving();
-        co_return; // the draft stays for another try
+    if (*created) {
+        // what was handed in goes from the add row; anything typed meanwhile stays (a failure
+        // keeps the draft for another try)
+        if (m_draftTitle.trimmed() == title)
+            setDraftTitle(QString());
+        if (m_draftDue == due)
+            setDraftDue(std::nullopt);
+        m_addedIds.append((*created)->id);
     }
-    // what was handed in goes from the add row; anything typed meanwhile stays
-    if (m_draftTitle.trimmed() == title)
-        setDraftTitle(QString());
-    if (m_draftDue == due)
-        setDraftDue(std::nullopt);
-    m_addedIds.append(created->id);
     endSaving();
-    if (due)
-        armReminder(*created, *due);
+    if (*created && due)
+        armReminder(**created, *due);
 }
 
 void TasksIslandModel::toggleDone(const AgentTask &task)
@@ -399,17 +409,12 @@ void TasksIslandModel::toggleDone(const AgentTask &task)
 
 QCoro::Task<> TasksIslandModel::setDone(AgentTask task)
 {
-    QPointer<TasksIslandModel> self(this);
-    TaskStore *store = m_store;
     const bool wasDone = task.status == AgentTaskStatus::Done;
-    beginSaving();
-    StoreChange setting = store->post([store, id = task.id, wasDone] {
-        return store->setTaskStatus(id, wasDone ? AgentTaskStatus::Open : AgentTaskStatus::Done);
+    StoreChange setting = handToStore([id = task.id, wasDone](TaskStore &store) {
+        return store.setTaskStatus(id, wasDone ? AgentTaskStatus::Open : AgentTaskStatus::Done);
     });
-    const Expected<void, TaskStoreError> result = co_await setting;
-    if (!self)
+    if (!co_await answerTo(setting))
         co_return;
-    noteStoreResult(result);
     if (wasDone)
         m_deferredDoneIds.remove(task.id);
     else
@@ -435,16 +440,11 @@ void TasksIslandModel::reorderOpenTasks(const QList<QUuid> &orderedIds)
 
 QCoro::Task<> TasksIslandModel::reorder(QList<QUuid> orderedIds, QUuid projectId)
 {
-    QPointer<TasksIslandModel> self(this);
-    TaskStore *store = m_store;
-    beginSaving();
-    StoreChange reordering = store->post(
-        [store, orderedIds, projectId] { return store->reorderTasks(orderedIds, projectId); });
-    const Expected<void, TaskStoreError> result = co_await reordering;
-    if (!self)
-        co_return;
-    noteStoreResult(result);
-    endSaving();
+    StoreChange reordering = handToStore([orderedIds, projectId](TaskStore &store) {
+        return store.reorderTasks(orderedIds, projectId);
+    });
+    if (co_await answerTo(reordering))
+        endSaving();
 }
 
 void TasksIslandModel::moveTask(const AgentTask &task, const AgentProject &project)
@@ -454,16 +454,10 @@ void TasksIslandModel::moveTask(const AgentTask &task, const AgentProject &proje
 
 QCoro::Task<> TasksIslandModel::move(AgentTask task, AgentProject project)
 {
-    QPointer<TasksIslandModel> self(this);
-    TaskStore *store = m_store;
-    beginSaving();
-    StoreChange moving = store->post(
-        [store, id = task.id, to = project.id] { return store->moveTask(id, to); });
-    const Expected<void, TaskStoreError> result = co_await moving;
-    if (!self)
-        co_return;
-    noteStoreResult(result);
-    endSaving();
+    StoreChange moving = handToStore(
+        [id = task.id, to = project.id](TaskStore &store) { return store.moveTask(id, to); });
+    if (co_await answerTo(moving))
+        endSaving();
 }
 
 void TasksIslandModel::requestDelete(const AgentTask &task)
@@ -480,13 +474,10 @@ QCoro::Task<> TasksIslandModel::deleteTask(AgentTask task)
         if (!self)
             co_return;
     }
-    TaskStore *store = m_store;
-    beginSaving();
-    StoreChange deleting = store->post([store, id = task.id] { return store->deleteTask(id); });
-    const Expected<void, TaskStoreError> result = co_await deleting;
-    if (!self)
+    StoreChange deleting
+        = handToStore([id = task.id](TaskStore &store) { return store.deleteTask(id); });
+    if (!co_await answerTo(deleting))
         co_return;
-    noteStoreResult(result);
     if (m_scheduler) {
         co_await m_scheduler->syncAfterTaskMutation(task.id);
         if (!self)

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -168,6 +169,11 @@ private:
     QCoro::Task<> disarm(AgentTask task);
     // The changes the rows ask for. Each is handed to the store's queue, so the frames do not wait
     // on the file's write, and the rows show it once the store answers.
+    // Hands `change` (a call of the store's) to the store's queue, counting it as saving.
+    template<typename Change> auto handToStore(Change change);
+    // The store's answer to a change handed to it, noted (storeError()); nothing when the model
+    // went meanwhile.
+    template<typename Result> QCoro::Task<std::optional<Result>> answerTo(QFuture<Result> change);
     QCoro::Task<> createTask(QUuid projectId, QString title, std::optional<QDateTime> due);
     QCoro::Task<> setDone(AgentTask task);
     QCoro::Task<> reorder(QList<QUuid> orderedIds, QUuid projectId);
@@ -210,8 +216,8 @@ private:
     QSet<QUuid> m_deferredDoneIds;
     bool m_reloadScheduled = false;
     int m_saving = 0; // changes handed to the store and not yet answered
-    bool m_adding = false;
-    QList<QUuid> m_addedIds; // added while other changes were with the store: told at the last // a new task is being saved: the add row ignores another press
+    bool m_adding = false; // a new task is being saved: the add row ignores another press
+    QList<QUuid> m_addedIds; // added while other changes were with the store: told at the last
     bool m_lastCanAdd = false;
 
     QList<TaskRowsModel::Row> m_openRows;

@@ -241,7 +241,7 @@ void TestTasksAtScale::projectChipReusesTheRows()
     const auto rowsHeld = [this] { // shown, and kept aside for reuse
         int held = 0;
         std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-            if (QString::fromLatin1(item->metaObject()->className()).startsWith(u"TaskRow_"))
+            if (IslandTest::isA(item, QStringLiteral("TaskRow")))
                 ++held;
             for (QQuickItem *child : item->childItems())
                 walk(child);
