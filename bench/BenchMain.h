@@ -81,7 +81,11 @@ inline double residentMb()
 // machine busy with other work a gap also holds the time the thread waited for a processor, which
 // the program does not decide. BRIMLET_BENCH_STALL_LOG=<ms> prints every gap longer than that to
 // the standard error, with its end on the monotonic clock (as `perf record -k CLOCK_MONOTONIC`
-// stamps its samples), to find what the thread did in it.
+// stamps its samples), to find what the thread did in it; for a window given to watchFrames(),
+// with the processor time of each step of every frame drawn in the gap (synchronising the scene
+// graph, which paints the canvases; rendering it; handing the pixels to the window system) and
+// what the gap spent outside them (events, timers, and the items' polish, which comes before a
+// frame's first signal).
 class StallProbe : public QObject
 {
 public:
@@ -111,10 +115,29 @@ public:
                 std::fprintf(stderr, "stall %.1f ms (main thread busy %.1f ms) ending at %ld.%06ld%s\n",
                              gap, busy, long(clock.tv_sec), clock.tv_nsec / 1000,
                              m_endAt ? " after the end" : "");
+                logFrames(busy);
             }
+            m_steps.clear();
             m_last = ms;
             m_lastCpu = cpu;
         });
+    }
+    // Notes the steps of each frame `window` draws, for the gaps the log prints.
+    void watchFrames(QQuickWindow *window)
+    {
+        if (m_logAboveMs < 0)
+            return;
+        auto note = [this](Step step) {
+            return [this, step] {
+                if (m_timer.isActive())
+                    m_steps.push_back({step, now(), threadCpuMs()});
+            };
+        };
+        const auto direct = Qt::DirectConnection;
+        connect(window, &QQuickWindow::afterAnimating, this, note(Step::Animated), direct);
+        connect(window, &QQuickWindow::afterSynchronizing, this, note(Step::Synced), direct);
+        connect(window, &QQuickWindow::afterRendering, this, note(Step::Rendered), direct);
+        connect(window, &QQuickWindow::frameSwapped, this, note(Step::Swapped), direct);
     }
     // Counts the gaps longer than `frameMs` too.
     void start(double frameMs = frameTimeMs())
@@ -129,6 +152,7 @@ public:
         m_longestBusyAfter = 0;
         m_lastCpu = threadCpuMs();
         m_overFrame = 0;
+        m_steps.clear();
         m_timer.start();
     }
     void stop() { m_timer.stop(); }
@@ -142,6 +166,44 @@ public:
     int stallsOverFrame() const { return m_overFrame; }
 
 private:
+    // the signals a frame gives, in the order it gives them
+    enum class Step { Animated, Synced, Rendered, Swapped };
+    struct StepAt
+    {
+        Step step;
+        double ms;
+        double cpuMs;
+    };
+
+    // One line per frame of the gap just logged: when it began in the gap and the processor time
+    // of each of its steps; then what the gap's processor time was outside them.
+    void logFrames(double busy) const
+    {
+        double inFrames = 0;
+        const double gapStart = m_last;
+        for (std::size_t k = 0; k < m_steps.size(); ++k) {
+            if (m_steps[k].step != Step::Animated)
+                continue;
+            double took[3] = {}; // sync, render, swap
+            const StepAt *before = &m_steps[k];
+            std::size_t j = k + 1;
+            for (; j < m_steps.size() && m_steps[j].step != Step::Animated; ++j) {
+                const double cpu = m_steps[j].cpuMs - before->cpuMs;
+                took[std::size_t(m_steps[j].step) - 1] += cpu;
+                before = &m_steps[j];
+            }
+            const double frame = before->cpuMs - m_steps[k].cpuMs;
+            inFrames += frame;
+            std::fprintf(stderr,
+                         "  frame from +%.1f ms: sync %.1f, render %.1f, to the window system "
+                         "%.1f ms (processor time)\n",
+                         m_steps[k].ms - gapStart, took[0], took[1], took[2]);
+            k = j - 1;
+        }
+        std::fprintf(stderr, "  outside frames: %.1f ms (processor time)\n",
+                     std::max(busy - inFrames, 0.0));
+    }
+
     double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
     static double threadCpuMs()
     {
@@ -162,6 +224,7 @@ private:
     double m_longestBusyAfter = 0;
     int m_overFrame = 0;
     double m_logAboveMs = -1;
+    std::vector<StepAt> m_steps; // since the last turn, while gaps are logged
 };
 
 // Runs the event loop for `ms` milliseconds.

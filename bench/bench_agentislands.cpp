@@ -276,6 +276,7 @@ void BM_TasksIslandScroll(benchmark::State &state)
     double longest = 0;
     for (auto _ : state) {
         StallProbe probe;
+        probe.watchFrames(&open.window);
         probe.start();
         for (int step = 0; step < 120; ++step) {
             const double y = (step < 60 ? step : 120 - step) * 400.0;
@@ -302,6 +303,7 @@ void BM_TasksIslandFilter(benchmark::State &state)
     const QString work = JsonCoding::uuidString(open.store->listProjects().at(1).id);
     for (auto _ : state) {
         StallProbe probe;
+        probe.watchFrames(&open.window);
         probe.start();
         open.model.setSelectedProjectIdText(work);
         runEventsFor(500);
@@ -331,6 +333,7 @@ void BM_MoveTaskInTasksIsland(benchmark::State &state)
     double shownMs = 0;
     for (auto _ : state) {
         StallProbe probe;
+        probe.watchFrames(&open.window);
         probe.start();
         QElapsedTimer timer;
         timer.start();

@@ -236,6 +236,7 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         int frames = 0;
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++frames; });
         StallProbe probe;
+        probe.watchFrames(&window);
         QElapsedTimer streaming;
         double streamSeconds = 0;
         // the stream's end: the step that ends it, the history write, the copy button taking its
@@ -402,6 +403,7 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
         std::vector<Figures> figures;
         for (int question = 0; question < questions; ++question) {
             StallProbe probe;
+            probe.watchFrames(&window);
             QElapsedTimer sinceFirstText;
             QEventLoop shown;
             // the first text: the island stops thinking and presents the answer
