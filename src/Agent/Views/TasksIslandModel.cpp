@@ -153,24 +153,31 @@ QList<AgentTask> TasksIslandModel::tasks() const
     return listed;
 }
 
+bool TasksIslandModel::showsAsOpen(const AgentTask &task) const
+{
+    // one ticked off just now keeps its place among the open ones until the list is left
+    return task.status == AgentTaskStatus::Open || m_deferredDoneIds.contains(task.id);
+}
+
+QList<AgentTask> TasksIslandModel::listedShowingAsOpen(bool open) const
+{
+    QList<AgentTask> tasks;
+    for (const qsizetype index : m_listed) {
+        const AgentTask &task = m_allTasks.at(index);
+        if (showsAsOpen(task) == open)
+            tasks.append(task);
+    }
+    return tasks;
+}
+
 QList<AgentTask> TasksIslandModel::openTasks() const
 {
-    QList<AgentTask> open;
-    for (const AgentTask &task : tasks()) {
-        if (task.status == AgentTaskStatus::Open || m_deferredDoneIds.contains(task.id))
-            open.append(task);
-    }
-    return open;
+    return listedShowingAsOpen(true);
 }
 
 QList<AgentTask> TasksIslandModel::doneTasks() const
 {
-    QList<AgentTask> done;
-    for (const AgentTask &task : tasks()) {
-        if (task.status == AgentTaskStatus::Done && !m_deferredDoneIds.contains(task.id))
-            done.append(task);
-    }
-    return done;
+    return listedShowingAsOpen(false);
 }
 
 std::optional<QUuid> TasksIslandModel::targetProjectId() const
@@ -324,9 +331,7 @@ void TasksIslandModel::rebuildRows()
     m_openRows.reserve(m_listed.size());
     for (const qsizetype index : std::as_const(m_listed)) {
         const AgentTask &task = m_allTasks.at(index);
-        const bool open
-            = task.status == AgentTaskStatus::Open || m_deferredDoneIds.contains(task.id);
-        (open ? m_openRows : m_doneRows).append(rowFor(task, projectNames));
+        (showsAsOpen(task) ? m_openRows : m_doneRows).append(rowFor(task, projectNames));
     }
     Q_EMIT tasksChanged();
 }

@@ -167,13 +167,16 @@ private:
     void scheduleReloadTasks();
     QCoro::Task<> armReminder(AgentTask task, QDateTime fireAt);
     QCoro::Task<> disarm(AgentTask task);
-    // The changes the rows ask for. Each is handed to the store's queue, so the frames do not wait
-    // on the file's write, and the rows show it once the store answers.
+    // Whether a listed task shows among the open ones; and the listed tasks that do, or do not.
+    bool showsAsOpen(const AgentTask &task) const;
+    QList<AgentTask> listedShowingAsOpen(bool open) const;
     // Hands `change` (a call of the store's) to the store's queue, counting it as saving.
     template<typename Change> auto handToStore(Change change);
     // The store's answer to a change handed to it, noted (storeError()); nothing when the model
     // went meanwhile.
     template<typename Result> QCoro::Task<std::optional<Result>> answerTo(QFuture<Result> change);
+    // The changes the rows ask for. Each is handed to the store's queue, so the frames do not wait
+    // on the file's write, and the rows show it once the store answers.
     QCoro::Task<> createTask(QUuid projectId, QString title, std::optional<QDateTime> due);
     QCoro::Task<> setDone(AgentTask task);
     QCoro::Task<> reorder(QList<QUuid> orderedIds, QUuid projectId);
