@@ -5,12 +5,14 @@
 //   X round trip) and with the controller's rules alone;
 // - one paint of the island's shadows: a frame of the launch cue (glows whose radius and colour
 //   animate over an unchanged outline) and a frame of the island growing (every blur redone);
+// - a frame of the launch flash around the closed pill (its rainbow turned), at a scale of 1 and 2;
 // - a frame of the opening island's canvases (shadows and background), at a scale of 1 and 2.
 
 #include "BenchMain.h"
 #include "IslandTestSupport.h"
 #include "Chrome/Drawing/IslandBackground.h"
 #include "Chrome/Drawing/IslandShadows.h"
+#include "Chrome/Drawing/LaunchRainbowFlash.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
@@ -179,6 +181,33 @@ void BM_ShadowPaintGrowingFrame(benchmark::State &state)
     compareWithFrame(state);
 }
 BENCHMARK(BM_ShadowPaintGrowingFrame)->Unit(benchmark::kMicrosecond);
+
+// A frame of the launch flash as its canvas repaints it: the rainbow turned a step (every stroke
+// redrawn), the item cleared and painted whole in bands, around the closed pill with the island's
+// glow margin, at the display's scale (1 and 2).
+void BM_LaunchFlashFrame(benchmark::State &state)
+{
+    const qreal dpr = qreal(state.range(0));
+    LaunchRainbowFlash flash;
+    const double margin = 14;
+    flash.setGlowMargin(margin);
+    flash.setTopRadius(6);
+    flash.setBottomRadius(14);
+    flash.setSize(QSizeF(185, 32) + 2 * QSizeF(margin, margin));
+    QImage pixels((flash.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    pixels.setDevicePixelRatio(dpr);
+    int frame = 0;
+    for (auto _ : state) {
+        const double t = (frame++ % 150) / 150.0; // the flash's 2.4 s at 60 frames a second
+        flash.setIntensity(1 - t * 0.9);
+        flash.setPhase(t * 1.5);
+        pixels.fill(Qt::transparent);
+        IslandCanvasItem::paintInBands(pixels, pixels.rect(),
+                                       [&](QPainter &painter) { flash.paint(&painter); });
+    }
+    compareWith(state, "a 120 Hz frame", Frame120HzMs);
+}
+BENCHMARK(BM_LaunchFlashFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A frame of the island opening, as its canvases repaint it: the shadows whole (they deepen as
 // it opens), the background where its new size and radii moved the outline, each cleared and

@@ -4,7 +4,6 @@
 #include "IslandStrokes.h"
 #include "NotchShape.h"
 
-#include <QConicalGradient>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -58,6 +57,7 @@ double LaunchRainbowFlash::conicalStartAngle(double phase)
 
 LaunchRainbowFlash::LaunchRainbowFlash(QQuickItem *parent)
     : IslandCanvasItem(parent)
+    , m_rainbow(conicalStops())
 {
     setAntialiasing(true);
 }
@@ -89,8 +89,10 @@ void LaunchRainbowFlash::setIntensity(double v)
     if (m_intensity == v)
         return;
     m_intensity = v;
-    if (!(m_intensity > 0))
-        m_layer = QImage(); // the flash is over
+    if (!(m_intensity > 0)) { // the flash is over
+        m_layer = QImage();
+        m_rainbow.release();
+    }
     changed();
 }
 
@@ -136,7 +138,18 @@ void LaunchRainbowFlash::paint(QPainter *painter)
     painter->drawImage(bounds, m_layer);
 }
 
-QImage LaunchRainbowFlash::layer(qreal dpr) const
+QBrush LaunchRainbowFlash::rainbowBrush(const QSize &pixels, const QPointF &centre, qreal dpr)
+{
+    // Every stroke takes its colour from the same turned rainbow, and working out a pixel's
+    // angle is most of a stroke's cost: the rainbow is laid out once a frame, a pixel of it for
+    // each of the layer's, from angles kept while the flash runs, and the strokes copy from it.
+    QBrush brush(m_rainbow.image(pixels, centre, conicalStartAngle(m_phase)));
+    // from the layer's points to its pixels
+    brush.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    return brush;
+}
+
+QImage LaunchRainbowFlash::layer(qreal dpr)
 {
     const QRectF bounds(0, 0, width(), height());
     const QRectF island = bounds.adjusted(m_glowMargin, m_glowMargin, -m_glowMargin, -m_glowMargin);
@@ -146,9 +159,7 @@ QImage LaunchRainbowFlash::layer(qreal dpr) const
     layer.fill(Qt::transparent);
     QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);
-    QConicalGradient rainbow(island.center(), conicalStartAngle(m_phase));
-    rainbow.setStops(conicalStops());
-    const QBrush brush(rainbow);
+    const QBrush brush = rainbowBrush(layer.size(), island.center() * dpr, dpr);
     for (const Stroke &stroke : strokes()) {
         const QPainterPath outline = NotchShape::path(
             island, m_topRadius, m_bottomRadius, stroke.inner ? stroke.width * 0.5 : 0);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "IslandCanvasItem.h"
+#include "TurningGradient.h"
+#include <QBrush>
 #include <QColor>
 #include <QGradientStops>
 #include <QImage>
@@ -60,7 +62,10 @@ Q_SIGNALS:
 private:
     void changed();
     // The rainbow at the item's size, faded along the screen's edge, at `dpr`.
-    QImage layer(qreal dpr) const;
+    QImage layer(qreal dpr);
+    // A brush of the turned rainbow around `centre` for a layer of `pixels` at `dpr` (the
+    // centre in pixels).
+    QBrush rainbowBrush(const QSize &pixels, const QPointF &centre, qreal dpr);
 
     // What the last layer was drawn for: the canvas paints a band at a time, each from the same
     // layer.
@@ -77,6 +82,7 @@ private:
     };
     QImage m_layer;
     LayerKey m_layerKey;
+    TurningGradient m_rainbow;
 
     double m_topRadius = 6;
     double m_bottomRadius = 14;
