@@ -1,6 +1,7 @@
 // The island's responsiveness on a real X server (run under Xvfb by scripts/bench.sh):
 // - from the toggle action to the first frame of the opening island, beside the display's
-//   frame time;
+//   frame time, and the longest the main thread is kept from a frame while it opens (run under
+//   QT_SCALE_FACTOR=2 for a display at twice the scale);
 // - one syncPointerFromScreen() on a pointer move, with the real panel (the pointer query is an
 //   X round trip) and with the controller's rules alone;
 // - one paint of the island's shadows: a frame of the launch cue (glows whose radius and colour
@@ -68,6 +69,35 @@ void BM_ToggleToFirstFrame(benchmark::State &state)
     compareWithFrame(state);
 }
 BENCHMARK(BM_ToggleToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The island opening from the toggle to its last frame: the longest gap between two turns of the
+// main thread's event loop (a frame's drawing is one of them).
+void BM_OpeningLongestStall(benchmark::State &state)
+{
+    NotchViewModel vm(currentGeometry(), IslandTest::agentServices(), nullptr, nullptr);
+    NotchWindowController controller(&vm);
+    NotchPanel *panel = controller.panelWindow();
+    settle(500);
+    vm.toggle(); // the first open, which prepares nothing of its own any more
+    controller.syncChrome(true);
+    settle(700);
+    vm.collapse();
+    settle(700);
+    for (auto _ : state) {
+        StallProbe probe;
+        probe.watchFrames(panel);
+        probe.start();
+        vm.toggle();
+        controller.syncChrome(true);
+        settle(600); // the opening's spring and fades
+        probe.stop();
+        state.SetIterationTime(probe.longestMs() / 1000);
+        vm.collapse();
+        settle(700);
+    }
+    compareWithFrame(state);
+}
+BENCHMARK(BM_OpeningLongestStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SyncPointerRealPanel(benchmark::State &state)
 {
