@@ -9,6 +9,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QImage>
+#include <QTimer>
 #include <QtEndian>
 
 const QString StatusNotifierItem::WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -137,20 +138,47 @@ bool StatusNotifierItem::start()
 void StatusNotifierItem::registerWithWatcher()
 {
     m_registered = false;
+    ++m_generation;
+    m_retries = 0;
+    askWatcher();
+}
+
+void StatusNotifierItem::askWatcher()
+{
     QDBusMessage call = QDBusMessage::createMethodCall(
         WatcherService, WatcherPath, WatcherService, QStringLiteral("RegisterStatusNotifierItem"));
     call << m_serviceName;
     auto *pending
         = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        if (w->isError()) {
-            qCDebug(lcTray) << "the tray watcher did not take the icon:" << w->error().message();
-            return;
-        }
-        m_registered = true;
-        Q_EMIT registered();
-    });
+    const int generation = m_generation;
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, generation](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                if (generation != m_generation)
+                    return; // a watcher that came since is asked anew
+                if (!w->isError()) {
+                    m_registered = true;
+                    Q_EMIT registered();
+                    return;
+                }
+                // A watcher takes its name before it has put up its object, and answers a
+                // call in between as if it had none: ask again a little later, while a watcher
+                // holds the name (one that comes later is asked when it comes).
+                const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+                if (m_retries < MaxRetries && bus && bus->isServiceRegistered(WatcherService)) {
+                    const int delay = FirstRetryMs << m_retries++;
+                    qCDebug(lcTray) << "the tray watcher did not take the icon yet:"
+                                    << w->error().name() << "- asking again in" << delay << "ms";
+                    QTimer::singleShot(delay, this, [this, generation] {
+                        if (generation == m_generation)
+                            askWatcher();
+                    });
+                    return;
+                }
+                qCWarning(lcTray).noquote()
+                    << "Brimlet: the tray did not take the icon:" << w->error().name()
+                    << w->error().message();
+            });
 }
 
 void StatusNotifierItem::Activate(int x, int y)

@@ -110,7 +110,13 @@ Q_SIGNALS:
     void registered();
 
 private:
+    // Asks the watcher on the bus now to take the item, as one newly there.
     void registerWithWatcher();
+    // One request to the watcher; asks again a few times, ever later, while it refuses.
+    void askWatcher();
+
+    static constexpr int MaxRetries = 6;
+    static constexpr int FirstRetryMs = 100; // doubled each time: 6.3 s in all
 
     QString m_id;
     QIcon m_icon;
@@ -119,4 +125,6 @@ private:
     QString m_serviceName;
     bool m_exported = false;
     bool m_registered = false;
+    int m_generation = 0; // counts the watchers asked, so an old answer is left alone
+    int m_retries = 0;
 };

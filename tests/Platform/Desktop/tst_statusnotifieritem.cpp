@@ -228,6 +228,28 @@ private Q_SLOTS:
         QTRY_COMPARE(m_watcher->items.size(), 1);
         QCOMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
     }
+
+    // A watcher that starts takes its name a moment before it puts up its object, and the item's
+    // first request finds no object: the item asks again until it is taken.
+    void registersWithAWatcherThatIsNotReadyYet()
+    {
+        TrayIcon tray(redSquare(), QStringLiteral("Brimlet"));
+        tray.menu()->addItem(QStringLiteral("Quit"), [] {});
+        QVERIFY(tray.show());
+        QTRY_COMPARE(m_watcher->items.size(), 1);
+
+        QVERIFY(m_panel.unregisterService(m_watcherService));
+        m_panel.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+        m_watcher->items.clear();
+        QVERIFY(m_panel.registerService(m_watcherService));
+        QTest::qWait(300); // the item has asked, and been told there is no such object
+        QVERIFY(m_watcher->items.isEmpty());
+        QVERIFY(m_panel.registerObject(QStringLiteral("/StatusNotifierWatcher"), m_watcher.get(),
+                                       QDBusConnection::ExportAllContents));
+        QTRY_COMPARE_WITH_TIMEOUT(m_watcher->items.size(), 1, 5000);
+        QTest::qWait(1000); // and once taken, it stops asking
+        QCOMPARE(m_watcher->items.size(), 1);
+    }
 };
 
 QTEST_MAIN(TestStatusNotifierItem)
