@@ -24,6 +24,9 @@ public:
     bool isAvailable() const { return m_available; }
     void setAvailable(bool available);
 
+    // Asks the tray watcher whether a panel draws its items (a boolean in a variant).
+    static QDBusMessage hostRegisteredQuery();
+
 Q_SIGNALS:
     void availableChanged(bool available);
 
@@ -34,7 +37,6 @@ private:
     TrayAvailability();
     static bool hasXEmbedTray();
     static bool hasStatusNotifierHost(QDBusConnection bus);
-    static QDBusMessage hostRegisteredQuery();
 
     bool m_available = false;
 };

@@ -11,7 +11,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -74,14 +77,44 @@ void TrayIcon::attach()
                 = new QDBusServiceWatcher(StatusNotifierItem::WatcherService, bus,
                                           QDBusServiceWatcher::WatchForRegistration, this);
             connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &TrayIcon::attach);
+            // a panel that starts drawing the watcher's items
+            bus.connect(StatusNotifierItem::WatcherService, StatusNotifierItem::WatcherPath,
+                        StatusNotifierItem::WatcherService,
+                        QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(attach()));
         }
         connect(&XEmbedTraySelection::shared(), &XEmbedTraySelection::managerAppeared, this,
                 &TrayIcon::attach);
     }
     if (m_host == Host::StatusNotifier)
         return; // the item registers again by itself
-    if (!attachStatusNotifier())
-        attachXEmbed();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const bool watcher = bus.isConnected() && bus.interface()
+        && bus.interface()->isServiceRegistered(StatusNotifierItem::WatcherService);
+    if (watcher && XEmbedTraySelection::shared().managerWindow()) {
+        // A watcher that no panel draws from shows nothing: then the X tray takes the icon,
+        // until a panel registers with the watcher. Asked without blocking: the answer comes
+        // from another program's event loop.
+        auto *call = new QDBusPendingCallWatcher(
+            bus.asyncCall(TrayAvailability::hostRegisteredQuery()), this);
+        connect(call, &QDBusPendingCallWatcher::finished, this,
+                [this](QDBusPendingCallWatcher *call) {
+                    call->deleteLater();
+                    const QDBusPendingReply<QDBusVariant> reply = *call;
+                    choose(!reply.isError() && reply.value().variant().toBool());
+                });
+        return;
+    }
+    choose(watcher);
+}
+
+void TrayIcon::choose(bool statusNotifierFirst)
+{
+    if (m_host == Host::StatusNotifier)
+        return;
+    if (statusNotifierFirst && attachStatusNotifier())
+        return;
+    if (!attachXEmbed())
+        attachStatusNotifier();
 }
 
 bool TrayIcon::attachStatusNotifier()

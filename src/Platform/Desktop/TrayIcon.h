@@ -12,7 +12,7 @@ class XEmbedTrayIcon;
 
 // The program's icon in the desktop's system tray with its menu: a StatusNotifierItem with a
 // D-Bus menu when a panel's watcher is on the session bus, else a window docked in an XEmbed
-// tray. The caller fills menu(); a click on the icon opens the same menu, as a status-bar item
+// tray; with both, the X tray until a panel draws from the watcher. The caller fills menu(); a click on the icon opens the same menu, as a status-bar item
 // does (the program draws it when the host does not). Without a tray host the program runs on
 // without the icon and says so once on stderr: the island and Settings stay reachable from the
 // command line, the D-Bus actions and the launcher entry. A tray that appears later gets the
@@ -39,8 +39,12 @@ public:
     void openMenu(const QPoint &globalPos);
     TrayMenuWindow *menuWindow() const { return m_menuWindow.get(); }
 
-private:
+private Q_SLOTS:
     void attach();
+
+private:
+    // Puts the icon in a tray that is there: the panel's watcher first, or the X tray first.
+    void choose(bool statusNotifierFirst);
     bool attachStatusNotifier();
     bool attachXEmbed();
 

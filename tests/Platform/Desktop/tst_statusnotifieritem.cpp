@@ -1,3 +1,4 @@
+#include "FakeTrayWatcher.h"
 #include "Platform/Desktop/DBusMenuTypes.h"
 #include "Platform/Desktop/StatusNotifierItem.h"
 #include "Platform/Desktop/TrayIcon.h"
@@ -13,24 +14,6 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QtTest>
-
-// A panel's watcher on the session bus: it takes items and says a host draws them.
-class FakeWatcher : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-
-public:
-    QStringList items;
-
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString &service) { items << service; }
-};
 
 // What the panel hears from the menu.
 class MenuListener : public QObject
@@ -54,16 +37,8 @@ class TestStatusNotifierItem : public QObject
     Q_OBJECT
 
 private:
-    const QString m_watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-    QDBusConnection m_panel {QString()};
-    std::unique_ptr<FakeWatcher> m_watcher;
-
-    bool startWatcher()
-    {
-        return m_panel.registerObject(QStringLiteral("/StatusNotifierWatcher"), m_watcher.get(),
-                                      QDBusConnection::ExportAllContents)
-            && m_panel.registerService(m_watcherService);
-    }
+    std::unique_ptr<FakeTrayWatcher> m_watcher;
+    QDBusConnection m_panel {QString()}; // the panel's own calls
 
     // Calls one of the item's objects as the panel does (the item answers from this thread's
     // event loop, which the call keeps running).
@@ -100,22 +75,16 @@ private Q_SLOTS:
     {
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no D-Bus session bus");
-        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(m_watcherService))
+        if (FakeTrayWatcher::otherWatcherOnBus())
             QSKIP("a real tray watcher runs on this bus");
         registerDBusMenuTypes();
-        m_panel
-            = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("panel"));
-        m_watcher = std::make_unique<FakeWatcher>();
-        QVERIFY(startWatcher());
+        m_watcher = std::make_unique<FakeTrayWatcher>();
+        QVERIFY(m_watcher->start());
+        m_panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                QStringLiteral("panel"));
     }
 
-    void cleanup()
-    {
-        m_panel.unregisterService(m_watcherService);
-        m_panel.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
-        m_watcher.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("panel"));
-    }
+    void cleanup() { m_watcher.reset(); }
 
     // The item registers, describes itself, and its menu lists our rows; a click on a row
     // chooses it; enabling a row is announced.
@@ -222,9 +191,9 @@ private Q_SLOTS:
         QVERIFY(tray.show());
         QTRY_COMPARE(m_watcher->items.size(), 1);
 
-        QVERIFY(m_panel.unregisterService(m_watcherService));
+        QVERIFY(m_watcher->dropName());
         m_watcher->items.clear();
-        QVERIFY(m_panel.registerService(m_watcherService));
+        QVERIFY(m_watcher->takeName());
         QTRY_COMPARE(m_watcher->items.size(), 1);
         QCOMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
     }
@@ -238,14 +207,13 @@ private Q_SLOTS:
         QVERIFY(tray.show());
         QTRY_COMPARE(m_watcher->items.size(), 1);
 
-        QVERIFY(m_panel.unregisterService(m_watcherService));
-        m_panel.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+        QVERIFY(m_watcher->dropName());
+        m_watcher->takeDownObject();
         m_watcher->items.clear();
-        QVERIFY(m_panel.registerService(m_watcherService));
+        QVERIFY(m_watcher->takeName());
         QTest::qWait(300); // the item has asked, and been told there is no such object
         QVERIFY(m_watcher->items.isEmpty());
-        QVERIFY(m_panel.registerObject(QStringLiteral("/StatusNotifierWatcher"), m_watcher.get(),
-                                       QDBusConnection::ExportAllContents));
+        QVERIFY(m_watcher->putUpObject());
         QTRY_COMPARE_WITH_TIMEOUT(m_watcher->items.size(), 1, 5000);
         QTest::qWait(1000); // and once taken, it stops asking
         QCOMPARE(m_watcher->items.size(), 1);
