@@ -20,6 +20,7 @@ public:
     bool pending = false;
     std::optional<IslandState> closedScreen;
     double screenHeightValue = 982;
+    bool closedIslandShown = true;
     std::optional<std::chrono::milliseconds> outsideGrace;
 
     QList<IslandState> switches; // every screen switch, quiet or animated
@@ -49,6 +50,7 @@ public:
     void showApps() override { switchTo(IslandState::Apps); }
     void ignoreOutsideFor(std::chrono::milliseconds grace) override { outsideGrace = grace; }
     double screenHeight() const override { return screenHeightValue; }
+    bool showsClosedIsland() const override { return closedIslandShown; }
     void relayout(bool animated) override { relayouts << animated; }
     void resizeClosedPill(Transition transition) override { pillResizes << transition; }
     void resetMeasuredAnswerHeight() override { ++answerMeasureResets; }

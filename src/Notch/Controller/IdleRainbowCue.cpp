@@ -51,7 +51,9 @@ void IdleRainbowCue::startCueWhenSettled(IdleRainbowMode mode, quint64 run)
             cueCollapsePoll, this, [this, mode, run] { startCueWhenSettled(mode, run); });
         return;
     }
-    if (!m_navigation.isClosed())
+    // an open island, or a closed one that is not drawn (no notch), shows no cue: painting one
+    // nobody sees would cost its frames all the same
+    if (!m_navigation.isClosed() || !m_navigation.showsClosedIsland())
         return;
     // The desktop's setting is asked for only now: at the program's start it may still be on its
     // way when the launch flash is scheduled.

@@ -39,6 +39,9 @@ public:
     virtual void ignoreOutsideFor(std::chrono::milliseconds grace) = 0;
     // The height of the screen the island hangs on, in points.
     virtual double screenHeight() const = 0;
+    // Whether the closed pill is drawn at all: a screen without a notch shows nothing of the
+    // island while it is closed.
+    virtual bool showsClosedIsland() const = 0;
 
     virtual void relayout(bool animated) = 0;
     // The closed pill at its size for the current hover and cue, with that transition.

@@ -112,7 +112,7 @@ QList<QObject *> NotchViewModel::parts() const
 
 bool NotchViewModel::showsIsland() const
 {
-    return m_state != IslandState::Idle || m_geometry.hasNotch;
+    return m_state != IslandState::Idle || showsClosedIsland();
 }
 
 bool NotchViewModel::usesExpandedChrome() const

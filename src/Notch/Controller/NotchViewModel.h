@@ -320,6 +320,7 @@ private:
     void reloadTaskModels() override;
     void ignoreOutsideFor(std::chrono::milliseconds grace) override;
     double screenHeight() const override { return m_geometry.screenFrame.height(); }
+    bool showsClosedIsland() const override { return m_geometry.hasNotch; }
 
     std::optional<IslandState> recalledScreen() const;
     void runCollapseFade(std::optional<IslandState> closed);

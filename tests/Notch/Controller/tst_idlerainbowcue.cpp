@@ -20,7 +20,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void readyCueWaitsForCollapseAndResizesThePill();
-    void cueForAnOpenIslandShowsNothing();
+    void cueShowsOnlyOnADrawnClosedIsland_data();
+    void cueShowsOnlyOnADrawnClosedIsland();
     void launchFlashFollowsTheSettingAsItStarts();
 
 private:
@@ -77,18 +78,46 @@ void TestIdleRainbowCue::readyCueWaitsForCollapseAndResizesThePill()
     QCOMPARE(island.pillResizes.last(), Transition::None);
 }
 
-void TestIdleRainbowCue::cueForAnOpenIslandShowsNothing()
+void TestIdleRainbowCue::cueShowsOnlyOnADrawnClosedIsland_data()
 {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("closedIslandShown");
+    QTest::addColumn<bool>("shows");
+    QTest::newRow("closed, drawn") << false << true << true;
+    QTest::newRow("open") << true << true << false;
+    // a screen without a notch draws nothing of the closed island
+    QTest::newRow("closed, not drawn") << false << false << false;
+}
+
+void TestIdleRainbowCue::cueShowsOnlyOnADrawnClosedIsland()
+{
+    QFETCH(bool, open);
+    QFETCH(bool, closedIslandShown);
+    QFETCH(bool, shows);
     FakeIslandNavigation island;
-    island.screen = IslandState::Answering;
-    island.presented = IslandState::Answering;
+    if (open) {
+        island.screen = IslandState::Answering;
+        island.presented = IslandState::Answering;
+    }
+    island.closedIslandShown = closedIslandShown;
     IdleRainbowCue cue(island);
     QSignalSpy intensity(&cue, &IdleRainbowCue::launchFlashIntensityChanged);
+    QSignalSpy phase(&cue, &IdleRainbowCue::launchFlashPhaseChanged);
     cue.playLaunchFlashOnce();
+    m_clock->advance(500ms);
+    QCOMPARE(cue.launchFlashIntensity() > 0, shows);
     m_clock->advance(5s);
-    QCOMPARE(intensity.count(), 0);
-    QVERIFY(island.pillResizes.isEmpty());
+    QCOMPARE(cue.launchFlashIntensity(), 0.0);
+    QCOMPARE(intensity.count(), shows ? 2 : 0);
+    QCOMPARE(phase.isEmpty(), !shows);
+    QCOMPARE(island.pillResizes.isEmpty(), !shows);
     QVERIFY(cue.didPlayLaunchFlash());
+
+    // nor does the ready cue
+    intensity.clear();
+    cue.playIdleRainbowCue(Mode::UntilOpenOrRecallTimeout, 80ms);
+    m_clock->advance(100ms);
+    QCOMPARE(cue.launchFlashIntensity() > 0, shows);
 }
 
 // The desktop's reduce-motion setting may come in after the launch flash was scheduled (it is read
