@@ -288,6 +288,19 @@ void NotchViewModel::collapse()
 
 void NotchViewModel::runCollapseFade(std::optional<IslandState> closed)
 {
+    // Without a notch the closed island is not drawn, and the panel is hidden the moment the
+    // island closes: there is no fade or shrink to see. It closes at once, so no frames are drawn
+    // for nobody, and a toggle right after the close opens it again rather than being ignored
+    // while an unseen collapse runs.
+    if (!showsClosedIsland()) {
+        setContentOpacity(0, Transition::None);
+        setPresentedContent(std::nullopt);
+        setExpandedShape(false, Transition::None);
+        setLayoutSize(size(IslandState::Idle), Transition::None);
+        setIsCollapsing(false);
+        return;
+    }
+
     auto shrink = [this] {
         setExpandedShape(false, Transition::Closing);
         setLayoutSize(size(IslandState::Idle), Transition::Closing);

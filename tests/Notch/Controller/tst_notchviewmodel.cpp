@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "IslandTestSupport.h"
 #include "MiniApps/MiniAppPinStore.h"
+#include "Notch/Controller/IslandSizing.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Platform/Desktop/MotionPreference.h"
 
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void collapseSequence_data();
     void collapseSequence();
     void toggleIgnoredWhileCollapsing();
+    void closesAtOnceWhenTheClosedIslandIsNotDrawn_data();
+    void closesAtOnceWhenTheClosedIslandIsNotDrawn();
     void openDuringFadeCancelsIt();
     void recall_data();
     void recall();
@@ -219,6 +222,45 @@ void TestNotchViewModel::toggleIgnoredWhileCollapsing()
     m_clock->advance(140ms);
     vm.toggle();
     QCOMPARE(vm.state(), IslandState::Listening);
+}
+
+void TestNotchViewModel::closesAtOnceWhenTheClosedIslandIsNotDrawn_data()
+{
+    QTest::addColumn<bool>("fromHistory");
+    QTest::newRow("ask home") << false;
+    QTest::newRow("history") << true;
+}
+
+// A screen without a notch hides the closed island: nothing of a collapse would be seen, so
+// the island closes at once and the next toggle opens it again.
+void TestNotchViewModel::closesAtOnceWhenTheClosedIslandIsNotDrawn()
+{
+    QFETCH(bool, fromHistory);
+    NotchGeometry plain = macBook();
+    plain.hasNotch = false;
+    NotchViewModel vm(plain, IslandTest::agentServices());
+    vm.open();
+    if (fromHistory)
+        vm.showHistory();
+    m_clock->advance(1000ms);
+    QVERIFY(vm.showsIsland());
+
+    vm.toggle();
+    QCOMPARE(vm.state(), IslandState::Idle);
+    QVERIFY(!vm.showsIsland());
+    QVERIFY(!vm.isCollapsing());
+    QVERIFY(!vm.presentedContent());
+    QVERIFY(!vm.expandedShape());
+    QCOMPARE(vm.contentOpacity(), 0.0);
+    QCOMPARE(vm.layoutTransition(), Transition::None);
+    QCOMPARE(vm.layoutSize(), QSizeF(IslandSizing::closedWidth(plain),
+                                     IslandSizing::closedHeight(plain)));
+    QCOMPARE(vm.collapsedFromScreen(),
+             fromHistory ? IslandState::History : IslandState::Listening);
+
+    vm.toggle();
+    QCOMPARE(vm.state(), fromHistory ? IslandState::History : IslandState::Listening);
+    QVERIFY(vm.showsIsland());
 }
 
 void TestNotchViewModel::openDuringFadeCancelsIt()
