@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // A panel's tray watcher, on a connection of its own to the session bus as another program's
-// would be: it takes items, says whether a panel draws them, and can tell that one started.
+// would be: it takes items, says whether a panel draws them, and can tell that one started or
+// stopped.
 // Put up with start(); the name and object go with it.
 class FakeTrayWatcher : public QObject
 {
@@ -42,6 +43,7 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void StatusNotifierHostRegistered();
+    void StatusNotifierHostUnregistered();
 
 private:
     QDBusConnection m_panel {QString()};

@@ -99,12 +99,17 @@ void TrayAvailability::refresh()
         setAvailable(false);
         return;
     }
-    // Asked without blocking: the answer comes from another program's event loop.
-    auto *call = new QDBusPendingCallWatcher(bus.asyncCall(hostRegisteredQuery()), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *call;
-        // No watcher on the bus, or one that cannot tell: no host to show the icon.
-        setAvailable(hasXEmbedTray() || (!reply.isError() && reply.value().variant().toBool()));
-    });
+    askHostRegistered(bus, this, [this](bool drawn) { setAvailable(hasXEmbedTray() || drawn); });
+}
+
+void TrayAvailability::askHostRegistered(QDBusConnection bus, QObject *context,
+                                         std::function<void(bool drawn)> answer)
+{
+    auto *call = new QDBusPendingCallWatcher(bus.asyncCall(hostRegisteredQuery()), context);
+    QObject::connect(call, &QDBusPendingCallWatcher::finished, context,
+                     [answer = std::move(answer)](QDBusPendingCallWatcher *call) {
+                         call->deleteLater();
+                         const QDBusPendingReply<QDBusVariant> reply = *call;
+                         answer(!reply.isError() && reply.value().variant().toBool());
+                     });
 }

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
+#include <functional>
 
 // Whether the desktop shows tray icons: a StatusNotifierItem host (KDE, most panels, GNOME with
 // an extension) registered with the watcher on the session bus, or an XEmbed tray manager owning
@@ -24,8 +25,11 @@ public:
     bool isAvailable() const { return m_available; }
     void setAvailable(bool available);
 
-    // Asks the tray watcher whether a panel draws its items (a boolean in a variant).
-    static QDBusMessage hostRegisteredQuery();
+    // Asks the tray watcher whether a panel draws its items, without blocking: the answer comes
+    // from another program's event loop. No watcher, or one that cannot tell, answers false.
+    // The answer is dropped if `context` is gone by then.
+    static void askHostRegistered(QDBusConnection bus, QObject *context,
+                                  std::function<void(bool drawn)> answer);
 
 Q_SIGNALS:
     void availableChanged(bool available);
@@ -37,6 +41,7 @@ private:
     TrayAvailability();
     static bool hasXEmbedTray();
     static bool hasStatusNotifierHost(QDBusConnection bus);
+    static QDBusMessage hostRegisteredQuery();
 
     bool m_available = false;
 };

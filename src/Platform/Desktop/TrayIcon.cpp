@@ -11,10 +11,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -40,6 +37,9 @@ TrayIcon::TrayIcon(const QIcon &icon, const QString &toolTip, QObject *parent)
     , m_toolTip(toolTip)
     , m_menu(std::make_unique<TrayMenuModel>())
 {
+    m_panelGoneCheck.setSingleShot(true);
+    m_panelGoneCheck.setInterval(PanelGoneGraceMs);
+    connect(&m_panelGoneCheck, &QTimer::timeout, this, &TrayIcon::fallBackIfUndrawn);
 }
 
 TrayIcon::~TrayIcon() = default;
@@ -75,12 +75,20 @@ void TrayIcon::attach()
         if (bus.isConnected()) {
             auto *watcher
                 = new QDBusServiceWatcher(StatusNotifierItem::WatcherService, bus,
-                                          QDBusServiceWatcher::WatchForRegistration, this);
+                                          QDBusServiceWatcher::WatchForRegistration
+                                              | QDBusServiceWatcher::WatchForUnregistration,
+                                          this);
             connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &TrayIcon::attach);
-            // a panel that starts drawing the watcher's items
+            connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+                    &TrayIcon::panelMayBeGone);
+            // a panel that starts (or stops) drawing the watcher's items
             bus.connect(StatusNotifierItem::WatcherService, StatusNotifierItem::WatcherPath,
                         StatusNotifierItem::WatcherService,
                         QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(attach()));
+            bus.connect(StatusNotifierItem::WatcherService, StatusNotifierItem::WatcherPath,
+                        StatusNotifierItem::WatcherService,
+                        QStringLiteral("StatusNotifierHostUnregistered"), this,
+                        SLOT(panelMayBeGone()));
         }
         connect(&XEmbedTraySelection::shared(), &XEmbedTraySelection::managerAppeared, this,
                 &TrayIcon::attach);
@@ -92,19 +100,33 @@ void TrayIcon::attach()
         && bus.interface()->isServiceRegistered(StatusNotifierItem::WatcherService);
     if (watcher && XEmbedTraySelection::shared().managerWindow()) {
         // A watcher that no panel draws from shows nothing: then the X tray takes the icon,
-        // until a panel registers with the watcher. Asked without blocking: the answer comes
-        // from another program's event loop.
-        auto *call = new QDBusPendingCallWatcher(
-            bus.asyncCall(TrayAvailability::hostRegisteredQuery()), this);
-        connect(call, &QDBusPendingCallWatcher::finished, this,
-                [this](QDBusPendingCallWatcher *call) {
-                    call->deleteLater();
-                    const QDBusPendingReply<QDBusVariant> reply = *call;
-                    choose(!reply.isError() && reply.value().variant().toBool());
-                });
+        // until a panel registers with the watcher.
+        TrayAvailability::askHostRegistered(bus, this, [this](bool drawn) { choose(drawn); });
         return;
     }
     choose(watcher);
+}
+
+void TrayIcon::panelMayBeGone()
+{
+    // A panel that restarts is back within a moment, and takes the icon again by itself.
+    if (m_host == Host::StatusNotifier)
+        m_panelGoneCheck.start();
+}
+
+void TrayIcon::fallBackIfUndrawn()
+{
+    if (m_host != Host::StatusNotifier || !XEmbedTraySelection::shared().managerWindow())
+        return;
+    // No watcher, or a watcher that no panel draws from: the icon shows nowhere, and the X
+    // tray takes it until a panel draws the watcher's items again.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    TrayAvailability::askHostRegistered(bus, this, [this](bool drawn) {
+        if (drawn || m_host != Host::StatusNotifier || !attachXEmbed())
+            return;
+        qCInfo(lcTray) << "the panel's tray is gone; the icon moves to the X tray";
+        m_statusNotifier.reset();
+    });
 }
 
 void TrayIcon::choose(bool statusNotifierFirst)

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 class DBusMenuExporter;
@@ -12,11 +13,12 @@ class XEmbedTrayIcon;
 
 // The program's icon in the desktop's system tray with its menu: a StatusNotifierItem with a
 // D-Bus menu when a panel's watcher is on the session bus, else a window docked in an XEmbed
-// tray; with both, the X tray until a panel draws from the watcher. The caller fills menu(); a click on the icon opens the same menu, as a status-bar item
-// does (the program draws it when the host does not). Without a tray host the program runs on
-// without the icon and says so once on stderr: the island and Settings stay reachable from the
-// command line, the D-Bus actions and the launcher entry. A tray that appears later gets the
-// icon then.
+// tray; with both, the X tray until a panel draws from the watcher, and back to the X tray when
+// that panel goes for good. The caller fills menu(); a click on the icon opens the same menu, as
+// a status-bar item does (the program draws it when the host does not). Without a tray host the
+// program runs on without the icon and says so once on stderr: the island and Settings stay
+// reachable from the command line, the D-Bus actions and the launcher entry. A tray that appears
+// later gets the icon then.
 class TrayIcon : public QObject
 {
     Q_OBJECT
@@ -39,14 +41,20 @@ public:
     void openMenu(const QPoint &globalPos);
     TrayMenuWindow *menuWindow() const { return m_menuWindow.get(); }
 
+    // How long the icon waits for a panel that went away to come back before it moves to the
+    // X tray.
+    static constexpr int PanelGoneGraceMs = 2000;
+
 private Q_SLOTS:
     void attach();
+    void panelMayBeGone();
 
 private:
     // Puts the icon in a tray that is there: the panel's watcher first, or the X tray first.
     void choose(bool statusNotifierFirst);
     bool attachStatusNotifier();
     bool attachXEmbed();
+    void fallBackIfUndrawn();
 
     QIcon m_icon;
     QString m_toolTip;
@@ -59,4 +67,5 @@ private:
     bool m_shown = false;
     bool m_watching = false;
     bool m_reportedMissingTray = false;
+    QTimer m_panelGoneCheck;
 };

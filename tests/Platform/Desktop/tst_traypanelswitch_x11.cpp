@@ -4,6 +4,7 @@
 #include "Platform/Desktop/TrayMenuModel.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QWindow>
@@ -85,6 +86,77 @@ private Q_SLOTS:
         QTRY_COMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
         QTRY_COMPARE(m_watcher->items.size(), 1);
         QTest::qWait(200);
+        QVERIFY(manager.dockRequests().isEmpty());
+        manager.stop();
+    }
+
+    // When the panel goes for good (its watcher quits, or no panel draws from the watcher any
+    // more), the X tray takes the icon; a panel that draws again takes it back.
+    void thePanelGoingHandsTheIconToTheXTray_data()
+    {
+        QTest::addColumn<bool>("watcherQuits");
+        QTest::newRow("the watcher quits") << true;
+        QTest::newRow("the panel stops drawing") << false;
+    }
+
+    void thePanelGoingHandsTheIconToTheXTray()
+    {
+        QFETCH(bool, watcherQuits);
+        FakeTrayManager manager;
+        manager.start();
+        QVERIFY(m_watcher->takeName());
+        TrayIcon tray(icon(), QStringLiteral("Brimlet"));
+        tray.menu()->addItem(QStringLiteral("Quit"), [] {});
+        QVERIFY(tray.show());
+        QTRY_COMPARE(m_watcher->items.size(), 1);
+        QCOMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
+        const QString item = m_watcher->items.first();
+
+        m_watcher->host = false;
+        if (watcherQuits)
+            QVERIFY(m_watcher->dropName());
+        else
+            Q_EMIT m_watcher->StatusNotifierHostUnregistered();
+        // a moment for the panel to come back first
+        QTest::qWait(TrayIcon::PanelGoneGraceMs / 2);
+        QCOMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
+        QVERIFY(manager.dockRequests().isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(tray.host(), TrayIcon::Host::XEmbed,
+                                  TrayIcon::PanelGoneGraceMs * 2);
+        QList<uint32_t> requests;
+        QTRY_VERIFY((requests += manager.dockRequests()).size() == 1);
+        QVERIFY(hasWindow(requests.first()));
+        // the item left the bus, so a watcher keeps no icon that shows nowhere
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(item));
+
+        m_watcher->host = true;
+        if (watcherQuits)
+            QVERIFY(m_watcher->takeName());
+        else
+            Q_EMIT m_watcher->StatusNotifierHostRegistered();
+        QTRY_COMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
+        QTRY_COMPARE(m_watcher->items.size(), 2);
+        QVERIFY(!hasWindow(requests.first()));
+        manager.stop();
+    }
+
+    // A panel that restarts is back before the grace is over: the icon stays with it.
+    void aRestartingPanelKeepsTheIcon()
+    {
+        FakeTrayManager manager;
+        manager.start();
+        QVERIFY(m_watcher->takeName());
+        TrayIcon tray(icon(), QStringLiteral("Brimlet"));
+        QVERIFY(tray.show());
+        QTRY_COMPARE(m_watcher->items.size(), 1);
+
+        QVERIFY(m_watcher->dropName());
+        QTest::qWait(300);
+        QVERIFY(m_watcher->takeName());
+        QTRY_COMPARE(m_watcher->items.size(), 2); // taken again by the new watcher
+        QTest::qWait(TrayIcon::PanelGoneGraceMs + 500);
+        QCOMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
         QVERIFY(manager.dockRequests().isEmpty());
         manager.stop();
     }
