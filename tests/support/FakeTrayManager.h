@@ -109,6 +109,41 @@ public:
         return windows;
     }
 
+    // Shows the tray's window as a slot `size` pixels square whose background is `background`,
+    // with `shown` drawn all over it: the screen there shows something other than the tray's
+    // background, as it does where a tray has not yet drawn a slot it has just made.
+    void showSlot(uint16_t size, uint32_t background, uint32_t shown)
+    {
+        const uint32_t attributes[] = {background, 1}; // back pixel, override redirect
+        xcb_change_window_attributes(m_connection, m_window,
+                                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, attributes);
+        const uint32_t extent[] = {size, size};
+        xcb_configure_window(m_connection, m_window,
+                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
+        xcb_map_window(m_connection, m_window);
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, m_window, XCB_GC_FOREGROUND, &shown);
+        const xcb_rectangle_t all {0, 0, size, size};
+        xcb_poly_fill_rectangle(m_connection, m_window, gc, 1, &all);
+        xcb_free_gc(m_connection, gc);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection),
+                                            nullptr)); // all of it done
+    }
+
+    // The colour (0xRRGGBB on a 24-bit screen) of one pixel of a window as the screen holds it.
+    uint32_t pixel(uint32_t window, int16_t x, int16_t y)
+    {
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u),
+            nullptr);
+        uint32_t value = 0;
+        if (reply && xcb_get_image_data_length(reply) >= 4)
+            std::memcpy(&value, xcb_get_image_data(reply), 4);
+        std::free(reply);
+        return value & 0xffffff;
+    }
+
     // The window's _XEMBED_INFO: version and flags.
     QList<uint32_t> embedInfo(uint32_t window)
     {

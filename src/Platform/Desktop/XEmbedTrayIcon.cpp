@@ -52,6 +52,8 @@ bool XEmbedTrayIcon::dock()
         setFormat(format);
     }
     m_background = QImage();
+    if (!m_translucent)
+        tray.useParentBackground(uint32_t(winId()));
     tray.setEmbedInfo(uint32_t(winId()), qRound(InitialSize * devicePixelRatio()));
     m_docked = tray.requestDock(uint32_t(winId()));
     m_manager = m_docked ? manager : 0;
@@ -69,11 +71,12 @@ void XEmbedTrayIcon::paintEvent(QPaintEvent *)
         painter.fillRect(area, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
-        // Before the window's first drawing the screen still shows the tray there.
+        // The tray's background, as the X server fills the cleared window with it, read back
+        // once for each size. What the screen shows there may be something else: a tray that
+        // has not drawn its new slot yet still shows what was there before.
         if (m_background.size() != area.size() * devicePixelRatio() && screen()) {
-            const QPoint origin = mapToGlobal(QPoint()) - screen()->geometry().topLeft();
-            m_background
-                = screen()->grabWindow(0, origin.x(), origin.y(), width(), height()).toImage();
+            XEmbedTraySelection::shared().clearToBackground(uint32_t(winId()));
+            m_background = screen()->grabWindow(winId(), 0, 0, width(), height()).toImage();
         }
         if (!m_background.isNull())
             painter.drawImage(area, m_background);

@@ -32,7 +32,7 @@ protected:
 
 private:
     QIcon m_icon;
-    // What lies under the icon in a tray without transparency, read once docked.
+    // The tray's background under the icon, in a tray without transparency.
     QImage m_background;
     bool m_translucent = false;
     bool m_docked = false;

@@ -137,6 +137,21 @@ void XEmbedTraySelection::setEmbedInfo(uint32_t window, int pixelSize) const
                         XCB_ATOM_WM_SIZE_HINTS, 32, SizeHintsWords, hints);
 }
 
+void XEmbedTraySelection::useParentBackground(uint32_t window) const
+{
+    if (!m_connection)
+        return;
+    const uint32_t background = XCB_BACK_PIXMAP_PARENT_RELATIVE;
+    xcb_change_window_attributes(m_connection, window, XCB_CW_BACK_PIXMAP, &background);
+}
+
+void XEmbedTraySelection::clearToBackground(uint32_t window) const
+{
+    if (!m_connection)
+        return;
+    xcb_clear_area(m_connection, false, window, 0, 0, 0, 0);
+}
+
 bool XEmbedTraySelection::requestDock(uint32_t window) const
 {
     const uint32_t manager = managerWindow();

@@ -32,6 +32,11 @@ public:
     // it asks for (in the screen's pixels): trays size the slot when they take the window in,
     // before Qt would write the size hints as the window is shown.
     void setEmbedInfo(uint32_t window, int pixelSize) const;
+    // Has the X server fill `window` with its parent's background (the tray's, once docked)
+    // wherever the window is cleared.
+    void useParentBackground(uint32_t window) const;
+    // Clears the whole window to that background, for it to be read back before drawing on it.
+    void clearToBackground(uint32_t window) const;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 

@@ -1,10 +1,12 @@
 #include "Platform/Desktop/TrayIcon.h"
 #include "Platform/Desktop/TrayMenuModel.h"
 #include "Platform/Desktop/TrayMenuWindow.h"
+#include "Platform/Desktop/XEmbedTrayIcon.h"
 #include "Platform/Desktop/XEmbedTraySelection.h"
 #include "FakeTrayManager.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QtTest>
 
@@ -30,6 +32,35 @@ private Q_SLOTS:
             QSKIP("needs an X server");
         // Tests run without a session bus here or with one that has no tray watcher.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    }
+
+    // Without transparency the icon draws on the tray's background, not on what the screen
+    // happens to show there when it first draws (a tray that has not drawn its new slot yet
+    // still shows what was there before, such as a panel that just quit).
+    void drawsOnTheTraysBackground()
+    {
+        FakeTrayManager manager;
+        manager.start();
+        const uint32_t trayBackground = 0x00ff00;
+        manager.showSlot(64, trayBackground, 0xff00ff);
+        QPixmap mark(32, 32);
+        mark.fill(Qt::transparent);
+        {
+            QPainter painter(&mark);
+            painter.fillRect(QRect(12, 12, 8, 8), Qt::blue);
+        }
+        XEmbedTrayIcon icon(QIcon(mark), QStringLiteral("Brimlet"));
+        QVERIFY(icon.dock());
+        QList<uint32_t> requests;
+        QTRY_VERIFY((requests += manager.dockRequests()).size() == 1);
+        const uint32_t window = requests.first();
+        manager.embed(window);
+        QVERIFY(QTest::qWaitForWindowExposed(&icon));
+        const int side = XEmbedTrayIcon::InitialSize;
+        QTRY_COMPARE(manager.pixel(window, 0, 0), trayBackground);
+        QCOMPARE(manager.pixel(window, int16_t(side - 1), int16_t(side - 1)), trayBackground);
+        QCOMPARE(manager.pixel(window, int16_t(side / 2), int16_t(side / 2)), 0x0000ffu);
+        manager.stop();
     }
 
     // Docked with the tray that is there, and again with the next one after a restart; a click
