@@ -56,6 +56,5 @@ QImage TurningGradient::image(const QSize &pixels, const QPointF &centre, double
 
 void TurningGradient::release()
 {
-    m_angles = {};
-    m_size = {};
+    std::vector<double>().swap(m_angles); // emptying the vector alone would keep its memory
 }

@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 // An angular gradient that turns from frame to frame over pixels that stay where they are: the
@@ -22,8 +23,10 @@ public:
     // call of the same size and centre.
     QImage image(const QSize &pixels, const QPointF &centre, double startAngle);
 
-    // Lets go of the pixels' angles.
+    // Lets go of the pixels' angles, and of the memory they took.
     void release();
+    // The memory the kept angles take, in bytes.
+    std::size_t heldBytes() const { return m_angles.capacity() * sizeof(double); }
 
 private:
     // Colours at as many steps around a turn as Qt's gradients take.

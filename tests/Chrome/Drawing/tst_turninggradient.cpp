@@ -68,7 +68,9 @@ void TestTurningGradient::matchesQtsConicalGradient()
     QCOMPARE(gradient.image(size, centre, startAngle), expected);
     gradient.image(size, centre, startAngle + 123);
     QCOMPARE(gradient.image(size, centre, startAngle), expected);
+    QVERIFY(gradient.heldBytes() >= std::size_t(size.width() * size.height()) * sizeof(double));
     gradient.release();
+    QCOMPARE(gradient.heldBytes(), std::size_t(0));
     QCOMPARE(gradient.image(size, centre, startAngle), expected);
 }
 
