@@ -18,6 +18,15 @@ class TestTrayPanelSwitch : public QObject
 
 private:
     std::unique_ptr<FakeTrayWatcher> m_watcher;
+    std::unique_ptr<FakeTrayManager> m_manager;
+
+    // The program's tray icon with its menu.
+    static std::unique_ptr<TrayIcon> trayWithMenu()
+    {
+        auto tray = std::make_unique<TrayIcon>(icon(), QStringLiteral("Brimlet"));
+        tray->menu()->addItem(QStringLiteral("Quit"), [] {});
+        return tray;
+    }
 
     static QIcon icon()
     {
@@ -44,50 +53,50 @@ private Q_SLOTS:
             QSKIP("a real tray watcher runs on this bus");
         m_watcher = std::make_unique<FakeTrayWatcher>();
         QVERIFY(m_watcher->putUpObject());
+        m_manager = std::make_unique<FakeTrayManager>();
+        m_manager->start();
     }
 
-    void cleanup() { m_watcher.reset(); }
+    void cleanup()
+    {
+        if (m_manager)
+            m_manager->stop();
+        m_manager.reset();
+        m_watcher.reset();
+    }
 
     // A watcher that no panel draws from would show nothing: the X tray takes the icon. When a
     // panel starts drawing the watcher's items, the icon moves there and leaves the X tray.
     void theXTrayHasTheIconUntilAPanelDraws()
     {
-        FakeTrayManager manager;
-        manager.start();
         m_watcher->host = false;
         QVERIFY(m_watcher->takeName());
-        TrayIcon tray(icon(), QStringLiteral("Brimlet"));
-        tray.menu()->addItem(QStringLiteral("Quit"), [] {});
-        QVERIFY(tray.show());
-        QTRY_COMPARE(tray.host(), TrayIcon::Host::XEmbed);
+        const auto tray = trayWithMenu();
+        QVERIFY(tray->show());
+        QTRY_COMPARE(tray->host(), TrayIcon::Host::XEmbed);
         QList<uint32_t> requests;
-        QTRY_VERIFY((requests += manager.dockRequests()).size() == 1);
+        QTRY_VERIFY((requests += m_manager->dockRequests()).size() == 1);
         const uint32_t iconWindow = requests.first();
         QVERIFY(hasWindow(iconWindow));
         QVERIFY(m_watcher->items.isEmpty());
 
         m_watcher->host = true;
         Q_EMIT m_watcher->StatusNotifierHostRegistered();
-        QTRY_COMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
+        QTRY_COMPARE(tray->host(), TrayIcon::Host::StatusNotifier);
         QTRY_COMPARE(m_watcher->items.size(), 1);
         QVERIFY(!hasWindow(iconWindow));
-        manager.stop();
     }
 
     // With a panel drawing from the watcher, the icon goes there and never to the X tray.
     void aDrawingPanelComesFirst()
     {
-        FakeTrayManager manager;
-        manager.start();
         QVERIFY(m_watcher->takeName());
-        TrayIcon tray(icon(), QStringLiteral("Brimlet"));
-        tray.menu()->addItem(QStringLiteral("Quit"), [] {});
-        QVERIFY(tray.show());
-        QTRY_COMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
+        const auto tray = trayWithMenu();
+        QVERIFY(tray->show());
+        QTRY_COMPARE(tray->host(), TrayIcon::Host::StatusNotifier);
         QTRY_COMPARE(m_watcher->items.size(), 1);
         QTest::qWait(200);
-        QVERIFY(manager.dockRequests().isEmpty());
-        manager.stop();
+        QVERIFY(m_manager->dockRequests().isEmpty());
     }
 
     // When the panel goes for good (its watcher quits, or no panel draws from the watcher any
@@ -102,14 +111,11 @@ private Q_SLOTS:
     void thePanelGoingHandsTheIconToTheXTray()
     {
         QFETCH(bool, watcherQuits);
-        FakeTrayManager manager;
-        manager.start();
         QVERIFY(m_watcher->takeName());
-        TrayIcon tray(icon(), QStringLiteral("Brimlet"));
-        tray.menu()->addItem(QStringLiteral("Quit"), [] {});
-        QVERIFY(tray.show());
+        const auto tray = trayWithMenu();
+        QVERIFY(tray->show());
         QTRY_COMPARE(m_watcher->items.size(), 1);
-        QCOMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
+        QCOMPARE(tray->host(), TrayIcon::Host::StatusNotifier);
         const QString item = m_watcher->items.first();
 
         m_watcher->host = false;
@@ -119,13 +125,13 @@ private Q_SLOTS:
             Q_EMIT m_watcher->StatusNotifierHostUnregistered();
         // a moment for the panel to come back first
         QTest::qWait(TrayIcon::PanelGoneGraceMs / 2);
-        QCOMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
-        QVERIFY(manager.dockRequests().isEmpty());
+        QCOMPARE(tray->host(), TrayIcon::Host::StatusNotifier);
+        QVERIFY(m_manager->dockRequests().isEmpty());
 
-        QTRY_COMPARE_WITH_TIMEOUT(tray.host(), TrayIcon::Host::XEmbed,
+        QTRY_COMPARE_WITH_TIMEOUT(tray->host(), TrayIcon::Host::XEmbed,
                                   TrayIcon::PanelGoneGraceMs * 2);
         QList<uint32_t> requests;
-        QTRY_VERIFY((requests += manager.dockRequests()).size() == 1);
+        QTRY_VERIFY((requests += m_manager->dockRequests()).size() == 1);
         QVERIFY(hasWindow(requests.first()));
         // the item left the bus, so a watcher keeps no icon that shows nowhere
         QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(item));
@@ -135,20 +141,17 @@ private Q_SLOTS:
             QVERIFY(m_watcher->takeName());
         else
             Q_EMIT m_watcher->StatusNotifierHostRegistered();
-        QTRY_COMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
+        QTRY_COMPARE(tray->host(), TrayIcon::Host::StatusNotifier);
         QTRY_COMPARE(m_watcher->items.size(), 2);
         QVERIFY(!hasWindow(requests.first()));
-        manager.stop();
     }
 
     // A panel that restarts is back before the grace is over: the icon stays with it.
     void aRestartingPanelKeepsTheIcon()
     {
-        FakeTrayManager manager;
-        manager.start();
         QVERIFY(m_watcher->takeName());
-        TrayIcon tray(icon(), QStringLiteral("Brimlet"));
-        QVERIFY(tray.show());
+        const auto tray = trayWithMenu();
+        QVERIFY(tray->show());
         QTRY_COMPARE(m_watcher->items.size(), 1);
 
         QVERIFY(m_watcher->dropName());
@@ -156,9 +159,8 @@ private Q_SLOTS:
         QVERIFY(m_watcher->takeName());
         QTRY_COMPARE(m_watcher->items.size(), 2); // taken again by the new watcher
         QTest::qWait(TrayIcon::PanelGoneGraceMs + 500);
-        QCOMPARE(tray.host(), TrayIcon::Host::StatusNotifier);
-        QVERIFY(manager.dockRequests().isEmpty());
-        manager.stop();
+        QCOMPARE(tray->host(), TrayIcon::Host::StatusNotifier);
+        QVERIFY(m_manager->dockRequests().isEmpty());
     }
 };
 
