@@ -9,6 +9,9 @@ Item {
     id: button
 
     property string tooltip
+    // whether the tooltip also shows while the button has the keyboard: not for a row whose
+    // text shows whole, where it would repeat that text over the next row
+    property bool tooltipOnKeyboard: true
     property bool pointingCursor: false
     // the rounded wash drawn under the pointer; 0 draws none
     property real hoverRadius: 8
@@ -65,7 +68,8 @@ Item {
 
     // made while the pointer is over the button: a screen of many buttons keeps no tooltips
     Loader {
-        active: button.tooltip.length > 0 && (area.containsMouse || button.activeFocus)
+        active: button.tooltip.length > 0
+                && (area.containsMouse || (button.activeFocus && button.tooltipOnKeyboard))
         sourceComponent: IslandToolTip {
             target: button
             shown: true

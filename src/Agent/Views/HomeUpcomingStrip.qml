@@ -61,6 +61,7 @@ Column {
             implicitHeight: rowContent.implicitHeight + 16
             hoverRadius: 10
             tooltip: modelData.title
+            tooltipOnKeyboard: title.truncated
             onClicked: strip.select(modelData.taskId)
 
             Rectangle {
@@ -87,6 +88,7 @@ Column {
                     maximumLineCount: 1
                 }
                 Text {
+                    id: title
                     Layout.fillWidth: true
                     text: row.modelData.title
                     textFormat: Text.PlainText

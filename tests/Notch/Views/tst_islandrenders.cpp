@@ -178,6 +178,7 @@ private Q_SLOTS:
     void installPromptFromTheGateway();
     void appsHelp();
     void keyboardReachesTheAppsScreenAndBack();
+    void todayRowsShowTheirTitleOnTheKeyboardOnlyWhenCut();
     void missingKeyLineFromTheKeyboard();
     void keyboardFollowsAScreenSwitch_data();
     void keyboardFollowsAScreenSwitch();
@@ -1589,6 +1590,43 @@ void TestIslandRenders::appsHelp()
 }
 
 QTEST_MAIN(TestIslandRenders)
+// A row of today's tasks that has the keyboard shows its title as a tooltip only when the row
+// cuts it short: a title shown whole would only be repeated over the next row.
+void TestIslandRenders::todayRowsShowTheirTitleOnTheKeyboardOnlyWhenCut()
+{
+    const QList<AgentProject> projects = m_agent->tasks.listProjects();
+    const QDateTime tonight(QDate::currentDate(), QTime(23, 0));
+    const QString whole = QStringLiteral("Book the dentist");
+    const QString cut = QStringLiteral("Send the quarterly report to Anna, with the figures from "
+                                       "March and the notes from the last meeting");
+    m_agent->tasks.createTask(projects[0].id, whole, std::nullopt, tonight);
+    m_agent->tasks.createTask(projects[0].id, cut, std::nullopt, tonight);
+    startIsland();
+    m_vm->open();
+    settle();
+    const auto tipFor = [this](const QString &text) {
+        return findItem(QStringLiteral("IslandToolTip"), [&text](QQuickItem *item) {
+            return item->property("text").toString() == text;
+        });
+    };
+    for (const QString &title : {whole, cut}) {
+        QQuickItem *row = nullptr;
+        for (int step = 0; step < 40 && !row; ++step) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            if (QQuickItem *focused = m_window->activeFocusItem();
+                focused && focused->property("tooltip").toString() == title)
+                row = focused;
+        }
+        QVERIFY2(row, qPrintable(title));
+        if (title == cut) {
+            QTRY_VERIFY(tipFor(title));
+        } else {
+            QTest::qWait(800); // past the tooltip's delay
+            QVERIFY(!tipFor(title));
+        }
+    }
+}
+
 // The keyboard reaches what the pointer does: Tab moves from the question to the home's buttons
 // (the one it is on shows its frame and its tooltip) and Return presses it; on the apps screen
 // Tab walks the list, scrolling the app it reaches into view; Esc goes back step by step.
