@@ -4,8 +4,10 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <xcb/xcb.h>
 
@@ -36,17 +38,7 @@ public:
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_set_selection_owner(m_connection, m_window, m_selection, XCB_CURRENT_TIME);
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = m_root;
-        event.type = m_manager;
-        event.data.data32[0] = XCB_CURRENT_TIME;
-        event.data.data32[1] = m_selection;
-        event.data.data32[2] = m_window;
-        xcb_send_event(m_connection, false, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&event));
-        xcb_flush(m_connection);
+        send(m_root, m_manager, XCB_EVENT_MASK_STRUCTURE_NOTIFY, {m_selection, m_window});
     }
 
     // Takes the icon in as a panel does: into its own window, mapped, and told so.
@@ -54,18 +46,8 @@ public:
     {
         xcb_reparent_window(m_connection, icon, m_window, 0, 0);
         xcb_map_window(m_connection, icon);
-        xcb_client_message_event_t notify {};
-        notify.response_type = XCB_CLIENT_MESSAGE;
-        notify.format = 32;
-        notify.window = icon;
-        notify.type = atom("_XEMBED");
-        notify.data.data32[0] = XCB_CURRENT_TIME;
-        notify.data.data32[1] = 0; // XEMBED_EMBEDDED_NOTIFY
-        notify.data.data32[2] = 0;
-        notify.data.data32[3] = m_window;
-        xcb_send_event(m_connection, false, icon, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char *>(&notify));
-        xcb_flush(m_connection);
+        const uint32_t embeddedNotify = 0;
+        send(icon, atom("_XEMBED"), XCB_EVENT_MASK_NO_EVENT, {embeddedNotify, 0, m_window});
         m_embedded = icon;
     }
 
@@ -161,6 +143,20 @@ public:
     }
 
 private:
+    // A 32-bit client message to `window`, stamped with the current time, then the `data`.
+    void send(uint32_t window, uint32_t type, uint32_t mask, std::initializer_list<uint32_t> data)
+    {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = type;
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        std::copy(data.begin(), data.end(), event.data.data32 + 1);
+        xcb_send_event(m_connection, false, window, mask, reinterpret_cast<const char *>(&event));
+        xcb_flush(m_connection);
+    }
+
     uint32_t atom(const std::string &name)
     {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(

@@ -292,24 +292,21 @@ void NotchViewModel::runCollapseFade(std::optional<IslandState> closed)
     // island closes: there is no fade or shrink to see. It closes at once, so no frames are drawn
     // for nobody, and a toggle right after the close opens it again rather than being ignored
     // while an unseen collapse runs.
-    if (!showsClosedIsland()) {
-        setContentOpacity(0, Transition::None);
-        setPresentedContent(std::nullopt);
-        setExpandedShape(false, Transition::None);
-        setLayoutSize(size(IslandState::Idle), Transition::None);
-        setIsCollapsing(false);
-        return;
-    }
-
-    auto shrink = [this] {
-        setExpandedShape(false, Transition::Closing);
-        setLayoutSize(size(IslandState::Idle), Transition::Closing);
+    const bool seen = showsClosedIsland();
+    auto shrink = [this, seen] {
+        const Transition transition = seen ? Transition::Closing : Transition::None;
+        setExpandedShape(false, transition);
+        setLayoutSize(size(IslandState::Idle), transition);
+        if (!seen) {
+            setIsCollapsing(false);
+            return;
+        }
         m_collapseFadeTask = Clock::shared().schedule(shrinkDuration, this,
                                                       [this] { setIsCollapsing(false); });
     };
 
     // The ask home and the thinking screen vanish at once; other screens fade first.
-    if (closed == IslandState::Listening || closed == IslandState::Thinking) {
+    if (!seen || closed == IslandState::Listening || closed == IslandState::Thinking) {
         setContentOpacity(0, Transition::None);
         setPresentedContent(std::nullopt);
         shrink();

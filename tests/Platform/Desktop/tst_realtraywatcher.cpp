@@ -5,7 +5,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
