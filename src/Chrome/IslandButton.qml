@@ -15,6 +15,9 @@ Item {
     property bool pointingCursor: false
     // the rounded wash drawn under the pointer; 0 draws none
     property real hoverRadius: 8
+    // how far the wash and the keyboard's frame reach past the button on every side: a button
+    // of bare text flush with its neighbours keeps its place, and its frame stays off the text
+    property real frameOutset: 0
     readonly property bool hovered: area.containsMouse
     readonly property bool pressed: area.pressed
     default property alias content: holder.data
@@ -40,10 +43,10 @@ Item {
         readonly property rect shown: button.activeFocus && button.width > 0 && button.height > 0
                                      ? FocusFrame.shownPart(button)
                                      : Qt.rect(0, 0, button.width, button.height)
-        x: frame.shown.x
-        y: frame.shown.y
-        width: frame.shown.width
-        height: frame.shown.height
+        x: frame.shown.x - button.frameOutset
+        y: frame.shown.y - button.frameOutset
+        width: frame.shown.width + 2 * button.frameOutset
+        height: frame.shown.height + 2 * button.frameOutset
         visible: button.enabled
                  && (button.activeFocus || (button.hoverRadius > 0 && area.containsMouse))
         radius: button.hoverRadius > 0 ? button.hoverRadius : 6

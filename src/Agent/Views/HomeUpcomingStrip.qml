@@ -28,6 +28,8 @@ Column {
         width: parent.width
         implicitHeight: header.implicitHeight + 4
         hoverRadius: 6
+        // "Today" lines up with the rows' edge; its frame goes round it, not through it
+        frameOutset: 5
         tooltip: strip.model.openTasksToolTip
         onClicked: strip.openTasks()
 

@@ -178,7 +178,7 @@ private Q_SLOTS:
     void installPromptFromTheGateway();
     void appsHelp();
     void keyboardReachesTheAppsScreenAndBack();
-    void todayRowsShowTheirTitleOnTheKeyboardOnlyWhenCut();
+    void todayStripFromTheKeyboard();
     void missingKeyLineFromTheKeyboard();
     void keyboardFollowsAScreenSwitch_data();
     void keyboardFollowsAScreenSwitch();
@@ -1590,9 +1590,10 @@ void TestIslandRenders::appsHelp()
 }
 
 QTEST_MAIN(TestIslandRenders)
-// A row of today's tasks that has the keyboard shows its title as a tooltip only when the row
-// cuts it short: a title shown whole would only be repeated over the next row.
-void TestIslandRenders::todayRowsShowTheirTitleOnTheKeyboardOnlyWhenCut()
+// Today's list from the keyboard: the frame of its header goes round "Today", off the text; a row
+// that has the keyboard shows its title as a tooltip only when the row cuts it short (a title
+// shown whole would only be repeated over the next row).
+void TestIslandRenders::todayStripFromTheKeyboard()
 {
     const QList<AgentProject> projects = m_agent->tasks.listProjects();
     const QDateTime tonight(QDate::currentDate(), QTime(23, 0));
@@ -1609,6 +1610,31 @@ void TestIslandRenders::todayRowsShowTheirTitleOnTheKeyboardOnlyWhenCut()
             return item->property("text").toString() == text;
         });
     };
+    QQuickItem *header = nullptr;
+    for (int step = 0; step < 40 && !header; ++step) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        if (QQuickItem *focused = m_window->activeFocusItem();
+            focused && focused->property("tooltip").toString() == QStringLiteral("Open Tasks"))
+            header = focused;
+    }
+    QVERIFY(header);
+    auto *frame = header->findChild<QQuickItem *>(QStringLiteral("keyboardFrame"));
+    QVERIFY(frame && frame->isVisible());
+    const QRectF framed = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+    QQuickItem *today = nullptr;
+    for (QQuickItem *item : header->findChildren<QQuickItem *>()) {
+        if (item->property("text").toString() == QStringLiteral("Today"))
+            today = item;
+    }
+    QVERIFY(today);
+    const QRectF text = today->mapRectToScene(QRectF(0, 0, today->property("contentWidth").toReal(),
+                                                     today->property("contentHeight").toReal()));
+    // the frame's line (1.5 points) and a little room inside it
+    QVERIFY2(framed.adjusted(3, 3, -3, -3).contains(text),
+             qPrintable(QStringLiteral("frame %1,%2 %3×%4 around text %5,%6 %7×%8")
+                            .arg(framed.x()).arg(framed.y()).arg(framed.width())
+                            .arg(framed.height()).arg(text.x()).arg(text.y()).arg(text.width())
+                            .arg(text.height())));
     for (const QString &title : {whole, cut}) {
         QQuickItem *row = nullptr;
         for (int step = 0; step < 40 && !row; ++step) {
