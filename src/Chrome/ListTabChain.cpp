@@ -8,6 +8,11 @@
 
 namespace {
 
+Qt::FocusReason reason(bool forward)
+{
+    return forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+}
+
 // how far the window's chain is followed looking for a control outside the list (a list shows
 // a few dozen rows of a few controls each)
 constexpr int MaxChainSteps = 4096;
@@ -117,15 +122,15 @@ QQuickItem *ListTabChain::shownRow(int index) const
     return row;
 }
 
-bool ListTabChain::focusRowFrom(int index, bool forward)
+bool ListTabChain::focusRowFrom(int index, int step, int stop, Qt::FocusReason reason)
 {
     const int count = m_view->property("count").toInt();
-    for (int k = index; k >= 0 && k < count; k += forward ? 1 : -1) {
+    for (int k = index; k >= 0 && k < count; k += step) {
         const QList<QQuickItem *> controls = stops(shownRow(k));
         if (controls.isEmpty())
             continue;
-        QQuickItem *target = forward ? controls.first() : controls.last();
-        target->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        const qsizetype at = stop < 0 ? controls.size() + stop : stop;
+        controls.at(std::clamp<qsizetype>(at, 0, controls.size() - 1))->forceActiveFocus(reason);
         return true;
     }
     return false;
@@ -196,7 +201,7 @@ bool ListTabChain::leaveList(QQuickItem *from, bool forward)
         if (!next || next == from)
             return false;
         if (!m_view->isAncestorOf(next)) {
-            next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            next->forceActiveFocus(reason(forward));
             return true;
         }
     }
@@ -219,13 +224,14 @@ bool ListTabChain::moveFocus(bool forward)
             return false; // inside a control of its own (a field): the window's chain
         if (forward ? at + 1 < controls.size() : at > 0) {
             QQuickItem *target = controls.at(forward ? at + 1 : at - 1);
-            target->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            target->forceActiveFocus(reason(forward));
             return true;
         }
         const int index = indexOf(row);
         if (index < 0)
             return false;
-        return focusRowFrom(forward ? index + 1 : index - 1, forward)
+        return focusRowFrom(forward ? index + 1 : index - 1, forward ? 1 : -1, forward ? 0 : -1,
+                            reason(forward))
             || leaveList(focused, forward);
     }
 
@@ -245,5 +251,26 @@ bool ListTabChain::moveFocus(bool forward)
     }
     if (index < 0)
         index = forward ? 0 : m_view->property("count").toInt() - 1;
-    return focusRowFrom(index, forward);
+    return focusRowFrom(index, forward ? 1 : -1, forward ? 0 : -1, reason(forward));
+}
+
+bool ListTabChain::moveByArrowKey(int key, int modifiers)
+{
+    if ((key != Qt::Key_Up && key != Qt::Key_Down)
+        || (Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto *window = qobject_cast<QQuickWindow *>(m_window);
+    QQuickItem *focused = window && m_view && m_view->isVisible() ? window->activeFocusItem()
+                                                                  : nullptr;
+    QQuickItem *row = rowOf(focused);
+    // a field keeps its own keys
+    if (!row || focused->flags() & QQuickItem::ItemAcceptsInputMethod)
+        return false;
+    const qsizetype at = stops(row).indexOf(focused);
+    const int index = at < 0 ? -1 : indexOf(row);
+    if (index < 0)
+        return false;
+    const int step = key == Qt::Key_Up ? -1 : 1;
+    focusRowFrom(index + step, step, int(at), Qt::OtherFocusReason);
+    return true;
 }

@@ -13,7 +13,8 @@
 // they were made: Tab from a row's last control goes to the next row's first control, scrolled
 // into view; Shift+Tab from its first control to the previous row's last; past the ends, on to
 // what comes before or after the list. Coming into the list from outside, Tab lands on the
-// first row in view and Shift+Tab on the last.
+// first row in view and Shift+Tab on the last. Up and Down, when the row's control has no use
+// for them, go to the same control of the row above or below.
 class ListTabChain : public QObject
 {
     Q_OBJECT
@@ -42,6 +43,12 @@ public:
     Q_INVOKABLE bool focusKey(const QString &key);
     // focusKey() on the first list shown inside `area` that has a row named `key`.
     static bool focusKeyIn(QQuickItem *area, const QString &key);
+    // For a key the row's control left unused: Up or Down without modifiers (but the keypad)
+    // moves the keyboard to the control at the same place in the Tab order of the row above or
+    // below (the next row with controls, made and scrolled into view). True when the key is
+    // taken, which it is at the list's ends too, where the keyboard stays; false for other keys,
+    // and when the keyboard is in no row or in a text field.
+    Q_INVOKABLE bool moveByArrowKey(int key, int modifiers);
 
 Q_SIGNALS:
     void viewChanged();
@@ -60,9 +67,11 @@ private:
     int indexOfKey(const QString &key) const;
     // The row at `index`, scrolled into view (and so made).
     QQuickItem *shownRow(int index) const;
-    // Focuses the first control (forward) or the last of the row at `index`, or of the next row
-    // that has one in that direction, scrolling it into view; false when no row is left.
-    bool focusRowFrom(int index, bool forward);
+    // Focuses a control of the row at `index`, or of the next row `step` rows on that has one,
+    // scrolling it into view: the control at `stop` in the row's Tab order (from its end when
+    // negative: -1 is its last), the nearest one when the row has fewer; false when no row is
+    // left.
+    bool focusRowFrom(int index, int step, int stop, Qt::FocusReason reason);
     // Focuses the first control outside the list after (or before) `from` in the window's chain.
     bool leaveList(QQuickItem *from, bool forward);
 

@@ -5,7 +5,8 @@ import Brimlet.Chrome
 // The island's scroll container for long lists: ThinScrollChrome's look and rules (the thin bar,
 // the content from the top, a scroll to the top each time the trigger changes) over a list view,
 // which makes only the rows in view and reuses them as they scroll, so a list of thousands costs
-// what a screenful does. The keyboard's Tab still goes through every row.
+// what a screenful does. The keyboard's Tab still goes through every row, and Up and Down from
+// row to row.
 ListView {
     id: list
 
@@ -28,6 +29,11 @@ ListView {
     bottomMargin: 2
 
     ScrollBar.vertical: ThinScrollBar {}
+
+    // Up and Down a row's control leaves unused go to the row above or below; the list's own
+    // current row, which holds no control, is not used
+    keyNavigationEnabled: false
+    Keys.onPressed: event => event.accepted = chain.moveByArrowKey(event.key, event.modifiers)
 
     // Tab walks every row in order, scrolling the next one in, not only the rows made
     ListTabChain {

@@ -9,6 +9,7 @@
 #include "Agent/Views/HomeUpcomingModel.h"
 #include "Agent/Views/TasksIslandModel.h"
 #include "Chrome/IslandStyle.h"
+#include "Chrome/ListTabChain.h"
 #include "LargeTaskStore.h"
 #include "Screenshot.h"
 
@@ -73,6 +74,36 @@ struct TasksScreen
         model->reload();
         screen = show(view, "import QtQuick\nimport Brimlet.Agent.Views\nTasksIslandView { }\n",
                       model.get(), 600, QRectF(14, 14, 492, 572));
+    }
+
+    QQuickItem *list() const { return screen->findChild<QQuickItem *>(u"tasksList"_qs); }
+    // the row (the list's delegate) holding the keyboard, or null
+    QQuickItem *focusedRow() const
+    {
+        const auto *content = list()->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *item = view.window.activeFocusItem(); item; item = item->parentItem()) {
+            if (item->parentItem() == content)
+                return item;
+        }
+        return nullptr;
+    }
+    bool inView(QQuickItem *row) const
+    {
+        const QRectF shown = list()->mapRectFromItem(row, QRectF(0, 0, row->width(),
+                                                                 row->height()));
+        return shown.top() >= 0 && shown.bottom() <= list()->height();
+    }
+    // The keyboard from the add field into the list's first row in view; false when it does not
+    // get there.
+    bool tabIntoList()
+    {
+        auto *field = screen->findChild<QQuickItem *>(u"addField"_qs);
+        if (!field)
+            return false;
+        field->forceActiveFocus(Qt::TabFocusReason);
+        for (int k = 0; k < 8 && !focusedRow(); ++k)
+            QTest::keyClick(&view.window, Qt::Key_Tab);
+        return focusedRow() != nullptr;
     }
 
     Fixture f;
@@ -340,48 +371,29 @@ private Q_SLOTS:
         TasksScreen tasks([](const QString &path) {
             LargeTaskStore::write(path, 10000, local(u"2026-02-01T09:00:00"_qs));
         });
-        QQuickItem *screen = tasks.screen;
-        QVERIFY(screen);
+        QVERIFY(tasks.screen);
         QQuickWindow &window = tasks.view.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        auto *list = screen->findChild<QQuickItem *>(u"tasksList"_qs);
+        QQuickItem *list = tasks.list();
         QVERIFY(list);
         auto *content = list->property("contentItem").value<QQuickItem *>();
         QTRY_VERIFY(list->property("count").toInt() == 10000);
-
-        // the row (the list's delegate) holding the keyboard, or null
-        const auto focusedRow = [&]() -> QQuickItem * {
-            for (QQuickItem *item = window.activeFocusItem(); item; item = item->parentItem()) {
-                if (item->parentItem() == content)
-                    return item;
-            }
-            return nullptr;
-        };
-        const auto inView = [&](QQuickItem *row) {
-            const QRectF shown = list->mapRectFromItem(row, QRectF(0, 0, row->width(),
-                                                                   row->height()));
-            return shown.top() >= 0 && shown.bottom() <= list->height();
-        };
         int made = 0;
         for (QQuickItem *child : content->childItems())
             made += child->isVisible() ? 1 : 0;
         QVERIFY(made > 0);
         const int rows = made + 3;
 
-        auto *field = screen->findChild<QQuickItem *>(u"addField"_qs);
-        QVERIFY(field);
-        field->forceActiveFocus(Qt::TabFocusReason);
-        for (int k = 0; k < 8 && !focusedRow(); ++k)
-            QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(tasks.tabIntoList());
         for (int index = 0; index < rows; ++index) {
             for (int control = 0; control < 2; ++control) {
                 if (index > 0 || control > 0)
                     QTest::keyClick(&window, Qt::Key_Tab);
-                QQuickItem *row = focusedRow();
+                QQuickItem *row = tasks.focusedRow();
                 QVERIFY2(row, qPrintable(u"row %1"_qs.arg(index)));
                 QCOMPARE(row->property("index").toInt(), index);
-                QVERIFY2(inView(row), qPrintable(u"row %1"_qs.arg(index)));
+                QVERIFY2(tasks.inView(row), qPrintable(u"row %1"_qs.arg(index)));
             }
         }
         QVERIFY(list->property("contentY").toReal() > 0);
@@ -390,10 +402,10 @@ private Q_SLOTS:
             for (int control = 0; control < 2; ++control) {
                 if (index < rows - 1 || control > 0)
                     QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
-                QQuickItem *row = focusedRow();
+                QQuickItem *row = tasks.focusedRow();
                 QVERIFY2(row, qPrintable(u"row %1"_qs.arg(index)));
                 QCOMPARE(row->property("index").toInt(), index);
-                QVERIFY2(inView(row), qPrintable(u"row %1"_qs.arg(index)));
+                QVERIFY2(tasks.inView(row), qPrintable(u"row %1"_qs.arg(index)));
             }
         }
         QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
@@ -409,8 +421,7 @@ private Q_SLOTS:
         TasksScreen tasks([](const QString &path) {
             LargeTaskStore::write(path, 12, local(u"2026-02-01T09:00:00"_qs));
         });
-        QQuickItem *screen = tasks.screen;
-        QVERIFY(screen);
+        QVERIFY(tasks.screen);
         QQuickWindow &window = tasks.view.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -427,22 +438,8 @@ private Q_SLOTS:
         const QStringList before = order();
         const int n = int(before.size());
         QVERIFY(n >= 3);
-        auto *list = screen->findChild<QQuickItem *>(u"tasksList"_qs);
-        QVERIFY(list);
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        const auto focusedRow = [&]() -> QQuickItem * {
-            for (QQuickItem *item = window.activeFocusItem(); item; item = item->parentItem()) {
-                if (item->parentItem() == content)
-                    return item;
-            }
-            return nullptr;
-        };
-        auto *field = screen->findChild<QQuickItem *>(u"addField"_qs);
-        field->forceActiveFocus(Qt::TabFocusReason);
-        for (int k = 0; k < 8 && !focusedRow(); ++k)
-            QTest::keyClick(&window, Qt::Key_Tab);
-        QVERIFY(focusedRow());
-        QCOMPARE(focusedRow()->property("title").toString(), before.at(0));
+        QVERIFY(tasks.tabIntoList());
+        QCOMPARE(tasks.focusedRow()->property("title").toString(), before.at(0));
 
         // the control the keyboard is on keeps it, and its frame, as its row moves
         QQuickItem *control = window.activeFocusItem();
@@ -456,27 +453,78 @@ private Q_SLOTS:
         swapped.swapItemsAt(0, 1);
         QTRY_COMPARE(order(), swapped);
         QVERIFY(framed());
-        QVERIFY(focusedRow());
-        QCOMPARE(focusedRow()->property("title").toString(), before.at(0));
-        QCOMPARE(focusedRow()->property("index").toInt(), 1);
+        QVERIFY(tasks.focusedRow());
+        QCOMPARE(tasks.focusedRow()->property("title").toString(), before.at(0));
+        QCOMPARE(tasks.focusedRow()->property("index").toInt(), 1);
         for (int k = 0; k < n; ++k) // past the end
             QTest::keyClick(&window, Qt::Key_Down, Qt::AltModifier);
         QStringList last = before.mid(1);
         last.append(before.at(0));
         QTRY_COMPARE(order(), last);
-        QCOMPARE(focusedRow()->property("index").toInt(), n - 1);
+        QCOMPARE(tasks.focusedRow()->property("index").toInt(), n - 1);
         QVERIFY(framed());
         QTest::keyClick(&window, Qt::Key_Up, Qt::AltModifier);
         last.swapItemsAt(n - 2, n - 1);
         QTRY_COMPARE(order(), last);
-        QCOMPARE(focusedRow()->property("title").toString(), before.at(0));
-        QCOMPARE(focusedRow()->property("index").toInt(), n - 2);
+        QCOMPARE(tasks.focusedRow()->property("title").toString(), before.at(0));
+        QCOMPARE(tasks.focusedRow()->property("index").toInt(), n - 2);
         // the order is the store's
         TasksIslandModel fresh(tasks.f.store.get(), tasks.f.reminders.get());
         fresh.setSelectedProjectIdText(model.selectedProjectIdText());
         fresh.reload();
         QCOMPARE(fresh.openRows().size(), n);
         QCOMPARE(fresh.openRows().at(n - 2).title, before.at(0));
+    }
+
+    // Up and Down go from a row's control to the same control of the row above or below, through
+    // the rows the list has not made yet, each scrolled into view with the keyboard's frame on
+    // it; at the list's ends the keyboard stays where it is. At 10,000 tasks.
+    void arrowsWalkTheRows()
+    {
+        TasksScreen tasks([](const QString &path) {
+            LargeTaskStore::write(path, 10000, local(u"2026-02-01T09:00:00"_qs));
+        });
+        QVERIFY(tasks.screen);
+        QQuickWindow &window = tasks.view.window;
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QQuickItem *list = tasks.list();
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("count").toInt() == 10000);
+        QVERIFY(tasks.tabIntoList());
+        QTest::keyClick(&window, Qt::Key_Tab); // the row's second control: its menu
+        QQuickItem *menuButton = window.activeFocusItem();
+        const int stop = int(ListTabChain::stops(tasks.focusedRow()).indexOf(menuButton));
+        QCOMPARE(stop, 1);
+
+        // on the row at `index`, at the same control, framed and in view
+        const auto onRow = [&](int index) {
+            QQuickItem *row = tasks.focusedRow();
+            if (!row || row->property("index").toInt() != index || !tasks.inView(row))
+                return false;
+            QQuickItem *control = window.activeFocusItem();
+            auto *frame = control->findChild<QQuickItem *>(u"keyboardFrame"_qs);
+            return ListTabChain::stops(row).indexOf(control) == stop && frame
+                && frame->isVisible();
+        };
+        const int rows = 40; // past the rows made when the screen opens
+        for (int index = 1; index <= rows; ++index) {
+            QTest::keyClick(&window, Qt::Key_Down);
+            QVERIFY2(onRow(index), qPrintable(u"down to row %1"_qs.arg(index)));
+        }
+        QVERIFY(list->property("contentY").toReal() > 0);
+        for (int index = rows - 1; index >= 0; --index) {
+            QTest::keyClick(&window, Qt::Key_Up, Qt::KeypadModifier);
+            QVERIFY2(onRow(index), qPrintable(u"up to row %1"_qs.arg(index)));
+        }
+        QTest::keyClick(&window, Qt::Key_Up);
+        QVERIFY(onRow(0));
+
+        auto *chain = list->property("tabChain").value<ListTabChain *>();
+        QVERIFY(chain && chain->focusRow(9999, stop));
+        QVERIFY(onRow(9999));
+        QTest::keyClick(&window, Qt::Key_Down);
+        QVERIFY(onRow(9999));
     }
 
     // The date popup's month from the keyboard, as a desktop date picker: the days are one Tab
