@@ -21,18 +21,28 @@ Item {
     readonly property bool hovered: area.containsMouse
     readonly property bool pressed: area.pressed
     default property alias content: holder.data
+    // the tooltip a press put away, until the pointer or the keyboard comes to the button again:
+    // left up, it would hide what the press changed (the day a calendar's arrow moves to); a
+    // press that changes the tooltip (a toggle's) shows the new one
+    property string putAwayTooltip
 
     signal clicked()
+
+    function press() {
+        putAwayTooltip = tooltip
+        clicked()
+    }
+    onActiveFocusChanged: putAwayTooltip = ""
 
     opacity: enabled ? (area.pressed ? 0.6 : 1) : 0.35
     activeFocusOnTab: true
 
     Keys.onSpacePressed: event => {
         if (!event.isAutoRepeat)
-            button.clicked()
+            button.press()
     }
-    Keys.onReturnPressed: button.clicked()
-    Keys.onEnterPressed: button.clicked()
+    Keys.onReturnPressed: button.press()
+    Keys.onEnterPressed: button.press()
 
     // the wash under the pointer, and the frame of the keyboard's button (one item for both: a
     // screen of many buttons makes no more items for it); the frame keeps to the part of the
@@ -66,12 +76,13 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: button.pointingCursor && button.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: button.clicked()
+        onClicked: button.press()
+        onContainsMouseChanged: button.putAwayTooltip = ""
     }
 
     // made while the pointer is over the button: a screen of many buttons keeps no tooltips
     Loader {
-        active: button.tooltip.length > 0
+        active: button.tooltip.length > 0 && button.tooltip !== button.putAwayTooltip
                 && (area.containsMouse || (button.activeFocus && button.tooltipOnKeyboard))
         sourceComponent: IslandToolTip {
             target: button

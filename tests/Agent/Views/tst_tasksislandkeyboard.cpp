@@ -59,6 +59,7 @@ private Q_SLOTS:
     void escapeFromARowGoesHome_data();
     void escapeFromARowGoesHome();
     void keyboardShowsTheCalendarButtonsTooltips();
+    void pressPutsTheTooltipAway();
     void rowMenuKeepsItsRowInView_data();
     void rowMenuKeepsItsRowInView();
     void datePopupKeepsToTheWindow();
@@ -330,6 +331,37 @@ void TestTasksIslandKeyboard::keyboardShowsTheCalendarButtonsTooltips()
     }));
     QTest::keyClick(m_window.get(), Qt::Key_Space);
     QTRY_VERIFY(tooltipShown(u"Clear due date"_qs));
+}
+
+// A press puts the button's tooltip away, so it hides nothing the press changed (the calendar's
+// Previous sets the day shown beside it); it is back when the keyboard comes to the button again.
+void TestTasksIslandKeyboard::pressPutsTheTooltipAway()
+{
+    m_vm->showCalendar();
+    settle();
+    const QString previous = u"Previous"_qs;
+    const auto tooltipShown = [this, &previous] {
+        return item(u"IslandToolTip"_qs,
+                    [&](QQuickItem *tip) { return tip->property("text").toString() == previous; });
+    };
+    const auto tabToPrevious = [&] {
+        return tabTo([&](QQuickItem *focused) {
+            return focused->property("tooltip").toString() == previous;
+        });
+    };
+    QVERIFY(tabToPrevious());
+    QTRY_VERIFY(tooltipShown());
+    CalendarIslandModel *calendar = m_vm->agentIslands()->calendarModel();
+    const QDate shownDay = calendar->anchorDate().date();
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(calendar->anchorDate().date(), shownDay.addDays(-1));
+    QTRY_VERIFY(!tooltipShown());
+    QTest::qWait(800); // past the tooltip's delay
+    QVERIFY(!tooltipShown());
+
+    QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QVERIFY(tabToPrevious());
+    QTRY_VERIFY(tooltipShown());
 }
 
 void TestTasksIslandKeyboard::rowMenuKeepsItsRowInView_data()
