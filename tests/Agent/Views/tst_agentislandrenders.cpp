@@ -76,6 +76,19 @@ struct TasksScreen
                       model.get(), 600, QRectF(14, 14, 492, 572));
     }
 
+    // the store filled with `count` tasks, dated February 2026
+    static std::function<void(const QString &)> filledWith(int count)
+    {
+        return [count](const QString &path) {
+            LargeTaskStore::write(path, count, local(u"2026-02-01T09:00:00"_qs));
+        };
+    }
+    // the window made the active one, for the keyboard
+    bool activate()
+    {
+        view.window.requestActivate();
+        return QTest::qWaitForWindowActive(&view.window);
+    }
     QQuickItem *list() const { return screen->findChild<QQuickItem *>(u"tasksList"_qs); }
     // the row (the list's delegate) holding the keyboard, or null
     QQuickItem *focusedRow() const
@@ -368,13 +381,10 @@ private Q_SLOTS:
     // out of the list at its first row. At 10,000 tasks.
     void tabWalksEveryTask()
     {
-        TasksScreen tasks([](const QString &path) {
-            LargeTaskStore::write(path, 10000, local(u"2026-02-01T09:00:00"_qs));
-        });
+        TasksScreen tasks(TasksScreen::filledWith(10000));
         QVERIFY(tasks.screen);
+        QVERIFY(tasks.activate());
         QQuickWindow &window = tasks.view.window;
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
         QQuickItem *list = tasks.list();
         QVERIFY(list);
         auto *content = list->property("contentItem").value<QQuickItem *>();
@@ -418,13 +428,10 @@ private Q_SLOTS:
     // stop at the ends.
     void reorderFromTheKeyboard()
     {
-        TasksScreen tasks([](const QString &path) {
-            LargeTaskStore::write(path, 12, local(u"2026-02-01T09:00:00"_qs));
-        });
+        TasksScreen tasks(TasksScreen::filledWith(12));
         QVERIFY(tasks.screen);
+        QVERIFY(tasks.activate());
         QQuickWindow &window = tasks.view.window;
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
         TasksIslandModel &model = *tasks.model;
         model.setSelectedProjectIdText(model.openRows().first().projectId);
         QTRY_VERIFY(!model.showsAllProjects());
@@ -481,13 +488,10 @@ private Q_SLOTS:
     // it; at the list's ends the keyboard stays where it is. At 10,000 tasks.
     void arrowsWalkTheRows()
     {
-        TasksScreen tasks([](const QString &path) {
-            LargeTaskStore::write(path, 10000, local(u"2026-02-01T09:00:00"_qs));
-        });
+        TasksScreen tasks(TasksScreen::filledWith(10000));
         QVERIFY(tasks.screen);
+        QVERIFY(tasks.activate());
         QQuickWindow &window = tasks.view.window;
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
         QQuickItem *list = tasks.list();
         QVERIFY(list);
         QTRY_VERIFY(list->property("count").toInt() == 10000);
