@@ -74,6 +74,12 @@ Item {
     MouseArea {
         id: area
         anchors.fill: parent
+        // The pointer is taken only where the screen around the button takes it: a screen made
+        // ahead of its showing (disabled, not drawn yet) lies over the one shown, and a mouse
+        // area with a cursor of its own is told of the pointer over it even inside a disabled
+        // item, so its rows would light up and show their tooltips over the screen shown. A
+        // button disabled by itself still shows its tooltip under the pointer.
+        enabled: button.parent ? button.parent.enabled : true
         hoverEnabled: true
         cursorShape: button.pointingCursor && button.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: button.press()

@@ -179,6 +179,7 @@ private Q_SLOTS:
     void appsHelp();
     void keyboardReachesTheAppsScreenAndBack();
     void todayStripFromTheKeyboard();
+    void screenMadeAheadTakesNoPointer();
     void missingKeyLineFromTheKeyboard();
     void keyboardFollowsAScreenSwitch_data();
     void keyboardFollowsAScreenSwitch();
@@ -1651,6 +1652,46 @@ void TestIslandRenders::todayStripFromTheKeyboard()
             QVERIFY(!tipFor(title));
         }
     }
+}
+
+// The ask home made ahead under an answer (for the follow-up) is not drawn, and takes nothing of
+// the pointer: no row of it lights up or shows its tooltip over the answer.
+void TestIslandRenders::screenMadeAheadTakesNoPointer()
+{
+    const QList<AgentProject> projects = m_agent->tasks.listProjects();
+    const QString title = QStringLiteral("Book the dentist");
+    m_agent->tasks.createTask(projects[0].id, title, std::nullopt,
+                              QDateTime(QDate::currentDate(), QTime(23, 0)));
+    startIsland();
+    m_vm->open();
+    settle();
+    m_server->enqueue(FakeTurn::reply(QStringLiteral("Blue light scatters the most.")));
+    m_vm->ask(QStringLiteral("Which colour scatters most?"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_vm->state() == IslandState::Answering && !m_vm->isStreaming(),
+                             10000);
+    settle();
+    settle();
+    QQuickItem *row = nullptr;
+    firstItem(m_window->contentItem(), [&](QQuickItem *item) {
+        if (item->property("tooltip").toString() == title)
+            row = item;
+        return row != nullptr;
+    });
+    QVERIFY(row); // made ahead, beneath the answer
+    QVERIFY(!row->isEnabled());
+    // the pointer down the island's middle, then resting on the row
+    const int x = m_window->width() / 2;
+    for (int y = 10; y < m_window->height(); y += 12) {
+        QTest::mouseMove(m_window.get(), QPoint(x, y));
+        QVERIFY2(!row->property("hovered").toBool(), qPrintable(QString::number(y)));
+    }
+    const QPointF middle = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseMove(m_window.get(), middle.toPoint());
+    QTest::qWait(800); // past the tooltip's delay
+    QVERIFY(!row->property("hovered").toBool());
+    QVERIFY(!findItem(QStringLiteral("IslandToolTip"), [&](QQuickItem *tip) {
+        return tip->property("text").toString() == title;
+    }));
 }
 
 // The keyboard reaches what the pointer does: Tab moves from the question to the home's buttons
