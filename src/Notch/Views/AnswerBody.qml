@@ -22,22 +22,28 @@ Column {
             onOpened: (url) => body.answerModel.openLink(url)
         }
 
-        AnswerMarkdownText {
-            answerModel: body.answerModel
-            layoutWidth: body.answerModel.textWidth
-            onLinkActivated: (url) => body.answerModel.openLink(url)
-        }
+        // the text and the copy button 8 points apart: the width the text is given keeps 28 and 8
+        // points free for the button, and a wider gap would push the button past the body's edge
+        Row {
+            spacing: 8
 
-        IslandIconButton {
-            visible: body.answerModel.copyVisible
-            icon: body.answerModel.copyIcon
-            iconSize: 14
-            hoverColor: IslandStyle.primary
-            tooltip: body.answerModel.copyTooltip
-            enabled: body.answerModel.copyEnabled
-            // "Copied" stays readable while it cannot be pressed again
-            opacity: 1
-            onClicked: body.answerModel.copy()
+            AnswerMarkdownText {
+                answerModel: body.answerModel
+                layoutWidth: body.answerModel.textWidth
+                onLinkActivated: (url) => body.answerModel.openLink(url)
+            }
+
+            IslandIconButton {
+                visible: body.answerModel.copyVisible
+                icon: body.answerModel.copyIcon
+                iconSize: 14
+                hoverColor: IslandStyle.primary
+                tooltip: body.answerModel.copyTooltip
+                enabled: body.answerModel.copyEnabled
+                // "Copied" stays readable while it cannot be pressed again
+                opacity: 1
+                onClicked: body.answerModel.copy()
+            }
         }
     }
 

@@ -68,12 +68,13 @@ void AnswerScreenModel::setViewModel(NotchViewModel *vm)
     if (m_vm) {
         connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this, [this] {
             Q_EMIT answerChanged();
-            updateScrollTrigger();
+            // a new piece: the end is asked for unless the body follows it by itself
+            if (!m_followingEnd || m_hoveringAnswer)
+                askForTheEnd();
         });
     }
     Q_EMIT viewModelChanged();
     Q_EMIT answerChanged();
-    updateScrollTrigger();
     refresh();
 }
 
@@ -130,14 +131,9 @@ quint64 AnswerScreenModel::answerRevision() const
     return m_vm ? m_vm->askPipeline()->answerRevision() : 0;
 }
 
-void AnswerScreenModel::updateScrollTrigger()
+void AnswerScreenModel::askForTheEnd()
 {
-    int trigger = -1; // the body follows the end by itself
-    if (!m_followingEnd || m_hoveringAnswer)
-        trigger = m_vm ? int(m_vm->answer().size()) : 0;
-    if (trigger == m_scrollTrigger)
-        return;
-    m_scrollTrigger = trigger;
+    ++m_scrollTrigger;
     Q_EMIT scrollTriggerChanged();
 }
 
@@ -232,16 +228,19 @@ void AnswerScreenModel::setHoveringAnswer(bool hovering)
         return;
     m_hoveringAnswer = hovering;
     Q_EMIT hoveringAnswerChanged();
-    updateScrollTrigger();
+    // the pointer leaving a body that follows the end: the pieces that came while it rested
+    if (!hovering && m_followingEnd)
+        askForTheEnd();
 }
 
 void AnswerScreenModel::setFollowingEnd(bool following)
 {
     if (m_followingEnd == following)
         return;
+    // Scrolled away from the end (by the user, or to show the control the keyboard went to),
+    // the body stays where it was taken: only the next piece asks for the end again.
     m_followingEnd = following;
     Q_EMIT followingEndChanged();
-    updateScrollTrigger();
 }
 
 void AnswerScreenModel::copy()

@@ -51,7 +51,8 @@ class AnswerScreenModel : public QObject
     Q_PROPERTY(bool followingEnd READ followingEnd WRITE setFollowingEnd NOTIFY followingEndChanged)
     // What the scrolling body scrolls to the text's end on, each time it changes: a new piece of
     // the answer, unless the body follows the end by itself (it does, while the pointer is away),
-    // and the pointer leaving a body that follows the end.
+    // and the pointer leaving a body that follows the end. Scrolling away from the end asks
+    // nothing.
     Q_PROPERTY(int scrollTrigger READ scrollTrigger NOTIFY scrollTriggerChanged)
 
 public:
@@ -104,9 +105,8 @@ public:
     bool autoScrollEnabled() const { return !m_hoveringAnswer; }
     bool followingEnd() const { return m_followingEnd; }
     void setFollowingEnd(bool following);
-    // The answer's length, or -1 while the body follows the end by itself: a piece that arrives
-    // then asks nothing of the view (a view holding on to the text itself would make each new
-    // piece copy all of it).
+    // A count of those asks: a piece that arrives while the body follows the end asks nothing of
+    // the view (a view holding on to the text itself would make each new piece copy all of it).
     int scrollTrigger() const { return m_scrollTrigger; }
 
     Q_INVOKABLE void copy();
@@ -129,7 +129,7 @@ private:
     // The views hear of a change only when one of the screen's values changed.
     void refresh();
     QVariantList values() const;
-    void updateScrollTrigger();
+    void askForTheEnd();
 
     QPointer<NotchViewModel> m_vm;
     bool m_hoveringAnswer = false;

@@ -969,6 +969,27 @@ void TestIslandRenders::longAnswerKeepsTheFollowUpField()
                 && m_window->activeFocusItem()->inherits("QQuickTextEdit"));
     QTest::keyClick(m_window.get(), 'a');
     QCOMPARE(m_vm->input(), QStringLiteral("a"));
+
+    // the copy button beside the text lies whole inside the scrolling body, which cuts off what
+    // runs past its edges
+    QQuickItem *copy = findItem(QStringLiteral("IslandIconButton"), [](QQuickItem *button) {
+        return button->property("tooltip").toString() == QLatin1String("Copy answer");
+    });
+    QVERIFY(copy);
+    // the keyboard going to it from the end of the answer brings it into view
+    QMetaObject::invokeMethod(scroller, "scrollToBottom");
+    settle();
+    for (int step = 0; step < 6 && m_window->activeFocusItem() != copy; ++step)
+        QTest::keyClick(m_window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(m_window->activeFocusItem(), copy);
+    settle(); // and stays there
+    QTRY_VERIFY2(sceneRect(scroller).contains(sceneRect(copy)),
+                 qPrintable(QStringLiteral("copy button at %1,%2 %3×%4, body at %5,%6 %7×%8")
+                                .arg(sceneRect(copy).x()).arg(sceneRect(copy).y())
+                                .arg(sceneRect(copy).width()).arg(sceneRect(copy).height())
+                                .arg(sceneRect(scroller).x()).arg(sceneRect(scroller).y())
+                                .arg(sceneRect(scroller).width())
+                                .arg(sceneRect(scroller).height())));
 }
 
 // A streamed answer taller than the island shows its end as it grows, unless the user scrolled

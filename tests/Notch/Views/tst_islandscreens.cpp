@@ -1102,7 +1102,8 @@ void TestIslandScreens::copyButton()
 
 // The scrolling answer is asked to show its end at each new piece only while it does not follow
 // the end by itself (scrolled away, or the pointer on it), so a piece that the view follows anyway
-// runs none of its scroll script; the pointer leaving a view that follows the end asks once.
+// runs none of its scroll script; the pointer leaving a view that follows the end asks once, and
+// scrolling away from the end asks nothing (the view stays where it was taken).
 void TestIslandScreens::scrollTriggerOnlyWhenTheEndIsNotFollowed()
 {
     NotchViewModel vm(macBook(), IslandTest::agentServices());
@@ -1121,7 +1122,6 @@ void TestIslandScreens::scrollTriggerOnlyWhenTheEndIsNotFollowed()
     // not at the end yet: every piece asks
     piece();
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(screen.scrollTrigger(), int(answer.size()));
 
     // following the end: pieces ask nothing
     screen.setFollowingEnd(true);
@@ -1132,22 +1132,26 @@ void TestIslandScreens::scrollTriggerOnlyWhenTheEndIsNotFollowed()
 
     // the pointer on the text: pieces ask (the view does not scroll while it rests there)
     screen.setHoveringAnswer(true);
-    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.size(), 0);
     piece();
-    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.size(), 1);
     // the pointer gone: the end once, then nothing more
     screen.setHoveringAnswer(false);
-    QCOMPARE(asked.size(), 3);
+    QCOMPARE(asked.size(), 2);
     piece();
-    QCOMPARE(asked.size(), 3);
+    QCOMPARE(asked.size(), 2);
 
-    // scrolled away from the end: every piece asks again
-    screen.setFollowingEnd(false);
+    // scrolled away from the end: that asks nothing, every piece after it asks again
     asked.clear();
+    screen.setFollowingEnd(false);
+    QCOMPARE(asked.size(), 0);
     piece();
     piece();
     QCOMPARE(asked.size(), 2);
-    QCOMPARE(screen.scrollTrigger(), int(answer.size()));
+    // the pointer passing over a view scrolled away asks nothing either
+    screen.setHoveringAnswer(true);
+    screen.setHoveringAnswer(false);
+    QCOMPARE(asked.size(), 2);
 }
 
 void TestIslandScreens::thumbnail_data()
