@@ -38,6 +38,9 @@ Item {
         id: column
         width: list.width
         spacing: list.spacing
+        // Up and Down from row to row
+        Keys.onPressed: event => event.accepted
+                        = RowArrowKeys.moveInColumn(column, event.key, event.modifiers)
 
         Repeater {
             model: list.model

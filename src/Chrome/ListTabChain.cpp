@@ -1,5 +1,7 @@
 #include "ListTabChain.h"
 
+#include "RowArrowKeys.h"
+
 #include <QAbstractItemModel>
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -256,21 +258,16 @@ bool ListTabChain::moveFocus(bool forward)
 
 bool ListTabChain::moveByArrowKey(int key, int modifiers)
 {
-    if ((key != Qt::Key_Up && key != Qt::Key_Down)
-        || (Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return false;
+    const int step = RowArrowKeys::step(key, modifiers);
     auto *window = qobject_cast<QQuickWindow *>(m_window);
-    QQuickItem *focused = window && m_view && m_view->isVisible() ? window->activeFocusItem()
-                                                                  : nullptr;
+    QQuickItem *focused = step != 0 && window && m_view && m_view->isVisible()
+        ? window->activeFocusItem()
+        : nullptr;
     QQuickItem *row = rowOf(focused);
-    // a field keeps its own keys
-    if (!row || focused->flags() & QQuickItem::ItemAcceptsInputMethod)
-        return false;
-    const qsizetype at = stops(row).indexOf(focused);
-    const int index = at < 0 ? -1 : indexOf(row);
+    const int stop = RowArrowKeys::stopOf(row, focused);
+    const int index = stop < 0 ? -1 : indexOf(row);
     if (index < 0)
         return false;
-    const int step = key == Qt::Key_Up ? -1 : 1;
-    focusRowFrom(index + step, step, int(at), Qt::OtherFocusReason);
+    focusRowFrom(index + step, step, stop, Qt::OtherFocusReason);
     return true;
 }

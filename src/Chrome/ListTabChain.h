@@ -43,11 +43,10 @@ public:
     Q_INVOKABLE bool focusKey(const QString &key);
     // focusKey() on the first list shown inside `area` that has a row named `key`.
     static bool focusKeyIn(QQuickItem *area, const QString &key);
-    // For a key the row's control left unused: Up or Down without modifiers (but the keypad)
-    // moves the keyboard to the control at the same place in the Tab order of the row above or
-    // below (the next row with controls, made and scrolled into view). True when the key is
+    // For a key the row's control left unused: Up and Down move the keyboard between the rows
+    // as RowArrowKeys says, the row it goes to made and scrolled into view. True when the key is
     // taken, which it is at the list's ends too, where the keyboard stays; false for other keys,
-    // and when the keyboard is in no row or in a text field.
+    // and when the keyboard is in no row or in a field.
     Q_INVOKABLE bool moveByArrowKey(int key, int modifiers);
 
 Q_SIGNALS:

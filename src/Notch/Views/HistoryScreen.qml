@@ -94,9 +94,13 @@ Item {
             initialScrollItem: history.anchorRow >= 0 ? rows.itemAt(history.anchorRow) : null
 
             Column {
+                id: rowColumn
                 width: parent.width
                 spacing: 6
                 bottomPadding: 4
+                // Up and Down from row to row
+                Keys.onPressed: event => event.accepted
+                                = RowArrowKeys.moveInColumn(rowColumn, event.key, event.modifiers)
 
                 Repeater {
                     id: rows

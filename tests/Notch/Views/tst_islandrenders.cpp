@@ -449,7 +449,7 @@ void TestIslandRenders::historyByThread()
 
 // A history row is a Tab stop like a button: the menu key opens its context menu (Esc gives the
 // keyboard back to the row), Return opens the entry; a row deleted from its menu hands the
-// keyboard to the row that takes its place.
+// keyboard to the row that takes its place. Up and Down go from row to row.
 void TestIslandRenders::historyFromTheKeyboard()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -479,6 +479,19 @@ void TestIslandRenders::historyFromTheKeyboard()
     QQuickItem *plate = m_window->activeFocusItem();
     QCOMPARE(row->property("question").toString(), QStringLiteral("Convert 72 °F to Celsius"));
     QVERIFY(save(QStringLiteral("history-keyboard.png")));
+    // Down and Up go from row to row, and stay at the ends
+    const auto focusedQuestion = [&] {
+        QQuickItem *holder = rowOf(m_window->activeFocusItem());
+        return holder ? holder->property("question").toString() : QString();
+    };
+    QTest::keyClick(m_window.get(), Qt::Key_Down);
+    QCOMPARE(focusedQuestion(), QStringLiteral("What's the capital of Australia?"));
+    QTest::keyClick(m_window.get(), Qt::Key_Down);
+    QCOMPARE(focusedQuestion(), QStringLiteral("What's the capital of Australia?"));
+    QTest::keyClick(m_window.get(), Qt::Key_Up);
+    QCOMPARE(m_window->activeFocusItem(), plate);
+    QTest::keyClick(m_window.get(), Qt::Key_Up);
+    QCOMPARE(m_window->activeFocusItem(), plate);
 
     const auto deleteItem = [this] {
         return findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
@@ -1780,6 +1793,18 @@ void TestIslandRenders::keyboardReachesTheAppsScreenAndBack()
     QTRY_VERIFY(!menuItem());
     QCOMPARE(m_vm->state(), IslandState::Apps);
     QTRY_COMPARE(m_window->activeFocusItem(), more);
+    // Up goes to the same button of the app above, Down back; the last app keeps it
+    const auto appOf = [&](QQuickItem *item) {
+        const QQuickItem *row = inside(item, "MiniAppRow");
+        return row ? row->property("app").toMap().value(QStringLiteral("id")).toString() : QString();
+    };
+    QTest::keyClick(m_window.get(), Qt::Key_Up);
+    QCOMPARE(appOf(m_window->activeFocusItem()), host->miniApps().at(host->miniApps().size() - 2).id());
+    QCOMPARE(m_window->activeFocusItem()->property("tooltip").toString(), QStringLiteral("More"));
+    QTest::keyClick(m_window.get(), Qt::Key_Down);
+    QCOMPARE(m_window->activeFocusItem(), more);
+    QTest::keyClick(m_window.get(), Qt::Key_Down);
+    QCOMPARE(m_window->activeFocusItem(), more);
     QTest::keyClick(m_window.get(), Qt::Key_Backtab);
     QCOMPARE(m_window->activeFocusItem(), open);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
