@@ -93,6 +93,7 @@ Item {
         sourceComponent: IslandToolTip {
             target: button
             shown: true
+            forKeyboard: !area.containsMouse
             text: button.tooltip
         }
     }

@@ -21,6 +21,12 @@ IslandToolTipItem::IslandToolTipItem(QQuickItem *parent)
     m_delay.setSingleShot(true);
     m_delay.setInterval(DefaultDelayMs);
     connect(&m_delay, &QTimer::timeout, this, &IslandToolTipItem::appear);
+    m_expiry.setSingleShot(true);
+    m_expiry.setInterval(KeyboardShowMs);
+    connect(&m_expiry, &QTimer::timeout, this, [this] {
+        m_expired = true;
+        setVisible(false);
+    });
     // the text may change its size while it shows
     connect(this, &QQuickItem::implicitWidthChanged, this, &IslandToolTipItem::place);
     connect(this, &QQuickItem::implicitHeightChanged, this, &IslandToolTipItem::place);
@@ -56,6 +62,22 @@ void IslandToolTipItem::setDelay(int delay)
     Q_EMIT delayChanged();
 }
 
+void IslandToolTipItem::setForKeyboard(bool forKeyboard)
+{
+    if (m_forKeyboard == forKeyboard)
+        return;
+    m_forKeyboard = forKeyboard;
+    Q_EMIT forKeyboardChanged();
+    if (!forKeyboard) {
+        m_expiry.stop();
+        // the pointer came to the target: it shows again for as long as the pointer stays
+        if (m_expired)
+            appear();
+    } else if (isVisible()) {
+        m_expiry.start();
+    }
+}
+
 void IslandToolTipItem::setShown(bool shown)
 {
     if (m_shown == shown)
@@ -64,6 +86,8 @@ void IslandToolTipItem::setShown(bool shown)
     Q_EMIT shownChanged();
     if (!shown) {
         m_delay.stop();
+        m_expiry.stop();
+        m_expired = false;
         setVisible(false);
         return;
     }
@@ -83,7 +107,10 @@ void IslandToolTipItem::appear()
         setParentItem(layer.item);
     setSize(QSizeF(implicitWidth(), implicitHeight()));
     place();
+    m_expired = false;
     setVisible(true);
+    if (m_forKeyboard)
+        m_expiry.start();
 }
 
 void IslandToolTipItem::place()

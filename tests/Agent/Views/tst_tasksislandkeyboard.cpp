@@ -11,6 +11,7 @@
 #include "IslandTestSupport.h"
 #include "LargeTaskStore.h"
 #include "Notch/Controller/NotchViewModel.h"
+#include "Chrome/IslandToolTipItem.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Screenshot.h"
 
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void escapeFromARowGoesHome();
     void keyboardShowsTheCalendarButtonsTooltips();
     void pressPutsTheTooltipAway();
+    void keyboardTooltipGoesAfterAWhile();
     void rowMenuKeepsItsRowInView_data();
     void rowMenuKeepsItsRowInView();
     void datePopupKeepsToTheWindow();
@@ -362,6 +364,33 @@ void TestTasksIslandKeyboard::pressPutsTheTooltipAway()
     QTest::keyClick(m_window.get(), Qt::Key_Tab);
     QVERIFY(tabToPrevious());
     QTRY_VERIFY(tooltipShown());
+}
+
+// A tooltip shown for the keyboard alone goes after a while, the keyboard staying where it is (the
+// calendar's Previous lands the keyboard on the screen, and its tooltip lies over the day shown);
+// the pointer coming to the button shows it again, for as long as the pointer stays.
+void TestTasksIslandKeyboard::keyboardTooltipGoesAfterAWhile()
+{
+    m_vm->showCalendar();
+    settle();
+    const auto tooltipShown = [this] {
+        return item(u"IslandToolTip"_qs,
+                    [](QQuickItem *tip) { return tip->property("text").toString() == u"Previous"_qs; });
+    };
+    QQuickItem *previous = tabTo([](QQuickItem *focused) {
+        return focused->property("tooltip").toString() == u"Previous"_qs;
+    });
+    QVERIFY(previous);
+    QTRY_VERIFY(tooltipShown());
+    QTRY_VERIFY_WITH_TIMEOUT(!tooltipShown(), IslandToolTipItem::KeyboardShowMs + 1500);
+    QCOMPARE(m_window->activeFocusItem(), previous);
+
+    QTest::mouseMove(m_window.get(),
+                     previous->mapToScene(QPointF(previous->width() / 2, previous->height() / 2))
+                         .toPoint());
+    QTRY_VERIFY(tooltipShown());
+    QTest::qWait(IslandToolTipItem::KeyboardShowMs + 500);
+    QVERIFY(tooltipShown());
 }
 
 void TestTasksIslandKeyboard::rowMenuKeepsItsRowInView_data()
