@@ -61,8 +61,12 @@ void ListTabChain::setView(QQuickItem *view)
 QList<QQuickItem *> ListTabChain::stops(QQuickItem *row)
 {
     QList<QQuickItem *> found;
-    if (row && row->isVisible() && row->isEnabled())
-        collectStops(row, found);
+    if (!row || !row->isVisible() || !row->isEnabled())
+        return found;
+    // a row that is a control itself (a day of the week) is its own first stop
+    if (row->activeFocusOnTab())
+        found.append(row);
+    collectStops(row, found);
     return found;
 }
 

@@ -31,7 +31,8 @@ public:
     QString keyRole() const { return m_keyRole; }
     void setKeyRole(const QString &role);
 
-    // The controls of `row` the keyboard's Tab stops at, in the window's chain order.
+    // The controls of `row` the keyboard's Tab stops at, in the window's chain order: the row
+    // itself first when it is one.
     static QList<QQuickItem *> stops(QQuickItem *row);
 
     // Gives the keyboard to the row at `index`, scrolled into view (a row not made yet is made):

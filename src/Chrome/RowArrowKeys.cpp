@@ -35,7 +35,7 @@ bool RowArrowKeys::moveInColumn(QQuickItem *column, int key, int modifiers) cons
     std::stable_sort(rows.begin(), rows.end(),
                      [](const QQuickItem *a, const QQuickItem *b) { return a->y() < b->y(); });
     const auto holder = std::find_if(rows.cbegin(), rows.cend(), [focused](QQuickItem *row) {
-        return row->isAncestorOf(focused);
+        return row == focused || row->isAncestorOf(focused);
     });
     const int stop = holder == rows.cend() ? -1 : stopOf(*holder, focused);
     if (stop < 0)

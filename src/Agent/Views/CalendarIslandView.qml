@@ -203,9 +203,13 @@ Item {
             pinToTop: true
 
             Column {
+                id: weekColumn
                 width: parent.width
                 spacing: 6
                 bottomPadding: 4
+                // Up and Down from day to day
+                Keys.onPressed: event => event.accepted
+                                = RowArrowKeys.moveInColumn(weekColumn, event.key, event.modifiers)
 
                 Repeater {
                     model: screen.model.weekRows

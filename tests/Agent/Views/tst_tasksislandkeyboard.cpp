@@ -66,6 +66,7 @@ private Q_SLOTS:
     void rowMenuKeepsItsRowInView();
     void datePopupKeepsToTheWindow();
     void monthKeepsTheKeyboardsDayInView();
+    void weekDaysFromTheKeyboard();
     void listShowsThatItGoesOn_data();
     void listShowsThatItGoesOn();
     void addedTaskComesIntoView_data();
@@ -535,6 +536,30 @@ void TestTasksIslandKeyboard::monthKeepsTheKeyboardsDayInView()
     settle();
     QVERIFY(shown());
     QVERIFY(save(u"calendar-month-doubled-keyboard-next-month.png"_qs));
+}
+
+// The week's days are rows for the keyboard too: Down and Up go from day to day, and stay at the
+// week's ends.
+void TestTasksIslandKeyboard::weekDaysFromTheKeyboard()
+{
+    m_vm->agentIslands()->calendarModel()->setScope(CalendarIslandModel::Scope::Week);
+    m_vm->showCalendar();
+    settle();
+    const auto dayOf = [](QQuickItem *item) {
+        const QString date
+            = item ? item->property("modelData").toMap().value(u"date"_qs).toString() : QString();
+        return QDateTime::fromString(date, Qt::ISODateWithMs).date();
+    };
+    QQuickItem *first = tabTo([&](QQuickItem *focused) { return dayOf(focused).isValid(); });
+    QVERIFY(first);
+    const QDate monday = dayOf(first);
+    QTest::keyClick(m_window.get(), Qt::Key_Down);
+    QCOMPARE(dayOf(m_window->activeFocusItem()), monday.addDays(1));
+    for (int k = 0; k < 8; ++k)
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+    QCOMPARE(dayOf(m_window->activeFocusItem()), monday.addDays(6));
+    QTest::keyClick(m_window.get(), Qt::Key_Up);
+    QCOMPARE(dayOf(m_window->activeFocusItem()), monday.addDays(5));
 }
 
 void TestTasksIslandKeyboard::listShowsThatItGoesOn_data()
