@@ -136,13 +136,15 @@ private Q_SLOTS:
         // the item left the bus, so a watcher keeps no icon that shows nowhere
         QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(item));
 
+        // (a watcher takes the same item twice as once: only that it is taken again counts)
+        m_watcher->items.clear();
         m_watcher->host = true;
         if (watcherQuits)
             QVERIFY(m_watcher->takeName());
         else
             Q_EMIT m_watcher->StatusNotifierHostRegistered();
         QTRY_COMPARE(tray->host(), TrayIcon::Host::StatusNotifier);
-        QTRY_COMPARE(m_watcher->items.size(), 2);
+        QTRY_VERIFY(m_watcher->items.contains(item));
         QVERIFY(!hasWindow(requests.first()));
     }
 
@@ -153,11 +155,13 @@ private Q_SLOTS:
         const auto tray = trayWithMenu();
         QVERIFY(tray->show());
         QTRY_COMPARE(m_watcher->items.size(), 1);
+        const QString item = m_watcher->items.first();
 
         QVERIFY(m_watcher->dropName());
         QTest::qWait(300);
+        m_watcher->items.clear();
         QVERIFY(m_watcher->takeName());
-        QTRY_COMPARE(m_watcher->items.size(), 2); // taken again by the new watcher
+        QTRY_VERIFY(m_watcher->items.contains(item)); // taken again by the new watcher
         QTest::qWait(TrayIcon::PanelGoneGraceMs + 500);
         QCOMPARE(tray->host(), TrayIcon::Host::StatusNotifier);
         QVERIFY(m_manager->dockRequests().isEmpty());
