@@ -14,6 +14,9 @@ Column {
 
     visible: model.count > 0
     spacing: 6
+    // Up and Down from row to row, the header's included
+    Keys.onPressed: event => event.accepted
+                    = RowArrowKeys.moveInColumn(strip, event.key, event.modifiers)
 
     // the labels follow the clock: "14:30" turns "Late", "Tmrw" turns a time after midnight
     Component.onCompleted: model.refresh()

@@ -1625,9 +1625,9 @@ void TestIslandRenders::appsHelp()
 }
 
 QTEST_MAIN(TestIslandRenders)
-// Today's list from the keyboard: the frame of its header goes round "Today", off the text; a row
-// that has the keyboard shows its title as a tooltip only when the row cuts it short (a title
-// shown whole would only be repeated over the next row).
+// Today's list from the keyboard: the frame of its header goes round "Today", off the text; Up and
+// Down go from row to row; a row that has the keyboard shows its title as a tooltip only when the
+// row cuts it short (a title shown whole would only be repeated over the next row).
 void TestIslandRenders::todayStripFromTheKeyboard()
 {
     const QList<AgentProject> projects = m_agent->tasks.listProjects();
@@ -1670,6 +1670,17 @@ void TestIslandRenders::todayStripFromTheKeyboard()
                             .arg(framed.x()).arg(framed.y()).arg(framed.width())
                             .arg(framed.height()).arg(text.x()).arg(text.y()).arg(text.width())
                             .arg(text.height())));
+    // Down and Up go through the rows and back to the header
+    QTest::keyClick(m_window.get(), Qt::Key_Down);
+    const QString firstRow = m_window->activeFocusItem()->property("tooltip").toString();
+    QVERIFY2(firstRow == whole || firstRow == cut, qPrintable(firstRow));
+    QTest::keyClick(m_window.get(), Qt::Key_Down);
+    const QString secondRow = m_window->activeFocusItem()->property("tooltip").toString();
+    QVERIFY2(secondRow != firstRow && (secondRow == whole || secondRow == cut),
+             qPrintable(secondRow));
+    QTest::keyClick(m_window.get(), Qt::Key_Up);
+    QTest::keyClick(m_window.get(), Qt::Key_Up);
+    QCOMPARE(m_window->activeFocusItem(), header);
     for (const QString &title : {whole, cut}) {
         QQuickItem *row = nullptr;
         for (int step = 0; step < 40 && !row; ++step) {
