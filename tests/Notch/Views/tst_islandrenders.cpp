@@ -756,8 +756,10 @@ void TestIslandRenders::answerScreenMadeWhileThinking()
             QCOMPARE(m_vm->askFieldHeight(), grown);
             m_vm->setInput(QString());
         }
-        // the model thinks for a while before its first words
-        m_server->enqueue(FakeTurn().textPieces(pieces, 1500).finish());
+        // the model thinks for a while before its first words: long enough for the thinking
+        // screen to be made and pictured on a busy machine
+        m_server->enqueue(
+            FakeTurn().raw(": the model thinks\n\n", 2500).textPieces(pieces, 1500).finish());
         m_vm->ask(QStringLiteral("How far is Uppsala from Stockholm?"));
         QCOMPARE(m_vm->state(), IslandState::Thinking);
         if (home) {
@@ -776,11 +778,24 @@ void TestIslandRenders::answerScreenMadeWhileThinking()
         // the follow-up's thinking screen is the first question's (below the band over the
         // notch, where the spinner turns)
         settle();
-        QImage thinking = islandImage();
         QVERIFY(save(followUp ? QStringLiteral("thinking-follow-up.png")
                               : QStringLiteral("thinking.png")));
         const int band = int(std::max(m_vm->notchHeight(), 24.0)) + 8;
-        thinking = thinking.copy(0, band, thinking.width(), thinking.height() - band);
+        const auto belowBand = [&] {
+            const QImage image = islandImage();
+            return image.copy(0, band, image.width(), image.height() - band);
+        };
+        // (on a busy machine the island may still be settling on its size: the same picture
+        // twice in a row, while it still thinks)
+        QImage thinking = belowBand();
+        for (int tries = 0; tries < 5; ++tries) {
+            QTest::qWait(60);
+            const QImage again = belowBand();
+            if (again == thinking)
+                break;
+            thinking = again;
+        }
+        QCOMPARE(m_vm->state(), IslandState::Thinking);
         if (followUp)
             QCOMPARE(differingPixels(thinking, firstThinking), 0);
         else
