@@ -1,7 +1,5 @@
 #include "ListTabChain.h"
 
-#include "RowArrowKeys.h"
-
 #include <QAbstractItemModel>
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -70,6 +68,30 @@ QList<QQuickItem *> ListTabChain::stops(QQuickItem *row)
     return found;
 }
 
+bool ListTabChain::focusStop(QQuickItem *row, int stop, Qt::FocusReason reason)
+{
+    const QList<QQuickItem *> controls = stops(row);
+    if (controls.isEmpty())
+        return false;
+    const qsizetype at = stop < 0 ? controls.size() + stop : stop;
+    controls.at(std::clamp<qsizetype>(at, 0, controls.size() - 1))->forceActiveFocus(reason);
+    return true;
+}
+
+int ListTabChain::arrowStep(int key, int modifiers)
+{
+    if ((Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return 0;
+    return key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
+}
+
+int ListTabChain::arrowStopOf(QQuickItem *row, QQuickItem *focused)
+{
+    if (!row || !focused || focused->flags() & QQuickItem::ItemAcceptsInputMethod)
+        return -1;
+    return int(stops(row).indexOf(focused));
+}
+
 void ListTabChain::watchWindow()
 {
     if (m_window)
@@ -132,12 +154,8 @@ bool ListTabChain::focusRowFrom(int index, int step, int stop, Qt::FocusReason r
 {
     const int count = m_view->property("count").toInt();
     for (int k = index; k >= 0 && k < count; k += step) {
-        const QList<QQuickItem *> controls = stops(shownRow(k));
-        if (controls.isEmpty())
-            continue;
-        const qsizetype at = stop < 0 ? controls.size() + stop : stop;
-        controls.at(std::clamp<qsizetype>(at, 0, controls.size() - 1))->forceActiveFocus(reason);
-        return true;
+        if (focusStop(shownRow(k), stop, reason))
+            return true;
     }
     return false;
 }
@@ -146,12 +164,7 @@ bool ListTabChain::focusRow(int index, int stop)
 {
     if (!m_view || index < 0 || index >= m_view->property("count").toInt())
         return false;
-    const QList<QQuickItem *> controls = stops(shownRow(index));
-    if (controls.isEmpty())
-        return false;
-    controls.at(std::clamp<qsizetype>(stop, 0, controls.size() - 1))
-        ->forceActiveFocus(Qt::PopupFocusReason);
-    return true;
+    return focusStop(shownRow(index), std::max(stop, 0), Qt::PopupFocusReason);
 }
 
 void ListTabChain::setKeyRole(const QString &role)
@@ -262,13 +275,13 @@ bool ListTabChain::moveFocus(bool forward)
 
 bool ListTabChain::moveByArrowKey(int key, int modifiers)
 {
-    const int step = RowArrowKeys::step(key, modifiers);
+    const int step = arrowStep(key, modifiers);
     auto *window = qobject_cast<QQuickWindow *>(m_window);
     QQuickItem *focused = step != 0 && window && m_view && m_view->isVisible()
         ? window->activeFocusItem()
         : nullptr;
     QQuickItem *row = rowOf(focused);
-    const int stop = RowArrowKeys::stopOf(row, focused);
+    const int stop = arrowStopOf(row, focused);
     const int index = stop < 0 ? -1 : indexOf(row);
     if (index < 0)
         return false;

@@ -34,6 +34,19 @@ public:
     // The controls of `row` the keyboard's Tab stops at, in the window's chain order: the row
     // itself first when it is one.
     static QList<QQuickItem *> stops(QQuickItem *row);
+    // Gives the keyboard to `row`'s control at `stop` in its Tab order (from its end when
+    // negative: -1 is its last), the nearest one when the row has fewer. False when the row has
+    // no control.
+    static bool focusStop(QQuickItem *row, int stop, Qt::FocusReason reason);
+
+    // Up and Down between a list's rows, for a key the row's control left unused: the keyboard
+    // goes to the control at the same place in the Tab order of the row above or below (the
+    // nearest one that has controls). A field keeps its own keys.
+    // -1 for Up, 1 for Down, pressed without modifiers (but the keypad's); else 0.
+    static int arrowStep(int key, int modifiers);
+    // Where the keyboard's `focused` item lies in `row`'s Tab order; -1 when it is no control of
+    // the row, or a field (which has its own use for the keys).
+    static int arrowStopOf(QQuickItem *row, QQuickItem *focused);
 
     // Gives the keyboard to the row at `index`, scrolled into view (a row not made yet is made):
     // to its control at `stop` in its Tab order, the last one when it has fewer. False when the
@@ -45,7 +58,7 @@ public:
     // focusKey() on the first list shown inside `area` that has a row named `key`.
     static bool focusKeyIn(QQuickItem *area, const QString &key);
     // For a key the row's control left unused: Up and Down move the keyboard between the rows
-    // as RowArrowKeys says, the row it goes to made and scrolled into view. True when the key is
+    // as above, the row it goes to made and scrolled into view. True when the key is
     // taken, which it is at the list's ends too, where the keyboard stays; false for other keys,
     // and when the keyboard is in no row or in a field.
     Q_INVOKABLE bool moveByArrowKey(int key, int modifiers);
