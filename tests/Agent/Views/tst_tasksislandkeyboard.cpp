@@ -7,11 +7,11 @@
 
 #include "Agent/Views/CalendarIslandModel.h"
 #include "Agent/Views/TasksIslandModel.h"
+#include "Chrome/IslandToolTipItem.h"
 #include "IslandRootWindow.h"
 #include "IslandTestSupport.h"
 #include "LargeTaskStore.h"
 #include "Notch/Controller/NotchViewModel.h"
-#include "Chrome/IslandToolTipItem.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Screenshot.h"
 
@@ -84,6 +84,20 @@ private:
     QQuickItem *list() const { return item(QStringLiteral("ThinScrollList")); }
     // Tabs (at most 40 times) until the keyboard is on an item `wanted` accepts.
     QQuickItem *tabTo(const std::function<bool(QQuickItem *)> &wanted);
+    // Tabs until the keyboard is on the button whose tooltip is `tooltip`.
+    QQuickItem *tabToButton(const QString &tooltip)
+    {
+        return tabTo([&](QQuickItem *focused) {
+            return focused->property("tooltip").toString() == tooltip;
+        });
+    }
+    // Whether a tooltip saying `text` shows.
+    bool tooltipShown(const QString &text) const
+    {
+        return item(u"IslandToolTip"_qs, [&](QQuickItem *tip) {
+            return tip->property("text").toString() == text;
+        });
+    }
     // The enclosing item of `typeName` of the keyboard's item, or null.
     QQuickItem *focusedIn(const QString &typeName) const;
     bool save(const QString &name) { return saveScreenshot(m_window->grabWindow(), name); }
@@ -211,9 +225,7 @@ void TestTasksIslandKeyboard::wingShortcutHandsTheKeyboardToTheScreen()
     else if (IslandState(from) == IslandState::Calendar)
         m_vm->showCalendar();
     settle();
-    QVERIFY(tabTo([&](QQuickItem *focused) {
-        return focused->property("tooltip").toString() == shortcut;
-    }));
+    QVERIFY(tabToButton(shortcut));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QCOMPARE(m_vm->state(), IslandState(opens));
 
@@ -292,9 +304,7 @@ void TestTasksIslandKeyboard::escapeFromARowGoesHome()
 
     // back to the tasks: a chip chosen with Return keeps the keyboard, framed
     settle();
-    QVERIFY(tabTo([](QQuickItem *focused) {
-        return focused->property("tooltip").toString() == u"Tasks"_qs;
-    }));
+    QVERIFY(tabToButton(u"Tasks"_qs));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QCOMPARE(m_vm->state(), IslandState::Tasks);
     QTRY_VERIFY(focusedIn(u"TasksIslandView"_qs));
@@ -316,22 +326,13 @@ void TestTasksIslandKeyboard::escapeFromARowGoesHome()
 void TestTasksIslandKeyboard::keyboardShowsTheCalendarButtonsTooltips()
 {
     openTasks();
-    const auto tooltipShown = [this](const QString &text) {
-        return item(u"IslandToolTip"_qs,
-                    [&](QQuickItem *tip) { return tip->property("text").toString() == text; });
-    };
     for (const QString &tooltip : {u"Set due date"_qs, u"Calendar"_qs}) {
-        QQuickItem *button = tabTo([&](QQuickItem *focused) {
-            return focused->property("tooltip").toString() == tooltip;
-        });
-        QVERIFY2(button, qPrintable(tooltip));
+        QVERIFY2(tabToButton(tooltip), qPrintable(tooltip));
         QTRY_VERIFY2(tooltipShown(tooltip), qPrintable(tooltip));
         QVERIFY(save(u"tooltip-keyboard-%1.png"_qs.arg(tooltip).replace(u' ', u'-')));
     }
     // pressed, the add row's button keeps the keyboard and its tooltip says what it does now
-    QVERIFY(tabTo([](QQuickItem *focused) {
-        return focused->property("tooltip").toString() == u"Set due date"_qs;
-    }));
+    QVERIFY(tabToButton(u"Set due date"_qs));
     QTest::keyClick(m_window.get(), Qt::Key_Space);
     QTRY_VERIFY(tooltipShown(u"Clear due date"_qs));
 }
@@ -343,28 +344,19 @@ void TestTasksIslandKeyboard::pressPutsTheTooltipAway()
     m_vm->showCalendar();
     settle();
     const QString previous = u"Previous"_qs;
-    const auto tooltipShown = [this, &previous] {
-        return item(u"IslandToolTip"_qs,
-                    [&](QQuickItem *tip) { return tip->property("text").toString() == previous; });
-    };
-    const auto tabToPrevious = [&] {
-        return tabTo([&](QQuickItem *focused) {
-            return focused->property("tooltip").toString() == previous;
-        });
-    };
-    QVERIFY(tabToPrevious());
-    QTRY_VERIFY(tooltipShown());
+    QVERIFY(tabToButton(previous));
+    QTRY_VERIFY(tooltipShown(previous));
     CalendarIslandModel *calendar = m_vm->agentIslands()->calendarModel();
     const QDate shownDay = calendar->anchorDate().date();
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QCOMPARE(calendar->anchorDate().date(), shownDay.addDays(-1));
-    QTRY_VERIFY(!tooltipShown());
+    QTRY_VERIFY(!tooltipShown(previous));
     QTest::qWait(800); // past the tooltip's delay
-    QVERIFY(!tooltipShown());
+    QVERIFY(!tooltipShown(previous));
 
     QTest::keyClick(m_window.get(), Qt::Key_Tab);
-    QVERIFY(tabToPrevious());
-    QTRY_VERIFY(tooltipShown());
+    QVERIFY(tabToButton(previous));
+    QTRY_VERIFY(tooltipShown(previous));
 }
 
 // A tooltip shown for the keyboard alone goes after a while, the keyboard staying where it is (the
@@ -374,24 +366,19 @@ void TestTasksIslandKeyboard::keyboardTooltipGoesAfterAWhile()
 {
     m_vm->showCalendar();
     settle();
-    const auto tooltipShown = [this] {
-        return item(u"IslandToolTip"_qs,
-                    [](QQuickItem *tip) { return tip->property("text").toString() == u"Previous"_qs; });
-    };
-    QQuickItem *previous = tabTo([](QQuickItem *focused) {
-        return focused->property("tooltip").toString() == u"Previous"_qs;
-    });
+    const QString text = u"Previous"_qs;
+    QQuickItem *previous = tabToButton(text);
     QVERIFY(previous);
-    QTRY_VERIFY(tooltipShown());
-    QTRY_VERIFY_WITH_TIMEOUT(!tooltipShown(), IslandToolTipItem::KeyboardShowMs + 1500);
+    QTRY_VERIFY(tooltipShown(text));
+    QTRY_VERIFY_WITH_TIMEOUT(!tooltipShown(text), IslandToolTipItem::KeyboardShowMs + 1500);
     QCOMPARE(m_window->activeFocusItem(), previous);
 
     QTest::mouseMove(m_window.get(),
                      previous->mapToScene(QPointF(previous->width() / 2, previous->height() / 2))
                          .toPoint());
-    QTRY_VERIFY(tooltipShown());
+    QTRY_VERIFY(tooltipShown(text));
     QTest::qWait(IslandToolTipItem::KeyboardShowMs + 500);
-    QVERIFY(tooltipShown());
+    QVERIFY(tooltipShown(text));
 }
 
 void TestTasksIslandKeyboard::rowMenuKeepsItsRowInView_data()

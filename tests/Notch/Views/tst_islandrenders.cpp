@@ -195,6 +195,12 @@ private:
     QString shownAnswerText();
     // the task row the keyboard is on, or null
     QQuickItem *focusedTaskRow();
+    // Tabs (at most 40 times) until the keyboard is on an item `wanted` takes; that item, or null.
+    QQuickItem *tabTo(const std::function<bool(QQuickItem *)> &wanted);
+    // Tabs to the button whose tooltip is `tooltip`.
+    QQuickItem *tabToButton(const QString &tooltip);
+    // The tooltip shown saying `text`, or null.
+    QQuickItem *toolTipSaying(const QString &text);
     // how `item` lies outside the part of `screen` the window shows; empty when it lies inside
     QString outOfSight(QQuickItem *item, QQuickItem *screen);
     void settle() { QTest::qWait(450); }
@@ -297,6 +303,28 @@ QQuickItem *TestIslandRenders::findItem(const QString &typeName,
         return item->isVisible()
             && QString::fromLatin1(item->metaObject()->className()).startsWith(typeName)
             && (!match || match(item));
+    });
+}
+
+QQuickItem *TestIslandRenders::tabTo(const std::function<bool(QQuickItem *)> &wanted)
+{
+    for (int step = 0; step < 40; ++step) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        if (QQuickItem *focused = m_window->activeFocusItem(); focused && wanted(focused))
+            return focused;
+    }
+    return nullptr;
+}
+
+QQuickItem *TestIslandRenders::tabToButton(const QString &tooltip)
+{
+    return tabTo([&](QQuickItem *item) { return item->property("tooltip").toString() == tooltip; });
+}
+
+QQuickItem *TestIslandRenders::toolTipSaying(const QString &text)
+{
+    return findItem(QStringLiteral("IslandToolTip"), [&](QQuickItem *item) {
+        return item->property("text").toString() == text;
     });
 }
 
@@ -1655,18 +1683,7 @@ void TestIslandRenders::todayStripFromTheKeyboard()
     startIsland();
     m_vm->open();
     settle();
-    const auto tipFor = [this](const QString &text) {
-        return findItem(QStringLiteral("IslandToolTip"), [&text](QQuickItem *item) {
-            return item->property("text").toString() == text;
-        });
-    };
-    QQuickItem *header = nullptr;
-    for (int step = 0; step < 40 && !header; ++step) {
-        QTest::keyClick(m_window.get(), Qt::Key_Tab);
-        if (QQuickItem *focused = m_window->activeFocusItem();
-            focused && focused->property("tooltip").toString() == QStringLiteral("Open Tasks"))
-            header = focused;
-    }
+    QQuickItem *header = tabToButton(QStringLiteral("Open Tasks"));
     QVERIFY(header);
     auto *frame = header->findChild<QQuickItem *>(QStringLiteral("keyboardFrame"));
     QVERIFY(frame && frame->isVisible());
@@ -1697,19 +1714,12 @@ void TestIslandRenders::todayStripFromTheKeyboard()
     QTest::keyClick(m_window.get(), Qt::Key_Up);
     QCOMPARE(m_window->activeFocusItem(), header);
     for (const QString &title : {whole, cut}) {
-        QQuickItem *row = nullptr;
-        for (int step = 0; step < 40 && !row; ++step) {
-            QTest::keyClick(m_window.get(), Qt::Key_Tab);
-            if (QQuickItem *focused = m_window->activeFocusItem();
-                focused && focused->property("tooltip").toString() == title)
-                row = focused;
-        }
-        QVERIFY2(row, qPrintable(title));
+        QVERIFY2(tabToButton(title), qPrintable(title));
         if (title == cut) {
-            QTRY_VERIFY(tipFor(title));
+            QTRY_VERIFY(toolTipSaying(title));
         } else {
             QTest::qWait(800); // past the tooltip's delay
-            QVERIFY(!tipFor(title));
+            QVERIFY(!toolTipSaying(title));
         }
     }
 }
@@ -1749,9 +1759,7 @@ void TestIslandRenders::screenMadeAheadTakesNoPointer()
     QTest::mouseMove(m_window.get(), middle.toPoint());
     QTest::qWait(800); // past the tooltip's delay
     QVERIFY(!row->property("hovered").toBool());
-    QVERIFY(!findItem(QStringLiteral("IslandToolTip"), [&](QQuickItem *tip) {
-        return tip->property("text").toString() == title;
-    }));
+    QVERIFY(!toolTipSaying(title));
 }
 
 // The keyboard reaches what the pointer does: Tab moves from the question to the home's buttons
@@ -1763,14 +1771,6 @@ void TestIslandRenders::keyboardReachesTheAppsScreenAndBack()
     MiniAppHost *host = m_vm->miniAppHost();
     m_vm->open();
     settle();
-    const auto tabTo = [this](const std::function<bool(QQuickItem *)> &wanted) -> QQuickItem * {
-        for (int step = 0; step < 40; ++step) {
-            QTest::keyClick(m_window.get(), Qt::Key_Tab);
-            if (QQuickItem *focused = m_window->activeFocusItem(); focused && wanted(focused))
-                return focused;
-        }
-        return nullptr;
-    };
     const auto inside = [](QQuickItem *item, const char *typeName) -> QQuickItem * {
         for (; item; item = item->parentItem()) {
             if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String(typeName)))
@@ -1779,12 +1779,8 @@ void TestIslandRenders::keyboardReachesTheAppsScreenAndBack()
         return nullptr;
     };
 
-    QVERIFY(tabTo([](QQuickItem *item) {
-        return item->property("tooltip").toString() == QLatin1String("Apps");
-    }));
-    QTRY_VERIFY(findItem(QStringLiteral("IslandToolTip"), [](QQuickItem *item) {
-        return item->property("text").toString() == QLatin1String("Apps");
-    }));
+    QVERIFY(tabToButton(QStringLiteral("Apps")));
+    QTRY_VERIFY(toolTipSaying(QStringLiteral("Apps")));
     QVERIFY(save(QStringLiteral("ask-home-keyboard.png")));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QCOMPARE(m_vm->state(), IslandState::Apps);
@@ -1859,14 +1855,8 @@ void TestIslandRenders::missingKeyLineFromTheKeyboard()
     m_vm->open();
     settle();
     QSignalSpy settingsOpened(&AppEvents::instance(), &AppEvents::settingsWindowRequested);
-    const auto tabToTheLine = [this]() -> QQuickItem * {
-        for (int step = 0; step < 40; ++step) {
-            QTest::keyClick(m_window.get(), Qt::Key_Tab);
-            if (QQuickItem *focused = m_window->activeFocusItem();
-                focused && focused->property("opensSettings").toBool())
-                return focused;
-        }
-        return nullptr;
+    const auto tabToTheLine = [this] {
+        return tabTo([](QQuickItem *item) { return item->property("opensSettings").toBool(); });
     };
     const auto frameShown = [](QQuickItem *line) {
         const auto *frame = line->findChild<QQuickItem *>(QStringLiteral("keyboardFrame"));
