@@ -229,12 +229,14 @@ QCoro::Task<RavloResult> RavloBridge::handle(QString type, QJsonObject body)
             const QString value = fields.text(QLatin1String("value"));
             if (fields.error)
                 co_return RavloResult::failure(*fields.error);
-            m_storage.set(key, value);
+            if (const std::optional<QString> refused = m_storage.set(key, value))
+                co_return RavloResult::failure(RavloError::other(*refused));
             co_return RavloResult::success();
         }
         if (fields.error)
             co_return RavloResult::failure(*fields.error);
-        m_storage.remove(key);
+        if (const std::optional<QString> refused = m_storage.remove(key))
+            co_return RavloResult::failure(RavloError::other(*refused));
         co_return RavloResult::success();
     }
     if (type == QLatin1String("clipboard.read")) {

@@ -6,6 +6,7 @@
 #include "MiniApps/Bridge/RavloBridge.h"
 #include "MiniApps/MiniAppNotifications.h"
 #include "Platform/Notifications/NotificationCenter.h"
+#include "UnwritableFolder.h"
 #include "tst_ravlobridge_fakes.h"
 
 #include <QClipboard>
@@ -188,6 +189,23 @@ private Q_SLOTS:
         QCOMPARE(MiniAppStorage(AppId).value("note"), QStringLiteral("tea"));
         QCOMPARE(withoutId(request({{"type", "storage.remove"}, {"key", "note"}})), ok());
         QCOMPARE(MiniAppStorage(AppId).value("note"), std::nullopt);
+    }
+
+    // A change the disk does not take is an error for the page, and the app's values stay as
+    // they were.
+    void aStorageWriteThatFailsIsAnError()
+    {
+        QCOMPARE(withoutId(request({{"type", "storage.set"}, {"key", "note"}, {"value", "tea"}})),
+                 ok());
+        {
+            UnwritableFolder readOnly(AppPaths::miniAppStorageDirectory());
+            QCOMPARE(withoutId(request({{"type", "storage.set"}, {"key", "note"}, {"value", "x"}})),
+                     failed("Storage could not be saved"));
+            QCOMPARE(withoutId(request({{"type", "storage.remove"}, {"key", "note"}})),
+                     failed("Storage could not be saved"));
+        }
+        QCOMPARE(withoutId(request({{"type", "storage.get"}, {"key", "note"}})), ok("tea"));
+        QCOMPARE(MiniAppStorage(AppId).value("note"), QStringLiteral("tea"));
     }
 
     void theClipboardIsReadAndWrittenAsPlainText()
