@@ -1,8 +1,10 @@
 #include "RavloBridge.h"
 
+#include "MiniApps/Activities/MiniAppActivityStore.h"
 #include "MiniApps/Bridge/RavloPage.h"
 #include "MiniApps/MiniAppNotifications.h"
 #include "MiniApps/RavloHandling.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -329,6 +331,9 @@ QCoro::Task<RavloResult> RavloBridge::askLLM(QJsonObject body)
     const QString prompt = fields.text(QLatin1String("prompt"));
     if (fields.error)
         co_return RavloResult::failure(*fields.error);
+    if (prompt.size() > MaxPromptCharacters)
+        co_return RavloResult::failure(
+            RavloError::other(QStringLiteral("The prompt is longer than 100,000 characters")));
     RavloHandling *h = host();
     if (!h)
         co_return RavloResult::failure({Case::HostUnavailable, {}});
@@ -362,6 +367,11 @@ RavloResult RavloBridge::setActivity(const QJsonObject &body)
         ? MiniAppActivity::Kind::Media
         : MiniAppActivity::Kind::Session;
     const bool playing = boolField(body, QLatin1String("playing")).value_or(false);
+    // the island records the activity under its trimmed id
+    const QString identity = UnicodeText::trimmed(activityId);
+    if (!identity.isEmpty() && !MiniAppActivityStore::shared().admits(m_appId, identity))
+        return RavloResult::failure(RavloError::other(
+            QStringLiteral("An app may show up to 8 live activities; clear one first")));
     if (RavloHandling *h = host())
         h->ravloSetActivity(m_appId, activityId, title, detail, endsAt, icon, artwork, kind, playing);
     return RavloResult::success();

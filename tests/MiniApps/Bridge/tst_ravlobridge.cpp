@@ -4,6 +4,7 @@
 #include "FixtureHttpServer.h"
 #include "MiniApps/Bridge/MiniAppAddressFilter.h"
 #include "MiniApps/Bridge/RavloBridge.h"
+#include "MiniApps/MiniAppMediaRemote.h"
 #include "MiniApps/MiniAppNotifications.h"
 #include "Platform/Notifications/NotificationCenter.h"
 #include "UnwritableFolder.h"
@@ -16,6 +17,10 @@
 
 using namespace MiniAppTest;
 using Permission = MiniAppPermission;
+
+// The page's message number `i` of a series.
+using MessageAt = std::function<QJsonObject(int i)>;
+Q_DECLARE_METATYPE(MessageAt)
 
 // The program's side of a page's bridge, driven as a page would drive it (messages in, replies
 // read back from the scripts the page is sent), with a stand-in island, the notification
@@ -34,6 +39,7 @@ private:
     std::unique_ptr<FakeRavloHost> m_host;
     std::unique_ptr<FakeRavloPage> m_page;
     std::unique_ptr<RavloBridge> m_bridge;
+    std::unique_ptr<MiniAppActivityStore> m_activities;
     int m_nextId = 0;
 
     void makeBridge(const QList<Permission> &permissions)
@@ -52,13 +58,16 @@ private:
         });
     }
 
-    // Sends a request and waits for its reply.
+    // Sends a request and waits for its reply. A message with an id of its own (a
+    // notification's) is answered under that id.
     QJsonObject request(QJsonObject message)
     {
-        const QString id = QStringLiteral("qd_%1").arg(++m_nextId);
-        message.insert(QStringLiteral("id"), id);
+        if (!message.contains(QStringLiteral("id")))
+            message.insert(QStringLiteral("id"), QStringLiteral("qd_%1").arg(++m_nextId));
+        const QString id = message.value(QStringLiteral("id")).toString();
+        const qsizetype answered = m_page->replies().size();
         m_bridge->receive(message);
-        return m_page->replyTo(id);
+        return m_page->replyTo(id, 5000, answered);
     }
 
     static QJsonObject ok(const QJsonValue &value = QJsonValue::Null)
@@ -83,11 +92,16 @@ private Q_SLOTS:
         NotificationCenter::setCurrent(m_center.get());
         m_host = std::make_unique<FakeRavloHost>();
         m_page = std::make_unique<FakeRavloPage>();
+        m_activities = std::make_unique<MiniAppActivityStore>();
+        MiniAppActivityStore::setShared(m_activities.get());
         m_nextId = 0;
         makeBridge(MiniAppPermissions::allCases());
     }
     void cleanup()
     {
+        MiniAppActivityStore::setShared(nullptr);
+        m_activities.reset();
+        MiniAppMediaRemote::shared().sync({});
         m_bridge.reset();
         m_page.reset();
         m_host.reset();
@@ -206,6 +220,61 @@ private Q_SLOTS:
         }
         QCOMPARE(withoutId(request({{"type", "storage.get"}, {"key", "note"}})), ok("tea"));
         QCOMPARE(MiniAppStorage(AppId).value("note"), QStringLiteral("tea"));
+    }
+
+    // What one page can pile up is bounded, and the page is told the bound when it reaches it;
+    // what it has stays, and changing that (replacing, asking again) still goes through.
+    void whatAPageCanPileUpIsBounded_data()
+    {
+        QTest::addColumn<MessageAt>("message");
+        QTest::addColumn<int>("accepted"); // messages 0 to accepted - 1 go through, the next not
+        QTest::addColumn<QString>("error");
+        QTest::newRow("live activities")
+            << MessageAt([](int i) {
+                   return QJsonObject {{"type", "activity.set"},
+                                       {"activityId", QStringLiteral(" timer %1 ").arg(i)},
+                                       {"title", "Tea"}};
+               })
+            << MiniAppActivityStore::MaxActivitiesPerApp
+            << "An app may show up to 8 live activities; clear one first";
+        QTest::newRow("pending notifications")
+            << MessageAt([](int i) {
+                   return QJsonObject {{"type", "notify"},
+                                       {"id", QStringLiteral("n%1").arg(i)},
+                                       {"delaySeconds", 600}};
+               })
+            << MiniAppNotifications::MaxPendingPerApp
+            << "This app already has 64 notifications waiting; cancel one before adding another.";
+        QTest::newRow("notification delay") << MessageAt([](int i) {
+            return QJsonObject {{"type", "notify"}, {"delaySeconds", i == 0 ? 31'536'000 : 4e11}};
+        }) << 1 << "The notification delay is longer than a year (31,536,000 seconds).";
+        QTest::newRow("model prompt") << MessageAt([](int i) {
+            return QJsonObject {{"type", "askLLM"},
+                                {"prompt", QString(100'000 + i, QLatin1Char('x'))}};
+        }) << 1 << "The prompt is longer than 100,000 characters";
+        QTest::newRow("stored values") << MessageAt([](int i) {
+            const qsizetype size = i == 0 ? 5 : MiniAppStorage::MaxFileBytes;
+            return QJsonObject {{"type", "storage.set"},
+                                {"key", QStringLiteral("k%1").arg(i)},
+                                {"value", QString(size, QLatin1Char('v'))}};
+        }) << 1 << "Storage is full: an app may store up to 16 MiB";
+    }
+    void whatAPageCanPileUpIsBounded()
+    {
+        QFETCH(MessageAt, message);
+        QFETCH(int, accepted);
+        QFETCH(QString, error);
+        m_host->store = m_activities.get();
+        for (int i = 0; i < accepted; ++i)
+            QVERIFY2(request(message(i)).value("ok").toBool(), qPrintable(QString::number(i)));
+        QCOMPARE(withoutId(request(message(accepted))), failed(error));
+        QCOMPARE(request(message(0)).value("ok"), true);
+
+        // nothing of the refused message was kept
+        QCOMPARE(m_activities->activities().size(),
+                 QTest::currentDataTag() == QByteArray("live activities") ? accepted : 0);
+        QVERIFY(m_center->pendingRequests().size() <= MiniAppNotifications::MaxPendingPerApp);
+        QCOMPARE(MiniAppStorage(AppId).value("k1"), std::nullopt);
     }
 
     void theClipboardIsReadAndWrittenAsPlainText()
