@@ -21,6 +21,34 @@ using Permission = MiniAppPermission;
 // The page's message number `i` of a series.
 using MessageAt = std::function<QJsonObject(int i)>;
 Q_DECLARE_METATYPE(MessageAt)
+Q_DECLARE_METATYPE(FixtureResponse)
+
+namespace {
+
+// RFC 1952: the bytes as a gzip member, compressed by zlib's deflate (through qCompress).
+QByteArray gzip(const QByteArray &bytes)
+{
+    const QByteArray zlib = qCompress(bytes, 9);
+    // qCompress: a 4-byte length, the 2-byte zlib header, raw deflate, a 4-byte Adler-32
+    const QByteArray deflate = zlib.mid(4 + 2, zlib.size() - 4 - 2 - 4);
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    const auto littleEndian = [](quint32 value) {
+        QByteArray out(4, Qt::Uninitialized);
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + deflate + littleEndian(crc)
+        + littleEndian(quint32(bytes.size()));
+}
+
+} // namespace
 
 // The program's side of a page's bridge, driven as a page would drive it (messages in, replies
 // read back from the scripts the page is sent), with a stand-in island, the notification
@@ -543,6 +571,37 @@ private Q_SLOTS:
             QCOMPARE(withoutId(request({{"type", "http"}, {"url", server.url(path).toString()}})),
                      failed("Response body is larger than 10 MiB"));
         }
+    }
+
+    // A body that did not arrive whole is a failed request, never an answer of its status.
+    void httpBodiesThatDoNotArriveWholeFail_data()
+    {
+        QTest::addColumn<FixtureResponse>("response");
+        FixtureResponse cut;
+        cut.chunks = {{"the first part"}};
+        cut.abortAfterChunks = true;
+        QTest::newRow("connection lost mid-body") << cut;
+        FixtureResponse cutError = cut;
+        cutError.status = 404;
+        QTest::newRow("connection lost mid-body of an error page") << cutError;
+        // far more than Qt inflates from so few bytes
+        FixtureResponse bomb
+            = FixtureResponse::text(gzip(QByteArray(64 * 1024 * 1024, '\0')), "text/plain");
+        bomb.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        QTest::newRow("gzip past the inflation guard") << bomb;
+    }
+    void httpBodiesThatDoNotArriveWholeFail()
+    {
+        QFETCH(FixtureResponse, response);
+        FixtureHttpServer server;
+        QVERIFY(server.listen());
+        server.route("/r", response);
+        allowLoopbackFixtures();
+        const QJsonObject reply
+            = withoutId(request({{"type", "http"}, {"url", server.url("/r").toString()}}));
+        QCOMPARE(reply.value("ok"), false);
+        QVERIFY2(reply.value("value").isString() && !reply.value("value").toString().isEmpty(),
+                 QJsonDocument(reply).toJson().constData());
     }
 
     void mediaActionsReachThePageUnchanged_data()
