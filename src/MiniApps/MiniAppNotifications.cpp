@@ -19,6 +19,21 @@ QString trimmedText(const QString &text)
     return text.trimmed();
 }
 
+// Whether the app may add `identifier`: it replaces one of the app's pending notifications, or
+// the app has fewer than its limit waiting.
+bool hasRoomFor(const NotificationCenter &center, const QString &appId, const QString &identifier)
+{
+    const QString ownPrefix = MiniAppNotifications::identifier(appId, QString());
+    int pending = 0;
+    for (const NotificationRequest &request : center.pendingRequests()) {
+        if (request.identifier == identifier)
+            return true;
+        if (request.identifier.startsWith(ownPrefix))
+            ++pending;
+    }
+    return pending < MiniAppNotifications::MaxPendingPerApp;
+}
+
 } // namespace
 
 QString MiniAppNotificationError::description() const
@@ -32,6 +47,12 @@ QString MiniAppNotificationError::description() const
                               "banners in system settings → Notifications → Brimlet.");
     case Kind::InvalidDelay:
         return QStringLiteral("The notification delay is not a number.");
+    case Kind::DelayTooLong:
+        return QStringLiteral("The notification delay is longer than a year (31,536,000 "
+                              "seconds).");
+    case Kind::TooManyPending:
+        return QStringLiteral("This app already has 64 notifications waiting; cancel one before "
+                              "adding another.");
     case Kind::PostFailed:
         return QStringLiteral("The notification could not be scheduled.");
     }
@@ -86,6 +107,8 @@ MiniAppNotifications::post(QString appId, QString title, QString body, bool soun
     using Error = MiniAppNotificationError;
     if (delaySeconds && !std::isfinite(*delaySeconds))
         co_return Error {Error::Kind::InvalidDelay};
+    if (delaySeconds && *delaySeconds > MaxDelaySeconds)
+        co_return Error {Error::Kind::DelayTooLong};
     QPointer<NotificationCenter> c = center();
     if (!c)
         co_return Error {Error::Kind::Denied};
@@ -119,6 +142,8 @@ MiniAppNotifications::post(QString appId, QString title, QString body, bool soun
     else if (delay <= ShortestDelaySeconds)
         delay = ShortestDelaySeconds;
     request.trigger = NotificationTrigger::timeInterval(delay, Clock::shared().now());
+    if (!hasRoomFor(*c, appId, request.identifier))
+        co_return Error {Error::Kind::TooManyPending};
     const bool added = co_await c->add(std::move(request));
     if (!added)
         co_return Error {Error::Kind::PostFailed};

@@ -16,6 +16,8 @@ struct MiniAppNotificationError
         Denied,
         AlertsDisabled,
         InvalidDelay, // the delay is not a finite number
+        DelayTooLong, // past MiniAppNotifications::MaxDelaySeconds
+        TooManyPending, // the app has MiniAppNotifications::MaxPendingPerApp waiting already
         PostFailed, // the centre refused the request
     };
     Kind kind = Kind::Denied;
@@ -41,6 +43,10 @@ public:
     using AccessStatus = NotificationAccessStatus;
     static inline const QString DefaultTitle = QStringLiteral("Brimlet");
     static inline const QString IdentifierPrefix = QStringLiteral("miniapp/");
+    // What one app may have waiting in the centre, and how far ahead it may ask: a page cannot
+    // fill the centre's file, nor ask for a moment the file cannot hold.
+    static constexpr int MaxPendingPerApp = 64;
+    static constexpr double MaxDelaySeconds = 365.0 * 24 * 60 * 60;
 
     static MiniAppNotifications &shared();
 
@@ -50,9 +56,9 @@ public:
     void installAsNotificationDelegate();
 
     QCoro::Task<AccessStatus> accessStatus();
-    // `delaySeconds` absent or not above 0 fires after 0.15 s, up to 0.1 after 0.1 s. An id that is
-    // empty after trimming gets a fresh one; the same id of the same app replaces its pending
-    // notification.
+    // `delaySeconds` absent or not above 0 fires after 0.15 s, up to 0.1 after 0.1 s; one past
+    // a year is refused. An id that is empty after trimming gets a fresh one; the same id of the
+    // same app replaces its pending notification, a new one past the app's limit is refused.
     QCoro::Task<std::optional<MiniAppNotificationError>> post(QString appId, QString title,
                                                               QString body, bool sound,
                                                               std::optional<double> delaySeconds,

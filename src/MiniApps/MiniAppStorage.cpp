@@ -9,9 +9,6 @@
 
 namespace {
 
-// Far above what a page stores; a larger file is not read into memory.
-constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
-
 std::optional<QMap<QString, QString>> decodePairs(const QByteArray &bytes)
 {
     const auto object = JsonCoding::parseObject(bytes);
@@ -50,16 +47,32 @@ std::optional<QString> MiniAppStorage::value(const QString &key) const
     return *it;
 }
 
-void MiniAppStorage::set(const QString &key, const QString &value)
+std::optional<QString> MiniAppStorage::set(const QString &key, const QString &value)
 {
+    const std::optional<QString> previous = this->value(key);
     m_values.insert(key, value);
-    write();
+    const std::optional<QString> error = write();
+    if (error)
+        restore(key, previous);
+    return error;
 }
 
-void MiniAppStorage::remove(const QString &key)
+std::optional<QString> MiniAppStorage::remove(const QString &key)
 {
+    const std::optional<QString> previous = value(key);
     m_values.remove(key);
-    write();
+    const std::optional<QString> error = write();
+    if (error)
+        restore(key, previous);
+    return error;
+}
+
+void MiniAppStorage::restore(const QString &key, const std::optional<QString> &previous)
+{
+    if (previous)
+        m_values.insert(key, *previous);
+    else
+        m_values.remove(key);
 }
 
 void MiniAppStorage::load()
@@ -77,15 +90,23 @@ void MiniAppStorage::load()
     m_writable = AtomicFile::moveAside(m_filePath).has_value();
 }
 
-void MiniAppStorage::write()
+std::optional<QString> MiniAppStorage::write()
 {
+    // The page is told that saving failed, not where or why: the log has the path and the
+    // system's reason.
     if (!m_writable)
-        return;
+        return QStringLiteral("Storage could not be saved");
     QJsonObject object;
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
         object.insert(it.key(), it.value());
+    const QByteArray bytes = JsonCoding::compact(object);
+    if (bytes.size() > MaxFileBytes)
+        return QStringLiteral("Storage is full: an app may store up to 16 MiB");
     const AtomicFile::WriteResult written
-        = AtomicFile::write(m_filePath, JsonCoding::compact(object), AtomicFile::Privacy::Private);
-    if (!written)
+        = AtomicFile::write(m_filePath, bytes, AtomicFile::Privacy::Private);
+    if (!written) {
         qCWarning(lcFiles) << "mini-app storage not saved:" << m_filePath << written.error;
+        return QStringLiteral("Storage could not be saved");
+    }
+    return std::nullopt;
 }

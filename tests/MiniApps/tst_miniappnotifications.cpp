@@ -121,6 +121,19 @@ private Q_SLOTS:
         QVERIFY(m_center->pendingRequests().isEmpty());
     }
 
+    // An app's waiting notifications are bounded, and only its own count against it.
+    void eachAppHasRoomForItsOwnPendingOnly()
+    {
+        for (int i = 0; i < MiniAppNotifications::MaxPendingPerApp; ++i)
+            QVERIFY(!post(u"app.one"_qs, u"x"_qs, 60.0, QString::number(i)));
+        const auto full = post(u"app.one"_qs, u"x"_qs, 60.0, u"one more"_qs);
+        QVERIFY(full && full->kind == MiniAppNotificationError::Kind::TooManyPending);
+        QVERIFY(!post(u"app.one"_qs, u"y"_qs, 30.0, u"0"_qs)); // replaces one it has
+        QVERIFY(!post(u"app.two"_qs, u"x"_qs, 60.0, u"0"_qs));
+        m_clock->advance(30s); // one shown: room again
+        QVERIFY(!post(u"app.one"_qs, u"x"_qs, 60.0, u"one more"_qs));
+    }
+
     void aPageCannotPassForAReminder()
     {
         QVERIFY(!post(u"app.one"_qs, u"x"_qs, std::nullopt,

@@ -1,5 +1,6 @@
 #include "MiniAppTestSupport.h"
 #include "MiniApps/MiniAppStorage.h"
+#include "UnwritableFolder.h"
 
 #include <QTest>
 
@@ -101,6 +102,53 @@ private Q_SLOTS:
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readFile(AppPaths::miniAppStorageDirectory() + QLatin1Char('/') + aside.first()),
                  bytes);
+    }
+
+    // A change that is not kept (the file could not hold it, or the disk refused it) is
+    // reported, and the pairs in memory and on disk stay as they were, all of them readable at
+    // the next open.
+    void changesThatAreNotKeptLeaveEverythingAsItWas_data()
+    {
+        QTest::addColumn<qsizetype>("valueSize");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("error");
+        // the file holds {"note":"tea","big":"…"}: 23 bytes besides the value
+        QTest::newRow("just fits the file")
+            << qsizetype(MiniAppStorage::MaxFileBytes - 23) << false << QString();
+        QTest::newRow("larger than the file may be")
+            << qsizetype(MiniAppStorage::MaxFileBytes - 22) << false
+            << "Storage is full: an app may store up to 16 MiB";
+        QTest::newRow("17 MiB") << qsizetype(17 * 1024 * 1024) << false
+                                << "Storage is full: an app may store up to 16 MiB";
+        QTest::newRow("read-only folder") << qsizetype(3) << true << "Storage could not be saved";
+    }
+    void changesThatAreNotKeptLeaveEverythingAsItWas()
+    {
+        QFETCH(qsizetype, valueSize);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, error);
+        const QString id = QStringLiteral("app.test.notes");
+        MiniAppStorage storage(id);
+        QCOMPARE(storage.set(QStringLiteral("note"), QStringLiteral("tea")), std::nullopt);
+        QCOMPARE(storage.set(QStringLiteral("big"), QStringLiteral("old")), std::nullopt);
+
+        const QString value(valueSize, QLatin1Char('v'));
+        std::optional<QString> refused;
+        {
+            std::optional<UnwritableFolder> unwritable;
+            if (readOnly)
+                unwritable.emplace(AppPaths::miniAppStorageDirectory());
+            refused = storage.set(QStringLiteral("big"), value);
+            if (readOnly)
+                QCOMPARE(storage.remove(QStringLiteral("note")), refused);
+        }
+        QCOMPARE(refused.value_or(QString()), error);
+        const QMap<QString, QString> expected = error.isEmpty()
+            ? QMap<QString, QString> {{"note", "tea"}, {"big", value}}
+            : QMap<QString, QString> {{"note", "tea"}, {"big", "old"}};
+        QVERIFY(storage.values() == expected);
+        QVERIFY(MiniAppStorage(id).values() == expected);
+        QVERIFY(asideFiles().isEmpty());
     }
 
     void anySpacingAndEscapedSlashesRead()

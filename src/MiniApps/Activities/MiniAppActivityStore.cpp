@@ -71,8 +71,23 @@ bool MiniAppActivityStore::goesBefore(const MiniAppActivity &a, const MiniAppAct
     return collator.compare(a.title, b.title) < 0;
 }
 
-void MiniAppActivityStore::upsert(const MiniAppActivity &activity)
+bool MiniAppActivityStore::admits(const QString &appId, const QString &activityId) const
 {
+    int ofApp = 0;
+    for (const MiniAppActivity &a : m_activities) {
+        if (a.appId != appId)
+            continue;
+        if (a.activityId == activityId)
+            return true;
+        ++ofApp;
+    }
+    return ofApp < MaxActivitiesPerApp;
+}
+
+bool MiniAppActivityStore::upsert(const MiniAppActivity &activity)
+{
+    if (!admits(activity.appId, activity.activityId))
+        return false;
     QList<MiniAppActivity> next = m_activities;
     const auto same = std::find_if(next.begin(), next.end(), [&](const MiniAppActivity &a) {
         return a.appId == activity.appId && a.activityId == activity.activityId;
@@ -96,6 +111,7 @@ void MiniAppActivityStore::upsert(const MiniAppActivity &activity)
     publish(std::move(next));
     for (const MiniAppActivity &other : std::as_const(paused))
         MiniAppWebViewKeeping::current().pauseMediaPlayback(other.appId, other.activityId);
+    return true;
 }
 
 void MiniAppActivityStore::remove(const QString &appId, const QString &activityId)

@@ -16,6 +16,10 @@ class MiniAppActivityStore : public QObject
     Q_OBJECT
 
 public:
+    // Activities one app may have at once: a handful of rows on the home strip, and no page can
+    // make the island hold (and lay out) thousands.
+    static constexpr int MaxActivitiesPerApp = 8;
+
     explicit MiniAppActivityStore(QObject *parent = nullptr);
 
     // The program's store, made on first use; tests install their own.
@@ -24,9 +28,13 @@ public:
 
     const QList<MiniAppActivity> &activities() const { return m_activities; }
 
+    // Whether an activity of this identity would be taken: it replaces one the app has, or the
+    // app has fewer than MaxActivitiesPerApp.
+    bool admits(const QString &appId, const QString &activityId) const;
     // Replaces the activity of the same identity in place, or appends it; a media activity that
-    // plays pauses every other app's playing media; then sorts.
-    void upsert(const MiniAppActivity &activity);
+    // plays pauses every other app's playing media; then sorts. An activity the store does not
+    // admit is dropped (false).
+    bool upsert(const MiniAppActivity &activity);
     void remove(const QString &appId, const QString &activityId);
     void removeAll(const QString &appId);
 

@@ -1,8 +1,10 @@
 #include "RavloBridge.h"
 
+#include "MiniApps/Activities/MiniAppActivityStore.h"
 #include "MiniApps/Bridge/RavloPage.h"
 #include "MiniApps/MiniAppNotifications.h"
 #include "MiniApps/RavloHandling.h"
+#include "Platform/Text/UnicodeText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -229,12 +231,14 @@ QCoro::Task<RavloResult> RavloBridge::handle(QString type, QJsonObject body)
             const QString value = fields.text(QLatin1String("value"));
             if (fields.error)
                 co_return RavloResult::failure(*fields.error);
-            m_storage.set(key, value);
+            if (const std::optional<QString> refused = m_storage.set(key, value))
+                co_return RavloResult::failure(RavloError::other(*refused));
             co_return RavloResult::success();
         }
         if (fields.error)
             co_return RavloResult::failure(*fields.error);
-        m_storage.remove(key);
+        if (const std::optional<QString> refused = m_storage.remove(key))
+            co_return RavloResult::failure(RavloError::other(*refused));
         co_return RavloResult::success();
     }
     if (type == QLatin1String("clipboard.read")) {
@@ -327,6 +331,9 @@ QCoro::Task<RavloResult> RavloBridge::askLLM(QJsonObject body)
     const QString prompt = fields.text(QLatin1String("prompt"));
     if (fields.error)
         co_return RavloResult::failure(*fields.error);
+    if (prompt.size() > MaxPromptCharacters)
+        co_return RavloResult::failure(
+            RavloError::other(QStringLiteral("The prompt is longer than 100,000 characters")));
     RavloHandling *h = host();
     if (!h)
         co_return RavloResult::failure({Case::HostUnavailable, {}});
@@ -360,6 +367,11 @@ RavloResult RavloBridge::setActivity(const QJsonObject &body)
         ? MiniAppActivity::Kind::Media
         : MiniAppActivity::Kind::Session;
     const bool playing = boolField(body, QLatin1String("playing")).value_or(false);
+    // the island records the activity under its trimmed id
+    const QString identity = UnicodeText::trimmed(activityId);
+    if (!identity.isEmpty() && !MiniAppActivityStore::shared().admits(m_appId, identity))
+        return RavloResult::failure(RavloError::other(
+            QStringLiteral("An app may show up to 8 live activities; clear one first")));
     if (RavloHandling *h = host())
         h->ravloSetActivity(m_appId, activityId, title, detail, endsAt, icon, artwork, kind, playing);
     return RavloResult::success();

@@ -34,6 +34,9 @@ public:
     static constexpr int MaxRequestsInFlight = 64;
     // What a page asks for when "resize" carries no usable height.
     static constexpr double DefaultResizeHeight = 132;
+    // The longest "askLLM" prompt, in UTF-16 code units: a question, not a document dump that
+    // costs the user's API quota.
+    static constexpr qsizetype MaxPromptCharacters = 100'000;
 
     RavloBridge(const QString &appId, const QList<MiniAppPermission> &permissions,
                 RavloHandling *host, QObject *parent = nullptr);

@@ -67,6 +67,20 @@ QString utf8OrEmpty(const QByteArray &bytes)
     return decoder.hasError() ? QString() : text;
 }
 
+// Qt reports an error with every answer of status 400 or more (ContentNotFoundError for a 404,
+// and so on): those are the server's answers. Below 400 an answer comes with no error. So an
+// error of the connection itself (it broke mid-body, it timed out) at any status, and any error
+// below 400 (a body that does not decode, such as a gzip body past Qt's inflation guard, is a
+// content error), mean the body is not what the server sent: the transfer failed.
+bool isTransportFailure(QNetworkReply::NetworkError error, int status)
+{
+    if (error == QNetworkReply::NoError)
+        return false;
+    const bool ofTheConnection = error < QNetworkReply::ContentAccessDenied
+        && error != QNetworkReply::ProxyAuthenticationRequiredError;
+    return ofTheConnection || status < 400;
+}
+
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme() == b.scheme() && a.host() == b.host()
@@ -207,7 +221,7 @@ QCoro::Task<RavloResult> RavloHttpProxy::send(QJsonObject message)
             co_return RavloResult::failure(RavloError::other(BodyTooLarge));
 
         const QVariant statusValue = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!statusValue.isValid())
+        if (!statusValue.isValid() || isTransportFailure(r->error(), statusValue.toInt()))
             co_return RavloResult::failure(RavloError::other(r->errorString()));
         const int status = statusValue.toInt();
         const QVariant location = r->attribute(QNetworkRequest::RedirectionTargetAttribute);

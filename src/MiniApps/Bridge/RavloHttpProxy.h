@@ -46,7 +46,8 @@ public:
     void setAddressPolicy(AddressPolicy policy) { m_policy = std::move(policy); }
 
     // `message` holds `url` (text, required), `method`, `headers` and `body`; the value is
-    // {"status", "body"} for any status, the body as UTF-8 (empty when it is not).
+    // {"status", "body"} for any status, the body as UTF-8 (empty when it is not). A body that
+    // did not arrive whole (the connection broke, or it did not inflate) fails the request.
     QCoro::Task<RavloResult> send(QJsonObject message);
 
     static QCoro::Task<HostLookup> systemLookup(QString host);

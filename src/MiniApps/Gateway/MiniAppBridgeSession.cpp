@@ -1,5 +1,6 @@
 #include "MiniAppBridgeSession.h"
 
+#include "MiniApps/Gateway/MiniAppGatewayRoutes.h"
 #include "Platform/Files/AtomicFile.h"
 
 #include <QDeadlineTimer>
@@ -21,6 +22,61 @@ const QString HostKey = QStringLiteral("host");
 const QString PortKey = QStringLiteral("port");
 const QString TokenKey = QStringLiteral("token");
 const QString UpdatedAtKey = QStringLiteral("updatedAt");
+
+// A gateway's health reply (or its 503) is a few hundred bytes.
+constexpr qint64 MaxHealthReplyBytes = 4096;
+
+qsizetype headEnd(const QByteArray &response)
+{
+    const qsizetype end = response.indexOf("\r\n\r\n");
+    return end < 0 ? -1 : end + 4;
+}
+
+std::optional<qsizetype> contentLength(const QByteArray &response)
+{
+    const qsizetype end = headEnd(response);
+    for (const QByteArray &line : response.left(end).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length") {
+            bool ok = false;
+            const qsizetype length = line.mid(colon + 1).trimmed().toLongLong(&ok);
+            if (ok && length >= 0)
+                return length;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isWholeResponse(const QByteArray &response)
+{
+    const qsizetype end = headEnd(response);
+    if (end < 0)
+        return false;
+    const auto length = contentLength(response);
+    return length && response.size() - end >= *length;
+}
+
+// Only this gateway's own answers count: {"ok":true,"service":<the gateway's name>} with 200,
+// or the 503 of a gateway whose island is not up yet. Any other web server that answers at a
+// stale file's port is not a running gateway.
+bool isGatewayHealthReply(const QByteArray &response)
+{
+    if (!isWholeResponse(response))
+        return false;
+    const qsizetype end = headEnd(response);
+    const QJsonDocument document
+        = QJsonDocument::fromJson(response.mid(end, *contentLength(response)));
+    if (!document.isObject())
+        return false;
+    const QJsonObject body = document.object();
+    if (response.startsWith("HTTP/1.1 200 "))
+        return body
+            == QJsonObject {{QStringLiteral("ok"), true},
+                            {QStringLiteral("service"), MiniAppGatewayRoutes::ServiceName}};
+    if (response.startsWith("HTTP/1.1 503 "))
+        return body == QJsonObject {{QStringLiteral("error"), MiniAppGatewayRoutes::NotReadyError}};
+    return false;
+}
 
 } // namespace
 
@@ -110,11 +166,15 @@ bool MiniAppBridgeSession::isAnswering(std::chrono::milliseconds timeout) const
         return false;
     socket.write("GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
                  + token.toUtf8() + "\r\n\r\n");
+    // The gateway answers with one response and closes; whatever else listens there is read no
+    // further than a health reply's size, nor past the deadline.
     QByteArray received;
-    while (!received.contains("\r\n") && !deadline.hasExpired()
-           && socket.waitForReadyRead(int(deadline.remainingTime())))
-        received += socket.readAll();
-    received += socket.readAll();
-    // A 503 is a running gateway whose island is not up yet: it answers all the same.
-    return received.startsWith("HTTP/1.1 200 ") || received.startsWith("HTTP/1.1 503 ");
+    const auto more = [&] {
+        return socket.bytesAvailable() > 0
+            || socket.waitForReadyRead(int(deadline.remainingTime()));
+    };
+    while (received.size() <= MaxHealthReplyBytes && !isWholeResponse(received)
+           && !deadline.hasExpired() && more())
+        received += socket.read(MaxHealthReplyBytes + 1 - received.size());
+    return isGatewayHealthReply(received);
 }

@@ -33,8 +33,9 @@ struct MiniAppBridgeSession
     // gateway never removes the file of another one.
     bool clearIfOwned(const QString &path) const;
 
-    // Whether a gateway answers a health request at this session's port with its token (200, or
-    // 503 while its island is not up), within `timeout`. Blocks the calling thread.
+    // Whether a gateway answers a health request at this session's port with its token, within
+    // `timeout`: the gateway's own health reply, or its 503 while its island is not up. Another
+    // server at that port, whatever it answers, is no gateway. Blocks the calling thread.
     bool isAnswering(std::chrono::milliseconds timeout) const;
 
     friend bool operator==(const MiniAppBridgeSession &, const MiniAppBridgeSession &) = default;

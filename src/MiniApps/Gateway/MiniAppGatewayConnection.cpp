@@ -30,6 +30,14 @@ MiniAppGatewayConnection::MiniAppGatewayConnection(quint64 id, QTcpSocket *socke
     connect(&m_idle, &QTimer::timeout, this, &MiniAppGatewayConnection::abort);
     m_idle.start();
 
+    m_requestDeadline.setSingleShot(true);
+    m_requestDeadline.setInterval(limits.request);
+    connect(&m_requestDeadline, &QTimer::timeout, this, [this] {
+        if (m_phase == Phase::Reading)
+            abort();
+    });
+    m_requestDeadline.start();
+
     m_routeDeadline.setSingleShot(true);
     m_routeDeadline.setInterval(limits.route);
     connect(&m_routeDeadline, &QTimer::timeout, this, [this] {
@@ -74,6 +82,7 @@ void MiniAppGatewayConnection::readReceived()
         return;
     }
     m_phase = Phase::Routing;
+    m_requestDeadline.stop();
     m_idle.stop(); // the island has its own, longer deadline
     m_routeDeadline.start();
     Q_EMIT routeRequested(m_id, request.method, request.path, request.body);
@@ -85,6 +94,7 @@ void MiniAppGatewayConnection::answer(const QByteArray &response)
         return;
     m_phase = Phase::Answered;
     m_buffer.clear();
+    m_requestDeadline.stop();
     m_routeDeadline.stop();
     m_idle.start();
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
@@ -119,6 +129,7 @@ void MiniAppGatewayConnection::close()
         return;
     m_phase = Phase::Closed;
     m_idle.stop();
+    m_requestDeadline.stop();
     m_routeDeadline.stop();
     Q_EMIT finished(m_id);
 }

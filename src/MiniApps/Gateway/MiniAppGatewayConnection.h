@@ -27,6 +27,9 @@ public:
         std::chrono::milliseconds idle;
         // Answers 500 "internal" when the island has not answered by then.
         std::chrono::milliseconds route;
+        // Closes a connection whose whole request has not arrived this long after it was
+        // accepted, however steadily it trickles in.
+        std::chrono::milliseconds request;
     };
 
     MiniAppGatewayConnection(quint64 id, QTcpSocket *socket, const QString &token, Limits limits,
@@ -61,5 +64,6 @@ private:
     Phase m_phase = Phase::Reading;
     QByteArray m_buffer;
     QTimer m_idle;
+    QTimer m_requestDeadline;
     QTimer m_routeDeadline;
 };

@@ -94,7 +94,7 @@ MiniAppGatewayResponse MiniAppGatewayRoutes::respond(MiniAppGatewayRouting *rout
                                                      const QByteArray &body)
 {
     if (!router)
-        return MiniAppGatewayResponse::error(503, QStringLiteral("Brimlet UI not ready"));
+        return MiniAppGatewayResponse::error(503, NotReadyError);
 
     if (method == Get && path == QLatin1String("/v1/health"))
         return MiniAppGatewayResponse::ok(

@@ -22,6 +22,8 @@ class MiniAppGatewayRoutes : public QObject
 
 public:
     static inline const QString ServiceName = QStringLiteral("brimlet-miniapp-gateway");
+    // The 503 answer's text while the island is gone.
+    static inline const QString NotReadyError = QStringLiteral("Brimlet UI not ready");
 
     explicit MiniAppGatewayRoutes(QObject *parent = nullptr);
 

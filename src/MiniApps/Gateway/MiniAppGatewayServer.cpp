@@ -51,9 +51,10 @@ std::optional<QString> MiniAppGatewayServer::start(MiniAppGatewayRouting *router
     m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(QueueName);
     m_listener = std::make_unique<MiniAppGatewayListener>(
-        MiniAppGatewayListener::Settings {m_token,
-                                          {m_options.idleTimeout, m_options.routeTimeout},
-                                          m_options.maxConnections},
+        MiniAppGatewayListener::Settings {
+            m_token,
+            {m_options.idleTimeout, m_options.routeTimeout, m_options.requestTimeout},
+            m_options.maxConnections},
         m_shared);
     m_listener->moveToThread(m_thread.get());
     connect(m_listener.get(), &MiniAppGatewayListener::routeRequested, &m_routes,

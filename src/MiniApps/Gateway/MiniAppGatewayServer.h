@@ -33,6 +33,9 @@ public:
         QString discoveryFile; // empty: AppPaths::bridgeDiscoveryFile()
         std::chrono::milliseconds idleTimeout {10'000};
         std::chrono::milliseconds routeTimeout {30'000};
+        // The whole request, from the connection on: a head sent a byte at a time just inside
+        // the idle time is cut off all the same.
+        std::chrono::milliseconds requestTimeout {10'000};
         int maxConnections = 128;
         // How long a discovery file's gateway has to answer before the file counts as stale.
         std::chrono::milliseconds probeTimeout {1'000};

@@ -42,11 +42,16 @@ MiniAppStaticConnection::MiniAppStaticConnection(
 
 MiniAppStaticConnection::~MiniAppStaticConnection()
 {
-    --m_shared->openConnections;
+    if (m_open)
+        --m_shared->openConnections;
 }
 
 void MiniAppStaticConnection::abort()
 {
+    if (m_open) {
+        m_open = false;
+        --m_shared->openConnections;
+    }
     m_idle.stop();
     m_deadline.stop();
     m_file.reset();

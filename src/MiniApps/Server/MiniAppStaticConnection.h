@@ -29,8 +29,10 @@ public:
                             const MiniAppStaticListener::Limits &limits, QObject *parent);
     ~MiniAppStaticConnection() override;
 
-    // Ends the connection at once.
+    // Ends the connection at once; it no longer counts as open.
     void abort();
+    // Open, and its request has not come whole yet.
+    bool isWaitingForRequest() const { return m_open && !m_answered; }
 
 private:
     void readHead();
@@ -43,6 +45,7 @@ private:
     QTimer m_deadline;
     QByteArray m_head;
     bool m_answered = false;
+    bool m_open = true; // counted in the open connections
     std::unique_ptr<QFile> m_file;
     qint64 m_fileLeft = 0;
 };

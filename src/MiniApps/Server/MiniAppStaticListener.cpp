@@ -56,8 +56,8 @@ void MiniAppStaticListener::shutdown()
 void MiniAppStaticListener::acceptPending()
 {
     while (m_server && m_server->hasPendingConnections()) {
-        if (m_shared->openConnections >= m_limits.maxConnections) {
-            // Full: the rest wait in the listen queue until a connection closes.
+        if (m_shared->openConnections >= m_limits.maxConnections && !evictOldestWaiting()) {
+            // Full of answers under way: the rest wait in the listen queue until one closes.
             m_server->pauseAccepting();
             return;
         }
@@ -70,4 +70,17 @@ void MiniAppStaticListener::acceptPending()
             acceptPending();
         });
     }
+}
+
+bool MiniAppStaticListener::evictOldestWaiting()
+{
+    // Children keep the order they were added in: the first waiting one was accepted first.
+    const auto connections = findChildren<MiniAppStaticConnection *>(Qt::FindDirectChildrenOnly);
+    for (MiniAppStaticConnection *connection : connections) {
+        if (connection->isWaitingForRequest()) {
+            connection->abort();
+            return true;
+        }
+    }
+    return false;
 }

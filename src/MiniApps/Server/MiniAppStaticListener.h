@@ -14,8 +14,10 @@ class QTcpSocket;
 
 // The file server's side on its own thread: the loopback listener and its connections. Each
 // connection reads one request head, gets one answer and is closed (MiniAppStaticConnection). At
-// most `maxConnections` are open at once: further clients wait in the listen queue until one
-// closes.
+// most `maxConnections` are open at once. A client that comes when all are taken pushes out the
+// one that has waited longest for its request, so clients that connect and ask nothing (or ask
+// a byte at a time) cannot keep a page's requests waiting; only when every one is sending an
+// answer do further clients wait in the listen queue until one closes.
 class MiniAppStaticListener : public QObject
 {
     Q_OBJECT
@@ -56,6 +58,8 @@ public Q_SLOTS:
 
 private:
     void acceptPending();
+    // Ends the oldest connection still waiting for its request; false when there is none.
+    bool evictOldestWaiting();
 
     std::shared_ptr<Shared> m_shared;
     Limits m_limits;

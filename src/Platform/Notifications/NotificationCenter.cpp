@@ -75,7 +75,7 @@ QCoro::Task<bool> NotificationCenter::requestAuthorization()
 
 QCoro::Task<bool> NotificationCenter::add(NotificationRequest request)
 {
-    if (request.identifier.isEmpty() || !request.trigger.fireDate.isValid())
+    if (request.identifier.isEmpty() || !request.trigger.isStorable())
         co_return false;
     request.trigger.fireDate = request.trigger.fireDate.toUTC();
     m_retryAt.remove(request.identifier);
@@ -160,53 +160,62 @@ void NotificationCenter::load()
         return;
 
     QString problem = file.error;
-    QList<NotificationRequest> pending;
-    QHash<quint64, Shown> shown;
+    QJsonObject root;
     if (file.status == AtomicFile::ReadStatus::Ok) {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &parseError);
-        if (!document.isObject())
+        if (document.isObject())
+            root = document.object();
+        else
             problem = parseError.error != QJsonParseError::NoError
                 ? parseError.errorString()
                 : QStringLiteral("not an object");
-        const QJsonObject root = document.object();
-        for (const QJsonValue &value : root.value(QStringLiteral("pending")).toArray()) {
-            const auto request = NotificationRequest::fromJson(value.toObject());
-            if (!request) {
-                problem = QStringLiteral("a pending request does not read");
-                break;
-            }
-            pending.append(*request);
-        }
-        for (const QJsonValue &value : root.value(QStringLiteral("delivered")).toArray()) {
-            const QJsonObject object = value.toObject();
-            const auto request
-                = NotificationRequest::fromJson(object.value(QStringLiteral("request")).toObject());
-            const auto date
-                = JsonCoding::parseIso8601(object.value(QStringLiteral("date")).toString());
-            const qint64 serviceId = object.value(QStringLiteral("serviceId")).toInteger();
-            if (!request || !date || serviceId <= 0
-                || serviceId > std::numeric_limits<uint>::max()) {
-                problem = QStringLiteral("a delivered notification does not read");
-                break;
-            }
-            shown.insert(m_nextShownKey++, {*request, *date, uint(serviceId), false});
-        }
     }
-
-    if (problem.isEmpty()) {
-        m_pending = pending;
-        m_shown = shown;
+    if (!problem.isEmpty()) {
+        // Nothing of an unreadable file is used, and it is kept aside rather than overwritten.
+        m_loadReport.unreadable = true;
+        m_loadReport.problem = problem;
+        keepFileAside();
         return;
     }
-    // Nothing of an unreadable file is used, and it is kept aside rather than overwritten.
-    m_loadReport.unreadable = true;
-    m_loadReport.problem = problem;
-    m_nextShownKey = 1;
+
+    // One record that does not read (an app's, a reminder's) costs only itself.
+    int skipped = 0;
+    for (const QJsonValue &value : root.value(QStringLiteral("pending")).toArray()) {
+        if (const auto request = NotificationRequest::fromJson(value.toObject()))
+            m_pending.append(*request);
+        else
+            ++skipped;
+    }
+    for (const QJsonValue &value : root.value(QStringLiteral("delivered")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const auto request
+            = NotificationRequest::fromJson(object.value(QStringLiteral("request")).toObject());
+        const auto date = JsonCoding::parseIso8601(object.value(QStringLiteral("date")).toString());
+        const qint64 serviceId = object.value(QStringLiteral("serviceId")).toInteger();
+        if (!request || !date || serviceId <= 0 || serviceId > std::numeric_limits<uint>::max()) {
+            ++skipped;
+            continue;
+        }
+        m_shown.insert(m_nextShownKey++, {*request, *date, uint(serviceId), false});
+    }
+    if (skipped == 0)
+        return;
+    m_loadReport.skippedRecords = skipped;
+    m_loadReport.problem = QStringLiteral("%1 record(s) do not read").arg(skipped);
+    keepFileAside();
+    // The records that read are written back at once: the file was moved aside, and a program
+    // stopped before the next change would otherwise start without them.
+    save();
+}
+
+void NotificationCenter::keepFileAside()
+{
     if (const auto aside = AtomicFile::moveAside(m_filePath, m_clock->now()))
         m_loadReport.movedAsidePath = *aside;
-    qCWarning(lcApp, "Brimlet: the pending notifications in %s could not be read (%s); kept as %s",
-              qPrintable(m_filePath), qPrintable(problem),
+    qCWarning(lcApp,
+              "Brimlet: the pending notifications in %s could not all be read (%s); kept as %s",
+              qPrintable(m_filePath), qPrintable(m_loadReport.problem),
               qPrintable(m_loadReport.movedAsidePath.isEmpty() ? QStringLiteral("(could not move)")
                                                                : m_loadReport.movedAsidePath));
 }
@@ -215,8 +224,9 @@ void NotificationCenter::save()
 {
     if (m_filePath.isEmpty())
         return;
-    // An unreadable file that could not be moved aside is never overwritten.
-    if (m_loadReport.unreadable && m_loadReport.movedAsidePath.isEmpty())
+    // A file that did not all read and could not be moved aside is never overwritten.
+    if ((m_loadReport.unreadable || m_loadReport.skippedRecords > 0)
+        && m_loadReport.movedAsidePath.isEmpty())
         return;
     QJsonArray pending;
     for (const NotificationRequest &request : std::as_const(m_pending))

@@ -43,9 +43,13 @@ public:
     static constexpr std::chrono::seconds RetryInterval {30};
     static constexpr std::chrono::seconds LongestSleep {30};
 
+    // What the start found in the file. A file that does not read at all is `unreadable` and
+    // nothing of it is used; a record that does not read is skipped and the others are kept.
+    // Either way the file as it was is kept at `movedAsidePath`.
     struct LoadReport
     {
         bool unreadable = false;
+        int skippedRecords = 0;
         QString problem;
         QString movedAsidePath;
     };
@@ -75,7 +79,8 @@ public:
     QCoro::Task<bool> requestAuthorization();
 
     // Adds the request, replacing a pending one with the same identifier. Fails only for a request
-    // without identifier or fire date. A request whose time has come is delivered at once.
+    // without identifier or without a fire date the file can hold. A request whose time has come
+    // is delivered at once.
     QCoro::Task<bool> add(NotificationRequest request);
     QList<NotificationRequest> pendingRequests() const { return m_pending; }
     QList<DeliveredNotification> deliveredNotifications() const;
@@ -104,6 +109,8 @@ private:
     };
 
     void load();
+    // Moves the file as it was aside (recorded in the load report) and logs why.
+    void keepFileAside();
     void save();
     void deliverMissed();
     void fireDue();

@@ -22,6 +22,14 @@ NotificationTrigger NotificationTrigger::timeInterval(double seconds, const QDat
     return {Kind::TimeInterval, now.toUTC().addMSecs(qint64(seconds * 1000.0))};
 }
 
+bool NotificationTrigger::isStorable() const
+{
+    if (!fireDate.isValid())
+        return false;
+    const int year = fireDate.toUTC().date().year();
+    return year >= 1 && year <= 9999;
+}
+
 QJsonObject NotificationRequest::toJson() const
 {
     QJsonObject trig {

@@ -41,6 +41,10 @@ struct NotificationTrigger
     static NotificationTrigger calendar(const QDateTime &moment);
     static NotificationTrigger timeInterval(double seconds, const QDateTime &now);
 
+    // Whether the fire date is one the centre's file can hold and read back (the years 1 to
+    // 9999 of the ISO-8601 form).
+    bool isStorable() const;
+
     friend bool operator==(const NotificationTrigger &, const NotificationTrigger &) = default;
 };
 

@@ -75,6 +75,23 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 1);
     }
 
+    // One app's activities are bounded; changing one it has, and other apps, are not held up.
+    void eachAppHasRoomForItsOwnActivitiesOnly()
+    {
+        const QString a = QStringLiteral("a");
+        const QString title = QStringLiteral("Timer");
+        for (int i = 0; i < MiniAppActivityStore::MaxActivitiesPerApp; ++i)
+            QVERIFY(m_store->upsert(session(a, QString::number(i), title)));
+        QVERIFY(!m_store->admits(a, QStringLiteral("one more")));
+        QVERIFY(!m_store->upsert(session(a, QStringLiteral("one more"), title)));
+        QVERIFY(m_store->upsert(session(a, QStringLiteral("0"), QStringLiteral("Changed"))));
+        QVERIFY(m_store->upsert(session(QStringLiteral("b"), QStringLiteral("0"), title)));
+        QCOMPARE(m_store->activities().size(), MiniAppActivityStore::MaxActivitiesPerApp + 1);
+
+        m_store->remove(a, QStringLiteral("3"));
+        QVERIFY(m_store->upsert(session(a, QStringLiteral("one more"), title)));
+    }
+
     void sortsByTitleWithPlayingMediaFirst()
     {
         m_store->upsert(session(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("Beta")));

@@ -4,8 +4,10 @@
 #include "FixtureHttpServer.h"
 #include "MiniApps/Bridge/MiniAppAddressFilter.h"
 #include "MiniApps/Bridge/RavloBridge.h"
+#include "MiniApps/MiniAppMediaRemote.h"
 #include "MiniApps/MiniAppNotifications.h"
 #include "Platform/Notifications/NotificationCenter.h"
+#include "UnwritableFolder.h"
 #include "tst_ravlobridge_fakes.h"
 
 #include <QClipboard>
@@ -15,6 +17,38 @@
 
 using namespace MiniAppTest;
 using Permission = MiniAppPermission;
+
+// The page's message number `i` of a series.
+using MessageAt = std::function<QJsonObject(int i)>;
+Q_DECLARE_METATYPE(MessageAt)
+Q_DECLARE_METATYPE(FixtureResponse)
+
+namespace {
+
+// RFC 1952: the bytes as a gzip member, compressed by zlib's deflate (through qCompress).
+QByteArray gzip(const QByteArray &bytes)
+{
+    const QByteArray zlib = qCompress(bytes, 9);
+    // qCompress: a 4-byte length, the 2-byte zlib header, raw deflate, a 4-byte Adler-32
+    const QByteArray deflate = zlib.mid(4 + 2, zlib.size() - 4 - 2 - 4);
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    const auto littleEndian = [](quint32 value) {
+        QByteArray out(4, Qt::Uninitialized);
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + deflate + littleEndian(crc)
+        + littleEndian(quint32(bytes.size()));
+}
+
+} // namespace
 
 // The program's side of a page's bridge, driven as a page would drive it (messages in, replies
 // read back from the scripts the page is sent), with a stand-in island, the notification
@@ -33,6 +67,7 @@ private:
     std::unique_ptr<FakeRavloHost> m_host;
     std::unique_ptr<FakeRavloPage> m_page;
     std::unique_ptr<RavloBridge> m_bridge;
+    std::unique_ptr<MiniAppActivityStore> m_activities;
     int m_nextId = 0;
 
     void makeBridge(const QList<Permission> &permissions)
@@ -51,13 +86,16 @@ private:
         });
     }
 
-    // Sends a request and waits for its reply.
+    // Sends a request and waits for its reply. A message with an id of its own (a
+    // notification's) is answered under that id.
     QJsonObject request(QJsonObject message)
     {
-        const QString id = QStringLiteral("qd_%1").arg(++m_nextId);
-        message.insert(QStringLiteral("id"), id);
+        if (!message.contains(QStringLiteral("id")))
+            message.insert(QStringLiteral("id"), QStringLiteral("qd_%1").arg(++m_nextId));
+        const QString id = message.value(QStringLiteral("id")).toString();
+        const qsizetype answered = m_page->replies().size();
         m_bridge->receive(message);
-        return m_page->replyTo(id);
+        return m_page->replyTo(id, 5000, answered);
     }
 
     static QJsonObject ok(const QJsonValue &value = QJsonValue::Null)
@@ -82,11 +120,16 @@ private Q_SLOTS:
         NotificationCenter::setCurrent(m_center.get());
         m_host = std::make_unique<FakeRavloHost>();
         m_page = std::make_unique<FakeRavloPage>();
+        m_activities = std::make_unique<MiniAppActivityStore>();
+        MiniAppActivityStore::setShared(m_activities.get());
         m_nextId = 0;
         makeBridge(MiniAppPermissions::allCases());
     }
     void cleanup()
     {
+        MiniAppActivityStore::setShared(nullptr);
+        m_activities.reset();
+        MiniAppMediaRemote::shared().sync({});
         m_bridge.reset();
         m_page.reset();
         m_host.reset();
@@ -188,6 +231,78 @@ private Q_SLOTS:
         QCOMPARE(MiniAppStorage(AppId).value("note"), QStringLiteral("tea"));
         QCOMPARE(withoutId(request({{"type", "storage.remove"}, {"key", "note"}})), ok());
         QCOMPARE(MiniAppStorage(AppId).value("note"), std::nullopt);
+    }
+
+    // A change the disk does not take is an error for the page, and the app's values stay as
+    // they were.
+    void aStorageWriteThatFailsIsAnError()
+    {
+        QCOMPARE(withoutId(request({{"type", "storage.set"}, {"key", "note"}, {"value", "tea"}})),
+                 ok());
+        {
+            UnwritableFolder readOnly(AppPaths::miniAppStorageDirectory());
+            QCOMPARE(withoutId(request({{"type", "storage.set"}, {"key", "note"}, {"value", "x"}})),
+                     failed("Storage could not be saved"));
+            QCOMPARE(withoutId(request({{"type", "storage.remove"}, {"key", "note"}})),
+                     failed("Storage could not be saved"));
+        }
+        QCOMPARE(withoutId(request({{"type", "storage.get"}, {"key", "note"}})), ok("tea"));
+        QCOMPARE(MiniAppStorage(AppId).value("note"), QStringLiteral("tea"));
+    }
+
+    // What one page can pile up is bounded, and the page is told the bound when it reaches it;
+    // what it has stays, and changing that (replacing, asking again) still goes through.
+    void whatAPageCanPileUpIsBounded_data()
+    {
+        QTest::addColumn<MessageAt>("message");
+        QTest::addColumn<int>("accepted"); // messages 0 to accepted - 1 go through, the next not
+        QTest::addColumn<QString>("error");
+        QTest::newRow("live activities")
+            << MessageAt([](int i) {
+                   return QJsonObject {{"type", "activity.set"},
+                                       {"activityId", QStringLiteral(" timer %1 ").arg(i)},
+                                       {"title", "Tea"}};
+               })
+            << MiniAppActivityStore::MaxActivitiesPerApp
+            << "An app may show up to 8 live activities; clear one first";
+        QTest::newRow("pending notifications")
+            << MessageAt([](int i) {
+                   return QJsonObject {{"type", "notify"},
+                                       {"id", QStringLiteral("n%1").arg(i)},
+                                       {"delaySeconds", 600}};
+               })
+            << MiniAppNotifications::MaxPendingPerApp
+            << "This app already has 64 notifications waiting; cancel one before adding another.";
+        QTest::newRow("notification delay") << MessageAt([](int i) {
+            return QJsonObject {{"type", "notify"}, {"delaySeconds", i == 0 ? 31'536'000 : 4e11}};
+        }) << 1 << "The notification delay is longer than a year (31,536,000 seconds).";
+        QTest::newRow("model prompt") << MessageAt([](int i) {
+            return QJsonObject {{"type", "askLLM"},
+                                {"prompt", QString(100'000 + i, QLatin1Char('x'))}};
+        }) << 1 << "The prompt is longer than 100,000 characters";
+        QTest::newRow("stored values") << MessageAt([](int i) {
+            const qsizetype size = i == 0 ? 5 : MiniAppStorage::MaxFileBytes;
+            return QJsonObject {{"type", "storage.set"},
+                                {"key", QStringLiteral("k%1").arg(i)},
+                                {"value", QString(size, QLatin1Char('v'))}};
+        }) << 1 << "Storage is full: an app may store up to 16 MiB";
+    }
+    void whatAPageCanPileUpIsBounded()
+    {
+        QFETCH(MessageAt, message);
+        QFETCH(int, accepted);
+        QFETCH(QString, error);
+        m_host->store = m_activities.get();
+        for (int i = 0; i < accepted; ++i)
+            QVERIFY2(request(message(i)).value("ok").toBool(), qPrintable(QString::number(i)));
+        QCOMPARE(withoutId(request(message(accepted))), failed(error));
+        QCOMPARE(request(message(0)).value("ok"), true);
+
+        // nothing of the refused message was kept
+        QCOMPARE(m_activities->activities().size(),
+                 QTest::currentDataTag() == QByteArray("live activities") ? accepted : 0);
+        QVERIFY(m_center->pendingRequests().size() <= MiniAppNotifications::MaxPendingPerApp);
+        QCOMPARE(MiniAppStorage(AppId).value("k1"), std::nullopt);
     }
 
     void theClipboardIsReadAndWrittenAsPlainText()
@@ -456,6 +571,37 @@ private Q_SLOTS:
             QCOMPARE(withoutId(request({{"type", "http"}, {"url", server.url(path).toString()}})),
                      failed("Response body is larger than 10 MiB"));
         }
+    }
+
+    // A body that did not arrive whole is a failed request, never an answer of its status.
+    void httpBodiesThatDoNotArriveWholeFail_data()
+    {
+        QTest::addColumn<FixtureResponse>("response");
+        FixtureResponse cut;
+        cut.chunks = {{"the first part"}};
+        cut.abortAfterChunks = true;
+        QTest::newRow("connection lost mid-body") << cut;
+        FixtureResponse cutError = cut;
+        cutError.status = 404;
+        QTest::newRow("connection lost mid-body of an error page") << cutError;
+        // far more than Qt inflates from so few bytes
+        FixtureResponse bomb
+            = FixtureResponse::text(gzip(QByteArray(64 * 1024 * 1024, '\0')), "text/plain");
+        bomb.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        QTest::newRow("gzip past the inflation guard") << bomb;
+    }
+    void httpBodiesThatDoNotArriveWholeFail()
+    {
+        QFETCH(FixtureResponse, response);
+        FixtureHttpServer server;
+        QVERIFY(server.listen());
+        server.route("/r", response);
+        allowLoopbackFixtures();
+        const QJsonObject reply
+            = withoutId(request({{"type", "http"}, {"url", server.url("/r").toString()}}));
+        QCOMPARE(reply.value("ok"), false);
+        QVERIFY2(reply.value("value").isString() && !reply.value("value").toString().isEmpty(),
+                 QJsonDocument(reply).toJson().constData());
     }
 
     void mediaActionsReachThePageUnchanged_data()

@@ -3,6 +3,7 @@
 // Stand-ins for the two sides a mini-app bridge talks to: a page that records the scripts it is
 // sent (and reads back the replies among them), and an island that records what pages ask of it.
 
+#include "MiniApps/Activities/MiniAppActivityStore.h"
 #include "MiniApps/Bridge/RavloPage.h"
 #include "MiniApps/RavloHandling.h"
 
@@ -42,13 +43,13 @@ public:
         }
         return out;
     }
-    // Waits for the reply to `id`.
-    QJsonObject replyTo(const QString &id, int timeoutMs = 5000)
+    // Waits for the reply to `id`, among the replies from the `from`th on.
+    QJsonObject replyTo(const QString &id, int timeoutMs = 5000, qsizetype from = 0)
     {
         QJsonObject found;
         (void)QTest::qWaitFor(
             [&] {
-                for (const QJsonObject &reply : replies()) {
+                for (const QJsonObject &reply : replies().mid(from)) {
                     if (reply.value(QLatin1String("id")).toString() == id) {
                         found = reply;
                         return true;
@@ -87,6 +88,8 @@ public:
     AskResult answer {QStringLiteral("answer"), std::nullopt};
     bool holdAnswers = false; // askLLM waits for release()
     QList<Activity> activities;
+    // Where the activities also go, as the island puts them, when set.
+    MiniAppActivityStore *store = nullptr;
     QList<std::pair<QString, QString>> clearedActivities;
     QList<QUrl> openedURLs;
 
@@ -114,6 +117,13 @@ public:
     {
         activities.append({appId, activityId, title, detail, endsAtMs, icon, artworkURL, kind,
                            isPlaying});
+        if (store) {
+            MiniAppActivity activity;
+            activity.appId = appId;
+            activity.activityId = activityId.trimmed();
+            activity.title = title.trimmed();
+            store->upsert(activity);
+        }
     }
     void ravloClearActivity(const QString &appId, const QString &activityId) override
     {

@@ -1,3 +1,4 @@
+#include "FixtureHttpServer.h"
 #include "GatewayTestSupport.h"
 #include "MiniApps/Gateway/MiniAppBridgeSession.h"
 #include "MiniApps/Gateway/MiniAppGatewayServer.h"
@@ -14,6 +15,8 @@
 
 using namespace GatewayTest;
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(FixtureResponse)
 
 namespace {
 
@@ -212,6 +215,53 @@ private Q_SLOTS:
         QVERIFY(startAndAnnounce(*gateway));
         QCOMPARE(MiniAppBridgeSession::read(file())->token, QStringLiteral("NEW"));
         QCOMPARE(MiniAppBridgeSession::read(file())->port, gateway->port());
+    }
+
+    // A file whose port is now some other web server's is stale, whatever that server answers:
+    // only the gateway's own health reply (or its 503) counts as a running gateway.
+    void aFileNamingAnotherServerIsStale_data()
+    {
+        QTest::addColumn<FixtureResponse>("answer");
+        QTest::newRow("a page") << FixtureResponse::text("<!doctype html><p>hello</p>",
+                                                         "text/html");
+        QTest::newRow("a health check of its own") << FixtureResponse::json(R"({"ok":true})");
+        QTest::newRow("another service")
+            << FixtureResponse::json(R"({"ok":true,"service":"someone-else"})");
+        QTest::newRow("unavailable") << FixtureResponse::text("busy", "text/plain", 503);
+        FixtureResponse cut;
+        cut.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+        cut.chunks = {{"{\"ok\":true,\"service\":\"brimlet-miniapp"}};
+        cut.abortAfterChunks = true;
+        QTest::newRow("a gateway's reply cut short") << cut;
+    }
+    void aFileNamingAnotherServerIsStale()
+    {
+        QFETCH(FixtureResponse, answer);
+        FixtureHttpServer other;
+        QVERIFY(other.listen());
+        other.route(QStringLiteral("/v1/health"), answer);
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(!session(other.port(), QStringLiteral("OLD")).write(file()));
+
+        const auto gateway = server(QStringLiteral("NEW"));
+        QVERIFY(startAndAnnounce(*gateway));
+        QCOMPARE(MiniAppBridgeSession::read(file())->token, QStringLiteral("NEW"));
+        QCOMPARE(other.requestCount(QStringLiteral("/v1/health")), 1);
+    }
+
+    // A running gateway whose island is not up yet answers 503: its file is still its own.
+    void aGatewayWaitingForItsIslandKeepsItsFile()
+    {
+        const auto first = server(QStringLiteral("FIRST"));
+        {
+            FakeRouter gone;
+            QVERIFY(startAndAnnounce(*first));
+            first->start(&gone);
+        }
+        const QByteArray firstFile = readAll(file());
+        const auto second = server(QStringLiteral("SECOND"));
+        QVERIFY(!startAndAnnounce(*second));
+        QCOMPARE(readAll(file()), firstFile);
     }
 
     void aSecondInstanceNeitherTakesOverNorDeletesTheRunningOnesFile()

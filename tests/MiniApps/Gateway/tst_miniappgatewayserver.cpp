@@ -1,6 +1,7 @@
 #include "GatewayTestSupport.h"
 #include "MiniApps/Gateway/MiniAppGatewayServer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -319,6 +320,35 @@ private Q_SLOTS:
         QVERIFY(answer.closed);
         QVERIFY(answer.raw.isEmpty());
         QVERIFY(clock.elapsed() >= 250);
+        QVERIFY(noConnectionsLeft());
+    }
+
+    // A byte now and then keeps a connection from going idle, but not past the request's
+    // deadline: the head must be whole by then.
+    void aRequestTrickledInIsCutAtItsDeadline()
+    {
+        m_server.reset();
+        MiniAppGatewayServer::Options options;
+        options.idleTimeout = 1000ms;
+        options.requestTimeout = 1500ms;
+        startServer(options);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        QElapsedTimer clock;
+        clock.start();
+        for (const char c : get("/v1/apps")) {
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            socket.write(&c, 1);
+            socket.flush();
+            QTest::qWait(250);
+        }
+        QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(socket.readAll().isEmpty());
+        QVERIFY2(clock.elapsed() >= 1400 && clock.elapsed() < 4000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(m_router->calls.isEmpty());
         QVERIFY(noConnectionsLeft());
     }
 

@@ -27,6 +27,15 @@ QByteArray bodyOf(const QByteArray &response)
     return end < 0 ? QByteArray() : response.mid(end + 4);
 }
 
+// All the server sends on the socket until it closes it (or goes quiet for 5 s).
+QByteArray receiveUntilClosed(QTcpSocket &socket)
+{
+    QByteArray received;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        received += socket.readAll();
+    return received + socket.readAll();
+}
+
 QByteArray header(const QByteArray &response, const QByteArray &name)
 {
     for (const QByteArray &line : response.left(response.indexOf("\r\n\r\n")).split('\n')) {
@@ -76,11 +85,7 @@ private:
             return "no connection";
         socket.write(request);
         socket.flush();
-        QByteArray received;
-        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
-            received += socket.readAll();
-        received += socket.readAll();
-        return received;
+        return receiveUntilClosed(socket);
     }
 
     bool waitForNoConnections()
@@ -364,10 +369,7 @@ private Q_SLOTS:
             QVERIFY(!socket.waitForReadyRead(50)); // nothing answered yet
         }
         socket.write("\n");
-        QByteArray received;
-        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
-            received += socket.readAll();
-        received += socket.readAll();
+        const QByteArray received = receiveUntilClosed(socket);
         QCOMPARE(statusLine(received), QByteArray("HTTP/1.1 200 OK"));
         QCOMPARE(bodyOf(received), QByteArray("<!doctype html><h1>Notes</h1>"));
     }
@@ -416,33 +418,64 @@ private Q_SLOTS:
         return bytes;
     }
 
-    // Clients that connect and never ask fill at most the cap; the next one waits, unanswered,
-    // until one of them goes.
-    void connectionsAreCapped()
+    // Clients that connect and never ask (or ask a byte at a time) fill at most the cap, and a
+    // page's request pushes out the one that has waited longest: it is answered at once, not
+    // after the idle time.
+    void idleConnectionsMakeRoomForRequests()
     {
         auto server = limitedServer({.idleTimeout = 10s, .maxConnections = 4});
         QVERIFY(server);
         std::vector<std::unique_ptr<QTcpSocket>> idle;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 12; ++i) {
             idle.push_back(std::make_unique<QTcpSocket>());
             idle.back()->connectToHost(QHostAddress::LocalHost, server->port());
             QVERIFY(idle.back()->waitForConnected(5000));
+            idle.back()->write("GET /notes/"); // and no more
         }
         QVERIFY(QTest::qWaitFor([&] { return server->openConnectionCount() == 4; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return idle.front()->state() == QAbstractSocket::UnconnectedState; }, 5000));
+
+        QElapsedTimer clock;
+        clock.start();
+        QTcpSocket page;
+        page.connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(page.waitForConnected(5000));
+        page.write("GET /notes/index.html HTTP/1.1\r\nHost: notes.localhost\r\n\r\n");
+        QCOMPARE(bodyOf(receiveUntilClosed(page)), QByteArray("<!doctype html><h1>Notes</h1>"));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(idle.back()->state(), QAbstractSocket::ConnectedState);
+        QVERIFY(server->openConnectionCount() <= 4);
+    }
+
+    // Only answers under way are never pushed out: when every connection is sending one, the
+    // next client waits until one of them is done.
+    void answersUnderWayAreNotPushedOut()
+    {
+        writeFile(root() + QStringLiteral("/notes/big.bin"), bigFile(32 * 1024 * 1024));
+        auto server = limitedServer({.idleTimeout = 10s, .maxConnections = 2});
+        QVERIFY(server);
+        std::vector<std::unique_ptr<QTcpSocket>> readers;
+        for (int i = 0; i < 2; ++i) {
+            readers.push_back(std::make_unique<QTcpSocket>());
+            readers.back()->setReadBufferSize(4096); // takes the answer only as it is read
+            readers.back()->connectToHost(QHostAddress::LocalHost, server->port());
+            QVERIFY(readers.back()->waitForConnected(5000));
+            readers.back()->write("GET /notes/big.bin HTTP/1.1\r\nHost: notes.localhost\r\n\r\n");
+            QVERIFY(readers.back()->waitForReadyRead(5000));
+        }
 
         QTcpSocket waiting;
         waiting.connectToHost(QHostAddress::LocalHost, server->port());
         QVERIFY(waiting.waitForConnected(5000)); // the system's queue takes it
         waiting.write("GET /notes/index.html HTTP/1.1\r\nHost: notes.localhost\r\n\r\n");
         QVERIFY(!waiting.waitForReadyRead(300));
-        QCOMPARE(server->openConnectionCount(), 4);
+        for (const auto &reader : readers)
+            QCOMPARE(reader->state(), QAbstractSocket::ConnectedState);
 
-        idle.front()->abort();
+        readers.front()->abort();
         QVERIFY(waiting.waitForReadyRead(5000));
-        QByteArray received = waiting.readAll();
-        while (waiting.state() == QAbstractSocket::ConnectedState && waiting.waitForReadyRead(5000))
-            received += waiting.readAll();
-        QCOMPARE(bodyOf(received), QByteArray("<!doctype html><h1>Notes</h1>"));
+        QCOMPARE(bodyOf(receiveUntilClosed(waiting)), QByteArray("<!doctype html><h1>Notes</h1>"));
     }
 
     // A file goes out a chunk at a time as the client takes it: a client that does not read

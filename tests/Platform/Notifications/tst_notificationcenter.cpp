@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -204,12 +206,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("not JSON") << QByteArray("{\"pending\": [");
-        QTest::newRow("request without date")
-            << QByteArray(R"({"pending":[{"identifier":"x","title":"t","body":"b",)"
-                          R"("trigger":{"kind":"calendar"}}]})");
-        QTest::newRow("unknown trigger")
-            << QByteArray(R"({"pending":[{"identifier":"x","title":"t","body":"b",)"
-                          R"("trigger":{"kind":"weekly","fireDate":"2026-03-02T10:00:00Z"}}]})");
+        QTest::newRow("not an object") << QByteArray(R"([{"identifier":"x"}])");
     }
     void unreadableFileIsMovedAside()
     {
@@ -233,6 +230,100 @@ private Q_SLOTS:
         Rig again = make(clock);
         QVERIFY(!again.center->loadReport().unreadable);
         QCOMPARE(again.center->pendingRequests().size(), 1);
+    }
+
+    // A record that does not read is skipped and kept in the file moved aside; the others (the
+    // reminders among them) stay, and the file is written back readable at once.
+    void oneUnreadableRecordCostsOnlyItself_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("pending with an empty date")
+            << "pending"
+            << QByteArray(R"({"identifier":"miniapp/app.x/far","title":"t","body":"b",)"
+                          R"("trigger":{"kind":"timeInterval","fireDate":""}})");
+        QTest::newRow("pending with an unknown trigger")
+            << "pending"
+            << QByteArray(R"({"identifier":"x","title":"t","body":"b",)"
+                          R"("trigger":{"kind":"weekly","fireDate":"2026-03-02T10:00:00Z"}})");
+        QTest::newRow("pending that is no object") << "pending" << QByteArray("42");
+        QTest::newRow("delivered without its service id")
+            << "delivered"
+            << QByteArray(R"({"request":{"identifier":"y","title":"t","body":"b","trigger":)"
+                          R"({"kind":"calendar","fireDate":"2026-03-02T10:00:00Z"}},)"
+                          R"("date":"2026-03-02T10:00:00Z"})");
+    }
+    void oneUnreadableRecordCostsOnlyItself()
+    {
+        QFETCH(QString, list);
+        QFETCH(QByteArray, record);
+        FakeClock clock;
+        const NotificationRequest reminder
+            = request(QStringLiteral("agent.reminder.T.15"), clock.now().addSecs(3600));
+        const NotificationRequest app
+            = request(QStringLiteral("miniapp/app.x/tea"), clock.now().addSecs(7200));
+        {
+            Rig rig = make(clock);
+            add(*rig.center, reminder);
+            add(*rig.center, app);
+            add(*rig.center, request(QStringLiteral("shown"), clock.now()));
+        }
+        QFile file(this->file());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QJsonArray records = root.value(list).toArray();
+        records.insert(0, QJsonDocument::fromJson("[" + record + "]").array().first());
+        root.insert(list, records);
+        const QByteArray spliced = QJsonDocument(root).toJson();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(spliced);
+        file.close();
+
+        {
+            Rig rig = make(clock, false);
+            const NotificationCenter::LoadReport report = rig.center->loadReport();
+            QVERIFY(!report.unreadable);
+            QCOMPARE(report.skippedRecords, 1);
+            QCOMPARE(rig.center->pendingRequests(), (QList<NotificationRequest> {reminder, app}));
+            QCOMPARE(rig.center->deliveredNotifications().size(), 1);
+            QFile aside(report.movedAsidePath);
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), spliced);
+        } // stopped before any change: what read is on disk all the same
+        Rig rig = make(clock);
+        QCOMPARE(rig.center->loadReport().skippedRecords, 0);
+        QVERIFY(rig.center->loadReport().movedAsidePath.isEmpty());
+        QCOMPARE(rig.center->pendingRequests(), (QList<NotificationRequest> {reminder, app}));
+        QCOMPARE(rig.center->deliveredNotifications().size(), 1);
+    }
+
+    // A fire date the file cannot write as ISO-8601 is refused, never saved as a record that
+    // does not read back.
+    void aFireDateTheFileCannotHoldIsRefused_data()
+    {
+        QTest::addColumn<QDateTime>("fireDate");
+        QTest::newRow("after the year 9999") << QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("before the year 1") << QDateTime(QDate(-1, 12, 31), QTime(0, 0), Qt::UTC);
+        QTest::newRow("none") << QDateTime();
+    }
+    void aFireDateTheFileCannotHoldIsRefused()
+    {
+        QFETCH(QDateTime, fireDate);
+        FakeClock clock;
+        {
+            Rig rig = make(clock);
+            add(*rig.center, request(QStringLiteral("kept"), clock.now().addSecs(60)));
+            NotificationRequest far = request(QStringLiteral("far"), clock.now());
+            far.trigger.fireDate = fireDate;
+            QVERIFY(!QCoro::waitFor(rig.center->add(far)));
+            QCOMPARE(rig.center->pendingRequests().size(), 1);
+        }
+        const QDateTime latest(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        Rig rig = make(clock);
+        QVERIFY(QCoro::waitFor(rig.center->add(request(QStringLiteral("latest"), latest))));
+        QCOMPARE(make(clock).center->loadReport().skippedRecords, 0);
+        QCOMPARE(rig.center->pendingRequests().size(), 2);
     }
 
     void absentOrFailingServiceIsTriedAgain()
