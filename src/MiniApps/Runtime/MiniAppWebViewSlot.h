@@ -36,15 +36,20 @@ Q_SIGNALS:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     QString appId() const;
     void show();
     void park();
     void fit();
+    // Gives the page shown the keyboard once the slot can take it (in a window, enabled, shown).
+    void giveKeyboard();
 
     QVariantMap m_app;
     QPointer<QObject> m_host;
     QPointer<MiniAppWebPage> m_page;
     bool m_leaving = false;
+    // the page shown has not had the keyboard yet
+    bool m_keyboardDue = false;
 };
