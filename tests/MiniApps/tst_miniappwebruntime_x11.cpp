@@ -268,6 +268,12 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
     {
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        // the page hears it has the keyboard a moment after Qt
+        const auto pageHasKeyboard = [this] {
+            return ask(QStringLiteral("focused"), QStringLiteral("document.hasFocus()"))
+                .value("focused")
+                .toBool();
+        };
         const auto typed = [this](const QString &keys) {
             for (const QChar key : keys)
                 QTest::keyClick(m_window.get(), key.toLatin1());
@@ -287,6 +293,7 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
         show(QStringLiteral("app.test.note"));
         reportWith(QStringLiteral("stored"));
         QTRY_VERIFY(webView()->hasActiveFocus());
+        QTRY_VERIFY(pageHasKeyboard());
         QCOMPARE(typed(QStringLiteral("ab")), QStringLiteral("ab"));
 
         show(QStringLiteral("app.test.one")); // the note is parked
@@ -295,7 +302,16 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
         show(QStringLiteral("app.test.note"));
         reportWith(QStringLiteral("resumes"));
         QTRY_VERIFY(webView()->hasActiveFocus());
+        QTRY_VERIFY(pageHasKeyboard());
         QCOMPARE(typed(QStringLiteral("c")), QStringLiteral("abc"));
+
+        // the screen goes: the window keeps nothing of the page as its keyboard's place (the
+        // page may go later, parked out of the way)
+        QPointer<QQuickItem> view = webView();
+        leave();
+        QVERIFY(view);
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY(focused != view && !view->isAncestorOf(focused));
     }
 
     void aPageStaysInsideItsApp()

@@ -66,9 +66,28 @@ void MiniAppWebViewSlot::geometryChange(const QRectF &newGeometry, const QRectF 
 void MiniAppWebViewSlot::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        if (!value.window && m_window)
+            takeKeyboardBack(m_window);
+        m_window = value.window;
+    }
     if (change == ItemSceneChange || change == ItemEnabledHasChanged
         || change == ItemVisibleHasChanged)
         giveKeyboard();
+}
+
+// A screen that goes with the page's keyboard leaves the window pointing at the engine's item
+// inside the page (a focus scope of its own) after it has left, and that item may go with the
+// page later. A stand-in item of the window takes the keyboard from it while it is still there
+// and, going itself, leaves it with the window's root.
+void MiniAppWebViewSlot::takeKeyboardBack(QQuickWindow *window)
+{
+    QQuickItem *view = m_page ? m_page->view() : nullptr;
+    QQuickItem *focused = window->activeFocusItem();
+    if (!view || !focused || (focused != view && !view->isAncestorOf(focused)))
+        return;
+    QQuickItem standIn(window->contentItem());
+    standIn.forceActiveFocus(Qt::OtherFocusReason);
 }
 
 // The page has the keyboard as it shows: a page that puts its caret in a field (as one does when

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariantMap>
 
 class MiniAppWebPage;
@@ -45,6 +46,8 @@ private:
     void fit();
     // Gives the page shown the keyboard once the slot can take it (in a window, enabled, shown).
     void giveKeyboard();
+    // The window the slot left lets go of the keyboard the page had.
+    void takeKeyboardBack(QQuickWindow *window);
 
     QVariantMap m_app;
     QPointer<QObject> m_host;
@@ -52,4 +55,5 @@ private:
     bool m_leaving = false;
     // the page shown has not had the keyboard yet
     bool m_keyboardDue = false;
+    QPointer<QQuickWindow> m_window;
 };
