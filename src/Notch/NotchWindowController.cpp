@@ -528,9 +528,10 @@ bool NotchWindowController::isOurAppHoldingKeyboard() const
         return true;
     // Qt hears of a focus change late (after a held-up turn, a grab's end) or not at all (a
     // window inside the panel that it did not make, as the web engine may): the X server says
-    // where the keys go now. During a grab they go to the grabbing program.
+    // where the focus is now. A grab on it (a program's menu, a key binding held) gives the keys
+    // back when it ends: what is typed meanwhile is no typing in another window.
     const auto holder = keyboardHolder();
-    return holder && !holder->grabbed && countsAsHoldingKeyboard(holder->ownWindow);
+    return holder && countsAsHoldingKeyboard(holder->ownWindow);
 }
 
 bool NotchWindowController::isKeyWithOurWindows() const

@@ -649,14 +649,24 @@ void TestNotchWindowController::outsideTyping_data()
     QTest::addColumn<bool>("modifier");
     QTest::addColumn<int>("afterMs");
     QTest::addColumn<bool>("settingsHasKeyboard");
-    QTest::addColumn<bool>("xFocusInPanel");
+    QTest::addColumn<std::optional<FocusHandback::KeyboardHolder>>("xFocus");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("a letter") << false << 500 << false << false << true;
-    QTest::newRow("Shift alone") << true << 500 << false << false << false;
-    QTest::newRow("right after opening") << false << 300 << false << false << false;
-    QTest::newRow("typing in our settings") << false << 500 << true << false << false;
+    const std::optional<FocusHandback::KeyboardHolder> unknown;
+    QTest::newRow("a letter") << false << 500 << false << unknown << true;
+    QTest::newRow("Shift alone") << true << 500 << false << unknown << false;
+    QTest::newRow("right after opening") << false << 300 << false << unknown << false;
+    QTest::newRow("typing in our settings") << false << 500 << true << unknown << false;
     // into a window inside the panel that Qt did not make (the web engine's)
-    QTest::newRow("typing inside the panel, Qt unaware") << false << 500 << false << true << false;
+    QTest::newRow("typing inside the panel, Qt unaware")
+        << false << 500 << false << std::optional(FocusHandback::KeyboardHolder {0x51, 5, 5})
+        << false;
+    // the keys come back to the panel when the grab ends
+    QTest::newRow("typing while a grab holds the panel's keys")
+        << false << 500 << false << std::optional(FocusHandback::KeyboardHolder {5, 5, 5, true})
+        << false;
+    QTest::newRow("typing in another program")
+        << false << 500 << false << std::optional(FocusHandback::KeyboardHolder {77, 77, 0})
+        << true;
 }
 
 void TestNotchWindowController::outsideTyping()
@@ -664,7 +674,7 @@ void TestNotchWindowController::outsideTyping()
     QFETCH(bool, modifier);
     QFETCH(int, afterMs);
     QFETCH(bool, settingsHasKeyboard);
-    QFETCH(bool, xFocusInPanel);
+    QFETCH(std::optional<FocusHandback::KeyboardHolder>, xFocus);
     QFETCH(bool, closes);
     auto controller = makeController(macBookScreen());
     Q_EMIT m_monitor.keyDown({38, false}); // closed: nothing happens
@@ -677,8 +687,7 @@ void TestNotchWindowController::outsideTyping()
         m_windows.key = AppWindows::Window {QStringLiteral("settings"), {}, true, false, false};
     m_windows.list
         = {AppWindows::Window {QStringLiteral("brimlet.island"), {}, true, true, false, 5}};
-    if (xFocusInPanel)
-        m_focus.holder = FocusHandback::KeyboardHolder {0x51, 5, 5, false};
+    m_focus.holder = xFocus;
     m_clock->advance(std::chrono::milliseconds(afterMs));
     Q_EMIT m_monitor.keyDown({38, modifier});
     settle();
