@@ -431,7 +431,9 @@ void NotchWindowController::rememberAppBeforeTakingKey()
     if (!m_env.focus)
         return;
     const auto active = m_env.focus->activeWindow();
-    if (!active || active->isOwn)
+    // Never one of ours (the settings window just closed with Esc, the panel itself) nor one
+    // gone meanwhile: the keyboard handed back to it would go nowhere.
+    if (!active || active->isOwn || !m_env.focus->isAlive(active->id))
         return;
     qCDebug(lcWindow) << "window" << active->id << "had the keyboard before the island";
     m_appToRestoreOnCollapse = active;
@@ -508,7 +510,8 @@ void NotchWindowController::handleGlobalKeyDown(GlobalInputMonitor::KeyEvent eve
         return;
     if (m_vm->state() == IslandState::Idle || isBeforeIgnoreOutside())
         return;
-    qCDebug(lcWindow) << "typing in another window: closing";
+    qCDebug(lcWindow).noquote() << "typing in another window: closing;"
+                                << describeKeyboard(keyboardHolder());
     m_vm->collapse();
 }
 
@@ -520,6 +523,18 @@ bool NotchWindowController::shouldDismissForOutsideTyping() const
 }
 
 bool NotchWindowController::isOurAppHoldingKeyboard() const
+{
+    if (isKeyWithOurWindows())
+        return true;
+    // Qt hears of a focus change late (after a held-up turn, a grab's end) or not at all (a
+    // window inside the panel that it did not make, as the web engine may): the X server says
+    // where the focus is now. A grab on it (a program's menu, a key binding held) gives the keys
+    // back when it ends: what is typed meanwhile is no typing in another window.
+    const auto holder = keyboardHolder();
+    return holder && countsAsHoldingKeyboard(holder->ownWindow);
+}
+
+bool NotchWindowController::isKeyWithOurWindows() const
 {
     if (m_env.panel->isKey())
         return true;
@@ -540,14 +555,79 @@ bool NotchWindowController::isOurAppHoldingKeyboard() const
     return key->visible;
 }
 
+std::optional<FocusHandback::KeyboardHolder> NotchWindowController::keyboardHolder() const
+{
+    return m_env.focus ? m_env.focus->keyboardHolder() : std::nullopt;
+}
+
+bool NotchWindowController::countsAsHoldingKeyboard(quint64 ownWindow) const
+{
+    if (ownWindow == 0)
+        return false;
+    const auto windows = m_env.windows ? m_env.windows->windows() : QList<AppWindows::Window>();
+    for (const AppWindows::Window &window : windows) {
+        if (window.id != ownWindow)
+            continue;
+        if (window.isPanel || window.isPanelSheet)
+            return true;
+        if (window.identifier == QLatin1String(onboardingWindowId))
+            return false;
+        return window.visible;
+    }
+    return true; // a window of ours that Qt does not list (the web engine's)
+}
+
+QString NotchWindowController::describeKeyboard(
+    const std::optional<FocusHandback::KeyboardHolder> &holder) const
+{
+    const auto hex = [](quint64 id) { return QStringLiteral("0x%1").arg(id, 0, 16); };
+    const auto key = m_env.windows ? m_env.windows->keyWindow() : std::nullopt;
+    QString qtFocus = QStringLiteral("none");
+    if (key) {
+        qtFocus = key->isPanel ? QStringLiteral("the panel")
+                               : QStringLiteral("\"%1\"").arg(key->identifier);
+        qtFocus += QStringLiteral(" (%1)").arg(hex(key->id));
+    }
+    if (!holder)
+        return QStringLiteral("Qt's focus window: %1; the window system does not say more")
+            .arg(qtFocus);
+    return QStringLiteral("Qt's focus window: %1; X input focus: %2%3%4; _NET_ACTIVE_WINDOW: %5")
+        .arg(qtFocus, hex(holder->inputFocus),
+             holder->ownWindow ? QStringLiteral(" (in our %1)").arg(hex(holder->ownWindow))
+                               : QString(),
+             holder->grabbed ? QStringLiteral(", keyboard grabbed") : QString(),
+             hex(holder->activeWindow));
+}
+
 void NotchWindowController::handlePanelResignedKey()
 {
-    m_resignKeyCollapseTask = Clock::shared().schedule(resignKeyCheckDelay, this, [this] {
-        if (m_env.panel->isKey() || isOurAppHoldingKeyboard() || !shouldDismissForOutsideTyping())
-            return;
-        if (m_vm->state() == IslandState::Idle || isBeforeIgnoreOutside())
-            return;
-        qCDebug(lcWindow) << "the panel lost the keyboard: closing";
-        m_vm->collapse();
-    });
+    scheduleLostKeyboardCheck(false);
+}
+
+void NotchWindowController::scheduleLostKeyboardCheck(bool afterStall)
+{
+    const std::chrono::milliseconds due = Clock::shared().elapsed() + resignKeyCheckDelay;
+    m_resignKeyCollapseTask
+        = Clock::shared().schedule(resignKeyCheckDelay, this, [this, due, afterStall] {
+              // The main thread was held up past the check's time (the web engine starting, a
+              // long layout): what the window system sent meanwhile, a focus-in among it, may
+              // not be read yet. The check is made once more, the full delay later.
+              if (!afterStall && Clock::shared().elapsed() - due > stallTolerance) {
+                  scheduleLostKeyboardCheck(true);
+                  return;
+              }
+              if (m_vm->state() == IslandState::Idle || m_vm->isCollapsing()
+                  || isBeforeIgnoreOutside())
+                  return;
+              if (isKeyWithOurWindows())
+                  return;
+              // The X server has the input focus in a window of ours: Qt has not heard yet, or
+              // a grab took the keys for a while and gives them back when it ends.
+              const auto holder = keyboardHolder();
+              if (holder && countsAsHoldingKeyboard(holder->ownWindow))
+                  return;
+              qCInfo(lcWindow).noquote()
+                  << "the panel lost the keyboard: closing;" << describeKeyboard(holder);
+              m_vm->collapse();
+          });
 }

@@ -44,6 +44,8 @@ public:
 
     static constexpr std::chrono::milliseconds screenChangeDebounce {150};
     static constexpr std::chrono::milliseconds resignKeyCheckDelay {120};
+    // A check that runs later than this past its time ran after the main thread was held up.
+    static constexpr std::chrono::milliseconds stallTolerance {60};
     // how often the open island looks at the pointer besides following its motion
     static constexpr std::chrono::milliseconds pointerPollInterval {100};
     // the identifier of the onboarding window, which never counts as the program's own
@@ -110,6 +112,14 @@ private:
     bool isClosedAtRest() const;
     bool isBeforeIgnoreOutside() const;
     std::optional<QPointF> pointerInContainer() const;
+    void scheduleLostKeyboardCheck(bool afterStall);
+    // The keyboard is with the panel or another window of ours that counts, by what Qt knows.
+    bool isKeyWithOurWindows() const;
+    std::optional<FocusHandback::KeyboardHolder> keyboardHolder() const;
+    // Whether our window that holds the X input focus counts as holding the keyboard.
+    bool countsAsHoldingKeyboard(quint64 ownWindow) const;
+    // Qt's focus window, the X input focus and the window manager's active window, for the log.
+    QString describeKeyboard(const std::optional<FocusHandback::KeyboardHolder> &holder) const;
     QSizeF containerBounds() const;
 
     NotchViewModel *m_vm;

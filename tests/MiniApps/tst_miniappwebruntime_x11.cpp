@@ -189,6 +189,12 @@ private Q_SLOTS:
         m_sandbox = std::make_unique<Sandbox>();
         install(QStringLiteral("app.test.one"), page());
         install(QStringLiteral("app.test.two"), page());
+        // a note that puts its caret in its field when it loads and when it comes back
+        install(QStringLiteral("app.test.note"),
+                page(R"(var field = document.createElement('textarea');
+document.body.appendChild(field);
+field.focus();
+window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
         QVERIFY(writeFile(AppPaths::miniAppsDirectory() + QStringLiteral("/app.test.two/secret.txt"),
                           "two's secret"));
         m_window = std::make_unique<QQuickView>();
@@ -253,6 +259,59 @@ private Q_SLOTS:
         QCOMPARE(after.value("token"), before.value("token")); // the same page, not reloaded
         QVERIFY(after.value("ticks").toInt() >= before.value("before").toInt() + 5);
         QVERIFY(!MiniAppWebRuntime::shared().keeper().hasParked(QStringLiteral("app.test.one")));
+    }
+
+    // A page shown takes the keyboard, also where another control had it before (the apps list's
+    // row that opened it) and when it comes back from parking: what is typed reaches the field
+    // its caret is in.
+    void aShownPageHasTheKeyboard()
+    {
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        // the page hears it has the keyboard a moment after Qt
+        const auto pageHasKeyboard = [this] {
+            return ask(QStringLiteral("focused"), QStringLiteral("document.hasFocus()"))
+                .value("focused")
+                .toBool();
+        };
+        const auto typed = [this](const QString &keys) {
+            for (const QChar key : keys)
+                QTest::keyClick(m_window.get(), key.toLatin1());
+            return ask(QStringLiteral("typed"),
+                       QStringLiteral("document.querySelector('textarea').value"))
+                .value("typed")
+                .toString();
+        };
+        const auto elsewhere = [this] {
+            QQuickItem *row = new QQuickItem(m_window->contentItem());
+            row->setActiveFocusOnTab(true);
+            row->forceActiveFocus(Qt::TabFocusReason);
+            return row;
+        };
+
+        std::unique_ptr<QQuickItem> row(elsewhere());
+        show(QStringLiteral("app.test.note"));
+        reportWith(QStringLiteral("stored"));
+        QTRY_VERIFY(webView()->hasActiveFocus());
+        QTRY_VERIFY(pageHasKeyboard());
+        QCOMPARE(typed(QStringLiteral("ab")), QStringLiteral("ab"));
+
+        show(QStringLiteral("app.test.one")); // the note is parked
+        reportWith(QStringLiteral("stored"));
+        row->forceActiveFocus(Qt::TabFocusReason);
+        show(QStringLiteral("app.test.note"));
+        reportWith(QStringLiteral("resumes"));
+        QTRY_VERIFY(webView()->hasActiveFocus());
+        QTRY_VERIFY(pageHasKeyboard());
+        QCOMPARE(typed(QStringLiteral("c")), QStringLiteral("abc"));
+
+        // the screen goes: the window keeps nothing of the page as its keyboard's place (the
+        // page may go later, parked out of the way)
+        QPointer<QQuickItem> view = webView();
+        leave();
+        QVERIFY(view);
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY(focused != view && !view->isAncestorOf(focused));
     }
 
     void aPageStaysInsideItsApp()
@@ -334,6 +393,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(webPage(), "reload");
         QCOMPARE(reportWith(QStringLiteral("stored")).value("stored").toInt(), 1);
         QCOMPARE(webPage()->property("problem").toString(), QString());
+        QVERIFY(webView()->hasActiveFocus()); // in a view of its own making, with the keyboard
     }
 
     // A page that plays shows no media player of the engine's own to the desktop: the program

@@ -2,6 +2,7 @@
 #include "IslandTestSupport.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
+#include "OtherXClient.h"
 #include "Platform/Desktop/MotionPreference.h"
 
 #include <algorithm>
@@ -9,185 +10,16 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRasterWindow>
 #include <QRegion>
 #include <QSGRendererInterface>
 #include <QScreen>
 #include <QtTest>
 
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-
-#include <cstdlib>
-#include <cstring>
-
 void brimletImportQmlPlugins();
 
 // The island's panel on a real X server (Xvfb in the test run, without a window manager).
 namespace {
-
-// Another program's connection: windows made here are not the island's own.
-class OtherClient
-{
-public:
-    OtherClient() { m_c = xcb_connect(nullptr, nullptr); }
-    ~OtherClient()
-    {
-        if (m_window)
-            xcb_destroy_window(m_c, m_window);
-        xcb_disconnect(m_c);
-    }
-
-    xcb_window_t createWindow()
-    {
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-        m_window = xcb_generate_id(m_c);
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 100, 600, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(m_c, m_window);
-        xcb_flush(m_c);
-        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); // round trip
-        return m_window;
-    }
-
-    void focus(xcb_window_t window)
-    {
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
-        xcb_flush(m_c);
-    }
-
-    xcb_window_t focused()
-    {
-        auto *reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
-        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
-        free(reply);
-        return focus;
-    }
-
-    // The input shape's rectangles of a window, in its coordinates.
-    QList<QRect> inputShape(xcb_window_t window)
-    {
-        auto *reply = xcb_shape_get_rectangles_reply(
-            m_c, xcb_shape_get_rectangles(m_c, window, XCB_SHAPE_SK_INPUT), nullptr);
-        QList<QRect> rects;
-        if (reply) {
-            const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(reply);
-            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
-                rects.append(QRect(r[i].x, r[i].y, r[i].width, r[i].height));
-        }
-        free(reply);
-        return rects;
-    }
-
-    // The bounding shape's rectangles of a window (what of it is drawn at all).
-    QRegion boundingShape(xcb_window_t window)
-    {
-        auto *reply = xcb_shape_get_rectangles_reply(
-            m_c, xcb_shape_get_rectangles(m_c, window, XCB_SHAPE_SK_BOUNDING), nullptr);
-        QRegion region;
-        if (reply) {
-            const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(reply);
-            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
-                region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
-        }
-        free(reply);
-        return region;
-    }
-
-    // A window's rectangle as the X server has it (its parent is the root: no window manager).
-    QRect geometry(xcb_window_t window)
-    {
-        auto *reply = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
-        const QRect rect = reply ? QRect(reply->x, reply->y, reply->width, reply->height) : QRect();
-        free(reply);
-        return rect;
-    }
-
-    xcb_colormap_t colormap(xcb_window_t window)
-    {
-        auto *reply
-            = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
-        const xcb_colormap_t result = reply ? reply->colormap : xcb_colormap_t(XCB_NONE);
-        free(reply);
-        return result;
-    }
-
-    xcb_screen_t *screen() { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data; }
-
-    // Paints the desktop (the root window) in one colour.
-    void paintDesktop(uint32_t pixel)
-    {
-        xcb_change_window_attributes(m_c, screen()->root, XCB_CW_BACK_PIXEL, &pixel);
-        xcb_clear_area(m_c, 1, screen()->root, 0, 0, 0, 0);
-        xcb_flush(m_c);
-    }
-
-    // The colour on screen at a point, as 0xRRGGBB.
-    uint32_t pixelAt(const QPoint &p)
-    {
-        auto *reply
-            = xcb_get_image_reply(m_c,
-                                  xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen()->root,
-                                                int16_t(p.x()), int16_t(p.y()), 1, 1, ~0u),
-                                  nullptr);
-        uint32_t pixel = 0;
-        if (reply && xcb_get_image_data_length(reply) >= 4)
-            std::memcpy(&pixel, xcb_get_image_data(reply), 4);
-        free(reply);
-        return pixel & 0xffffff;
-    }
-
-    QList<xcb_atom_t> atoms(xcb_window_t window, const char *property)
-    {
-        auto *reply = xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 0, window, atom(property), XCB_ATOM_ANY, 0, 64), nullptr);
-        QList<xcb_atom_t> values;
-        if (reply && reply->format == 32) {
-            const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-                values.append(v[i]);
-        }
-        free(reply);
-        return values;
-    }
-
-    xcb_atom_t atom(const char *name)
-    {
-        auto *reply = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return a;
-    }
-
-    // A key press as the X server hands it to whoever selected key events on the window.
-    void sendKey(xcb_window_t window, xcb_keysym_t keysym)
-    {
-        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_c);
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-        for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-            xcb_key_press_event_t event;
-            std::memset(&event, 0, sizeof(event));
-            event.response_type = type;
-            event.detail = codes ? codes[0] : 9;
-            event.root = screen->root;
-            event.event = window;
-            event.child = XCB_NONE;
-            event.same_screen = 1;
-            const uint32_t mask
-                = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
-            xcb_send_event(m_c, 0, window, mask, reinterpret_cast<const char *>(&event));
-        }
-        free(codes);
-        xcb_key_symbols_free(symbols);
-        xcb_flush(m_c);
-    }
-
-private:
-    xcb_connection_t *m_c = nullptr;
-    xcb_window_t m_window = 0;
-};
 
 bool waitFor(const std::function<bool()> &condition)
 {
@@ -237,6 +69,9 @@ private Q_SLOTS:
     void mouseFallsThroughOutsideTheIsland();
     void keyboardReachesPanelAfterPassThrough();
     void focusReturnsToPreviousWindow();
+    void neverHandsBackToAGoneWindowOfOurs();
+    void keyboardTurnsAwayFromTheOpenIsland_data();
+    void keyboardTurnsAwayFromTheOpenIsland();
     void showsDesktopAroundIslandWithoutCompositor();
 
 private:
@@ -271,7 +106,7 @@ void TestNotchPanelX11::cleanup()
 
 void TestNotchPanelX11::hangsAtTopCentreOnEveryDesktop()
 {
-    OtherClient x;
+    OtherXClient x;
     NotchPanel *panel = m_controller->panelWindow();
     QVERIFY(waitFor([&] { return panel->geometry() == fullPanel(); }));
     const auto states = x.atoms(xcb_window_t(panel->winId()), "_NET_WM_STATE");
@@ -286,7 +121,7 @@ void TestNotchPanelX11::hangsAtTopCentreOnEveryDesktop()
 // 64-point glow), centred where the full panel is, and takes its full size once it has drawn.
 void TestNotchPanelX11::takesItsFullSizeAfterTheFirstFrame()
 {
-    OtherClient x;
+    OtherXClient x;
     m_controller.reset();
     m_controller = std::make_unique<NotchWindowController>(m_vm.get());
     NotchPanel *panel = m_controller->panelWindow();
@@ -309,7 +144,7 @@ void TestNotchPanelX11::takesItsFullSizeAfterTheFirstFrame()
 // open island, and its first frame shows the island.
 void TestNotchPanelX11::opensBeforeTheFirstFrame()
 {
-    OtherClient x;
+    OtherXClient x;
     const uint32_t desktop = 0x5a6e8c;
     x.paintDesktop(desktop);
     m_controller.reset();
@@ -340,7 +175,7 @@ void TestNotchPanelX11::opensBeforeTheFirstFrame()
 
 void TestNotchPanelX11::mouseFallsThroughOutsideTheIsland()
 {
-    OtherClient x;
+    OtherXClient x;
     NotchPanel *panel = m_controller->panelWindow();
     const auto id = xcb_window_t(panel->winId());
     // closed on a screen without a notch: hidden, every click falls through
@@ -372,7 +207,7 @@ void TestNotchPanelX11::mouseFallsThroughOutsideTheIsland()
 
 void TestNotchPanelX11::keyboardReachesPanelAfterPassThrough()
 {
-    OtherClient x;
+    OtherXClient x;
     NotchPanel *panel = m_controller->panelWindow();
     QCursor::setPos(10, QGuiApplication::primaryScreen()->geometry().bottom() - 10);
     m_vm->toggle();
@@ -386,7 +221,7 @@ void TestNotchPanelX11::keyboardReachesPanelAfterPassThrough()
 
 void TestNotchPanelX11::focusReturnsToPreviousWindow()
 {
-    OtherClient x;
+    OtherXClient x;
     const xcb_window_t editor = x.createWindow();
     x.focus(editor);
     QVERIFY(waitFor([&] { return x.focused() == editor; }));
@@ -404,9 +239,66 @@ void TestNotchPanelX11::focusReturnsToPreviousWindow()
     QCOMPARE(x.focused(), editor);
 }
 
+// The settings window, closed with Esc and gone, that the window manager still names as the
+// active window is not the one the keyboard goes back to when the island closes.
+void TestNotchPanelX11::neverHandsBackToAGoneWindowOfOurs()
+{
+    OtherXClient x;
+    auto settings = std::make_unique<QRasterWindow>();
+    settings->resize(300, 200);
+    settings->show();
+    QVERIFY(QTest::qWaitForWindowExposed(settings.get()));
+    x.setRootWindowProperty("_NET_ACTIVE_WINDOW", xcb_window_t(settings->winId()));
+    settings.reset();
+
+    NotchPanel *panel = m_controller->panelWindow();
+    m_vm->toggle();
+    m_controller->syncChrome(true);
+    QVERIFY(waitFor([&] { return panel->isActive(); }));
+    QVERIFY(!m_controller->appToRestoreOnCollapse());
+}
+
+void TestNotchPanelX11::keyboardTurnsAwayFromTheOpenIsland_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("closes");
+    // another program takes the keys for longer than Qt waits for the focus to come back
+    QTest::newRow("a grab, released") << u"grab"_qs << false;
+    // as into a window the web engine made inside the panel
+    QTest::newRow("into a window inside the panel") << u"inside"_qs << false;
+    QTest::newRow("to another program's window") << u"other"_qs << true;
+}
+
+void TestNotchPanelX11::keyboardTurnsAwayFromTheOpenIsland()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, closes);
+    OtherXClient x;
+    NotchPanel *panel = m_controller->panelWindow();
+    const auto id = xcb_window_t(panel->winId());
+    m_vm->toggle();
+    m_controller->syncChrome(true);
+    QVERIFY(waitFor([&] { return panel->isActive() && x.focused() == id; }));
+    QTest::qWait(500); // past the moment after opening when nothing outside closes the island
+
+    if (where == u"grab"_qs) {
+        QVERIFY(x.grabKeyboard());
+        QTest::qWait(700);
+        x.ungrabKeyboard();
+    } else {
+        x.focus(x.createWindow(where == u"inside"_qs ? id : XCB_WINDOW_NONE));
+    }
+    if (closes) {
+        QVERIFY(waitFor([&] { return m_vm->state() == IslandState::Idle; }));
+        return;
+    }
+    QTest::qWait(1000);
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+}
+
 void TestNotchPanelX11::showsDesktopAroundIslandWithoutCompositor()
 {
-    OtherClient x;
+    OtherXClient x;
     NotchPanel *panel = m_controller->panelWindow();
     const auto id = xcb_window_t(panel->winId());
     QCOMPARE(x.colormap(id), x.screen()->default_colormap);

@@ -69,8 +69,10 @@ public:
     bool isAlive(quint64 window) override { return alive.contains(window); }
     void activate(quint64 window) override { activated.append(window); }
     void deactivateSelf() override { ++deactivated; }
+    std::optional<KeyboardHolder> keyboardHolder() override { return holder; }
 
     std::optional<ActiveWindow> active;
+    std::optional<KeyboardHolder> holder;
     QList<quint64> alive;
     QList<quint64> activated;
     int deactivated = 0;
@@ -144,6 +146,9 @@ private Q_SLOTS:
     void outsideTyping_data();
     void outsideTyping();
     void lossOfKeyStatus();
+    void lossOfKeyStatusAsTheXServerSeesIt_data();
+    void lossOfKeyStatusAsTheXServerSeesIt();
+    void lossOfKeyStatusAfterAStall();
 
 private:
     void settle() { QCoreApplication::processEvents(); }
@@ -523,37 +528,43 @@ void TestNotchWindowController::hoverThroughTrackedArea()
 void TestNotchWindowController::handsFocusBack_data()
 {
     QTest::addColumn<bool>("ownFrontmost");
-    QTest::addColumn<bool>("editorAlive");
-    QTest::addColumn<bool>("activated");
+    QTest::addColumn<bool>("aliveAtOpen");
+    QTest::addColumn<bool>("aliveAtClose");
+    QTest::addColumn<bool>("recorded");
     QTest::addColumn<int>("deactivated");
-    QTest::newRow("editor gets focus back") << false << true << true << 0;
-    QTest::newRow("editor quit meanwhile") << false << false << false << 1;
-    QTest::newRow("program was frontmost") << true << true << false << 1;
+    QTest::newRow("editor gets focus back") << false << true << true << true << 0;
+    QTest::newRow("editor quit meanwhile") << false << true << false << true << 1;
+    // the window manager still names a window that is gone (our settings window, closed with
+    // Esc, once Qt has let go of it)
+    QTest::newRow("gone before the island opened") << false << false << true << false << 1;
+    QTest::newRow("program was frontmost") << true << true << true << false << 1;
 }
 
 void TestNotchWindowController::handsFocusBack()
 {
     QFETCH(bool, ownFrontmost);
-    QFETCH(bool, editorAlive);
-    QFETCH(bool, activated);
+    QFETCH(bool, aliveAtOpen);
+    QFETCH(bool, aliveAtClose);
+    QFETCH(bool, recorded);
     QFETCH(int, deactivated);
     auto controller = makeController(macBookScreen());
     m_focus.active = FocusHandback::ActiveWindow {42, ownFrontmost};
-    if (editorAlive)
+    if (aliveAtOpen)
         m_focus.alive = {42};
 
     m_vm->toggle();
     controller->syncChrome(true);
     QVERIFY(m_panel.isKey());
-    QCOMPARE(controller->appToRestoreOnCollapse().has_value(), !ownFrontmost);
+    QCOMPARE(controller->appToRestoreOnCollapse().has_value(), recorded);
     m_windows.active = true; // the panel holds the keyboard
     settle();
     QCOMPARE(m_panel.madeKey, 1);
 
+    m_focus.alive = aliveAtClose ? QList<quint64> {42} : QList<quint64> {};
     m_vm->toggle();
     controller->syncChrome(true);
     QVERIFY(!m_panel.isKey());
-    QCOMPARE(m_focus.activated, activated ? QList<quint64> {42} : QList<quint64> {});
+    QCOMPARE(m_focus.activated, recorded && aliveAtClose ? QList<quint64> {42} : QList<quint64> {});
     QCOMPARE(m_focus.deactivated, deactivated);
     QVERIFY(!controller->appToRestoreOnCollapse());
 }
@@ -638,11 +649,24 @@ void TestNotchWindowController::outsideTyping_data()
     QTest::addColumn<bool>("modifier");
     QTest::addColumn<int>("afterMs");
     QTest::addColumn<bool>("settingsHasKeyboard");
+    QTest::addColumn<std::optional<FocusHandback::KeyboardHolder>>("xFocus");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("a letter") << false << 500 << false << true;
-    QTest::newRow("Shift alone") << true << 500 << false << false;
-    QTest::newRow("right after opening") << false << 300 << false << false;
-    QTest::newRow("typing in our settings") << false << 500 << true << false;
+    const std::optional<FocusHandback::KeyboardHolder> unknown;
+    QTest::newRow("a letter") << false << 500 << false << unknown << true;
+    QTest::newRow("Shift alone") << true << 500 << false << unknown << false;
+    QTest::newRow("right after opening") << false << 300 << false << unknown << false;
+    QTest::newRow("typing in our settings") << false << 500 << true << unknown << false;
+    // into a window inside the panel that Qt did not make (the web engine's)
+    QTest::newRow("typing inside the panel, Qt unaware")
+        << false << 500 << false << std::optional(FocusHandback::KeyboardHolder {0x51, 5, 5})
+        << false;
+    // the keys come back to the panel when the grab ends
+    QTest::newRow("typing while a grab holds the panel's keys")
+        << false << 500 << false << std::optional(FocusHandback::KeyboardHolder {5, 5, 5, true})
+        << false;
+    QTest::newRow("typing in another program")
+        << false << 500 << false << std::optional(FocusHandback::KeyboardHolder {77, 77, 0})
+        << true;
 }
 
 void TestNotchWindowController::outsideTyping()
@@ -650,6 +674,7 @@ void TestNotchWindowController::outsideTyping()
     QFETCH(bool, modifier);
     QFETCH(int, afterMs);
     QFETCH(bool, settingsHasKeyboard);
+    QFETCH(std::optional<FocusHandback::KeyboardHolder>, xFocus);
     QFETCH(bool, closes);
     auto controller = makeController(macBookScreen());
     Q_EMIT m_monitor.keyDown({38, false}); // closed: nothing happens
@@ -660,6 +685,9 @@ void TestNotchWindowController::outsideTyping()
     m_panel.key = false; // the user turned to another application
     if (settingsHasKeyboard)
         m_windows.key = AppWindows::Window {QStringLiteral("settings"), {}, true, false, false};
+    m_windows.list
+        = {AppWindows::Window {QStringLiteral("brimlet.island"), {}, true, true, false, 5}};
+    m_focus.holder = xFocus;
     m_clock->advance(std::chrono::milliseconds(afterMs));
     Q_EMIT m_monitor.keyDown({38, modifier});
     settle();
@@ -696,6 +724,98 @@ void TestNotchWindowController::lossOfKeyStatus()
     m_clock->advance(50ms);
     controller->handlePanelResignedKey();
     m_clock->advance(119ms);
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+    m_clock->advance(1ms);
+    QCOMPARE(m_vm->state(), IslandState::Idle);
+}
+
+namespace {
+
+// The X server's windows in the lost-keyboard cases: the panel (5), the settings window (6), the
+// onboarding window (7) and another program's editor (77).
+FocusHandback::KeyboardHolder xFocus(quint64 inputFocus, quint64 ownWindow, bool grabbed = false)
+{
+    return {inputFocus, inputFocus == 77 ? 77u : 5u, ownWindow, grabbed};
+}
+
+} // namespace
+
+void TestNotchWindowController::lossOfKeyStatusAsTheXServerSeesIt_data()
+{
+    QTest::addColumn<std::optional<FocusHandback::KeyboardHolder>>("holder");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("another program has the focus")
+        << std::optional(xFocus(77, 0)) << true
+        << u"the panel lost the keyboard: closing; Qt's focus window: none; X input focus: 0x4d; "
+           "_NET_ACTIVE_WINDOW: 0x4d"_qs;
+    // Qt missed the focus-in (its own focus-in came late, or the focus went into a window
+    // inside the panel that Qt did not make)
+    QTest::newRow("the panel still has it") << std::optional(xFocus(5, 5)) << false << QString();
+    QTest::newRow("a window inside the panel has it")
+        << std::optional(xFocus(0x51, 5)) << false << QString();
+    // another program's grab took the keys for a while: the focus stays on the panel
+    QTest::newRow("a grab holds the keys")
+        << std::optional(xFocus(5, 5, true)) << false << QString();
+    QTest::newRow("our settings window has it")
+        << std::optional(xFocus(6, 6)) << false << QString();
+    QTest::newRow("the onboarding window has it")
+        << std::optional(xFocus(7, 7)) << true << QString();
+    QTest::newRow("no window system to ask")
+        << std::optional<FocusHandback::KeyboardHolder>() << true << QString();
+}
+
+// Qt says the panel lost the keyboard and no window of ours has it; the X server says where it is.
+void TestNotchWindowController::lossOfKeyStatusAsTheXServerSeesIt()
+{
+    QFETCH(std::optional<FocusHandback::KeyboardHolder>, holder);
+    QFETCH(bool, closes);
+    QFETCH(QString, logged);
+    auto controller = makeController(macBookScreen());
+    AppWindows::Window panel {QStringLiteral("brimlet.island"), {}, true, true, false, 5};
+    AppWindows::Window settings {QStringLiteral("settings"), {}, true, false, false, 6};
+    AppWindows::Window onboarding {
+        QString::fromLatin1(NotchWindowController::onboardingWindowId), {}, true, false, false, 7};
+    m_windows.list = {panel, settings, onboarding};
+    openWithHotKey();
+    m_clock->advance(500ms);
+
+    m_panel.key = false;
+    m_focus.holder = holder;
+    // what tells one cause of a close from another in the log
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(logged));
+    controller->handlePanelResignedKey();
+    m_clock->advance(NotchWindowController::resignKeyCheckDelay);
+    QCOMPARE(m_vm->state() == IslandState::Idle, closes);
+}
+
+// A check held up by a busy main thread runs late, before the focus-in that came meanwhile is
+// read: it looks again the full delay later instead of closing at once.
+void TestNotchWindowController::lossOfKeyStatusAfterAStall()
+{
+    auto controller = makeController(macBookScreen());
+    openWithHotKey();
+    m_clock->advance(500ms);
+    m_panel.key = false;
+    m_focus.holder = xFocus(77, 0); // the window manager has not yet given it back
+
+    controller->handlePanelResignedKey();
+    m_clock->stall(600ms);
+    m_clock->runDue();
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+    m_panel.key = true; // the late focus-in
+    m_focus.holder = xFocus(5, 5);
+    m_clock->advance(NotchWindowController::resignKeyCheckDelay);
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+
+    // the keyboard really went elsewhere: closed once the delay has passed unheld
+    m_panel.key = false;
+    m_focus.holder = xFocus(77, 0);
+    controller->handlePanelResignedKey();
+    m_clock->stall(600ms);
+    m_clock->runDue();
+    m_clock->advance(NotchWindowController::resignKeyCheckDelay - 1ms);
     QCOMPARE(m_vm->state(), IslandState::Listening);
     m_clock->advance(1ms);
     QCOMPARE(m_vm->state(), IslandState::Idle);

@@ -45,6 +45,13 @@ void FakeClock::advance(std::chrono::milliseconds delta)
     moveTo(target);
 }
 
+void FakeClock::stall(std::chrono::milliseconds delta)
+{
+    const std::chrono::milliseconds by = std::max(delta, std::chrono::milliseconds(0));
+    m_now = m_now.addMSecs(by.count());
+    m_elapsed += by;
+}
+
 int FakeClock::pendingCount() const
 {
     return int(m_entries.size());

@@ -21,6 +21,9 @@ public:
     std::chrono::milliseconds elapsed() const override { return m_elapsed; }
     void setNow(const QDateTime &now);
     void advance(std::chrono::milliseconds delta);
+    // Moves time on without running the calls that fall due meanwhile, as a main thread held up
+    // by a long task does; the next advance() or runDue() runs them, late.
+    void stall(std::chrono::milliseconds delta);
     // Runs the calls due at the current time (delay zero).
     void runDue() { advance(std::chrono::milliseconds(0)); }
     int pendingCount() const;

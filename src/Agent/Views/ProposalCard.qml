@@ -69,24 +69,30 @@ Rectangle {
             spacing: 6
 
             Repeater {
-                model: card.projectChips
+                // chips kept across a choice: the one chosen from the keyboard keeps it
+                model: ProposalProjectChips {
+                    chips: card.projectChips
+                }
                 delegate: IslandButton {
-                    required property var modelData
+                    id: chip
+                    required property string projectId
+                    required property string name
+                    required property bool chosen
                     objectName: "projectChip"
                     implicitWidth: chipLabel.implicitWidth + 16
                     implicitHeight: chipLabel.implicitHeight + 8
                     hoverRadius: 0
-                    onClicked: card.sheet.chooseProject(card.proposalId, modelData.id)
+                    onClicked: card.sheet.chooseProject(card.proposalId, chip.projectId)
 
                     Rectangle {
                         anchors.fill: parent
                         radius: height / 2
-                        color: Qt.rgba(1, 1, 1, modelData.chosen ? 0.18 : 0.06)
+                        color: Qt.rgba(1, 1, 1, chip.chosen ? 0.18 : 0.06)
                     }
                     Text {
                         id: chipLabel
                         anchors.centerIn: parent
-                        text: modelData.name
+                        text: chip.name
                         textFormat: Text.PlainText
                         font: IslandStyle.rowMeta
                         color: IslandStyle.primary

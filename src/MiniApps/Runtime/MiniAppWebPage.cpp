@@ -147,8 +147,13 @@ void MiniAppWebPage::reload()
         QQuickItem *old = m_view;
         QQuickItem *visualParent = old ? old->parentItem() : nullptr;
         const QSizeF size = old ? old->size() : QSizeF();
+        // The new view takes the keyboard the old one had. The old one lets go of it before it
+        // leaves the window: the engine's item inside it would stay the window's focus while
+        // it goes.
+        const bool hadKeyboard = old && old->hasActiveFocus();
         m_view = nullptr;
         if (old) {
+            old->setFocus(false);
             old->setParentItem(nullptr);
             old->deleteLater();
         }
@@ -156,6 +161,8 @@ void MiniAppWebPage::reload()
         if (m_view) {
             m_view->setParentItem(visualParent);
             m_view->setSize(size);
+            if (hadKeyboard)
+                m_view->forceActiveFocus(Qt::OtherFocusReason);
         }
         Q_EMIT viewChanged();
     }

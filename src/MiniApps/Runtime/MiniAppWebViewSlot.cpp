@@ -63,6 +63,45 @@ void MiniAppWebViewSlot::geometryChange(const QRectF &newGeometry, const QRectF 
     fit();
 }
 
+void MiniAppWebViewSlot::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        if (!value.window && m_window)
+            takeKeyboardBack(m_window);
+        m_window = value.window;
+    }
+    if (change == ItemSceneChange || change == ItemEnabledHasChanged
+        || change == ItemVisibleHasChanged)
+        giveKeyboard();
+}
+
+// A screen that goes with the page's keyboard leaves the window pointing at the engine's item
+// inside the page (a focus scope of its own) after it has left, and that item may go with the
+// page later. A stand-in item of the window takes the keyboard from it while it is still there
+// and, going itself, leaves it with the window's root.
+void MiniAppWebViewSlot::takeKeyboardBack(QQuickWindow *window)
+{
+    QQuickItem *view = m_page ? m_page->view() : nullptr;
+    QQuickItem *focused = window->activeFocusItem();
+    if (!view || !focused || (focused != view && !view->isAncestorOf(focused)))
+        return;
+    QQuickItem standIn(window->contentItem());
+    standIn.forceActiveFocus(Qt::OtherFocusReason);
+}
+
+// The page has the keyboard as it shows: a page that puts its caret in a field (as one does when
+// it loads or comes back) would otherwise show it while the keys go elsewhere. A screen made
+// before it is put in the window, or held back while it comes in, gives it once it is there.
+void MiniAppWebViewSlot::giveKeyboard()
+{
+    QQuickItem *view = m_page ? m_page->view() : nullptr;
+    if (!m_keyboardDue || !view || !window() || !isEnabled() || !isVisible())
+        return;
+    m_keyboardDue = false;
+    view->forceActiveFocus(Qt::OtherFocusReason);
+}
+
 void MiniAppWebViewSlot::fit()
 {
     if (m_page && m_page->view())
@@ -101,6 +140,8 @@ void MiniAppWebViewSlot::show()
         view->setParentItem(this);
         fit();
     }
+    m_keyboardDue = true;
+    giveKeyboard();
     parking.setLive(id, {page, page->bridge()});
     if (reused)
         page->resume();
@@ -115,8 +156,11 @@ void MiniAppWebViewSlot::park()
     if (!page)
         return;
     m_page = nullptr;
-    if (QQuickItem *view = page->view())
+    if (QQuickItem *view = page->view()) {
+        // a parked page keeps no keyboard it could take back when it shows again
+        view->setFocus(false);
         view->setParentItem(nullptr);
+    }
     if (page->isEnded()) {
         if (!m_leaving)
             Q_EMIT pageChanged();

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariantMap>
 
 class MiniAppWebPage;
@@ -36,15 +37,23 @@ Q_SIGNALS:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     QString appId() const;
     void show();
     void park();
     void fit();
+    // Gives the page shown the keyboard once the slot can take it (in a window, enabled, shown).
+    void giveKeyboard();
+    // The window the slot left lets go of the keyboard the page had.
+    void takeKeyboardBack(QQuickWindow *window);
 
     QVariantMap m_app;
     QPointer<QObject> m_host;
     QPointer<MiniAppWebPage> m_page;
     bool m_leaving = false;
+    // the page shown has not had the keyboard yet
+    bool m_keyboardDue = false;
+    QPointer<QQuickWindow> m_window;
 };

@@ -41,5 +41,7 @@ AppWindows::Window QtAppWindows::describe(const QWindow *window) const
     info.visible = window->isVisible();
     info.isPanel = window == m_panel;
     info.isPanelSheet = m_panel && window != m_panel && window->transientParent() == m_panel;
+    // asking a window not yet made for its id would make it
+    info.id = window->handle() ? window->winId() : 0;
     return info;
 }

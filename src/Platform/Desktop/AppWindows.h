@@ -20,6 +20,8 @@ public:
         bool isPanel = false;
         // A dialog attached to the panel (transient for it); the Linux stand-in for a sheet.
         bool isPanelSheet = false;
+        // the window system's id (0 before the window is made)
+        quint64 id = 0;
         bool operator==(const Window &) const = default;
     };
 

@@ -1,7 +1,9 @@
 #include "FocusHandback.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QList>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -11,6 +13,10 @@
 
 namespace {
 
+// how far up or down the window tree a window is followed: a window manager's frame holds its
+// client a level or two down, a toolkit's focus window sits a level or two inside its top-level
+constexpr int treeDepth = 8;
+
 class NullFocusHandback : public FocusHandback
 {
 public:
@@ -18,9 +24,10 @@ public:
     bool isAlive(quint64) override { return false; }
     void activate(quint64) override {}
     void deactivateSelf() override {}
+    std::optional<KeyboardHolder> keyboardHolder() override { return std::nullopt; }
 };
 
-class X11FocusHandback : public FocusHandback
+class X11FocusHandback : public FocusHandback, public QAbstractNativeEventFilter
 {
 public:
     X11FocusHandback(xcb_connection_t *connection, xcb_window_t root)
@@ -29,6 +36,16 @@ public:
     {
         m_netActiveWindow = atom("_NET_ACTIVE_WINDOW");
         m_netWmPid = atom("_NET_WM_PID");
+        m_wmState = atom("WM_STATE");
+        m_netSupportingWmCheck = atom("_NET_SUPPORTING_WM_CHECK");
+        // the focus events Qt receives for our windows tell when a grab takes the keys away
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~X11FocusHandback() override
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
     }
 
     std::optional<ActiveWindow> activeWindow() override
@@ -38,9 +55,15 @@ public:
             id = inputFocus();
         if (!id || *id == 0)
             return std::nullopt;
+        // A window manager may name its frame around the application's window, which ignores
+        // a focus handed to it: the application's window inside is the one.
+        const xcb_window_t client = clientWindow(*id);
+        // It may also hold the focus in a window of its own while no application has it.
+        if (!hasWmState(client) && windowManagerRuns())
+            return std::nullopt;
         ActiveWindow window;
-        window.id = *id;
-        window.isOwn = isOwnWindow(*id);
+        window.id = client;
+        window.isOwn = ownTopLevel(client) != 0;
         return window;
     }
 
@@ -53,13 +76,55 @@ public:
         return alive;
     }
 
-    void activate(quint64 window) override { activateWindow(window); }
+    // A frame ignores the focus: its client takes it.
+    void activate(quint64 window) override { activateWindow(clientWindow(xcb_window_t(window))); }
 
     void deactivateSelf() override
     {
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
                             XCB_CURRENT_TIME);
         xcb_flush(m_connection);
+    }
+
+    std::optional<KeyboardHolder> keyboardHolder() override
+    {
+        KeyboardHolder holder;
+        holder.inputFocus = inputFocus().value_or(0);
+        holder.activeWindow
+            = windowProperty(m_root, m_netActiveWindow, XCB_ATOM_WINDOW).value_or(0);
+        holder.ownWindow = ownTopLevel(xcb_window_t(holder.inputFocus));
+        holder.grabbed = holder.ownWindow != 0 && m_grabbed;
+        return holder;
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT)
+            return false;
+        // FocusIn and FocusOut share their layout
+        const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+        // sent only because the pointer is over a window: the focus is elsewhere
+        if (focus->detail == XCB_NOTIFY_DETAIL_POINTER)
+            return false;
+        switch (focus->mode) {
+        case XCB_NOTIFY_MODE_GRAB:
+            // the keys go to the grabbing window; a window of ours that grabs takes them
+            m_grabbed = kind == XCB_FOCUS_OUT;
+            break;
+        case XCB_NOTIFY_MODE_WHILE_GRABBED:
+            m_grabbed = true;
+            break;
+        case XCB_NOTIFY_MODE_UNGRAB:
+        case XCB_NOTIFY_MODE_NORMAL:
+        default:
+            m_grabbed = false;
+            break;
+        }
+        return false;
     }
 
 private:
@@ -83,6 +148,21 @@ private:
         return value;
     }
 
+    // A window the window manager manages (an application's top-level) carries WM_STATE.
+    bool hasWmState(xcb_window_t window)
+    {
+        auto cookie = xcb_get_property(m_connection, 0, window, m_wmState, XCB_ATOM_ANY, 0, 1);
+        auto *reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+        const bool managed = reply && reply->type != XCB_ATOM_NONE;
+        std::free(reply);
+        return managed;
+    }
+
+    bool windowManagerRuns()
+    {
+        return windowProperty(m_root, m_netSupportingWmCheck, XCB_ATOM_WINDOW).value_or(0) != 0;
+    }
+
     std::optional<quint32> inputFocus()
     {
         auto *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection),
@@ -95,21 +175,89 @@ private:
         return focus;
     }
 
-    bool isOwnWindow(xcb_window_t window)
+    xcb_window_t parentOf(xcb_window_t window)
+    {
+        auto *reply
+            = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        const xcb_window_t parent = reply ? reply->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return parent;
+    }
+
+    std::optional<xcb_window_t> clientBelow(xcb_window_t window, int depth)
+    {
+        auto *reply
+            = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        if (!reply)
+            return std::nullopt;
+        const xcb_window_t *children = xcb_query_tree_children(reply);
+        const QList<xcb_window_t> below(children, children + xcb_query_tree_children_length(reply));
+        std::free(reply);
+        for (xcb_window_t child : below) {
+            if (hasWmState(child))
+                return child;
+        }
+        if (depth <= 1)
+            return std::nullopt;
+        for (xcb_window_t child : below) {
+            if (const auto client = clientBelow(child, depth - 1))
+                return client;
+        }
+        return std::nullopt;
+    }
+
+    // The application's window for a window the focus or the window manager names: the window
+    // itself, the application's top-level it lies in, or the one inside a window manager's frame.
+    xcb_window_t clientWindow(xcb_window_t window)
+    {
+        if (window == XCB_WINDOW_NONE || hasWmState(window))
+            return window;
+        xcb_window_t up = window;
+        for (int depth = 0; depth < treeDepth; ++depth) {
+            up = parentOf(up);
+            if (up == XCB_WINDOW_NONE || up == m_root)
+                break;
+            if (hasWmState(up))
+                return up;
+        }
+        return clientBelow(window, treeDepth).value_or(window);
+    }
+
+    // Our top-level window that is `window` or holds it; 0 when it is none of ours.
+    quint64 ownTopLevel(xcb_window_t window)
+    {
+        for (int depth = 0; window != XCB_WINDOW_NONE && window != m_root && depth < treeDepth;
+             ++depth) {
+            if (const QWindow *own = qtWindow(window)) {
+                while (own->parent())
+                    own = own->parent();
+                return own->winId();
+            }
+            const auto pid = windowProperty(window, m_netWmPid, XCB_ATOM_CARDINAL);
+            if (pid && qint64(*pid) == QCoreApplication::applicationPid())
+                return window;
+            window = parentOf(window);
+        }
+        return 0;
+    }
+
+    static const QWindow *qtWindow(xcb_window_t window)
     {
         const auto windows = QGuiApplication::allWindows();
         for (const QWindow *own : windows) {
             if (own->handle() && own->winId() == window)
-                return true;
+                return own;
         }
-        const auto pid = windowProperty(window, m_netWmPid, XCB_ATOM_CARDINAL);
-        return pid && qint64(*pid) == QCoreApplication::applicationPid();
+        return nullptr;
     }
 
     xcb_connection_t *m_connection;
     xcb_window_t m_root;
     xcb_atom_t m_netActiveWindow = XCB_ATOM_NONE;
     xcb_atom_t m_netWmPid = XCB_ATOM_NONE;
+    xcb_atom_t m_wmState = XCB_ATOM_NONE;
+    xcb_atom_t m_netSupportingWmCheck = XCB_ATOM_NONE;
+    bool m_grabbed = false;
 };
 
 } // namespace

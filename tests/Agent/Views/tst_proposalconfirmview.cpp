@@ -207,6 +207,22 @@ private Q_SLOTS:
         QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-long-title-edited.png"_qs));
     }
 
+    // A chip chosen from the keyboard keeps it: Tab then goes on to the next chip.
+    void chosenChipKeepsTheKeyboard()
+    {
+        m_agent->draft.setProposals({m_agent->proposal(u"Купить молоко"_qs)});
+        show();
+        QPointer<QQuickItem> work = items(u"projectChip"_qs).at(1);
+        work->forceActiveFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        QCOMPARE(m_agent->draft.proposals().first().projectId, m_agent->project(u"Work"_qs));
+        QTRY_VERIFY(work && work->property("chosen").toBool());
+        QVERIFY(work->hasActiveFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QCOMPARE(m_window->activeFocusItem(), items(u"projectChip"_qs).at(2));
+    }
+
     void controlsReachTheDraftAndTheIsland()
     {
         const TaskProposal first = m_agent->proposal(u"Купить молоко"_qs);
