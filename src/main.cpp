@@ -12,6 +12,7 @@
 #include "Platform/Process/QuitSignals.h"
 #include "Platform/Process/SingleInstance.h"
 #include "Settings/DesktopStyle.h"
+#include "Storage/AppPaths.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -36,6 +37,14 @@ const char *handedOverText(const QString &action)
     if (action == AppDelegate::OpenSettingsAction)
         return "Brimlet is already running; it opens Settings.\n";
     return "Brimlet is already running; its island was toggled.\n";
+}
+
+// The one instance per data folder: every launch on the same data meets at its lock.
+SingleInstance::Options instanceOptions()
+{
+    SingleInstance::Options options;
+    options.dataDirectory = AppPaths::applicationSupportDirectory();
+    return options;
 }
 
 } // namespace
@@ -74,10 +83,10 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    SingleInstance instance;
     // The developer modes (demo stage, video export) run beside the user's Brimlet: they neither
     // hand their launch over to it nor take the requests of later launches.
     const bool developerMode = AppDelegate::developerModeRequested();
+    SingleInstance instance(developerMode ? SingleInstance::Options {} : instanceOptions());
     if (!developerMode && instance.claim() == SingleInstance::Role::Secondary) {
         const QString action = request.actionForRunningInstance();
         if (!instance.sendAction(action)) {
