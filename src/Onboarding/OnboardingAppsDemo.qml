@@ -204,6 +204,8 @@ Item {
 
             NotchShape {
                 anchors.fill: parent
+                // drawn at each frame's size: the scene's clock alone says what a frame shows
+                waitsToSettle: false
                 topRadius: demo.topRadius
                 bottomRadius: 24
                 insetAmount: 0

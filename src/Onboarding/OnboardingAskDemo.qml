@@ -32,6 +32,8 @@ Item {
 
             NotchShape {
                 anchors.fill: parent
+                // drawn at each frame's size: the scene's clock alone says what a frame shows
+                waitsToSettle: false
                 topRadius: demo.topRadius
                 bottomRadius: demo.bottomRadius
                 insetAmount: 0

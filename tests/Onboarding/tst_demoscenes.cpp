@@ -7,6 +7,7 @@
 
 #include "Screenshot.h"
 
+#include <QCryptographicHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -384,6 +385,53 @@ private Q_SLOTS:
         const QImage twice = stepped->renderAt(at(moment));
         QVERIFY(!once.isNull());
         QCOMPARE(once, twice);
+    }
+
+    // Every frame of a 30 fps recording is what the scene's clock says, however fast the frames
+    // are drawn: once as fast as they can be, once with real time passing between them (as on a
+    // screen, where Qt's timers fire between frames), the two give the same pixels frame by
+    // frame.
+    void framesFollowTheSceneClockAlone_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<double>("from"); // seconds: the stretch compared frame by frame
+        QTest::addColumn<double>("to");
+        // the island's outline creeping to the end of its springs
+        QTest::newRow("island opening") << u"OnboardingIslandDemo.qml"_qs << 2.6 << 4.2;
+        QTest::newRow("apps island growing") << u"OnboardingAppsDemo.qml"_qs << 12.0 << 13.4;
+    }
+
+    void framesFollowTheSceneClockAlone()
+    {
+        QFETCH(QString, file);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        // a little more than an island surface waits for its changes to settle
+        constexpr int pause = 130;
+        const auto record = [&](bool paced) {
+            QList<QByteArray> digests;
+            const auto renderer = open(file);
+            if (!renderer)
+                return digests;
+            for (int frame = 0; frame <= int(to * 30); ++frame) {
+                const QImage image = renderer->renderAt(DemoTime(frame * 1000000LL / 30));
+                if (frame < int(from * 30))
+                    continue;
+                digests << QCryptographicHash::hash(
+                    QByteArrayView(image.constBits(), image.sizeInBytes()),
+                    QCryptographicHash::Sha256);
+                if (paced)
+                    QTest::qWait(pause);
+            }
+            return digests;
+        };
+        const QList<QByteArray> fast = record(false);
+        const QList<QByteArray> paced = record(true);
+        QVERIFY(!fast.isEmpty());
+        QCOMPARE(paced.size(), fast.size());
+        for (qsizetype i = 0; i < fast.size(); ++i)
+            QVERIFY2(fast[i] == paced[i],
+                     qPrintable(u"frame %1 differs"_qs.arg(int(from * 30) + i)));
     }
 
     void stageSizeDesktops()
