@@ -5,6 +5,7 @@
 #include "Onboarding/Scenes/OnboardingSettingsDemoModel.h"
 #include "Onboarding/Scenes/OnboardingTasksDemoModel.h"
 
+#include "FakeClock.h"
 #include "Screenshot.h"
 
 #include <QCryptographicHash>
@@ -318,6 +319,27 @@ private Q_SLOTS:
         QCOMPARE(model->phase(), Phase::Claude);
         QCOMPARE(model->timerSeconds(), 2699);
         QCOMPARE(model->variantIndex(), 0);
+    }
+
+    // The demo desktop's clock: a fixed moment where a picture must repeat, the current time
+    // where the user watches (the onboarding window); either runs on with the scene.
+    void desktopClock()
+    {
+        OnboardingIslandDemoModel fixed;
+        fixed.start();
+        QCOMPARE(fixed.clockText(), QLocale().toString(DemoScene::clockOrigin(), u"ddd H:mm"_qs));
+        fixed.advanceTo(at(61));
+        QCOMPARE(fixed.clockText(),
+                 QLocale().toString(DemoScene::clockOrigin().addSecs(61), u"ddd H:mm"_qs));
+
+        ScopedFakeClock clock(QDateTime(QDate(2026, 3, 5), QTime(18, 7, 30)));
+        OnboardingIslandDemoModel current;
+        current.start();
+        current.advanceTo(at(10)); // the onboarding's card shows it from its first frame on
+        current.setShowsCurrentTime(true);
+        QCOMPARE(current.clockText(), QLocale().toString(clock.now(), u"ddd H:mm"_qs));
+        current.advanceTo(at(10 + 30));
+        QCOMPARE(current.clockText(), QLocale().toString(clock.now().addSecs(30), u"ddd H:mm"_qs));
     }
 
     void appsSceneStopsAtItsNextCheck()
