@@ -230,6 +230,7 @@ Item {
                 // what the phase shows, below the wing bar
                 Item {
                     id: phaseArea
+                    objectName: "phaseArea"
                     x: root.inset
                     y: demo.notchBand
                     width: content.width - 2 * root.inset
@@ -259,6 +260,8 @@ Item {
                             running: demo.timerRunning
                             selectedPreset: 45
                             ringProgress: demo.ringProgress
+                            previousTimeText: demo.previousTimeText
+                            timeRoll: demo.timeRoll
                         }
                     }
 
@@ -269,6 +272,7 @@ Item {
 
                         OnboardingAppsGalleryPage {
                             width: parent.width
+                            room: parent.height
                             scene: demo
                             variant: demo.variantFrom
                             opacity: 1 - demo.variantMix
@@ -276,6 +280,7 @@ Item {
                         }
                         OnboardingAppsGalleryPage {
                             width: parent.width
+                            room: parent.height
                             scene: demo
                             variant: demo.variantIndex
                             opacity: demo.variantMix

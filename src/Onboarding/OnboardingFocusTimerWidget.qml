@@ -13,6 +13,10 @@ OnboardingMiniAppCard {
     readonly property double progress: OnboardingWidgetTexts.timerProgress(seconds, selectedPreset)
     // the ring as it moves; the scene animates it
     property real ringProgress: progress
+    // the time as its digits roll from the count before; the scene moves the roll
+    readonly property string timeText: OnboardingWidgetTexts.timeText(seconds)
+    property string previousTimeText: timeText
+    property real timeRoll: 1
 
     component DemoPresetChip: DemoCapsuleLabel {
         property int minutes
@@ -56,12 +60,47 @@ OnboardingMiniAppCard {
                     font: IslandStyle.rowMeta
                     color: IslandStyle.secondary
                 }
-                Text {
-                    text: OnboardingWidgetTexts.timeText(widget.seconds)
-                    textFormat: Text.PlainText
-                    color: IslandStyle.primary
-                    font.pixelSize: 30
-                    font.weight: Font.DemiBold
+                // each character in a cell of its own, every digit as wide as the others: a digit
+                // that changes leaves upwards as the next comes in from below
+                Row {
+                    id: timeRow
+                    objectName: "timeText"
+                    readonly property font timeFont: Qt.font({pixelSize: 30, weight: Font.DemiBold})
+
+                    FontMetrics {
+                        id: timeMetrics
+                        font: timeRow.timeFont
+                    }
+                    Repeater {
+                        model: OnboardingWidgetTexts.rollingCharacters(widget.previousTimeText,
+                                                                       widget.timeText)
+                        Item {
+                            id: cell
+                            required property var modelData
+                            readonly property real roll: modelData.rolls ? widget.timeRoll : 1
+                            width: modelData.digit ? timeMetrics.advanceWidth("0")
+                                                   : timeMetrics.advanceWidth(modelData.to)
+                            height: timeMetrics.height
+                            clip: modelData.rolls
+                            Text {
+                                visible: cell.modelData.rolls && cell.roll < 1
+                                y: -cell.roll * cell.height
+                                opacity: 1 - cell.roll
+                                text: cell.modelData.from
+                                textFormat: Text.PlainText
+                                color: IslandStyle.primary
+                                font: timeRow.timeFont
+                            }
+                            Text {
+                                y: (1 - cell.roll) * cell.height
+                                opacity: cell.roll
+                                text: cell.modelData.to
+                                textFormat: Text.PlainText
+                                color: IslandStyle.primary
+                                font: timeRow.timeFont
+                            }
+                        }
+                    }
                 }
             }
             DemoCapsuleLabel {
