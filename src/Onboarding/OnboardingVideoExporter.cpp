@@ -9,10 +9,10 @@
 
 #include <QCoroTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QQuickWindow>
-#include <QFile>
 
 namespace {
 

@@ -20,8 +20,7 @@ struct Run
 // The program as a launch without any display runs it: no X or Wayland display, no platform
 // chosen, and a session bus that cannot be reached, with its data in `dataHome`. Events are
 // served meanwhile (an instance of this process may answer the launch).
-Run runWithoutDisplay(const QString &program, const QStringList &arguments,
-                      const QString &dataHome)
+Run runWithoutDisplay(const QString &program, const QStringList &arguments, const QString &dataHome)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -79,8 +78,10 @@ private Q_SLOTS:
                                                 << "toggleIsland";
         // before the GUI takes its own options, they are unknown: help is answered anyway
         QTest::newRow("help beside a GUI option")
-            << QStringList {"-platform", "offscreen", "--help"} << help << "" << "toggleIsland";
-        QTest::newRow("version") << QStringList {"--version"} << version << "" << "toggleIsland";
+            << QStringList {"-platform", "offscreen", "--help"} << help << ""
+            << "toggleIsland";
+        QTest::newRow("version") << QStringList {"--version"} << version << ""
+                                 << "toggleIsland";
     }
 
     void parse()
@@ -112,13 +113,16 @@ private Q_SLOTS:
 
         const QString why = u"without a display (neither DISPLAY nor WAYLAND_DISPLAY is set), "
                             "and no running Brimlet could take the request.\n"_qs;
-        QTest::newRow("help") << QStringList {"--help"} << 0 << "Usage: " << "";
-        QTest::newRow("version") << QStringList {"--version"} << 0 << "Brimlet " << "";
+        QTest::newRow("help") << QStringList {"--help"} << 0 << "Usage: "
+                              << "";
+        QTest::newRow("version") << QStringList {"--version"} << 0 << "Brimlet "
+                                 << "";
         QTest::newRow("settings") << QStringList {"--settings"} << 1 << ""
                                   << "brimlet: cannot open Settings " + why;
         QTest::newRow("toggle") << QStringList {"--toggle-island"} << 1 << ""
                                 << "brimlet: cannot toggle the island " + why;
-        QTest::newRow("plain start") << QStringList {} << 1 << "" << "brimlet: cannot start " + why;
+        QTest::newRow("plain start") << QStringList {} << 1 << ""
+                                     << "brimlet: cannot start " + why;
         QTest::newRow("a wrong option") << QStringList {"--setings"} << 2 << ""
                                         << "brimlet: Unknown option 'setings'.\n";
     }

@@ -368,10 +368,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("rolls"); // per character of the longer text: r rolls, - stays
 
-        QTest::newRow("a second") << "33:00" << "32:59" << "-r-rr";
-        QTest::newRow("unchanged") << "32:59" << "32:59" << "-----";
-        QTest::newRow("a digit fewer") << "10:00" << "9:59" << "rr-rr";
-        QTest::newRow("a digit more") << "9:59" << "10:00" << "rr-rr";
+        QTest::newRow("a second") << "33:00"
+                                  << "32:59"
+                                  << "-r-rr";
+        QTest::newRow("unchanged") << "32:59"
+                                   << "32:59"
+                                   << "-----";
+        QTest::newRow("a digit fewer") << "10:00"
+                                       << "9:59"
+                                       << "rr-rr";
+        QTest::newRow("a digit more") << "9:59"
+                                      << "10:00"
+                                      << "rr-rr";
     }
 
     void rollingCharacters()
@@ -410,8 +418,8 @@ private Q_SLOTS:
         for (const auto &[moment, title] : gallery) {
             renderer->renderAt(at(moment));
             int footers = 0;
-            for (QQuickItem *footer : renderer->root()->findChildren<QQuickItem *>(
-                     u"galleryFooter"_qs)) {
+            for (QQuickItem *footer :
+                 renderer->root()->findChildren<QQuickItem *>(u"galleryFooter"_qs)) {
                 if (!footer->isVisible() || footer->parentItem()->opacity() < 1)
                     continue;
                 ++footers;

@@ -218,11 +218,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("found"); // what stands at the folder's name beforehand
         QTest::addColumn<QString>("refusal");
 
-        QTest::newRow("nothing") << "nothing" << "";
-        QTest::newRow("the user's own, open to others") << "open" << "";
-        QTest::newRow("a link to another folder") << "link" << "it is a symbolic link";
-        QTest::newRow("a file") << "file" << "it is not a folder";
-        QTest::newRow("another user's folder") << "foreign" << "it belongs to another user";
+        QTest::newRow("nothing") << "nothing"
+                                 << "";
+        QTest::newRow("the user's own, open to others") << "open"
+                                                        << "";
+        QTest::newRow("a link to another folder") << "link"
+                                                  << "it is a symbolic link";
+        QTest::newRow("a file") << "file"
+                                << "it is not a folder";
+        QTest::newRow("another user's folder") << "foreign"
+                                               << "it belongs to another user";
     }
 
     void defaultFolderIsTheUsersAlone()
@@ -235,9 +240,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(other));
         if (found == u"open"_qs) {
             QVERIFY(QDir().mkpath(folder));
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner
-                                                      | QFile::ExeOwner | QFile::ReadOther
-                                                      | QFile::ExeOther));
+            QVERIFY(QFile::setPermissions(folder,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                              | QFile::ReadOther | QFile::ExeOther));
         } else if (found == u"link"_qs) {
             QVERIFY(QFile::link(other, folder));
         } else if (found == u"file"_qs) {
@@ -265,9 +270,10 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(status, 1);
-        QCOMPARE(lines, QStringList {u"OnboardingVideoExporter: will not write into %1: %2. Set "
-                                     "BRIMLET_EXPORT_DIR to a folder of your own."_qs
-                                         .arg(folder, refusal)});
+        QCOMPARE(
+            lines,
+            QStringList {u"OnboardingVideoExporter: will not write into %1: %2. Set "
+                         "BRIMLET_EXPORT_DIR to a folder of your own."_qs.arg(folder, refusal)});
         QVERIFY(entries(other).isEmpty());
         if (found == u"foreign"_qs)
             QVERIFY(entries(folder).isEmpty());

@@ -26,8 +26,8 @@ class IslandCanvasItem : public QQuickItem
     // before it is drawn. An item of a scene drawn at chosen moments of the scene's own clock
     // draws every change at once instead: a wait in real time would end at whichever frame the
     // drawing happened to have reached, and the same moment would not always look the same.
-    Q_PROPERTY(bool waitsToSettle READ waitsToSettle WRITE setWaitsToSettle NOTIFY
-                   waitsToSettleChanged)
+    Q_PROPERTY(
+        bool waitsToSettle READ waitsToSettle WRITE setWaitsToSettle NOTIFY waitsToSettleChanged)
 
 public:
     explicit IslandCanvasItem(QQuickItem *parent = nullptr);

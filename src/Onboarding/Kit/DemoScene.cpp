@@ -75,8 +75,8 @@ void DemoScene::setShowsCurrentTime(bool shows)
     m_showsCurrentTime = shows;
     // the current time at the scene's moment now: it runs on with the scene's clock, which
     // follows real time while the scene plays on screen
-    m_clockStart = shows ? Clock::shared().now().addMSecs(-inMilliseconds(m_time).count())
-                         : clockOrigin();
+    m_clockStart
+        = shows ? Clock::shared().now().addMSecs(-inMilliseconds(m_time).count()) : clockOrigin();
     m_touched = true;
     refresh();
 }

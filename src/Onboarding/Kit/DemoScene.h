@@ -32,8 +32,8 @@ class DemoScene : public QObject
     Q_PROPERTY(QString clockText READ clockText NOTIFY frameChanged)
     // true: the desktop's clock shows the current date and time (and runs on with the scene);
     // false: it starts at clockOrigin(), as recordings and tests want, so a picture repeats
-    Q_PROPERTY(bool showsCurrentTime READ showsCurrentTime WRITE setShowsCurrentTime NOTIFY
-                   frameChanged)
+    Q_PROPERTY(
+        bool showsCurrentTime READ showsCurrentTime WRITE setShowsCurrentTime NOTIFY frameChanged)
 
 public:
     ~DemoScene() override;

@@ -132,7 +132,7 @@ QString OnboardingAppsDemoModel::timeText() const
 QString OnboardingAppsDemoModel::previousTimeText() const
 {
     return OnboardingWidgetTexts::timeText(m_timeRoll.shown() < 1 ? m_previousTimerSeconds
-                                                                   : m_timerSeconds);
+                                                                  : m_timerSeconds);
 }
 
 void OnboardingAppsDemoModel::tick()

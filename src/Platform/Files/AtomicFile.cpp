@@ -8,10 +8,10 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcFiles, "app.brimlet.Files")
 
@@ -150,8 +150,8 @@ StagedWrite::StagedWrite(const QString &path, Privacy privacy, Links links)
 
     // lstat: a link that is to be replaced says nothing about the file that takes its place
     struct stat existing = {};
-    const bool exists = ::lstat(nativePath(m_target).constData(), &existing) == 0
-        && S_ISREG(existing.st_mode);
+    const bool exists
+        = ::lstat(nativePath(m_target).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     // The temporary file is owner-only from its first byte; a shared file takes its final mode
     // below, before it is renamed into place.
     const mode_t createMode = isPrivate || exists ? PrivateFileMode : 0666;

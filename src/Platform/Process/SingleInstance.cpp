@@ -174,8 +174,9 @@ SingleInstance::LockClaim SingleInstance::claimLockFile()
 {
     const QString folder = m_options.dataDirectory;
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        qCWarning(lcSingleInstance, "Brimlet: cannot create the data folder %s for the instance "
-                                    "lock.",
+        qCWarning(lcSingleInstance,
+                  "Brimlet: cannot create the data folder %s for the instance "
+                  "lock.",
                   qPrintable(folder));
         return LockClaim::Unusable;
     }

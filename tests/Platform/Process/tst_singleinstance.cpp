@@ -130,12 +130,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("secondData");
         QTest::addColumn<bool>("secondRuns");
 
-        QTest::newRow("same data, same runtime folder") << "a" << "a" << "same" << false;
-        QTest::newRow("same data, another runtime folder") << "a" << "b" << "same" << false;
-        QTest::newRow("same data, no runtime folder") << "a" << "" << "same" << false;
-        QTest::newRow("same data, first without a runtime folder") << "" << "b" << "same" << false;
-        QTest::newRow("same data through a link") << "a" << "b" << "link" << false;
-        QTest::newRow("other data, same runtime folder") << "a" << "a" << "other" << true;
+        QTest::newRow("same data, same runtime folder") << "a"
+                                                        << "a"
+                                                        << "same" << false;
+        QTest::newRow("same data, another runtime folder") << "a"
+                                                           << "b"
+                                                           << "same" << false;
+        QTest::newRow("same data, no runtime folder") << "a"
+                                                      << ""
+                                                      << "same" << false;
+        QTest::newRow("same data, first without a runtime folder") << ""
+                                                                   << "b"
+                                                                   << "same" << false;
+        QTest::newRow("same data through a link") << "a"
+                                                  << "b"
+                                                  << "link" << false;
+        QTest::newRow("other data, same runtime folder") << "a"
+                                                         << "a"
+                                                         << "other" << true;
     }
 
     void oneInstancePerDataFolder()
