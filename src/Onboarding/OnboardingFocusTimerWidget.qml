@@ -63,25 +63,24 @@ OnboardingMiniAppCard {
                 // each character in a cell of its own, every digit as wide as the others: a digit
                 // that changes leaves upwards as the next comes in from below
                 Row {
-                    id: timeRow
                     objectName: "timeText"
-                    readonly property font timeFont: Qt.font({pixelSize: 30, weight: Font.DemiBold})
 
-                    FontMetrics {
-                        id: timeMetrics
-                        font: timeRow.timeFont
-                    }
                     Repeater {
                         model: OnboardingWidgetTexts.rollingCharacters(widget.previousTimeText,
                                                                        widget.timeText)
                         Item {
                             id: cell
                             required property var modelData
-                            readonly property real roll: modelData.rolls ? widget.timeRoll : 1
-                            width: modelData.digit ? timeMetrics.advanceWidth("0")
-                                                   : timeMetrics.advanceWidth(modelData.to)
-                            height: timeMetrics.height
-                            clip: modelData.rolls
+                            readonly property real roll: cell.modelData.rolls ? widget.timeRoll : 1
+                            width: cell.modelData.digit ? metrics.advanceWidth("0")
+                                                        : metrics.advanceWidth(cell.modelData.to)
+                            height: metrics.height
+                            clip: cell.modelData.rolls
+                            FontMetrics {
+                                id: metrics
+                                font.pixelSize: 30
+                                font.weight: Font.DemiBold
+                            }
                             Text {
                                 visible: cell.modelData.rolls && cell.roll < 1
                                 y: -cell.roll * cell.height
@@ -89,7 +88,8 @@ OnboardingMiniAppCard {
                                 text: cell.modelData.from
                                 textFormat: Text.PlainText
                                 color: IslandStyle.primary
-                                font: timeRow.timeFont
+                                font.pixelSize: 30
+                                font.weight: Font.DemiBold
                             }
                             Text {
                                 y: (1 - cell.roll) * cell.height
@@ -97,7 +97,8 @@ OnboardingMiniAppCard {
                                 text: cell.modelData.to
                                 textFormat: Text.PlainText
                                 color: IslandStyle.primary
-                                font: timeRow.timeFont
+                                font.pixelSize: 30
+                                font.weight: Font.DemiBold
                             }
                         }
                     }
