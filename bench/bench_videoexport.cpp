@@ -59,7 +59,7 @@ void BM_ExportAll(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         const int status = awaitTask(OnboardingVideoExporter::exportAll(
-            folder.path(), slides, OnboardingVideoExporter::systemEncoder(),
+            {folder.path()}, slides, OnboardingVideoExporter::systemEncoder(),
             [](const QString &) {}));
         if (status != 0) {
             state.SkipWithError("a slide failed");

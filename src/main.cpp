@@ -1,10 +1,12 @@
 #include "App/AppDelegate.h"
 #include "App/LaunchRequest.h"
 #include "App/QuorvelApp.h"
+#include "App/SecondLaunch.h"
 #include "App/StartupProbe.h"
 #include "BrimletBuild.h"
 #include "Notch/NotchPanel.h"
 #include "Platform/Desktop/DesktopColorScheme.h"
+#include "Platform/Desktop/DisplayAvailability.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Process/Environment.h"
 #include "Platform/Input/GlobalHotkey.h"
@@ -12,11 +14,13 @@
 #include "Platform/Process/QuitSignals.h"
 #include "Platform/Process/SingleInstance.h"
 #include "Settings/DesktopStyle.h"
+#include "Storage/AppPaths.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <optional>
 
 void brimletImportQmlPlugins();
 
@@ -30,12 +34,66 @@ void preferX11()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-// What a second launch tells its user once the running Brimlet took the request.
-const char *handedOverText(const QString &action)
+void setIdentity()
 {
-    if (action == AppDelegate::OpenSettingsAction)
-        return "Brimlet is already running; it opens Settings.\n";
-    return "Brimlet is already running; its island was toggled.\n";
+    QCoreApplication::setApplicationName(QStringLiteral("Brimlet"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Brimlet"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRIMLET_VERSION));
+}
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// The one instance per data folder: every launch on the same data meets at its lock.
+SingleInstance::Options instanceOptions()
+{
+    SingleInstance::Options options;
+    options.dataDirectory = AppPaths::applicationSupportDirectory();
+    return options;
+}
+
+// Help, the version or what is wrong with the command line: the launch ends here.
+std::optional<int> answerAtOnce(const LaunchRequest &request)
+{
+    switch (request.kind) {
+    case LaunchRequest::Kind::Run:
+        return std::nullopt;
+    case LaunchRequest::Kind::Help:
+    case LaunchRequest::Kind::Version:
+        std::fputs(qPrintable(request.text), stdout);
+        return 0;
+    case LaunchRequest::Kind::Error:
+        std::fprintf(stderr, "brimlet: %s\nTry 'brimlet --help'.\n", qPrintable(request.text));
+        return 2;
+    }
+    return std::nullopt;
+}
+
+int finish(const SecondLaunch::Outcome &outcome)
+{
+    std::fputs(qPrintable(outcome.message), stderr);
+    return outcome.exitCode;
+}
+
+// A launch that asks only for help or the version, or that has no display to show anything
+// on: answered by a core application, so the window system is never touched (Qt would end the
+// program without a word where it cannot reach one).
+int answerWithoutWindow(int argc, char *argv[], const QString &missingDisplay)
+{
+    QCoreApplication core(argc, argv);
+    const LaunchRequest request = LaunchRequest::parse(QCoreApplication::arguments());
+    if (const std::optional<int> status = answerAtOnce(request))
+        return *status;
+    // the developer modes never hand their launch to the user's Brimlet
+    if (AppDelegate::developerModeRequested())
+        return finish(SecondLaunch::cannotRun(request, missingDisplay));
+    SingleInstance instance(instanceOptions());
+    return finish(SecondLaunch::withoutDisplay(request, missingDisplay, instance));
 }
 
 } // namespace
@@ -49,44 +107,31 @@ int main(int argc, char *argv[])
     if (probing)
         StartupProbe::beginPhases(sinceMain);
     preferX11();
+    setIdentity();
+    const QStringList arguments = argumentsOf(argc, argv);
+    const QString missingDisplay = DisplayAvailability::missingDisplay(arguments);
+    if (!missingDisplay.isEmpty() || LaunchRequest::needsNoWindow(arguments))
+        return answerWithoutWindow(argc, argv, missingDisplay);
 
     QElapsedTimer applicationTimer;
     applicationTimer.start();
     QGuiApplication app(argc, argv);
     const qint64 applicationMicros = applicationTimer.nsecsElapsed() / 1000;
     StartupProbe::mark("application");
-    QGuiApplication::setApplicationName(QStringLiteral("Brimlet"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Brimlet"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(BRIMLET_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.brimlet.Brimlet"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
+    // Qt's own options (-platform …) are taken by the application object by now.
     const LaunchRequest request = LaunchRequest::parse(QCoreApplication::arguments());
-    switch (request.kind) {
-    case LaunchRequest::Kind::Run:
-        break;
-    case LaunchRequest::Kind::Help:
-    case LaunchRequest::Kind::Version:
-        std::fputs(qPrintable(request.text), stdout);
-        return 0;
-    case LaunchRequest::Kind::Error:
-        std::fprintf(stderr, "brimlet: %s\nTry 'brimlet --help'.\n", qPrintable(request.text));
-        return 2;
-    }
+    if (const std::optional<int> status = answerAtOnce(request))
+        return *status;
 
-    SingleInstance instance;
     // The developer modes (demo stage, video export) run beside the user's Brimlet: they neither
     // hand their launch over to it nor take the requests of later launches.
     const bool developerMode = AppDelegate::developerModeRequested();
-    if (!developerMode && instance.claim() == SingleInstance::Role::Secondary) {
-        const QString action = request.actionForRunningInstance();
-        if (!instance.sendAction(action)) {
-            std::fputs("Brimlet is already running but did not answer.\n", stderr);
-            return 1;
-        }
-        std::fputs(handedOverText(action), stderr);
-        return 0;
-    }
+    SingleInstance instance(developerMode ? SingleInstance::Options {} : instanceOptions());
+    if (!developerMode && instance.claim() == SingleInstance::Role::Secondary)
+        return finish(SecondLaunch::handOver(instance, request.actionForRunningInstance()));
 
     StartupProbe::mark("instance");
     // The desktop's motion setting is asked of the desktop portal now: it has answered by the time

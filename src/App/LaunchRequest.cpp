@@ -21,12 +21,11 @@ LaunchRequest LaunchRequest::parse(const QStringList &arguments)
     parser.addOption(toggle);
 
     LaunchRequest request;
-    if (!parser.parse(arguments)) {
-        request.kind = Kind::Error;
-        request.text = parser.errorText();
-        return request;
-    }
-    if (parser.isSet(help)) {
+    // Help and the version are answered whatever else the line holds: a launch that asks for
+    // them starts nothing, and the option Qt's own GUI takes (-platform …) is unknown here when
+    // they are answered before the GUI starts.
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         request.kind = Kind::Help;
         request.text = parser.helpText();
         return request;
@@ -35,6 +34,11 @@ LaunchRequest LaunchRequest::parse(const QStringList &arguments)
         request.kind = Kind::Version;
         request.text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                      QCoreApplication::applicationVersion());
+        return request;
+    }
+    if (!parsed) {
+        request.kind = Kind::Error;
+        request.text = parser.errorText();
         return request;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -53,6 +57,12 @@ LaunchRequest LaunchRequest::parse(const QStringList &arguments)
     else if (parser.isSet(toggle))
         request.action = GlobalHotkey::ToggleIsland;
     return request;
+}
+
+bool LaunchRequest::needsNoWindow(const QStringList &arguments)
+{
+    const Kind kind = parse(arguments).kind;
+    return kind == Kind::Help || kind == Kind::Version;
 }
 
 QString LaunchRequest::actionForRunningInstance() const

@@ -22,6 +22,9 @@ struct LaunchRequest
     QString text;
 
     static LaunchRequest parse(const QStringList &arguments);
+    // Whether the command line asks only for what needs no window (--help, --version): then
+    // it is answered before the GUI starts, with a display or without.
+    static bool needsNoWindow(const QStringList &arguments);
 
     // What a second launch hands to the running program: the action asked for, else the toggle.
     QString actionForRunningInstance() const;

@@ -10,10 +10,13 @@ Item {
     // false: the scene's clock is moved by its owner (recording, tests) instead of real time
     property bool live: true
     readonly property OnboardingAppsDemoModel scene: demo
+    // the desktop's clock shows the current time, not the recordings' fixed moment
+    property bool showsCurrentTime: false
     readonly property real inset: demo.askInset
 
     OnboardingAppsDemoModel {
         id: demo
+        showsCurrentTime: root.showsCurrentTime
     }
 
     Component.onCompleted: live ? demo.play() : demo.start()
@@ -204,6 +207,8 @@ Item {
 
             NotchShape {
                 anchors.fill: parent
+                // drawn at each frame's size: the scene's clock alone says what a frame shows
+                waitsToSettle: false
                 topRadius: demo.topRadius
                 bottomRadius: 24
                 insetAmount: 0
@@ -225,6 +230,7 @@ Item {
                 // what the phase shows, below the wing bar
                 Item {
                     id: phaseArea
+                    objectName: "phaseArea"
                     x: root.inset
                     y: demo.notchBand
                     width: content.width - 2 * root.inset
@@ -254,6 +260,8 @@ Item {
                             running: demo.timerRunning
                             selectedPreset: 45
                             ringProgress: demo.ringProgress
+                            previousTimeText: demo.previousTimeText
+                            timeRoll: demo.timeRoll
                         }
                     }
 
@@ -264,6 +272,7 @@ Item {
 
                         OnboardingAppsGalleryPage {
                             width: parent.width
+                            room: parent.height
                             scene: demo
                             variant: demo.variantFrom
                             opacity: 1 - demo.variantMix
@@ -271,6 +280,7 @@ Item {
                         }
                         OnboardingAppsGalleryPage {
                             width: parent.width
+                            room: parent.height
                             scene: demo
                             variant: demo.variantIndex
                             opacity: demo.variantMix

@@ -11,9 +11,12 @@ Item {
     // false: the scene's clock is moved by its owner (recording, tests) instead of real time
     property bool live: true
     readonly property OnboardingAskDemoModel scene: demo
+    // the desktop's clock shows the current time, not the recordings' fixed moment
+    property bool showsCurrentTime: false
 
     OnboardingAskDemoModel {
         id: demo
+        showsCurrentTime: root.showsCurrentTime
     }
 
     Component.onCompleted: live ? demo.play() : demo.start()
@@ -32,6 +35,8 @@ Item {
 
             NotchShape {
                 anchors.fill: parent
+                // drawn at each frame's size: the scene's clock alone says what a frame shows
+                waitsToSettle: false
                 topRadius: demo.topRadius
                 bottomRadius: demo.bottomRadius
                 insetAmount: 0

@@ -13,6 +13,10 @@ OnboardingMiniAppCard {
     readonly property double progress: OnboardingWidgetTexts.timerProgress(seconds, selectedPreset)
     // the ring as it moves; the scene animates it
     property real ringProgress: progress
+    // the time as its digits roll from the count before; the scene moves the roll
+    readonly property string timeText: OnboardingWidgetTexts.timeText(seconds)
+    property string previousTimeText: timeText
+    property real timeRoll: 1
 
     component DemoPresetChip: DemoCapsuleLabel {
         property int minutes
@@ -56,12 +60,48 @@ OnboardingMiniAppCard {
                     font: IslandStyle.rowMeta
                     color: IslandStyle.secondary
                 }
-                Text {
-                    text: OnboardingWidgetTexts.timeText(widget.seconds)
-                    textFormat: Text.PlainText
-                    color: IslandStyle.primary
-                    font.pixelSize: 30
-                    font.weight: Font.DemiBold
+                // each character in a cell of its own, every digit as wide as the others: a digit
+                // that changes leaves upwards as the next comes in from below
+                Row {
+                    objectName: "timeText"
+
+                    Repeater {
+                        model: OnboardingWidgetTexts.rollingCharacters(widget.previousTimeText,
+                                                                       widget.timeText)
+                        Item {
+                            id: cell
+                            required property var modelData
+                            readonly property real roll: cell.modelData.rolls ? widget.timeRoll : 1
+                            width: cell.modelData.digit ? metrics.advanceWidth("0")
+                                                        : metrics.advanceWidth(cell.modelData.to)
+                            height: metrics.height
+                            clip: cell.modelData.rolls
+                            FontMetrics {
+                                id: metrics
+                                font.pixelSize: 30
+                                font.weight: Font.DemiBold
+                            }
+                            Text {
+                                visible: cell.modelData.rolls && cell.roll < 1
+                                y: -cell.roll * cell.height
+                                opacity: 1 - cell.roll
+                                text: cell.modelData.from
+                                textFormat: Text.PlainText
+                                color: IslandStyle.primary
+                                font.pixelSize: 30
+                                font.weight: Font.DemiBold
+                            }
+                            Text {
+                                y: (1 - cell.roll) * cell.height
+                                opacity: cell.roll
+                                text: cell.modelData.to
+                                textFormat: Text.PlainText
+                                color: IslandStyle.primary
+                                font.pixelSize: 30
+                                font.weight: Font.DemiBold
+                            }
+                        }
+                    }
                 }
             }
             DemoCapsuleLabel {

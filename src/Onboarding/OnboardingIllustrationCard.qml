@@ -2,7 +2,8 @@ import QtQuick
 import Brimlet.Onboarding
 
 // The framed live picture of an onboarding page: the page's demo scene on its mock desktop, 380
-// points high, with a thin light rim and a soft shadow. Every card starts its scene afresh.
+// points high, with a thin light rim and a soft shadow. Every card starts its scene afresh, its
+// desktop's clock showing the current time.
 Item {
     id: card
 
@@ -55,22 +56,32 @@ Item {
 
     Component {
         id: islandScene
-        OnboardingIslandDemo {}
+        OnboardingIslandDemo {
+            showsCurrentTime: true
+        }
     }
     Component {
         id: askScene
-        OnboardingAskDemo {}
+        OnboardingAskDemo {
+            showsCurrentTime: true
+        }
     }
     Component {
         id: tasksScene
-        OnboardingTasksDemo {}
+        OnboardingTasksDemo {
+            showsCurrentTime: true
+        }
     }
     Component {
         id: appsScene
-        OnboardingAppsDemo {}
+        OnboardingAppsDemo {
+            showsCurrentTime: true
+        }
     }
     Component {
         id: readyScene
-        OnboardingSettingsDemo {}
+        OnboardingSettingsDemo {
+            showsCurrentTime: true
+        }
     }
 }

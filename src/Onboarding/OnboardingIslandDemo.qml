@@ -11,9 +11,12 @@ Item {
     property bool live: true
     property var keyHintKeys: ["Alt", "Space"]
     readonly property OnboardingIslandDemoModel scene: demo
+    // the desktop's clock shows the current time, not the recordings' fixed moment
+    property bool showsCurrentTime: false
 
     OnboardingIslandDemoModel {
         id: demo
+        showsCurrentTime: root.showsCurrentTime
     }
 
     Component.onCompleted: live ? demo.play() : demo.start()
@@ -37,6 +40,8 @@ Item {
 
             NotchShape {
                 anchors.fill: parent
+                // drawn at each frame's size: the scene's clock alone says what a frame shows
+                waitsToSettle: false
                 topRadius: demo.topRadius
                 bottomRadius: demo.bottomRadius
                 insetAmount: 0

@@ -9,11 +9,14 @@ Item {
     // false: the scene's clock is moved by its owner (tests) instead of real time
     property bool live: true
     readonly property OnboardingSettingsDemoModel scene: demo
+    // the desktop's clock shows the current time, not the recordings' fixed moment
+    property bool showsCurrentTime: false
     readonly property real p: demo.highlightProgress
     readonly property color accent: Qt.rgba(0.04, 0.52, 1.0, 1)
 
     OnboardingSettingsDemoModel {
         id: demo
+        showsCurrentTime: root.showsCurrentTime
     }
 
     Component.onCompleted: live ? demo.play() : demo.start()

@@ -3,15 +3,16 @@
 #include "Kit/DemoScene.h"
 #include "Kit/DemoSceneRenderer.h"
 
+#include "Platform/Files/AtomicFile.h"
 #include "Platform/Process/Environment.h"
 #include "Platform/Video/VideoEncoderPlugin.h"
 
 #include <QCoroTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QQuickWindow>
-#include <QSaveFile>
 
 namespace {
 
@@ -110,26 +111,27 @@ bool OnboardingVideoExporter::isRequested()
     return Environment::isSwitchOn("BRIMLET_EXPORT_ONBOARDING_VIDEOS");
 }
 
-QString OnboardingVideoExporter::outputFolder(const QString &exportDirectory,
-                                              const QString &currentDirectory,
-                                              const QString &temporaryDirectory)
+OnboardingVideoExporter::OutputFolder
+OnboardingVideoExporter::outputFolder(const QString &exportDirectory,
+                                      const QString &currentDirectory,
+                                      const QString &temporaryDirectory)
 {
     if (!exportDirectory.isEmpty())
-        return exportDirectory;
+        return {exportDirectory};
     const QDir current(currentDirectory);
     // any item there counts, a file or a dangling link included
     const QFileInfo site(current.filePath(QStringLiteral("Website/public")));
     if (site.exists() || site.isSymLink())
-        return current.filePath(QStringLiteral("Website/public/media/onboarding"));
-    return QDir(temporaryDirectory).filePath(QStringLiteral("brimlet-onboarding-videos"));
+        return {current.filePath(QStringLiteral("Website/public/media/onboarding"))};
+    return {QDir(temporaryDirectory).filePath(QStringLiteral("brimlet-onboarding-videos")), true};
 }
 
 QCoro::Task<int> OnboardingVideoExporter::exportAllIfRequested()
 {
     if (!isRequested())
         co_return 0;
-    const QString folder = outputFolder(qEnvironmentVariable("BRIMLET_EXPORT_DIR"),
-                                        QDir::currentPath(), QDir::tempPath());
+    const OutputFolder folder = outputFolder(qEnvironmentVariable("BRIMLET_EXPORT_DIR"),
+                                             QDir::currentPath(), QDir::tempPath());
     std::vector<std::pair<Slide, int>> slides;
     for (const Slide slide : OnboardingDemoStage::Slides)
         slides.emplace_back(slide, frameCount(slide));
@@ -137,13 +139,22 @@ QCoro::Task<int> OnboardingVideoExporter::exportAllIfRequested()
                                  &OnboardingDemoStage::printLine);
 }
 
-QCoro::Task<int> OnboardingVideoExporter::exportAll(QString folder,
+QCoro::Task<int> OnboardingVideoExporter::exportAll(OutputFolder folder,
                                                     std::vector<std::pair<Slide, int>> slides,
                                                     EncoderFactory encoder, Print print)
 {
-    // A folder that cannot be made shows as each slide failing to create its file.
-    QDir().mkpath(folder);
-    const QDir output(QFileInfo(folder).absoluteFilePath());
+    if (folder.privateToUser) {
+        if (const auto made = AtomicFile::ensureOwnPrivateDirectory(folder.path); !made) {
+            print(QStringLiteral("OnboardingVideoExporter: will not write into %1: %2. Set "
+                                 "BRIMLET_EXPORT_DIR to a folder of your own.")
+                      .arg(folder.path, made.error));
+            co_return 1;
+        }
+    } else {
+        // A folder that cannot be made shows as each slide failing to create its file.
+        QDir().mkpath(folder.path);
+    }
+    const QDir output(QFileInfo(folder.path).absoluteFilePath());
     print(QStringLiteral("OnboardingVideoExporter → %1 (demo-clock capture, square)")
               .arg(output.path()));
     bool failed = false;
@@ -176,9 +187,14 @@ QCoro::Task<std::optional<Error>> OnboardingVideoExporter::record(Recording reco
     if (!renderer.show())
         co_return Error::own(QStringLiteral("the scene's window did not come on screen"));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        co_return Error::own(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
+    // a video is no secret: it gets the usual permissions
+    AtomicFile::StagedWrite staged(path, AtomicFile::Privacy::Shared, AtomicFile::Links::Replace);
+    QFile file;
+    if (staged.fd() < 0
+        || !file.open(staged.fd(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                      QFileDevice::DontCloseHandle))
+        co_return Error::own(QStringLiteral("cannot create %1: %2")
+                                 .arg(path, staged.fd() < 0 ? staged.error() : file.errorString()));
     const std::unique_ptr<VideoEncoder> video = encoder();
     if (auto error = video->start(&file, {VideoSize, FramesPerSecond, BitRate, KeyFrameInterval}))
         co_return errorFrom(*error);
@@ -198,8 +214,9 @@ QCoro::Task<std::optional<Error>> OnboardingVideoExporter::record(Recording reco
         co_return Error::own(QStringLiteral("no frames captured"));
     if (auto error = video->finish())
         co_return errorFrom(*error);
-    if (!file.commit())
-        co_return Error::own(QStringLiteral("cannot save %1: %2").arg(path, file.errorString()));
+    file.close();
+    if (const AtomicFile::WriteResult saved = staged.commit(); !saved)
+        co_return Error::own(QStringLiteral("cannot save %1: %2").arg(path, saved.error));
     print(QStringLiteral("  frames written: %1/%2").arg(appended).arg(recording.frameCount));
     co_return std::nullopt;
 }

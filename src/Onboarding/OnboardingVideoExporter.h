@@ -21,7 +21,8 @@
 // the scene's own clock, not as real time passes: a recording shows every frame at its exact
 // moment, takes only as long as drawing and encoding do, and the same scenes always give the
 // same video. Each video is written to a temporary file beside its final name and takes that
-// name only once it is complete, so a failed recording leaves the previous video as it was.
+// name only once it is complete, so a failed recording leaves the previous video as it was; a
+// link at that name is replaced by the video, never written through.
 class OnboardingVideoExporter
 {
 public:
@@ -75,16 +76,26 @@ public:
 
     // Where the videos go: `exportDirectory` (BRIMLET_EXPORT_DIR) unless empty; else the web
     // site's media folder when the current folder holds the site ("Website/public"); else
-    // "brimlet-onboarding-videos" in the temporary folder.
-    static QString outputFolder(const QString &exportDirectory, const QString &currentDirectory,
-                                const QString &temporaryDirectory);
+    // "brimlet-onboarding-videos" in the temporary folder, which has to be the user's alone:
+    // another user may have made that name first.
+    struct OutputFolder
+    {
+        QString path;
+        bool privateToUser = false;
+    };
+    static OutputFolder outputFolder(const QString &exportDirectory,
+                                     const QString &currentDirectory,
+                                     const QString &temporaryDirectory);
 
     // Records the four slides when requested, printing progress to standard output; the result
     // is the exit status the program ends with: 0, or 1 when a slide failed. Does nothing (and
     // gives 0) when not requested.
     static QCoro::Task<int> exportAllIfRequested();
-    // Records `slides` (slide and frame count) into `folder`, which is created as needed.
-    static QCoro::Task<int> exportAll(QString folder, std::vector<std::pair<Slide, int>> slides,
+    // Records `slides` (slide and frame count) into `folder`, which is created as needed; a
+    // folder that must be private and is not (a link, another user's) is refused: nothing is
+    // recorded and the result is 1.
+    static QCoro::Task<int> exportAll(OutputFolder folder,
+                                      std::vector<std::pair<Slide, int>> slides,
                                       EncoderFactory encoder, Print print);
     // Records one scene to `path`; prints its "frames written" line when it succeeded.
     static QCoro::Task<std::optional<Error>> record(Recording recording, QString path,

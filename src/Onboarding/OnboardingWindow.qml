@@ -21,6 +21,8 @@ Window {
     property int front: 0
 
     title: "Brimlet"
+    // titled and closable, neither minimisable nor resizable
+    flags: Qt.Window | Qt.CustomizeWindowHint | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 560
     height: 720
     color: "white"

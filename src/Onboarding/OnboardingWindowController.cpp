@@ -65,6 +65,15 @@ void OnboardingWindowController::present(OpenSettings openSettings)
     m_window->installEventFilter(this);
     connect(m_window, &QWindow::activeChanged, this,
             [this] { windowBecameActive(m_window && m_window->isActive()); });
+    // The window offers no way to minimise it; one minimised all the same (a window manager's key
+    // of its own) comes back.
+    connect(
+        m_window, &QWindow::windowStateChanged, this,
+        [this] {
+            if (m_window && m_window->windowStates().testFlag(Qt::WindowMinimized))
+                m_window->showNormal();
+        },
+        Qt::QueuedConnection);
     // the size the window's page is laid out for, or what the screen offers
     WindowFit::apply(m_window, m_window->size());
     collapseIsland();

@@ -4,9 +4,12 @@
 #include "Onboarding/Scenes/OnboardingIslandDemoModel.h"
 #include "Onboarding/Scenes/OnboardingSettingsDemoModel.h"
 #include "Onboarding/Scenes/OnboardingTasksDemoModel.h"
+#include "Onboarding/Scenes/OnboardingWidgetTexts.h"
 
+#include "FakeClock.h"
 #include "Screenshot.h"
 
+#include <QCryptographicHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -319,6 +322,139 @@ private Q_SLOTS:
         QCOMPARE(model->variantIndex(), 0);
     }
 
+    // The focus timer's time rolls to each new count over 0.2 s on the scene's clock: the digits
+    // that change leave upwards as the new ones come in from below.
+    void focusTimerDigitsRoll()
+    {
+        const auto renderer = open(u"OnboardingAppsDemo.qml"_qs, QSize(960, 620));
+        QVERIFY(renderer);
+        auto *model = modelOf<OnboardingAppsDemoModel>(*renderer);
+        const auto timeArea = [&] {
+            const auto rows = renderer->root()->findChildren<QQuickItem *>(u"timeText"_qs);
+            for (QQuickItem *row : rows) {
+                if (row->isVisible() && row->opacity() > 0)
+                    return row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))
+                        .toAlignedRect();
+            }
+            return QRect();
+        };
+
+        renderer->renderAt(at(12.45)); // 33:00 since 12.05 s, the first tick at 12.5 s
+        QCOMPARE(model->timeText(), u"33:00"_qs);
+        QCOMPARE(model->previousTimeText(), u"33:00"_qs);
+        const QImage halfway = renderer->renderAt(at(12.6));
+        QVERIFY(saveScreenshot(halfway, u"scene-apps-timer-rolling.png"_qs));
+        QCOMPARE(model->timeText(), u"32:59"_qs);
+        QCOMPARE(model->previousTimeText(), u"33:00"_qs);
+        QCOMPARE(model->timeRoll(), 0.5);
+        const QRect area = timeArea();
+        QVERIFY(!area.isEmpty());
+        const QImage rolled = renderer->renderAt(at(12.7));
+        QCOMPARE(model->timeRoll(), 1.0);
+        QCOMPARE(model->previousTimeText(), u"32:59"_qs);
+        QCOMPARE(timeArea(), area); // every digit as wide as the next: the time keeps its place
+        QVERIFY(halfway.copy(area) != rolled.copy(area));
+        // the roll is over at the next tick's 0.2 s, whatever the frames
+        renderer->renderAt(at(12.95 + 0.2));
+        QCOMPARE(model->timeText(), u"32:58"_qs);
+        QCOMPARE(model->timeRoll(), 1.0);
+        const QImage settled = renderer->renderAt(at(12.95 + 0.25)).copy(area);
+        QCOMPARE(renderer->renderAt(at(13.3)).copy(area), settled);
+    }
+
+    void rollingCharacters_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("rolls"); // per character of the longer text: r rolls, - stays
+
+        QTest::newRow("a second") << "33:00"
+                                  << "32:59"
+                                  << "-r-rr";
+        QTest::newRow("unchanged") << "32:59"
+                                   << "32:59"
+                                   << "-----";
+        QTest::newRow("a digit fewer") << "10:00"
+                                       << "9:59"
+                                       << "rr-rr";
+        QTest::newRow("a digit more") << "9:59"
+                                      << "10:00"
+                                      << "rr-rr";
+    }
+
+    void rollingCharacters()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, rolls);
+        const QVariantList characters = OnboardingWidgetTexts::rollingCharacters(from, to);
+        QString seen;
+        QString shown;
+        for (const QVariant &character : characters) {
+            const QVariantMap entry = character.toMap();
+            seen += entry.value(u"rolls"_qs).toBool() ? u'r' : u'-';
+            shown += entry.value(u"to"_qs).toString();
+            // a digit keeps a digit's width even where the other text has none
+            QCOMPARE(entry.value(u"digit"_qs).toBool(),
+                     entry.value(u"to"_qs).toString() != u":"_qs
+                         && entry.value(u"from"_qs).toString() != u":"_qs);
+        }
+        QCOMPARE(seen, rolls);
+        QCOMPARE(shown, to);
+    }
+
+    // Every app of the gallery fits the island with the line under it: nothing is cut by its
+    // bottom edge.
+    void galleryFitsTheIsland()
+    {
+        const auto renderer = open(u"OnboardingAppsDemo.qml"_qs, QSize(960, 620));
+        QVERIFY(renderer);
+        auto *area = renderer->root()->findChild<QQuickItem *>(u"phaseArea"_qs);
+        QVERIFY(area);
+        const QList<std::pair<double, QString>> gallery {{16.3, u"Box Breath"_qs},
+                                                         {18.0, u"World News"_qs},
+                                                         {19.6, u"Focus Stats"_qs},
+                                                         {21.2, u"FX Pulse"_qs}};
+        for (const auto &[moment, title] : gallery) {
+            renderer->renderAt(at(moment));
+            int footers = 0;
+            for (QQuickItem *footer :
+                 renderer->root()->findChildren<QQuickItem *>(u"galleryFooter"_qs)) {
+                if (!footer->isVisible() || footer->parentItem()->opacity() < 1)
+                    continue;
+                ++footers;
+                const QRectF placed
+                    = footer->mapRectToItem(area, QRectF(0, 0, footer->width(), footer->height()));
+                QVERIFY2(placed.bottom() <= area->height() + 0.01,
+                         qPrintable(u"%1: the line ends at %2 of %3"_qs.arg(title)
+                                        .arg(placed.bottom())
+                                        .arg(area->height())));
+            }
+            QCOMPARE(footers, 1);
+        }
+    }
+
+    // The demo desktop's clock: a fixed moment where a picture must repeat, the current time
+    // where the user watches (the onboarding window); either runs on with the scene.
+    void desktopClock()
+    {
+        OnboardingIslandDemoModel fixed;
+        fixed.start();
+        QCOMPARE(fixed.clockText(), QLocale().toString(DemoScene::clockOrigin(), u"ddd H:mm"_qs));
+        fixed.advanceTo(at(61));
+        QCOMPARE(fixed.clockText(),
+                 QLocale().toString(DemoScene::clockOrigin().addSecs(61), u"ddd H:mm"_qs));
+
+        ScopedFakeClock clock(QDateTime(QDate(2026, 3, 5), QTime(18, 7, 30)));
+        OnboardingIslandDemoModel current;
+        current.start();
+        current.advanceTo(at(10)); // the onboarding's card shows it from its first frame on
+        current.setShowsCurrentTime(true);
+        QCOMPARE(current.clockText(), QLocale().toString(clock.now(), u"ddd H:mm"_qs));
+        current.advanceTo(at(10 + 30));
+        QCOMPARE(current.clockText(), QLocale().toString(clock.now().addSecs(30), u"ddd H:mm"_qs));
+    }
+
     void appsSceneStopsAtItsNextCheck()
     {
         OnboardingAppsDemoModel model;
@@ -384,6 +520,53 @@ private Q_SLOTS:
         const QImage twice = stepped->renderAt(at(moment));
         QVERIFY(!once.isNull());
         QCOMPARE(once, twice);
+    }
+
+    // Every frame of a 30 fps recording is what the scene's clock says, however fast the frames
+    // are drawn: once as fast as they can be, once with real time passing between them (as on a
+    // screen, where Qt's timers fire between frames), the two give the same pixels frame by
+    // frame.
+    void framesFollowTheSceneClockAlone_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<double>("from"); // seconds: the stretch compared frame by frame
+        QTest::addColumn<double>("to");
+        // the island's outline creeping to the end of its springs
+        QTest::newRow("island opening") << u"OnboardingIslandDemo.qml"_qs << 2.6 << 4.2;
+        QTest::newRow("apps island growing") << u"OnboardingAppsDemo.qml"_qs << 12.0 << 13.4;
+    }
+
+    void framesFollowTheSceneClockAlone()
+    {
+        QFETCH(QString, file);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        // a little more than an island surface waits for its changes to settle
+        constexpr int pause = 130;
+        const auto record = [&](bool paced) {
+            QList<QByteArray> digests;
+            const auto renderer = open(file);
+            if (!renderer)
+                return digests;
+            for (int frame = 0; frame <= int(to * 30); ++frame) {
+                const QImage image = renderer->renderAt(DemoTime(frame * 1000000LL / 30));
+                if (frame < int(from * 30))
+                    continue;
+                digests << QCryptographicHash::hash(
+                    QByteArrayView(image.constBits(), image.sizeInBytes()),
+                    QCryptographicHash::Sha256);
+                if (paced)
+                    QTest::qWait(pause);
+            }
+            return digests;
+        };
+        const QList<QByteArray> fast = record(false);
+        const QList<QByteArray> paced = record(true);
+        QVERIFY(!fast.isEmpty());
+        QCOMPARE(paced.size(), fast.size());
+        for (qsizetype i = 0; i < fast.size(); ++i)
+            QVERIFY2(fast[i] == paced[i],
+                     qPrintable(u"frame %1 differs"_qs.arg(int(from * 30) + i)));
     }
 
     void stageSizeDesktops()

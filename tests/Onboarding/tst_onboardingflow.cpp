@@ -1,3 +1,4 @@
+#include "Onboarding/Kit/DemoScene.h"
 #include "Onboarding/OnboardingFlowModel.h"
 #include "Onboarding/OnboardingWindowController.h"
 #include "Platform/Desktop/AppActivation.h"
@@ -320,6 +321,34 @@ private Q_SLOTS:
         QVERIFY(opened.isEmpty());
         m_clock->advance(1ms);
         QCOMPARE(opened, QList<SettingsPane> {SettingsPane::Claude});
+    }
+
+    // Titled and closable, never minimised: a minimised window comes back. Its demo desktop's
+    // clock shows the current time.
+    void windowStaysUpAndShowsTheTime()
+    {
+        registerHotkey();
+        OnboardingWindowController controller;
+        controller.present([](SettingsPane) {});
+        QQuickWindow *window = controller.window();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const Qt::WindowFlags flags = window->flags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+        window->showMinimized();
+        QTRY_VERIFY(!window->windowStates().testFlag(Qt::WindowMinimized));
+        QVERIFY(window->isVisible());
+
+        const QList<DemoScene *> scenes = window->findChildren<DemoScene *>();
+        QVERIFY(!scenes.isEmpty());
+        for (DemoScene *scene : scenes)
+            QCOMPARE(scene->clockText(), QLocale().toString(m_clock->now(), u"ddd H:mm"_qs));
+        QVERIFY(!completed());
     }
 
     void closingTheWindowCountsReplacingItDoesNot_data()

@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 void brimletImportQmlPlugins();
 
@@ -97,18 +100,22 @@ private Q_SLOTS:
 
         QTemporaryDir current;
         const QString temp = QStringLiteral("/tmp/t");
+        // the folder, and whether it has to be the user's alone
         const auto folder = [&](const QString &exportDir) {
-            return OnboardingVideoExporter::outputFolder(exportDir, current.path(), temp);
+            const auto chosen
+                = OnboardingVideoExporter::outputFolder(exportDir, current.path(), temp);
+            return std::pair {chosen.path, chosen.privateToUser};
         };
-        QCOMPARE(folder(QStringLiteral("/data/videos")), QStringLiteral("/data/videos"));
-        QCOMPARE(folder(QString()), QStringLiteral("/tmp/t/brimlet-onboarding-videos"));
+        QCOMPARE(folder(QStringLiteral("/data/videos")), std::pair(u"/data/videos"_qs, false));
+        QCOMPARE(folder(QString()), std::pair(u"/tmp/t/brimlet-onboarding-videos"_qs, true));
         // a file named "public" marks the site as well as a folder does
         QVERIFY(QDir(current.path()).mkpath(QStringLiteral("Website")));
         QFile marker(current.filePath(QStringLiteral("Website/public")));
         QVERIFY(marker.open(QIODevice::WriteOnly));
         marker.close();
-        QCOMPARE(folder(QString()), current.filePath(QStringLiteral("Website/public/media/onboarding")));
-        QCOMPARE(folder(QStringLiteral("/data/videos")), QStringLiteral("/data/videos"));
+        QCOMPARE(folder(QString()),
+                 std::pair(current.filePath(u"Website/public/media/onboarding"_qs), false));
+        QCOMPARE(folder(QStringLiteral("/data/videos")), std::pair(u"/data/videos"_qs, false));
     }
 
     // The video has the size, rate and length asked for, and the same scene gives the same
@@ -156,7 +163,7 @@ private Q_SLOTS:
         for (const Slide slide : OnboardingDemoStage::Slides)
             slides.emplace_back(slide, 3);
         const int status = awaitTask(OnboardingVideoExporter::exportAll(
-            folder, slides, OnboardingVideoExporter::systemEncoder(),
+            {folder}, slides, OnboardingVideoExporter::systemEncoder(),
             [&](const QString &line) { lines << line; }));
 
         QCOMPARE(status, 0);
@@ -175,6 +182,103 @@ private Q_SLOTS:
         QCOMPARE(VideoProbe::read(oldAsk).frameDigests.size(), 3);
     }
 
+    // A link at a video's name is replaced by the video: the file it pointed to keeps its
+    // content, and a dangling link makes nothing where it points.
+    void linksAtTheVideoNamesAreReplaced()
+    {
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(u"videos"_qs));
+        const QString victim = dir.filePath(u"precious.txt"_qs);
+        QFile precious(victim);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.write("keep me");
+        precious.close();
+        const QString island = dir.filePath(u"videos/onboarding-island.raw.mp4"_qs);
+        const QString apps = dir.filePath(u"videos/onboarding-apps.raw.mp4"_qs);
+        QVERIFY(QFile::link(victim, island));
+        QVERIFY(QFile::link(dir.filePath(u"elsewhere.mp4"_qs), apps));
+
+        const int status = awaitTask(OnboardingVideoExporter::exportAll(
+            {dir.filePath(u"videos"_qs)}, {{Slide::Island, 2}, {Slide::Apps, 2}},
+            OnboardingVideoExporter::systemEncoder(), [](const QString &) {}));
+        QCOMPARE(status, 0);
+        QCOMPARE(readAll(victim), QByteArray("keep me"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"elsewhere.mp4"_qs)));
+        for (const QString &video : {island, apps}) {
+            QVERIFY2(!QFileInfo(video).isSymLink(), qPrintable(video));
+            QCOMPARE(VideoProbe::read(video).frameDigests.size(), 2);
+        }
+    }
+
+    // The default folder lies in the temporary folder every user can write to: it is made the
+    // user's alone, and one that is not theirs to make so is refused with nothing written.
+    void defaultFolderIsTheUsersAlone_data()
+    {
+        QTest::addColumn<QString>("found"); // what stands at the folder's name beforehand
+        QTest::addColumn<QString>("refusal");
+
+        QTest::newRow("nothing") << "nothing"
+                                 << "";
+        QTest::newRow("the user's own, open to others") << "open"
+                                                        << "";
+        QTest::newRow("a link to another folder") << "link"
+                                                  << "it is a symbolic link";
+        QTest::newRow("a file") << "file"
+                                << "it is not a folder";
+        QTest::newRow("another user's folder") << "foreign"
+                                               << "it belongs to another user";
+    }
+
+    void defaultFolderIsTheUsersAlone()
+    {
+        QFETCH(QString, found);
+        QFETCH(QString, refusal);
+        QTemporaryDir temp;
+        const QString folder = temp.filePath(u"brimlet-onboarding-videos"_qs);
+        const QString other = temp.filePath(u"theirs"_qs);
+        QVERIFY(QDir().mkpath(other));
+        if (found == u"open"_qs) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                              | QFile::ReadOther | QFile::ExeOther));
+        } else if (found == u"link"_qs) {
+            QVERIFY(QFile::link(other, folder));
+        } else if (found == u"file"_qs) {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (found == u"foreign"_qs) {
+            if (geteuid() != 0)
+                QSKIP("only root can make a folder another user owns");
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        }
+
+        const auto chosen = OnboardingVideoExporter::outputFolder({}, temp.path(), temp.path());
+        QStringList lines;
+        const int status = awaitTask(OnboardingVideoExporter::exportAll(
+            chosen, {{Slide::Island, 1}}, OnboardingVideoExporter::systemEncoder(),
+            [&](const QString &line) { lines << line; }));
+        if (refusal.isEmpty()) {
+            QCOMPARE(status, 0);
+            struct stat made = {};
+            QCOMPARE(lstat(QFile::encodeName(folder).constData(), &made), 0);
+            QVERIFY(S_ISDIR(made.st_mode));
+            QCOMPARE(made.st_mode & 07777, 0700u);
+            QCOMPARE(entries(folder), QStringList {u"onboarding-island.raw.mp4"_qs});
+            return;
+        }
+        QCOMPARE(status, 1);
+        QCOMPARE(
+            lines,
+            QStringList {u"OnboardingVideoExporter: will not write into %1: %2. Set "
+                         "BRIMLET_EXPORT_DIR to a folder of your own."_qs.arg(folder, refusal)});
+        QVERIFY(entries(other).isEmpty());
+        if (found == u"foreign"_qs)
+            QVERIFY(entries(folder).isEmpty());
+    }
+
     void exportIntoAFolderThatCannotBeMadeFailsEverySlide()
     {
         QTemporaryDir root;
@@ -186,7 +290,7 @@ private Q_SLOTS:
 
         QStringList lines;
         const int status = awaitTask(OnboardingVideoExporter::exportAll(
-            blocker + QStringLiteral("/onboarding"), {{Slide::Island, 3}, {Slide::Apps, 3}},
+            {blocker + QStringLiteral("/onboarding")}, {{Slide::Island, 3}, {Slide::Apps, 3}},
             OnboardingVideoExporter::systemEncoder(), [&](const QString &line) { lines << line; }));
         QCOMPARE(status, 1);
         QCOMPARE(lines.size(), 4);

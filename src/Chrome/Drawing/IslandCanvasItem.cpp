@@ -155,11 +155,7 @@ IslandCanvasItem::~IslandCanvasItem() = default;
 void IslandCanvasItem::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_settled.timerId()) {
-        m_settled.stop();
-        if (std::exchange(m_settleAll, false))
-            updateAll();
-        else
-            resized();
+        settled();
     } else if (event->timerId() == m_release.timerId()) {
         m_release.stop();
         // given back where the pixels are drawn, which may be another thread
@@ -168,6 +164,25 @@ void IslandCanvasItem::timerEvent(QTimerEvent *event)
     } else {
         QQuickItem::timerEvent(event);
     }
+}
+
+void IslandCanvasItem::settled()
+{
+    m_settled.stop();
+    if (std::exchange(m_settleAll, false))
+        updateAll();
+    else
+        resized();
+}
+
+void IslandCanvasItem::setWaitsToSettle(bool waits)
+{
+    if (waits == m_waitsToSettle)
+        return;
+    m_waitsToSettle = waits;
+    if (!waits && m_settled.isActive())
+        settled();
+    Q_EMIT waitsToSettleChanged();
 }
 
 void IslandCanvasItem::releaseBeyondItem()
@@ -305,6 +320,10 @@ QRegion IslandCanvasItem::beyondCorner(const QSizeF &from, const QSizeF &to,
 
 void IslandCanvasItem::updateWhenSettled()
 {
+    if (!m_waitsToSettle) {
+        updateAll();
+        return;
+    }
     m_settleAll = true;
     m_settled.start(settleMs, this);
 }
@@ -319,8 +338,8 @@ void IslandCanvasItem::geometryChange(const QRectF &newGeometry, const QRectF &o
     // A size creeping to its end by less than can be seen (a spring's tail) shows the pixels
     // drawn for the size before, as they are, until it settles.
     const QSizeF step = newGeometry.size() - m_drawnSize;
-    if (m_drawnSize.isValid() && !m_repaintAll && std::abs(step.width()) < unseenChange
-        && std::abs(step.height()) < unseenChange) {
+    if (m_waitsToSettle && m_drawnSize.isValid() && !m_repaintAll
+        && std::abs(step.width()) < unseenChange && std::abs(step.height()) < unseenChange) {
         m_settled.start(settleMs, this);
         return;
     }

@@ -22,6 +22,12 @@ class IslandCanvasItem : public QQuickItem
 {
     Q_OBJECT
     QML_ANONYMOUS
+    // Whether a change too small to be seen waits for the changes to stop (settleMs of real time)
+    // before it is drawn. An item of a scene drawn at chosen moments of the scene's own clock
+    // draws every change at once instead: a wait in real time would end at whichever frame the
+    // drawing happened to have reached, and the same moment would not always look the same.
+    Q_PROPERTY(
+        bool waitsToSettle READ waitsToSettle WRITE setWaitsToSettle NOTIFY waitsToSettleChanged)
 
 public:
     explicit IslandCanvasItem(QQuickItem *parent = nullptr);
@@ -69,6 +75,9 @@ public:
     // How many images the item has made for its pixels so far (each new one is drawn whole).
     int imagesMade() const { return m_imagesMade; }
 
+    bool waitsToSettle() const { return m_waitsToSettle; }
+    void setWaitsToSettle(bool waits);
+
     // Calls `paint` once for each band of bandRows device rows (counted from the image's top)
     // that `area` (in device pixels) of `image` reaches, with a painter drawing in points from the
     // image's top left, clipped to the band: a painter hands a larger fill or copy to other
@@ -77,6 +86,9 @@ public:
     // so a part painted on its own gets the pixels a whole repaint gives.
     static void paintInBands(QImage &image, const QRect &area,
                              const std::function<void(QPainter &)> &paint);
+
+Q_SIGNALS:
+    void waitsToSettleChanged();
 
 protected:
     // Sets a length the drawing depends on and repaints: at once, or once settled for a change
@@ -96,6 +108,8 @@ protected:
 private:
     void updateAll();
     void updateArea(const QRegion &area);
+    // draws what waited to settle
+    void settled();
     // repaints what moved between the size last drawn and the item's
     void resized();
 
@@ -119,5 +133,6 @@ private:
     // crept from by less than can be seen; invalid while none are
     QSizeF m_drawnSize;
     bool m_settleAll = false; // what waits to settle repaints all of it
+    bool m_waitsToSettle = true;
 
 };

@@ -5,6 +5,13 @@
 
 #include <cmath>
 
+DemoCachedCanvas::DemoCachedCanvas(QQuickItem *parent)
+    : IslandCanvasItem(parent)
+{
+    // a scene's frame is what its clock says, drawn at once
+    setWaitsToSettle(false);
+}
+
 void DemoCachedCanvas::paint(QPainter *painter)
 {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;

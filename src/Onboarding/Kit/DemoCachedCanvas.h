@@ -14,7 +14,7 @@ class DemoCachedCanvas : public IslandCanvasItem
     QML_ANONYMOUS
 
 public:
-    using IslandCanvasItem::IslandCanvasItem;
+    explicit DemoCachedCanvas(QQuickItem *parent = nullptr);
 
     void paint(QPainter *painter) final;
 

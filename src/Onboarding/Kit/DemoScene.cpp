@@ -1,5 +1,7 @@
 #include "DemoScene.h"
 
+#include "Platform/Time/Clock.h"
+
 #include <QAbstractAnimation>
 #include <QLocale>
 
@@ -33,11 +35,26 @@ private:
     DemoTime m_from {};
 };
 
+namespace {
+
+std::chrono::milliseconds inMilliseconds(DemoTime time)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time);
+}
+
+// The menu bar's clock: short weekday, hour without a leading zero, minutes.
+QString menuBarClock(const QDateTime &time)
+{
+    return QLocale().toString(time, QStringLiteral("ddd H:mm"));
+}
+
+} // namespace
+
 DemoScene::DemoScene(QObject *parent)
     : QObject(parent)
     , m_player(std::make_unique<DemoScenePlayer>(this))
+    , m_clockText(menuBarClock(m_clockStart))
 {
-    m_clockText = QLocale().toString(clockOrigin(), QStringLiteral("ddd H:mm"));
 }
 
 DemoScene::~DemoScene()
@@ -49,6 +66,19 @@ QDateTime DemoScene::clockOrigin()
 {
     // A weekday morning: the desktop's clock reads the same in every recording.
     return QDateTime(QDate(2025, 12, 9), QTime(9, 41));
+}
+
+void DemoScene::setShowsCurrentTime(bool shows)
+{
+    if (shows == m_showsCurrentTime)
+        return;
+    m_showsCurrentTime = shows;
+    // the current time at the scene's moment now: it runs on with the scene's clock, which
+    // follows real time while the scene plays on screen
+    m_clockStart
+        = shows ? Clock::shared().now().addMSecs(-inMilliseconds(m_time).count()) : clockOrigin();
+    m_touched = true;
+    refresh();
 }
 
 bool DemoScene::isRunning() const
@@ -100,10 +130,7 @@ void DemoScene::refresh()
     for (DemoValue *value : m_values)
         changed = value->update(m_time) || changed;
     changed = updateEffects(m_time) || changed;
-    const QString clock = QLocale().toString(
-        clockOrigin().addMSecs(
-            std::chrono::duration_cast<std::chrono::milliseconds>(m_time).count()),
-        QStringLiteral("ddd H:mm"));
+    const QString clock = menuBarClock(m_clockStart.addMSecs(inMilliseconds(m_time).count()));
     if (clock != m_clockText) {
         m_clockText = clock;
         changed = true;

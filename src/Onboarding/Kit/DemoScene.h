@@ -18,7 +18,8 @@ class DemoScenePlayer;
 // animates, and the looping script that changes them, all on the scene's own clock. The clock
 // moves only when it is advanced: by real time while the scene plays on screen (play()), by whole
 // frames when the scenes are recorded, by chosen moments in tests. Nothing in a scene reads the
-// wall clock, so a scene at a given moment always looks the same.
+// wall clock, so a scene at a given moment always looks the same. The demo desktop's clock starts
+// at a fixed moment, or, in the onboarding window, at the time the user's own clock shows.
 //
 // The view shows a frame whenever frameChanged() says something it binds to moved.
 class DemoScene : public QObject
@@ -29,6 +30,10 @@ class DemoScene : public QObject
 
     // the demo desktop's menu-bar clock
     Q_PROPERTY(QString clockText READ clockText NOTIFY frameChanged)
+    // true: the desktop's clock shows the current date and time (and runs on with the scene);
+    // false: it starts at clockOrigin(), as recordings and tests want, so a picture repeats
+    Q_PROPERTY(
+        bool showsCurrentTime READ showsCurrentTime WRITE setShowsCurrentTime NOTIFY frameChanged)
 
 public:
     ~DemoScene() override;
@@ -51,7 +56,10 @@ public:
     bool isPlaying() const;
 
     QString clockText() const { return m_clockText; }
-    // The moment the demo desktop's clock shows when a scene starts; it runs on with the scene.
+    bool showsCurrentTime() const { return m_showsCurrentTime; }
+    void setShowsCurrentTime(bool shows);
+    // The moment the demo desktop's clock shows when a scene starts, unless it shows the current
+    // time; it runs on with the scene.
     static QDateTime clockOrigin();
 
 Q_SIGNALS:
@@ -84,5 +92,8 @@ private:
     std::unique_ptr<DemoScenePlayer> m_player;
     std::vector<DemoValue *> m_values;
     bool m_touched = false;
+    bool m_showsCurrentTime = false;
+    // what the desktop's clock shows at the scene's moment 0
+    QDateTime m_clockStart = clockOrigin();
     QString m_clockText;
 };

@@ -10,6 +10,8 @@
 DemoStrokes::DemoStrokes(QQuickItem *parent)
     : IslandCanvasItem(parent)
 {
+    // a scene's frame is what its clock says, drawn at once
+    setWaitsToSettle(false);
 }
 
 template<typename T> void DemoStrokes::assign(T &field, const T &value)

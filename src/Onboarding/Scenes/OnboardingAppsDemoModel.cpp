@@ -14,6 +14,7 @@ const DemoCurve VariantFade = DemoCurve::easeInOut(350ms);
 const DemoCurve RingWhileRunning = DemoCurve::linear(1000ms);
 const DemoCurve RingWhilePaused = DemoCurve::easeInOut(350ms);
 const DemoCurve TraceMove = DemoCurve::linear(900ms);
+const DemoCurve DigitRoll = DemoCurve::linear(200ms);
 constexpr double SpinnerPeriod = 0.8;
 constexpr int BreathSteps = 5;
 constexpr auto TickWait = 450ms;
@@ -67,8 +68,9 @@ OnboardingAppsDemoModel::OnboardingAppsDemoModel(QObject *parent)
     m_height.reset(islandHeightFor(Phase::Install));
     m_ring.reset(OnboardingWidgetTexts::timerProgress(m_timerSeconds, FocusPreset));
     m_trace.reset(m_breathProgress);
-    for (DemoValue *value : {&m_chat, &m_island, &m_height, &m_install, &m_interactive, &m_gallery,
-                             &m_userBubble, &m_loader, &m_reply, &m_ring, &m_trace, &m_variantMix})
+    for (DemoValue *value :
+         {&m_chat, &m_island, &m_height, &m_install, &m_interactive, &m_gallery, &m_userBubble,
+          &m_loader, &m_reply, &m_ring, &m_timeRoll, &m_trace, &m_variantMix})
         animate(*value);
 }
 
@@ -107,13 +109,30 @@ void OnboardingAppsDemoModel::setTimer(int seconds, bool running)
     if (seconds == m_timerSeconds && running == m_timerRunning)
         return;
     const bool secondsChanged = seconds != m_timerSeconds;
+    if (secondsChanged)
+        m_previousTimerSeconds = m_timerSeconds;
     m_timerSeconds = seconds;
     m_timerRunning = running;
-    // the ring follows the count: linearly over a second while the timer runs, eased when not
-    if (secondsChanged)
+    // the ring follows the count: linearly over a second while the timer runs, eased when not;
+    // the time's digits roll to the new count
+    if (secondsChanged) {
         m_ring.set(OnboardingWidgetTexts::timerProgress(seconds, FocusPreset), now(),
                    running ? RingWhileRunning : RingWhilePaused);
+        m_timeRoll.reset(0);
+        m_timeRoll.set(1, now(), DigitRoll);
+    }
     touch();
+}
+
+QString OnboardingAppsDemoModel::timeText() const
+{
+    return OnboardingWidgetTexts::timeText(m_timerSeconds);
+}
+
+QString OnboardingAppsDemoModel::previousTimeText() const
+{
+    return OnboardingWidgetTexts::timeText(m_timeRoll.shown() < 1 ? m_previousTimerSeconds
+                                                                  : m_timerSeconds);
 }
 
 void OnboardingAppsDemoModel::tick()

@@ -21,6 +21,12 @@ class OnboardingAppsDemoModel : public DemoScene
     Q_PROPERTY(bool installPressed READ installPressed NOTIFY frameChanged)
     Q_PROPERTY(int timerSeconds READ timerSeconds NOTIFY frameChanged)
     Q_PROPERTY(bool timerRunning READ timerRunning NOTIFY frameChanged)
+    // The focus timer's time as its digits roll from the count before (0 to 1, 0.2 s linear,
+    // counting up: the old digit leaves upwards as the new one comes in from below). Once the
+    // roll is over the text before is the text itself.
+    Q_PROPERTY(QString timeText READ timeText NOTIFY frameChanged)
+    Q_PROPERTY(QString previousTimeText READ previousTimeText NOTIFY frameChanged)
+    Q_PROPERTY(double timeRoll READ timeRoll NOTIFY frameChanged)
     Q_PROPERTY(int breathSeconds READ breathSeconds NOTIFY frameChanged)
     Q_PROPERTY(double breathProgress READ breathProgress NOTIFY frameChanged)
     Q_PROPERTY(int variantIndex READ variantIndex NOTIFY frameChanged)
@@ -86,6 +92,9 @@ public:
     bool installPressed() const { return m_installPressed; }
     int timerSeconds() const { return m_timerSeconds; }
     bool timerRunning() const { return m_timerRunning; }
+    QString timeText() const;
+    QString previousTimeText() const;
+    double timeRoll() const { return m_timeRoll.shown(); }
     int breathSeconds() const { return m_breathSeconds; }
     double breathProgress() const { return m_breathProgress; }
     int variantIndex() const { return m_variantIndex; }
@@ -135,6 +144,7 @@ private:
     bool m_showClaudeReply = false;
     bool m_installPressed = false;
     int m_timerSeconds = 2699;
+    int m_previousTimerSeconds = 2699;
     bool m_timerRunning = false;
     int m_breathSeconds = 3;
     double m_breathProgress = 0.25;
@@ -150,6 +160,7 @@ private:
     DemoValue m_loader {0};
     DemoValue m_reply {0};
     DemoValue m_ring;
+    DemoValue m_timeRoll {1};
     DemoValue m_trace;
     DemoValue m_variantMix {1};
     double m_spinnerPhase = 0;

@@ -1,5 +1,7 @@
 #include "OnboardingWidgetTexts.h"
 
+#include <QVariantMap>
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +26,27 @@ double OnboardingWidgetTexts::timerProgress(int seconds, int presetMinutes)
 QList<double> OnboardingWidgetTexts::timerChart(double progress)
 {
     return {0.45, 0.7, 0.55, 0.9, 0.65, 0.8, progress};
+}
+
+QVariantList OnboardingWidgetTexts::rollingCharacters(const QString &from, const QString &to)
+{
+    const qsizetype length = std::max(from.size(), to.size());
+    // the character at `i` of `text` counted from the right-aligned start, or nothing
+    const auto at = [length](const QString &text, qsizetype i) {
+        const qsizetype k = i - (length - text.size());
+        return k < 0 ? QString() : QString(text.at(k));
+    };
+    const auto isDigit = [](const QString &c) { return c.size() == 1 && c.front().isDigit(); };
+    QVariantList characters;
+    for (qsizetype i = 0; i < length; ++i) {
+        const QString old = at(from, i);
+        const QString now = at(to, i);
+        characters.append(QVariantMap {{u"from"_qs, old},
+                                       {u"to"_qs, now},
+                                       {u"digit"_qs, isDigit(old) || isDigit(now)},
+                                       {u"rolls"_qs, old != now}});
+    }
+    return characters;
 }
 
 QString OnboardingWidgetTexts::ringAccessibleName(int seconds)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // What the onboarding's sample mini-apps derive from the values they are given: the focus
@@ -25,6 +26,10 @@ public:
     Q_INVOKABLE static double timerProgress(int seconds, int presetMinutes);
     // The focus timer's week: six fixed days, then the progress.
     Q_INVOKABLE static QList<double> timerChart(double progress);
+    // The characters of a count rolling from `from` to `to`, right-aligned (the shorter text
+    // padded with nothing on the left), each {from, to, digit, rolls}: a digit that changes
+    // rolls, every other character stays; a digit keeps one width whichever it is.
+    Q_INVOKABLE static QVariantList rollingCharacters(const QString &from, const QString &to);
     // "Remaining 45:00"
     Q_INVOKABLE static QString ringAccessibleName(int seconds);
     // `sideProgress` within the traced range, 0.08 to 1.

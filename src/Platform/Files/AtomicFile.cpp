@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcFiles, "app.brimlet.Files")
 
@@ -90,6 +91,35 @@ bool ensurePrivateDirectory(const QString &path)
     return ::chmod(nativePath(path).constData(), PrivateFolderMode) == 0;
 }
 
+WriteResult ensureOwnPrivateDirectory(const QString &path)
+{
+    const QByteArray native = nativePath(path);
+    if (::mkdir(native.constData(), PrivateFolderMode) != 0 && errno != EEXIST)
+        return {false, qt_error_string(errno)};
+    struct stat found = {};
+    if (::lstat(native.constData(), &found) != 0)
+        return {false, qt_error_string(errno)};
+    if (S_ISLNK(found.st_mode))
+        return {false, QStringLiteral("it is a symbolic link")};
+    if (!S_ISDIR(found.st_mode))
+        return {false, QStringLiteral("it is not a folder")};
+    // The folder is judged and tightened through one descriptor that never follows a link, so
+    // nothing can be swapped in between the look and the chmod.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {false, qt_error_string(errno)};
+    struct stat info = {};
+    WriteResult result {true, {}};
+    if (::fstat(fd, &info) != 0)
+        result = {false, qt_error_string(errno)};
+    else if (info.st_uid != ::geteuid())
+        result = {false, QStringLiteral("it belongs to another user")};
+    else if ((info.st_mode & 07777) != PrivateFolderMode && ::fchmod(fd, PrivateFolderMode) != 0)
+        result = {false, qt_error_string(errno)};
+    ::close(fd);
+    return result;
+}
+
 WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy, Links links)
 {
     return writeWith(path, [&](int fd) { return writeAll(fd, bytes); }, privacy, links);
@@ -97,55 +127,92 @@ WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy,
 
 WriteResult writeWith(const QString &path, ContentWriter writeContent, Privacy privacy, Links links)
 {
+    StagedWrite staged(path, privacy, links);
+    if (staged.fd() < 0)
+        return {false, staged.error()};
+    if (const int error = writeContent(staged.fd()); error != 0)
+        return {false, qt_error_string(error)};
+    return staged.commit();
+}
+
+StagedWrite::StagedWrite(const QString &path, Privacy privacy, Links links)
+{
     const QFileInfo link(path);
     const bool throughLink = links == Links::WriteThrough && link.isSymLink();
     const QFileInfo target(throughLink ? link.symLinkTarget() : link.absoluteFilePath());
+    m_target = target.filePath();
     const QString folder = target.absolutePath();
     const bool isPrivate = privacy == Privacy::Private;
-    if (!makePath(folder, isPrivate ? PrivateFolderMode : 0777))
-        return {false, QStringLiteral("cannot create folder %1").arg(folder)};
+    if (!makePath(folder, isPrivate ? PrivateFolderMode : 0777)) {
+        m_error = QStringLiteral("cannot create folder %1").arg(folder);
+        return;
+    }
 
     // lstat: a link that is to be replaced says nothing about the file that takes its place
     struct stat existing = {};
-    const bool exists = ::lstat(nativePath(target.filePath()).constData(), &existing) == 0
-        && S_ISREG(existing.st_mode);
+    const bool exists
+        = ::lstat(nativePath(m_target).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     // The temporary file is owner-only from its first byte; a shared file takes its final mode
     // below, before it is renamed into place.
     const mode_t createMode = isPrivate || exists ? PrivateFileMode : 0666;
-    QString temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary
+    for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
+        m_temporary
             = folder + QStringLiteral("/.") + target.fileName() + PartialMarker + randomSuffix();
-        fd = ::open(nativePath(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    createMode);
-        if (fd < 0 && errno != EEXIST)
-            return {false, qt_error_string(errno)};
+        m_fd = ::open(nativePath(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      createMode);
+        if (m_fd < 0 && errno != EEXIST) {
+            m_error = qt_error_string(errno);
+            m_temporary.clear();
+            return;
+        }
     }
-    if (fd < 0)
-        return {false, QStringLiteral("no free temporary name in %1").arg(folder)};
-
-    auto fail = [&](int error, bool open) {
-        if (open)
-            ::close(fd);
-        ::unlink(nativePath(temporary).constData());
-        return WriteResult {false, qt_error_string(error)};
-    };
+    if (m_fd < 0) {
+        m_error = QStringLiteral("no free temporary name in %1").arg(folder);
+        m_temporary.clear();
+        return;
+    }
     // Exactly 0600 whatever the umask; an existing shared file keeps its own mode.
-    if (isPrivate && ::fchmod(fd, PrivateFileMode) != 0)
-        return fail(errno, true);
-    if (!isPrivate && exists)
-        ::fchmod(fd, existing.st_mode & 07777);
+    if (isPrivate && ::fchmod(m_fd, PrivateFileMode) != 0)
+        fail(errno);
+    else if (!isPrivate && exists)
+        ::fchmod(m_fd, existing.st_mode & 07777);
+}
+
+StagedWrite::~StagedWrite()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_temporary.isEmpty())
+        ::unlink(nativePath(m_temporary).constData());
+}
+
+WriteResult StagedWrite::fail(int error)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.isEmpty())
+        ::unlink(nativePath(m_temporary).constData());
+    m_temporary.clear();
+    m_error = qt_error_string(error);
+    return {false, m_error};
+}
+
+WriteResult StagedWrite::commit()
+{
+    if (m_fd < 0)
+        return {false, m_error};
     // on disk before the rename, so that after a power loss the name holds the old content or
     // the new, never an empty file
-    if (const int error = writeContent(fd); error != 0)
-        return fail(error, true);
-    if (::fdatasync(fd) != 0)
-        return fail(errno, true);
+    if (::fdatasync(m_fd) != 0)
+        return fail(errno);
+    const int fd = std::exchange(m_fd, -1);
     if (::close(fd) != 0)
-        return fail(errno, false);
-    if (::rename(nativePath(temporary).constData(), nativePath(target.filePath()).constData()) != 0)
-        return fail(errno, false);
+        return fail(errno);
+    // rename() replaces a link at the target itself, never what it points to
+    if (::rename(nativePath(m_temporary).constData(), nativePath(m_target).constData()) != 0)
+        return fail(errno);
+    m_temporary.clear();
     return {true, {}};
 }
 

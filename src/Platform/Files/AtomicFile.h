@@ -56,9 +56,44 @@ WriteResult writeWith(const QString &path, ContentWriter writeContent,
 // Writes all of `bytes` to `fd`, going on after interruptions: 0, or the error number.
 int writeAll(int fd, QByteArrayView bytes);
 
+// The steps of write() for content made over a while (a video, frame by frame): the temporary
+// file beside `path` is created at once (exclusively: never a file or a link that is there) and
+// stays open, `fd()` taking the content, until commit() renames it over `path` (with `links`
+// saying what a link there gets). A staged write dropped before it was committed removes its
+// temporary file and leaves `path` as it was.
+class StagedWrite
+{
+public:
+    explicit StagedWrite(const QString &path, Privacy privacy = Privacy::Private,
+                         Links links = Links::Replace);
+    ~StagedWrite();
+    StagedWrite(const StagedWrite &) = delete;
+    StagedWrite &operator=(const StagedWrite &) = delete;
+
+    // The temporary file, open for writing; -1 when it could not be made (error() says why).
+    int fd() const { return m_fd; }
+    QString error() const { return m_error; }
+    // Puts the content on disk and the file in place of `path`.
+    WriteResult commit();
+
+private:
+    WriteResult fail(int error);
+
+    QString m_temporary;
+    QString m_target;
+    int m_fd = -1;
+    QString m_error;
+};
+
 // Creates `path` (and parents) as a folder only its owner can enter (0700), tightening an
 // existing folder's mode as well. Only for the program's own folders.
 bool ensurePrivateDirectory(const QString &path);
+
+// Makes `path` a folder of this user's alone where others may write beside it (the shared
+// temporary folder, where another user can make that name first): created 0700, or, when
+// something is there already, taken only when it is a folder (not a link) that this user owns,
+// and then tightened to 0700. Otherwise it is left as it is and the result says why.
+WriteResult ensureOwnPrivateDirectory(const QString &path);
 
 // Removes the temporary files that writes interrupted by a crash or a kill left under `folder`
 // (recursively, without following links); returns how many went. Call it at start, before any

@@ -8,10 +8,10 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -64,11 +64,6 @@ public Q_SLOTS:
 private:
     SingleInstance *m_owner;
 };
-
-SingleInstance::SingleInstance(QObject *parent)
-    : SingleInstance(Options{}, parent)
-{
-}
 
 SingleInstance::SingleInstance(Options options, QObject *parent)
     : QObject(parent)
@@ -165,34 +160,30 @@ SingleInstance::BusClaim SingleInstance::claimBusName()
     return BusClaim::Owned;
 }
 
-QString SingleInstance::lockDirectory() const
+QString SingleInstance::lockPath() const
 {
-    if (!m_options.lockDirectory.isEmpty())
-        return m_options.lockDirectory;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return runtime + QStringLiteral("/brimlet");
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/Brimlet");
+    return m_options.dataDirectory + QStringLiteral("/instance.lock");
 }
 
 QString SingleInstance::socketPath() const
 {
-    return lockDirectory() + QStringLiteral("/instance.socket");
+    return m_options.dataDirectory + QStringLiteral("/instance.socket");
 }
 
 SingleInstance::LockClaim SingleInstance::claimLockFile()
 {
-    const QString folder = lockDirectory();
-    if (!QDir().mkpath(folder)) {
-        qCWarning(lcSingleInstance, "Brimlet: cannot create %s for the instance lock.",
+    const QString folder = m_options.dataDirectory;
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        qCWarning(lcSingleInstance,
+                  "Brimlet: cannot create the data folder %s for the instance "
+                  "lock.",
                   qPrintable(folder));
         return LockClaim::Unusable;
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                       | QFileDevice::ExeOwner);
 
-    m_lock = std::make_unique<QLockFile>(folder + QStringLiteral("/instance.lock"));
+    m_lock = std::make_unique<QLockFile>(lockPath());
     // A lock is stale only when its process is gone, never by age.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0))
@@ -204,6 +195,28 @@ SingleInstance::LockClaim SingleInstance::claimLockFile()
     qCWarning(lcSingleInstance, "Brimlet: cannot write the instance lock in %s.",
               qPrintable(folder));
     return LockClaim::Unusable;
+}
+
+bool SingleInstance::lockHeldByAnother() const
+{
+    if (m_options.dataDirectory.isEmpty() || !QFileInfo::exists(lockPath()))
+        return false;
+    // Taken for a moment and given back at once: only a live holder keeps it from us.
+    QLockFile probe(lockPath());
+    probe.setStaleLockTime(0);
+    return !probe.tryLock(0) && probe.error() == QLockFile::LockFailedError;
+}
+
+bool SingleInstance::findRunning()
+{
+    m_role = Role::Secondary;
+    if (m_options.useSessionBus && nameHasOwner())
+        m_channel = Channel::DBus;
+    else if (lockHeldByAnother())
+        m_channel = Channel::LocalSocket;
+    else
+        m_channel = Channel::None;
+    return m_channel != Channel::None;
 }
 
 void SingleInstance::listenLocally()

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -24,7 +25,7 @@ private:
         SingleInstance::Options options;
         options.serviceName = m_service;
         options.busConnectionName = connection;
-        options.lockDirectory = m_lockFolder.path();
+        options.dataDirectory = m_lockFolder.path();
         return options;
     }
 
@@ -32,7 +33,7 @@ private:
     {
         SingleInstance::Options options;
         options.useSessionBus = false;
-        options.lockDirectory = folder;
+        options.dataDirectory = folder;
         return options;
     }
 
@@ -117,6 +118,99 @@ private Q_SLOTS:
         stray.write("rm -rf /\n");
         QTRY_VERIFY(stray.state() == QLocalSocket::UnconnectedState);
         QCOMPARE(actions.count(), 1);
+    }
+
+    // Launches on the same data folder meet at its lock whatever runtime folder their
+    // environment names (or none): the second one finds the first and hands it its request.
+    // Launches on different data folders each run.
+    void oneInstancePerDataFolder_data()
+    {
+        QTest::addColumn<QString>("firstRuntime");
+        QTest::addColumn<QString>("secondRuntime");
+        QTest::addColumn<QString>("secondData");
+        QTest::addColumn<bool>("secondRuns");
+
+        QTest::newRow("same data, same runtime folder") << "a"
+                                                        << "a"
+                                                        << "same" << false;
+        QTest::newRow("same data, another runtime folder") << "a"
+                                                           << "b"
+                                                           << "same" << false;
+        QTest::newRow("same data, no runtime folder") << "a"
+                                                      << ""
+                                                      << "same" << false;
+        QTest::newRow("same data, first without a runtime folder") << ""
+                                                                   << "b"
+                                                                   << "same" << false;
+        QTest::newRow("same data through a link") << "a"
+                                                  << "b"
+                                                  << "link" << false;
+        QTest::newRow("other data, same runtime folder") << "a"
+                                                         << "a"
+                                                         << "other" << true;
+    }
+
+    void oneInstancePerDataFolder()
+    {
+        QFETCH(QString, firstRuntime);
+        QFETCH(QString, secondRuntime);
+        QFETCH(QString, secondData);
+        QFETCH(bool, secondRuns);
+
+        QTemporaryDir root;
+        QDir(root.path()).mkpath(QStringLiteral("a"));
+        QDir(root.path()).mkpath(QStringLiteral("b"));
+        const QString data = root.filePath(QStringLiteral("data/Brimlet"));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("data")),
+                            root.filePath(QStringLiteral("linked"))));
+        const QString seconds = secondData == u"same"_qs ? data
+            : secondData == u"link"_qs ? root.filePath(QStringLiteral("linked/Brimlet"))
+                                       : root.filePath(QStringLiteral("other/Brimlet"));
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const auto runtimeFolder = [&](const QString &name) {
+            if (name.isEmpty())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.filePath(name)));
+        };
+
+        runtimeFolder(firstRuntime);
+        SingleInstance first(lockOptions(data));
+        QCOMPARE(first.claim(), SingleInstance::Role::Primary);
+        QSignalSpy actions(&first, &SingleInstance::actionRequested);
+
+        runtimeFolder(secondRuntime);
+        SingleInstance second(lockOptions(seconds));
+        const SingleInstance::Role role = second.claim();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        if (secondRuns) {
+            QCOMPARE(role, SingleInstance::Role::Primary);
+            return;
+        }
+        QCOMPARE(role, SingleInstance::Role::Secondary);
+        QVERIFY(second.sendAction(QStringLiteral("openSettings")));
+        QTRY_COMPARE(actions.count(), 1);
+    }
+
+    // A launch that cannot run (no display) finds the running instance without taking its
+    // place, and finds none once it is gone.
+    void findingTheRunningInstanceTakesNothing()
+    {
+        QTemporaryDir dir;
+        SingleInstance looker(lockOptions(dir.path()));
+        QVERIFY(!looker.findRunning());
+        {
+            SingleInstance first(lockOptions(dir.path()));
+            QCOMPARE(first.claim(), SingleInstance::Role::Primary);
+            QSignalSpy actions(&first, &SingleInstance::actionRequested);
+            QVERIFY(looker.findRunning());
+            QVERIFY(looker.sendAction(QStringLiteral("toggleIsland")));
+            QTRY_COMPARE(actions.count(), 1);
+            // the looker took no lock: the next launch is still the second one
+            SingleInstance next(lockOptions(dir.path()));
+            QCOMPARE(next.claim(), SingleInstance::Role::Secondary);
+        }
+        QVERIFY(!looker.findRunning());
     }
 
     void unusableLockFolderStillRuns()
