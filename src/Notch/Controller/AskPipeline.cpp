@@ -126,9 +126,9 @@ void AskPipeline::applyAgentOutcome(const QString &utterance, const AgentHandoff
         m_navigation.reloadTaskModels(); // the agent may have changed tasks
         return;
     case AgentHandoffOutcome::Kind::Message:
-        // The question stays in the field to be edited and sent again.
         setErrorMessage(outcome.text);
         m_navigation.showScreen(IslandState::Listening, Transition::Resize, true);
+        giveQuestionBack();
         m_navigation.relayout(true);
         return;
     case AgentHandoffOutcome::Kind::ProposalsDrafted:
@@ -373,11 +373,20 @@ void AskPipeline::failRun(const LLMError &error)
     setStatus(std::nullopt);
     if (isBackgroundAsk()) {
         signalBackgroundAskReady();
-        return;
+    } else {
+        if (m_navigation.state() == IslandState::Thinking)
+            promoteToAnswering();
+        m_linkPreview->dropReservation();
     }
-    if (m_navigation.state() == IslandState::Thinking)
-        promoteToAnswering();
-    m_linkPreview->dropReservation();
+    giveQuestionBack();
+}
+
+void AskPipeline::giveQuestionBack()
+{
+    // After a failure the question waits in the field, to be sent again with Return or changed
+    // at its end first.
+    m_navigation.setInput(m_question);
+    m_navigation.placeAskCaretAtEnd();
 }
 
 void AskPipeline::promoteToAnswering()
@@ -428,6 +437,8 @@ void AskPipeline::finish(const QUuid &id)
         // Nothing to keep: no conversation turn, no history entry, no preview.
         if (background || m_navigation.isAskChromeCollapsed())
             signalBackgroundAskReady();
+        if (m_errorMessage)
+            giveQuestionBack(); // nothing came back: it failed like any other ask
         return;
     }
 

@@ -413,6 +413,7 @@ void TestAskPipeline::agentOutcomes()
     QVERIFY(m_vm->agentIslands()->tasksModel()->tasks().isEmpty()); // not read again yet
     openIsland();
     m_agent.outcome = {AgentHandoffOutcome::Kind(kind), text};
+    const int caretRequests = m_vm->askCaretEndGeneration();
 
     m_vm->ask(QStringLiteral("plan my week"));
     QTRY_COMPARE(m_vm->state(), screen);
@@ -429,8 +430,11 @@ void TestAskPipeline::agentOutcomes()
         // the agent may have changed tasks: the tasks island reads the store again
         QCOMPARE(m_vm->agentIslands()->tasksModel()->tasks().size(), 1);
     }
-    if (kind == int(AgentHandoffOutcome::Kind::Message))
+    if (kind == int(AgentHandoffOutcome::Kind::Message)) {
         QCOMPARE(m_vm->errorText(), text);
+        // the question given back is continued at its end
+        QCOMPARE(m_vm->askCaretEndGeneration(), caretRequests + 1);
+    }
 }
 
 // --- the road of a question
@@ -730,9 +734,10 @@ void TestAskPipeline::emptyReply()
     QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
     QVERIFY(storedEntries().isEmpty());
     QCOMPARE(m_vm->messages(), QList<ChatMessage> {ChatMessage::user("hello?")});
+    QCOMPARE(m_vm->input(), QStringLiteral("hello?")); // given back, as after any failure
 
     // No empty assistant turn is ever sent back.
-    m_vm->ask(QStringLiteral("hello?"));
+    m_vm->submit();
     waitForRunEnd();
     QCOMPARE(roles(m_server->request(1).messages()), QStringList {"user"});
     QCOMPARE(m_vm->answer(), QStringLiteral("Now an answer."));
@@ -765,6 +770,8 @@ void TestAskPipeline::errors_data()
     QTest::newRow("error event after text")
         << FakeTurn().text("Half an ").errorEvent("Overloaded") << true << "Overloaded"
         << "Half an " << true;
+    QTest::newRow("connection closed") << FakeTurn().cutOff() << true << "Connection closed"
+                                       << "" << true;
 }
 
 void TestAskPipeline::errors()
@@ -783,10 +790,16 @@ void TestAskPipeline::errors()
     openIsland();
     if (withKey)
         m_server->enqueue(turn);
+    const int caretRequests = m_vm->askCaretEndGeneration();
 
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->setInput(QStringLiteral("question"));
+    m_vm->submit();
     waitForRunEnd();
     m_keys.key = FakeMessagesServer::DefaultApiKey;
+
+    // The question is back in the field, to be sent again as it is or continued at its end.
+    QCOMPARE(m_vm->input(), QStringLiteral("question"));
+    QCOMPARE(m_vm->askCaretEndGeneration(), caretRequests + 1);
 
     QCOMPARE(m_vm->errorText(), error);
     QCOMPARE(m_vm->answer(), partial);
@@ -801,10 +814,11 @@ void TestAskPipeline::errors()
     m_vm->askPipeline()->openSettingsForError();
     QCOMPARE(settingsRequested.value(0).value(0).toString(), QStringLiteral("claude"));
 
-    // Asking the same question again does not repeat it in the conversation.
+    // Sending it again does not repeat it in the conversation.
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Fine now.")));
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->submit();
     waitForRunEnd();
+    QVERIFY(m_server->lastRequest().lastUserText().startsWith(u"question"));
     QCOMPARE(roles(m_server->lastRequest().messages()), QStringList {"user"});
     QCOMPARE(m_vm->messages().size(), 2);
     QVERIFY(!m_vm->hasError());
