@@ -391,6 +391,10 @@ void AskPipeline::giveQuestionBack()
 
 void AskPipeline::promoteToAnswering()
 {
+    // A new answer starts from its own height: the one measured before may be the last answer's
+    // (the answer screen reports what it still shows while the question starts), and a streaming
+    // answer never shrinks below what it measured.
+    m_navigation.resetMeasuredAnswerHeight();
     m_navigation.setInput(QString());
     if (m_linkPreview->state().kind() == LinkPreviewState::Kind::None)
         m_linkPreview->reserve(); // the thumbnail's room is held while the answer streams

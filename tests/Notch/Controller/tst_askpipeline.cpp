@@ -9,6 +9,7 @@
 #include "Notch/Controller/AskWidgetTools.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/Views/AnswerScreenModel.h"
+#include "Notch/Views/NotchRootModel.h"
 #include "Platform/Process/AppEvents.h"
 #include "Platform/Files/JsonCoding.h"
 #include "Platform/Desktop/MotionPreference.h"
@@ -229,6 +230,7 @@ private Q_SLOTS:
     void historyWriteFailureIsShown();
     void noCardToolWithoutWidgetCore();
     void followUpKeepsSession();
+    void newAnswerStartsFromItsOwnHeight();
     void secondQuestionSupersedesFirst();
     void supersededToolPublishesNothing();
     void preambleThenCard();
@@ -581,6 +583,36 @@ void TestAskPipeline::followUpKeepsSession()
     QCOMPARE(stored.size(), 3);
     QCOMPARE(stored.at(0).sessionId, stored.at(1).sessionId);
     QVERIFY(stored.at(2).sessionId != session);
+}
+
+// The answer screen tells its height again whenever the island may have forgotten it, also as a
+// follow-up starts, while it still shows the answer before. That height is the last answer's: the
+// new answer streams in an island of its own height, and from then on never shrinks.
+void TestAskPipeline::newAnswerStartsFromItsOwnHeight()
+{
+    startVm();
+    NotchRootModel root;
+    root.setViewModel(m_vm.get());
+    openIsland();
+    m_server->enqueue(FakeTurn::reply(QStringLiteral("A long answer.")));
+    m_vm->ask(QStringLiteral("first"));
+    waitForRunEnd();
+    root.setContentHeight(400); // laid out
+    const double chrome = m_vm->measuredAnswerHeight() - 400;
+    QCOMPARE(m_vm->layoutSize().height(), 400 + chrome + 2);
+
+    m_server->enqueue(FakeTurn().text(QStringLiteral("Short.")).stall());
+    m_vm->ask(QStringLiteral("second"));
+    root.setContentHeight(120); // the thinking screen's
+    QTRY_COMPARE(m_vm->state(), IslandState::Answering);
+    root.setContentHeight(150); // the new answer's first words, laid out
+    QVERIFY(m_vm->isStreaming());
+    QCOMPARE(m_vm->measuredAnswerHeight(), 150 + chrome);
+    QCOMPARE(m_vm->layoutSize().height(), m_vm->size(IslandState::Answering).height());
+    QVERIFY(m_vm->layoutSize().height() < 300);
+    root.setContentHeight(140); // reflowed while streaming: kept
+    QCOMPARE(m_vm->measuredAnswerHeight(), 150 + chrome);
+    m_vm->cancel();
 }
 
 void TestAskPipeline::secondQuestionSupersedesFirst()
