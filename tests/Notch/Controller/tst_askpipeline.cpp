@@ -357,6 +357,8 @@ void TestAskPipeline::routing_data()
     QTest::newRow("agent off") << false << "Remind me to call Anna" << false;
     QTest::newRow("widget question with agent on") << true << "weather in Paris" << false;
     QTest::newRow("agent on, not taken") << true << "Remind me to call Anna" << true;
+    QTest::newRow("the calendar with agent on")
+        << true << "What's on my calendar tomorrow?" << true;
 }
 
 void TestAskPipeline::routing()
