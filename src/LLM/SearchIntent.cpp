@@ -21,6 +21,7 @@ const QStringList &taskMarkers()
         QStringLiteral("на неделю"),   QStringLiteral("добавь в список"),
         QStringLiteral("запиши себе"), QStringLiteral("brain dump"),
         QStringLiteral("отметь done"), QStringLiteral("mark done"),
+        QStringLiteral("calendar"),
     };
     return markers;
 }

@@ -732,6 +732,10 @@ MaybeIntent matchWiki(const Question &q)
             return Intent::Wiki {*name};
         return std::nullopt;
     }
+    // "what's on my calendar", "tell me about my tasks": a question in the agent's own words is
+    // the agent's, unless it names the encyclopedia.
+    if (q.leftToAgent && !q.lower.contains(wikipedia) && SearchIntent::looksAgentOwned(q.lower))
+        return std::nullopt;
 
     QString query = q.text;
     for (const Cue &cue : t.wikiCues) {

@@ -65,6 +65,8 @@ private Q_SLOTS:
         QTest::newRow("marker beats question mark") << QStringLiteral("Do I have tasks today?") << true;
         QTest::newRow("marker inside a word") << QStringLiteral("what is mastodon") << true;
         QTest::newRow("Russian marker") << QStringLiteral("Напомни позвонить маме") << true;
+        QTest::newRow("calendar question")
+            << QStringLiteral("What's on my calendar tomorrow?") << true;
         QTest::newRow("opening") << QStringLiteral("Buy milk") << true;
         QTest::newRow("opening with question") << QStringLiteral("buy milk?") << false;
         QTest::newRow("opening needs a whole word") << QStringLiteral("calling home") << false;

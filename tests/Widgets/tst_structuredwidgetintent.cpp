@@ -188,7 +188,8 @@ private Q_SLOTS:
     }
 
     // With the personal agent on, a to-do that only looks like a name, a word or a show title is
-    // left to the agent; explicit cues and the other kinds are read as before.
+    // left to the agent, and so is an encyclopedia cue followed by the agent's own words; the
+    // encyclopedia named, other cues and the other kinds are read as before.
     void taskCapturesLeftToTheAgent_data()
     {
         QTest::addColumn<QString>("question");
@@ -205,6 +206,11 @@ private Q_SLOTS:
             << none;
         QTest::newRow("an explicit cue stays")
             << u"wikipedia Call Mom"_qs << wiki(u"Call Mom"_qs) << wiki(u"Call Mom"_qs);
+        QTest::newRow("a cue before the agent's words")
+            << u"What's on my calendar tomorrow?"_qs << wiki(u"on my calendar tomorrow"_qs)
+            << none;
+        QTest::newRow("the encyclopedia named with the agent's words")
+            << u"wikipedia calendar"_qs << wiki(u"calendar"_qs) << wiki(u"calendar"_qs);
         QTest::newRow("a name that is no to-do") << u"Mira Solvang"_qs << wiki(u"Mira Solvang"_qs)
                                                  << wiki(u"Mira Solvang"_qs);
         QTest::newRow("a show that is no to-do")

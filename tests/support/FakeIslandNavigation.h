@@ -28,6 +28,7 @@ public:
     QList<bool> relayouts; // animated or not
     int collapses = 0;
     int focusRequests = 0;
+    int caretAtEndRequests = 0;
     int taskReloads = 0;
     int answerMeasureResets = 0;
 
@@ -37,6 +38,7 @@ public:
     QString input() const override { return field; }
     void setInput(const QString &input) override { field = input; }
     void bumpAskFocus() override { ++focusRequests; }
+    void placeAskCaretAtEnd() override { ++caretAtEndRequests; }
     void showScreen(IslandState to, Transition, bool) override { switchTo(to); }
     void switchScreenQuietly(IslandState to) override { switchTo(to); }
     void stopCollapse() override { collapsing = false; }

@@ -7,6 +7,7 @@
 #include "Agent/Dates/CalendarQuery.h"
 #include "Agent/Dates/LocalCalendar.h"
 #include "Agent/Session/PersonalAgentFeature.h"
+#include "Agent/Session/TaskMention.h"
 #include "Agent/Proposals/ProposalDraftStore.h"
 #include "Agent/Reminders/ReminderArming.h"
 #include "Agent/Records/TaskStore.h"
@@ -27,9 +28,6 @@ constexpr int MinimumMatchingWordLength = 4; // title words longer than 3 charac
 constexpr std::array<const char16_t *, 11> AgendaMetaPhrases {
     u"откройте",    u"открой",         u"иконк",   u"в острове",  u"open the",   u"calendar icon",
     u"не вижу ваш", u"не вижу календ", u"вручную", u"cannot see", u"i can't see"};
-// The whole text, or its start followed by a blank.
-constexpr std::array<const char16_t *, 4> BareCompleteWords {u"готово", u"done", u"completed",
-                                                             u"finished"};
 
 const QString NeedWebAsk = QStringLiteral("NEED_WEB_ASK");
 const QString EmptyAgendaMark = QStringLiteral("локальном");
@@ -43,33 +41,6 @@ bool containsEither(const QString &text, QStringView a, QStringView b)
 bool looksLikeAgendaMeta(const QString &text)
 {
     return AgentKeywords::containsAny(UnicodeText::lower(text), AgendaMetaPhrases);
-}
-
-// `lower` is lower-cased, not trimmed.
-bool isBareComplete(const QString &lower)
-{
-    return std::any_of(BareCompleteWords.begin(), BareCompleteWords.end(),
-                       [&](const char16_t *word) {
-                           const QStringView bare(word);
-                           return lower == bare || lower.startsWith(bare.toString() + u' ');
-                       });
-}
-
-// A blank title would occur in every utterance.
-bool mentionsTitle(const QString &lowerUtterance, const AgentTask &task)
-{
-    const QString title = UnicodeText::lower(task.title);
-    return !UnicodeText::isBlank(title) && lowerUtterance.contains(title);
-}
-
-bool mentionsTitleWord(const QString &lowerUtterance, const AgentTask &task)
-{
-    const QStringList words
-        = UnicodeText::lower(task.title).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return std::any_of(words.begin(), words.end(), [&](const QString &word) {
-        return UnicodeText::graphemeCount(word) >= MinimumMatchingWordLength
-            && lowerUtterance.contains(word);
-    });
 }
 
 // What the proposals sheet says when proposals stayed in the draft: how many were saved, and
@@ -92,21 +63,22 @@ QString notSavedText(const AgentToolExecutor::ConfirmResult &confirmed)
 
 // The open tasks the utterance may mean, best first: the tasks whose whole title it names (of
 // titles inside one another, the longest), else the tasks that share a title word with it, else,
-// for a bare "done", the only open task, else every open task. Exactly one is a match.
-QList<AgentTask> completionCandidates(const QString &lower, const QList<AgentTask> &open)
+// for a bare "done" (nothing named once the command's own words are set aside), every open task.
+// Exactly one is a match.
+QList<AgentTask> completionCandidates(const QString &utterance, const QList<AgentTask> &open)
 {
+    const TaskMention mention(utterance, TaskMention::completionWords());
     QList<AgentTask> named;
     for (const AgentTask &task : open)
-        if (mentionsTitle(lower, task))
+        if (mention.namesTitle(task.title))
             named.append(task);
     if (!named.isEmpty()) {
         // "buy milk and eggs" names "Buy milk" too: the longer title is the one meant
         QList<AgentTask> longest;
         for (const AgentTask &task : std::as_const(named)) {
-            const QString title = UnicodeText::lower(task.title);
             const bool inside = std::any_of(named.cbegin(), named.cend(), [&](const AgentTask &o) {
-                const QString other = UnicodeText::lower(o.title);
-                return other.size() > title.size() && other.contains(title);
+                return o.title.size() > task.title.size()
+                    && TaskMention(o.title).namesTitle(task.title);
             });
             if (!inside)
                 longest.append(task);
@@ -115,11 +87,11 @@ QList<AgentTask> completionCandidates(const QString &lower, const QList<AgentTas
     }
     QList<AgentTask> sharing;
     for (const AgentTask &task : open)
-        if (mentionsTitleWord(lower, task))
+        if (mention.sharesTitleWord(task.title, MinimumMatchingWordLength))
             sharing.append(task);
     if (!sharing.isEmpty())
         return sharing;
-    return isBareComplete(lower) ? open : QList<AgentTask>();
+    return mention.namesNothing() ? open : QList<AgentTask>();
 }
 
 } // namespace
@@ -213,7 +185,7 @@ AgentSessionOutcome AgentSessionController::complete(const QString &utterance)
     const QList<AgentTask> open = m_context.store->listTasks(std::nullopt, AgentTaskStatus::Open);
     if (open.isEmpty())
         return AgentSessionOutcome::answer(QStringLiteral("No open tasks in the local store."));
-    const QList<AgentTask> candidates = completionCandidates(UnicodeText::lower(utterance), open);
+    const QList<AgentTask> candidates = completionCandidates(utterance, open);
     if (candidates.size() != 1) {
         // Never a guess: a task is marked only when the words name it alone.
         QStringList lines {QStringLiteral("Which task? Name it, or open Tasks.")};
@@ -243,10 +215,10 @@ QCoro::Task<AgentSessionOutcome> AgentSessionController::remind(QString utteranc
         co_return AgentSessionOutcome::answer(
             QStringLiteral("When should I remind you? e.g. «напомни через 30 мин»."));
 
-    const QString lower = UnicodeText::lower(utterance);
+    const TaskMention mention(utterance);
     const QList<AgentTask> open = m_context.store->listTasks(std::nullopt, AgentTaskStatus::Open);
     const auto match = std::find_if(open.begin(), open.end(), [&](const AgentTask &task) {
-        return mentionsTitle(lower, task);
+        return mention.namesTitle(task.title);
     });
     // No task named: the model can find the task or propose a new one, rather than the reminder
     // landing on whichever task happens to come first.

@@ -126,9 +126,9 @@ void AskPipeline::applyAgentOutcome(const QString &utterance, const AgentHandoff
         m_navigation.reloadTaskModels(); // the agent may have changed tasks
         return;
     case AgentHandoffOutcome::Kind::Message:
-        // The question stays in the field to be edited and sent again.
         setErrorMessage(outcome.text);
         m_navigation.showScreen(IslandState::Listening, Transition::Resize, true);
+        giveQuestionBack();
         m_navigation.relayout(true);
         return;
     case AgentHandoffOutcome::Kind::ProposalsDrafted:
@@ -373,15 +373,28 @@ void AskPipeline::failRun(const LLMError &error)
     setStatus(std::nullopt);
     if (isBackgroundAsk()) {
         signalBackgroundAskReady();
-        return;
+    } else {
+        if (m_navigation.state() == IslandState::Thinking)
+            promoteToAnswering();
+        m_linkPreview->dropReservation();
     }
-    if (m_navigation.state() == IslandState::Thinking)
-        promoteToAnswering();
-    m_linkPreview->dropReservation();
+    giveQuestionBack();
+}
+
+void AskPipeline::giveQuestionBack()
+{
+    // After a failure the question waits in the field, to be sent again with Return or changed
+    // at its end first.
+    m_navigation.setInput(m_question);
+    m_navigation.placeAskCaretAtEnd();
 }
 
 void AskPipeline::promoteToAnswering()
 {
+    // A new answer starts from its own height: the one measured before may be the last answer's
+    // (the answer screen reports what it still shows while the question starts), and a streaming
+    // answer never shrinks below what it measured.
+    m_navigation.resetMeasuredAnswerHeight();
     m_navigation.setInput(QString());
     if (m_linkPreview->state().kind() == LinkPreviewState::Kind::None)
         m_linkPreview->reserve(); // the thumbnail's room is held while the answer streams
@@ -428,6 +441,8 @@ void AskPipeline::finish(const QUuid &id)
         // Nothing to keep: no conversation turn, no history entry, no preview.
         if (background || m_navigation.isAskChromeCollapsed())
             signalBackgroundAskReady();
+        if (m_errorMessage)
+            giveQuestionBack(); // nothing came back: it failed like any other ask
         return;
     }
 

@@ -175,6 +175,8 @@ private:
     void ensureUserMessage(const QString &question);
     QCoro::Task<> run(ChatRequest request, QUuid id);
     void failRun(const LLMError &error);
+    // The question back in the ask field, the caret after it.
+    void giveQuestionBack();
     void promoteToAnswering();
     void mergeSources(const QList<SourceLink> &links);
     void finish(const QUuid &id);

@@ -24,6 +24,9 @@ public:
     virtual QString input() const = 0;
     virtual void setInput(const QString &input) = 0;
     virtual void bumpAskFocus() = 0;
+    // The ask field's caret goes after its last character (a question given back to be sent
+    // again is continued, not typed in front of).
+    virtual void placeAskCaretAtEnd() = 0;
 
     // A quiet switch sets the content at once and animates outline and size; an animated one
     // swaps everything with the screen-swap spring (unless the desktop asks for less motion).

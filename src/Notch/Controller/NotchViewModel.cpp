@@ -733,3 +733,9 @@ void NotchViewModel::bumpAskFocus()
     ++m_askFocusGeneration;
     Q_EMIT askFocusGenerationChanged();
 }
+
+void NotchViewModel::placeAskCaretAtEnd()
+{
+    ++m_askCaretEndGeneration;
+    Q_EMIT askCaretEndGenerationChanged();
+}

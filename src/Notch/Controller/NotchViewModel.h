@@ -54,6 +54,8 @@ class NotchViewModel : public QObject, public IslandNavigation
     Q_PROPERTY(QSizeF layoutSize READ layoutSize NOTIFY layoutSizeChanged)
     Q_PROPERTY(bool isHovering READ isHovering NOTIFY isHoveringChanged)
     Q_PROPERTY(int askFocusGeneration READ askFocusGeneration NOTIFY askFocusGenerationChanged)
+    Q_PROPERTY(
+        int askCaretEndGeneration READ askCaretEndGeneration NOTIFY askCaretEndGenerationChanged)
 
     Q_PROPERTY(double notchWidth READ notchWidth NOTIFY geometryChanged)
     Q_PROPERTY(double notchHeight READ notchHeight NOTIFY geometryChanged)
@@ -133,6 +135,8 @@ public:
     QSizeF layoutSize() const { return m_layoutSize; }
     bool isHovering() const { return m_isHovering; }
     int askFocusGeneration() const { return m_askFocusGeneration; }
+    // raised each time the ask field's caret is to go after its last character
+    int askCaretEndGeneration() const { return m_askCaretEndGeneration; }
 
     const NotchGeometry &geometry() const { return m_geometry; }
     void setGeometry(const NotchGeometry &geometry);
@@ -297,6 +301,7 @@ Q_SIGNALS:
     void layoutSizeChanged();
     void isHoveringChanged();
     void askFocusGenerationChanged();
+    void askCaretEndGenerationChanged();
     void geometryChanged();
     void inputChanged();
     void askFieldHeightChanged();
@@ -312,6 +317,7 @@ private:
     void switchScreenQuietly(IslandState screen) override;
     void stopCollapse() override;
     void bumpAskFocus() override;
+    void placeAskCaretAtEnd() override;
     void resizeClosedPill(Transition transition) override;
     void resetMeasuredAnswerHeight() override { setMeasuredAnswerHeight(0); }
     void setBackgroundAskPending(bool pending) override { m_backgroundAskPending = pending; }
@@ -351,6 +357,7 @@ private:
     QSizeF m_layoutSize;
     bool m_isHovering = false;
     int m_askFocusGeneration = 0;
+    int m_askCaretEndGeneration = 0;
 
     QString m_input;
     double m_askFieldHeight = 40;

@@ -117,8 +117,12 @@ void VoiceInput::stopVoice(bool submit)
     // The island changes at once; the audio shuts down in the background.
     if (m_speechEngine)
         m_speechEngine->stop();
-    if (submit && wasRecording && !heard.isEmpty())
+    if (!wasRecording || heard.isEmpty())
+        return;
+    if (submit)
         m_pipeline.ask(heard);
+    else
+        m_navigation.placeAskCaretAtEnd(); // what was heard stays, to be continued at its end
 }
 
 void VoiceInput::setRecordingVoice(bool recording)

@@ -15,6 +15,7 @@ Item {
     property bool disabled: false
     property bool preferFocus: false
     property int focusGeneration: 0
+    property int caretEndGeneration: 0
 
     signal submitted()
     signal edited(string text)
@@ -32,6 +33,7 @@ Item {
         editable: !field.disabled
         preferFocus: field.preferFocus
         focusGeneration: field.focusGeneration
+        caretEndGeneration: field.caretEndGeneration
         onEdited: (text) => field.edited(text)
         onSubmitted: field.submitted()
         onCapsuleHeightReported: (height) => field.capsuleHeightReported(height)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -133,6 +134,15 @@ void AskGrowingFieldController::setFocusGeneration(int generation)
     update();
 }
 
+void AskGrowingFieldController::setCaretEndGeneration(int generation)
+{
+    if (m_caretEndGeneration == generation)
+        return;
+    m_caretEndGeneration = generation;
+    Q_EMIT caretEndGenerationChanged();
+    update();
+}
+
 bool AskGrowingFieldController::placeholderVisible() const
 {
     return m_placeholderVisible;
@@ -167,6 +177,8 @@ void AskGrowingFieldController::update()
     if (!m_editor || !m_complete)
         return;
     syncEditorText();
+    if (std::exchange(m_lastCaretEndGeneration, m_caretEndGeneration) != m_caretEndGeneration)
+        m_editor->setProperty("cursorPosition", int(m_text.size()));
     // Disabled rather than made read-only: the editor asks the desktop's clipboard whether it can
     // paste each time it becomes editable (under X11 a round trip to the clipboard's owner, and
     // the first time every image format plugin loaded), and the follow-up field becomes

@@ -18,7 +18,8 @@ class QQuickWindow;
 //  - keys: Return submits (unless an input method is composing), Shift-Return breaks the line,
 //    paste inserts the clipboard's plain text only;
 //  - text: the owner's text is copied into the editor only when the two differ, keeping the
-//    selection inside the new text; what the user types is reported through edited();
+//    selection inside the new text; what the user types is reported through edited(); when the
+//    owner raises caretEndGeneration the caret goes after the last character;
 //  - focus: while the owner prefers it, the field takes the keyboard focus at once, and again
 //    80 and 220 ms later when the owner raised focusGeneration (which takes it even from another
 //    text control); whenever its window becomes active it takes the focus back unless another
@@ -43,6 +44,8 @@ class AskGrowingFieldController : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool preferFocus READ preferFocus WRITE setPreferFocus NOTIFY preferFocusChanged)
     Q_PROPERTY(int focusGeneration READ focusGeneration WRITE setFocusGeneration NOTIFY
                    focusGenerationChanged)
+    Q_PROPERTY(int caretEndGeneration READ caretEndGeneration WRITE setCaretEndGeneration NOTIFY
+                   caretEndGenerationChanged)
 
     Q_PROPERTY(double textAreaMinHeight READ textAreaMinHeight NOTIFY boundsChanged)
     Q_PROPERTY(double textAreaMaxHeight READ textAreaMaxHeight NOTIFY boundsChanged)
@@ -87,6 +90,8 @@ public:
     void setPreferFocus(bool prefer);
     int focusGeneration() const { return m_focusGeneration; }
     void setFocusGeneration(int generation);
+    int caretEndGeneration() const { return m_caretEndGeneration; }
+    void setCaretEndGeneration(int generation);
 
     double textAreaMinHeight() const;
     double textAreaMaxHeight() const;
@@ -116,6 +121,7 @@ Q_SIGNALS:
     void editableChanged();
     void preferFocusChanged();
     void focusGenerationChanged();
+    void caretEndGenerationChanged();
     void heightChanged();
     void placeholderVisibleChanged();
 
@@ -148,6 +154,8 @@ private:
     TextArea m_area {28, 0, false};
     double m_lastReported = -1;
     int m_lastFocusGeneration = -1;
+    int m_caretEndGeneration = 0;
+    int m_lastCaretEndGeneration = 0;
     bool m_placeholderVisible = true;
     // false while QML makes the controller and sets its bindings
     bool m_complete = true;

@@ -58,6 +58,7 @@ Rectangle {
         disabled: row.rowModel.fieldDisabled
         preferFocus: row.preferFocus
         focusGeneration: row.rowModel.focusGeneration
+        caretEndGeneration: row.rowModel.caretEndGeneration
         onEdited: (text) => row.rowModel.edit(text)
         onSubmitted: row.rowModel.submit()
         onCapsuleHeightReported: (height) => row.rowModel.reportCapsuleHeight(height)

@@ -20,7 +20,8 @@ void AskInputRowModel::setViewModel(NotchViewModel *vm)
              &NotchViewModel::presentedContentChanged,
              {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
              {&NotchViewModel::voiceInput, &VoiceInput::isRecordingVoiceChanged},
-             &NotchViewModel::askFieldHeightChanged, &NotchViewModel::askFocusGenerationChanged},
+             &NotchViewModel::askFieldHeightChanged, &NotchViewModel::askFocusGenerationChanged,
+             &NotchViewModel::askCaretEndGenerationChanged},
             &AskInputRowModel::refresh))
         return;
     if (m_vm)
@@ -34,7 +35,8 @@ QVariantList AskInputRowModel::values() const
 {
     return {canSubmit(),   placeholder(),   fieldDisabled(),       minHeight(),  rowHeight(),
             fieldHeight(), bottomAligned(), buttonBottomPadding(), rowOpacity(), focusGeneration(),
-            micIcon(),     micRecording(),  micEnabled(),          micTooltip(), sendColor()};
+            micIcon(),     micRecording(),  micEnabled(),          micTooltip(), sendColor(),
+            caretEndGeneration()};
 }
 
 void AskInputRowModel::refresh()
@@ -142,6 +144,11 @@ double AskInputRowModel::rowOpacity() const
 int AskInputRowModel::focusGeneration() const
 {
     return m_vm ? m_vm->askFocusGeneration() : 0;
+}
+
+int AskInputRowModel::caretEndGeneration() const
+{
+    return m_vm ? m_vm->askCaretEndGeneration() : 0;
 }
 
 QString AskInputRowModel::micIcon() const

@@ -35,6 +35,7 @@ class AskInputRowModel : public QObject
     Q_PROPERTY(double buttonBottomPadding READ buttonBottomPadding NOTIFY changed)
     Q_PROPERTY(double rowOpacity READ rowOpacity NOTIFY changed)
     Q_PROPERTY(int focusGeneration READ focusGeneration NOTIFY changed)
+    Q_PROPERTY(int caretEndGeneration READ caretEndGeneration NOTIFY changed)
 
     Q_PROPERTY(QString micIcon READ micIcon NOTIFY changed)
     Q_PROPERTY(bool micRecording READ micRecording NOTIFY changed)
@@ -66,6 +67,7 @@ public:
     double buttonBottomPadding() const;
     double rowOpacity() const;
     int focusGeneration() const;
+    int caretEndGeneration() const;
 
     QString micIcon() const;
     bool micRecording() const;

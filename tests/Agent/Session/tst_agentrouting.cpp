@@ -48,6 +48,8 @@ private Q_SLOTS:
         QTest::newRow("agenda question")
             << u"что у меня на неделе?"_qs << false << AgentIntent::Assist;
         QTest::newRow("pasted list") << u"milk\nbread"_qs << false << AgentIntent::Assist;
+        QTest::newRow("calendar question")
+            << u"What's on my calendar tomorrow?"_qs << false << AgentIntent::Assist;
         QTest::newRow("weather question")
             << u"what is the weather in Paris?"_qs << false << AgentIntent::Chitchat;
     }

@@ -184,6 +184,31 @@ private Q_SLOTS:
             << QStringList {u"Buy milk"_qs, u"Buy milk and eggs"_qs}
             << u"mark done buy milk and eggs"_qs << u"Marked done: Buy milk and eggs"_qs
             << QStringList {u"Buy milk open"_qs, u"Buy milk and eggs done"_qs};
+
+        // The command's own words name no task, and titles match as whole words only.
+        const QStringList lookalikes {u"Call Mark"_qs, u"Complete tax return"_qs,
+                                      u"Finished goods count"_qs, u"Tea"_qs};
+        const QStringList lookalikesOpen {u"Call Mark open"_qs, u"Complete tax return open"_qs,
+                                          u"Finished goods count open"_qs, u"Tea open"_qs};
+        for (const QString &utterance :
+             {u"mark done the dishes"_qs, u"complete the survey"_qs, u"finished the dishes"_qs,
+              u"mark done steam the carpet"_qs})
+            QTest::addRow("names none: %s", qPrintable(utterance))
+                << lookalikes << utterance << which << lookalikesOpen;
+        QTest::newRow("a command word inside the named title")
+            << lookalikes << u"complete tax return"_qs << u"Marked done: Complete tax return"_qs
+            << QStringList {u"Call Mark open"_qs, u"Complete tax return done"_qs,
+                            u"Finished goods count open"_qs, u"Tea open"_qs};
+        QTest::newRow("a short title as a whole word")
+            << lookalikes << u"mark done tea"_qs << u"Marked done: Tea"_qs
+            << QStringList {u"Call Mark open"_qs, u"Complete tax return open"_qs,
+                            u"Finished goods count open"_qs, u"Tea done"_qs};
+        QTest::newRow("the command alone is a bare word")
+            << QStringList {u"Buy milk"_qs} << u"mark done"_qs << u"Marked done: Buy milk"_qs
+            << QStringList {u"Buy milk done"_qs};
+        QTest::newRow("a bare word naming another task is not bare")
+            << QStringList {u"Позвонить маме"_qs} << u"готово с посудой"_qs << which
+            << QStringList {u"Позвонить маме open"_qs};
     }
 
     void complete()

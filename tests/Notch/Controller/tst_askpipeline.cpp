@@ -9,6 +9,7 @@
 #include "Notch/Controller/AskWidgetTools.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/Views/AnswerScreenModel.h"
+#include "Notch/Views/NotchRootModel.h"
 #include "Platform/Process/AppEvents.h"
 #include "Platform/Files/JsonCoding.h"
 #include "Platform/Desktop/MotionPreference.h"
@@ -229,6 +230,7 @@ private Q_SLOTS:
     void historyWriteFailureIsShown();
     void noCardToolWithoutWidgetCore();
     void followUpKeepsSession();
+    void newAnswerStartsFromItsOwnHeight();
     void secondQuestionSupersedesFirst();
     void supersededToolPublishesNothing();
     void preambleThenCard();
@@ -355,6 +357,8 @@ void TestAskPipeline::routing_data()
     QTest::newRow("agent off") << false << "Remind me to call Anna" << false;
     QTest::newRow("widget question with agent on") << true << "weather in Paris" << false;
     QTest::newRow("agent on, not taken") << true << "Remind me to call Anna" << true;
+    QTest::newRow("the calendar with agent on")
+        << true << "What's on my calendar tomorrow?" << true;
 }
 
 void TestAskPipeline::routing()
@@ -413,6 +417,7 @@ void TestAskPipeline::agentOutcomes()
     QVERIFY(m_vm->agentIslands()->tasksModel()->tasks().isEmpty()); // not read again yet
     openIsland();
     m_agent.outcome = {AgentHandoffOutcome::Kind(kind), text};
+    const int caretRequests = m_vm->askCaretEndGeneration();
 
     m_vm->ask(QStringLiteral("plan my week"));
     QTRY_COMPARE(m_vm->state(), screen);
@@ -429,8 +434,11 @@ void TestAskPipeline::agentOutcomes()
         // the agent may have changed tasks: the tasks island reads the store again
         QCOMPARE(m_vm->agentIslands()->tasksModel()->tasks().size(), 1);
     }
-    if (kind == int(AgentHandoffOutcome::Kind::Message))
+    if (kind == int(AgentHandoffOutcome::Kind::Message)) {
         QCOMPARE(m_vm->errorText(), text);
+        // the question given back is continued at its end
+        QCOMPARE(m_vm->askCaretEndGeneration(), caretRequests + 1);
+    }
 }
 
 // --- the road of a question
@@ -577,6 +585,36 @@ void TestAskPipeline::followUpKeepsSession()
     QCOMPARE(stored.size(), 3);
     QCOMPARE(stored.at(0).sessionId, stored.at(1).sessionId);
     QVERIFY(stored.at(2).sessionId != session);
+}
+
+// The answer screen tells its height again whenever the island may have forgotten it, also as a
+// follow-up starts, while it still shows the answer before. That height is the last answer's: the
+// new answer streams in an island of its own height, and from then on never shrinks.
+void TestAskPipeline::newAnswerStartsFromItsOwnHeight()
+{
+    startVm();
+    NotchRootModel root;
+    root.setViewModel(m_vm.get());
+    openIsland();
+    m_server->enqueue(FakeTurn::reply(QStringLiteral("A long answer.")));
+    m_vm->ask(QStringLiteral("first"));
+    waitForRunEnd();
+    root.setContentHeight(400); // laid out
+    const double chrome = m_vm->measuredAnswerHeight() - 400;
+    QCOMPARE(m_vm->layoutSize().height(), 400 + chrome + 2);
+
+    m_server->enqueue(FakeTurn().text(QStringLiteral("Short.")).stall());
+    m_vm->ask(QStringLiteral("second"));
+    root.setContentHeight(120); // the thinking screen's
+    QTRY_COMPARE(m_vm->state(), IslandState::Answering);
+    root.setContentHeight(150); // the new answer's first words, laid out
+    QVERIFY(m_vm->isStreaming());
+    QCOMPARE(m_vm->measuredAnswerHeight(), 150 + chrome);
+    QCOMPARE(m_vm->layoutSize().height(), m_vm->size(IslandState::Answering).height());
+    QVERIFY(m_vm->layoutSize().height() < 300);
+    root.setContentHeight(140); // reflowed while streaming: kept
+    QCOMPARE(m_vm->measuredAnswerHeight(), 150 + chrome);
+    m_vm->cancel();
 }
 
 void TestAskPipeline::secondQuestionSupersedesFirst()
@@ -730,9 +768,10 @@ void TestAskPipeline::emptyReply()
     QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
     QVERIFY(storedEntries().isEmpty());
     QCOMPARE(m_vm->messages(), QList<ChatMessage> {ChatMessage::user("hello?")});
+    QCOMPARE(m_vm->input(), QStringLiteral("hello?")); // given back, as after any failure
 
     // No empty assistant turn is ever sent back.
-    m_vm->ask(QStringLiteral("hello?"));
+    m_vm->submit();
     waitForRunEnd();
     QCOMPARE(roles(m_server->request(1).messages()), QStringList {"user"});
     QCOMPARE(m_vm->answer(), QStringLiteral("Now an answer."));
@@ -765,6 +804,8 @@ void TestAskPipeline::errors_data()
     QTest::newRow("error event after text")
         << FakeTurn().text("Half an ").errorEvent("Overloaded") << true << "Overloaded"
         << "Half an " << true;
+    QTest::newRow("connection closed") << FakeTurn().cutOff() << true << "Connection closed"
+                                       << "" << true;
 }
 
 void TestAskPipeline::errors()
@@ -783,10 +824,16 @@ void TestAskPipeline::errors()
     openIsland();
     if (withKey)
         m_server->enqueue(turn);
+    const int caretRequests = m_vm->askCaretEndGeneration();
 
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->setInput(QStringLiteral("question"));
+    m_vm->submit();
     waitForRunEnd();
     m_keys.key = FakeMessagesServer::DefaultApiKey;
+
+    // The question is back in the field, to be sent again as it is or continued at its end.
+    QCOMPARE(m_vm->input(), QStringLiteral("question"));
+    QCOMPARE(m_vm->askCaretEndGeneration(), caretRequests + 1);
 
     QCOMPARE(m_vm->errorText(), error);
     QCOMPARE(m_vm->answer(), partial);
@@ -801,10 +848,11 @@ void TestAskPipeline::errors()
     m_vm->askPipeline()->openSettingsForError();
     QCOMPARE(settingsRequested.value(0).value(0).toString(), QStringLiteral("claude"));
 
-    // Asking the same question again does not repeat it in the conversation.
+    // Sending it again does not repeat it in the conversation.
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Fine now.")));
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->submit();
     waitForRunEnd();
+    QVERIFY(m_server->lastRequest().lastUserText().startsWith(u"question"));
     QCOMPARE(roles(m_server->lastRequest().messages()), QStringList {"user"});
     QCOMPARE(m_vm->messages().size(), 2);
     QVERIFY(!m_vm->hasError());

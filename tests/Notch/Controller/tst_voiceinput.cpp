@@ -248,6 +248,7 @@ void TestVoiceInput::stopping()
     QTRY_VERIFY(m_engine.channel);
     m_engine.say(heard);
     QTRY_COMPARE(m_vm->input(), heard.trimmed());
+    const int caretRequests = m_vm->askCaretEndGeneration();
 
     if (how == QLatin1String("button"))
         m_vm->toggleVoiceInput();
@@ -266,6 +267,9 @@ void TestVoiceInput::stopping()
     QCOMPARE(m_provider.asked, asks ? QStringList {heard} : QStringList {});
     if (!asks)
         QCOMPARE(m_vm->input(), heard.trimmed());
+    // words kept in the field are continued at their end
+    QCOMPARE(m_vm->askCaretEndGeneration(),
+             caretRequests + (!asks && !heard.trimmed().isEmpty() ? 1 : 0));
     if (how == QLatin1String("escape"))
         QCOMPARE(m_vm->state(), IslandState::Listening);
 }

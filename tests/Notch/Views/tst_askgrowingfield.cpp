@@ -106,6 +106,7 @@ private Q_SLOTS:
     void tabMovesTheFocus();
     void pastesPlainTextOnly();
     void ownerTextKeepsSelectionInside();
+    void caretToTheEndOnRequest();
     void focusFollowsPreferenceAndGeneration();
     void retriesWinFocusBack();
     void disabledFieldNeverTakesFocus();
@@ -272,6 +273,25 @@ void TestAskGrowingField::ownerTextKeepsSelectionInside()
     w.setOwnerText(QStringLiteral("hi")); // the start lies past it: not restored
     QVERIFY(w.editor->property("selectionEnd").toInt() <= 2);
     QCOMPARE(w.text(), QStringLiteral("hi"));
+}
+
+// The owner gives a text back to be continued: the caret goes after it, whatever the selection
+// was, and only when the owner asks again.
+void TestAskGrowingField::caretToTheEndOnRequest()
+{
+    FieldWindow w;
+    w.editor->forceActiveFocus();
+    w.setOwnerText(QStringLiteral("what is the time"));
+    QMetaObject::invokeMethod(w.editor, "select", Q_ARG(int, 0), Q_ARG(int, 4));
+    w.field->setProperty("caretEndGeneration", 1);
+    QCOMPARE(w.editor->property("cursorPosition").toInt(), 16);
+    QCOMPARE(w.editor->property("selectedText").toString(), QString());
+    w.type(QStringLiteral(" now"));
+    QCOMPARE(w.field->property("text").toString(), QStringLiteral("what is the time now"));
+
+    QMetaObject::invokeMethod(w.editor, "select", Q_ARG(int, 0), Q_ARG(int, 0));
+    w.setOwnerText(QStringLiteral("what")); // no new request: the caret stays where it was
+    QCOMPARE(w.editor->property("cursorPosition").toInt(), 0);
 }
 
 void TestAskGrowingField::focusFollowsPreferenceAndGeneration()

@@ -42,6 +42,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -133,6 +134,18 @@ public:
     }
 };
 
+// The personal agent answering every utterance with one outcome the test sets.
+class ScriptedAgent : public AskAgentHandoff
+{
+public:
+    AgentHandoffOutcome outcome = AgentHandoffOutcome::notHandled();
+    QCoro::Task<AgentHandoffOutcome> handle(QString, QList<ChatMessage>, CancelToken) override
+    {
+        AgentHandoffOutcome result = outcome;
+        co_return result;
+    }
+};
+
 HistoryEntry entry(const QString &question, const QString &answer, const QUuid &session,
                    const QDateTime &date)
 {
@@ -142,6 +155,8 @@ HistoryEntry entry(const QString &question, const QString &answer, const QUuid &
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(FakeTurn)
 
 class TestIslandRenders : public QObject
 {
@@ -167,6 +182,8 @@ private Q_SLOTS:
     void longAnswerKeepsTheFollowUpField_data();
     void longAnswerKeepsTheFollowUpField();
     void streamedAnswerFollowsItsEnd();
+    void questionBackAfterAFailure_data();
+    void questionBackAfterAFailure();
     void cardKeepsTheFollowUpFieldWhole_data();
     void cardKeepsTheFollowUpFieldWhole();
     void emptyScreensFitTheirContent();
@@ -1112,6 +1129,90 @@ void TestIslandRenders::streamedAnswerFollowsItsEnd()
     model->setHoveringAnswer(false);
     stream(QStringLiteral("Then"));
     QTRY_VERIFY(atEnd());
+}
+
+void TestIslandRenders::questionBackAfterAFailure_data()
+{
+    QTest::addColumn<FakeTurn>("turn");
+    QTest::addColumn<bool>("withKey");
+    QTest::addColumn<bool>("agent");
+    QTest::addColumn<bool>("followUp"); // asked on the answer screen of an earlier question
+    QTest::addColumn<IslandState>("screen");
+
+    const FakeTurn none;
+    QTest::newRow("overloaded") << FakeTurn::apiError(529, QStringLiteral("overloaded_error"),
+                                                      QStringLiteral("Overloaded"))
+                                << true << false << false << IslandState::Answering;
+    QTest::newRow("no key") << none << false << false << false << IslandState::Answering;
+    QTest::newRow("connection closed")
+        << FakeTurn().cutOff() << true << false << false << IslandState::Answering;
+    QTest::newRow("cut off after part of an answer")
+        << FakeTurn()
+               .text(QStringLiteral("Anna's number is"))
+               .errorEvent(QStringLiteral("Overloaded"))
+        << true << false << false << IslandState::Answering;
+    // back on the ask home, whose field was given the question while the answer screen had it
+    QTest::newRow("agent capture asked as a follow-up")
+        << none << true << true << true << IslandState::Listening;
+}
+
+// After a failed question the question is back in the field the island shows, the caret after
+// it, and Return sends it again.
+void TestIslandRenders::questionBackAfterAFailure()
+{
+    QFETCH(FakeTurn, turn);
+    QFETCH(bool, withKey);
+    QFETCH(bool, agent);
+    QFETCH(bool, followUp);
+    QFETCH(IslandState, screen);
+    m_storage->defaults().setValue(QStringLiteral("brimlet.personalAgent.enabled"), agent);
+    ScriptedAgent capture;
+    startIsland();
+    m_vm->setAgentHandoff(&capture);
+    const auto forgetAgent = qScopeGuard([this] { m_vm->setAgentHandoff(nullptr); });
+    m_vm->open();
+    settle();
+    const auto type = [this](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(m_window.get(), c.toLatin1());
+        QCOMPARE(m_vm->input(), text);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+    };
+    if (followUp) {
+        m_server->enqueue(FakeTurn::reply(QStringLiteral("Anna is in Oslo this week.")));
+        type(QStringLiteral("Where is Anna"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && !m_vm->answer().isEmpty(), 10000);
+        settle();
+    }
+
+    capture.outcome
+        = {AgentHandoffOutcome::Kind::Message, QStringLiteral("Could not save: the disk is full.")};
+    if (!withKey)
+        m_keys.key.reset();
+    if (withKey && !agent)
+        m_server->enqueue(turn);
+    const QString question = QStringLiteral("Remind me to call Anna");
+    type(question);
+    QTRY_VERIFY_WITH_TIMEOUT(m_vm->hasError() && !m_vm->isStreaming(), 10000);
+    settle();
+    QCOMPARE(m_vm->state(), screen);
+
+    QQuickItem *editor = m_window->activeFocusItem();
+    QVERIFY(editor && editor->inherits("QQuickTextEdit"));
+    QCOMPARE(editor->property("text").toString(), question);
+    QCOMPARE(editor->property("cursorPosition").toInt(), question.size());
+    QVERIFY(save(QStringLiteral("question-back-after-%1.png")
+                     .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
+
+    m_keys.key = FakeMessagesServer::DefaultApiKey;
+    capture.outcome = AgentHandoffOutcome::notHandled();
+    m_server->enqueue(FakeTurn::reply(QStringLiteral("Done, try the number on the card.")));
+    const int requests = m_server->requestCount();
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vm->answer(), QStringLiteral("Done, try the number on the card."),
+                              10000);
+    QCOMPARE(m_server->requestCount(), requests + 1);
+    QVERIFY(m_server->lastRequest().lastUserText().startsWith(question));
 }
 
 void TestIslandRenders::cardKeepsTheFollowUpFieldWhole_data()
