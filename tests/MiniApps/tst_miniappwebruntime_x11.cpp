@@ -16,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -117,6 +118,13 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
                               .arg(id, permissions)
                               .toUtf8()));
         QVERIFY(writeFile(folder + QStringLiteral("/index.html"), html));
+    }
+
+    // Where the engine would keep a profile it was given no folder for.
+    static QString engineDefaultFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+            + QStringLiteral("/QtWebEngine");
     }
 
     static QVariantMap app(const QString &id)
@@ -251,6 +259,7 @@ private Q_SLOTS:
                 && MiniAppAddressFilter::isBlocked(address);
         });
         m_sandbox = std::make_unique<Sandbox>();
+        QDir(engineDefaultFolder()).removeRecursively(); // left by an earlier run
         install(QStringLiteral("app.test.one"), page());
         install(QStringLiteral("app.test.two"), page());
         QVERIFY(writeFile(AppPaths::miniAppsDirectory() + QStringLiteral("/app.test.two/secret.txt"),
@@ -320,6 +329,17 @@ private Q_SLOTS:
         QCOMPARE(report.value("origin").toString(),
                  QStringLiteral("http://app.test.one.localhost:%1")
                      .arg(MiniAppStaticServer::shared().port()));
+    }
+
+    // The engine keeps its profile in the program's folder for it, and writes nothing into a
+    // folder of its own choosing.
+    void theEnginesFilesStayInTheProgramsFolder()
+    {
+        show(QStringLiteral("app.test.one"));
+        reportWith(QStringLiteral("token"));
+        QTRY_VERIFY(
+            QFileInfo::exists(AppPaths::miniAppWebProfileDirectory() + QStringLiteral("/History")));
+        QVERIFY2(!QFileInfo::exists(engineDefaultFolder()), qPrintable(engineDefaultFolder()));
     }
 
     void aParkedPageKeepsRunningAndComesBackWithoutAReload()
