@@ -220,12 +220,14 @@ void MiniAppMediaRemote::refreshArtwork(const std::optional<QUrl> &url)
     // The picture shown so far stays until the new one is there.
     m_lastArtworkURL = url;
     const quint64 generation = ++m_artworkGeneration;
-    [](QPointer<MiniAppMediaRemote> self, QUrl url, quint64 generation) -> QCoro::Task<> {
-        const QImage image = co_await ActivityArtwork::fetch(url);
+    const QString appId = m_currentMedia ? m_currentMedia->appId : QString();
+    [](QPointer<MiniAppMediaRemote> self, QString appId, QUrl url,
+       quint64 generation) -> QCoro::Task<> {
+        const QImage image = co_await ActivityArtwork::fetch(appId, url);
         if (!self || self->m_artworkGeneration != generation || self->m_lastArtworkURL != url)
             co_return;
         self->artworkArrived(url, image);
-    }(this, *url, generation);
+    }(this, appId, *url, generation);
 }
 
 void MiniAppMediaRemote::artworkArrived(const QUrl &url, const QImage &image)

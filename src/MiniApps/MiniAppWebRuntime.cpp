@@ -25,6 +25,7 @@ const char *const LateStartNotices[] = {
     "Qt WebEngine seems to be initialized from a plugin",
 };
 constexpr char EngineReportCategory[] = "qt.webenginecontext";
+constexpr char EngineFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 QtMessageHandler g_previousHandler = nullptr;
 
 void quietStartNotices(QtMsgType type, const QMessageLogContext &context, const QString &text)
@@ -77,6 +78,30 @@ QString MiniAppWebRuntime::environmentProblem()
                           "root cannot have. Run Brimlet as your own user.");
 }
 
+QByteArray MiniAppWebRuntime::engineFlags(const QByteArray &flags, quint16 proxyPort)
+{
+    // Any of these would choose the way out of the engine in place of the proxy.
+    static const QByteArrayList Replaced {
+        "--proxy-server",  "--proxy-bypass-list", "--no-proxy-server",
+        "--proxy-pac-url", "--proxy-auto-detect", "--force-webrtc-ip-handling-policy",
+    };
+    QByteArrayList kept;
+    for (const QByteArray &flag : flags.split(' ')) {
+        const qsizetype valueAt = flag.indexOf('=');
+        const QByteArray name = valueAt < 0 ? flag : flag.left(valueAt);
+        if (!flag.isEmpty() && !Replaced.contains(name))
+            kept.append(flag);
+    }
+    // "<-loopback>" takes away the engine's own rule that this computer's names and addresses
+    // go direct.
+    kept += {
+        "--proxy-server=http://127.0.0.1:" + QByteArray::number(proxyPort),
+        "--proxy-bypass-list=<-loopback>",
+        "--force-webrtc-ip-handling-policy=disable_non_proxied_udp",
+    };
+    return kept.join(' ');
+}
+
 void MiniAppWebRuntime::fail(const QString &text)
 {
     m_errorText = text;
@@ -94,12 +119,29 @@ bool MiniAppWebRuntime::load()
         return false;
     }
     m_appsFolder = AppPaths::miniAppsDirectory();
+    m_proxy.setLocalServerPort([] { return MiniAppStaticServer::shared().port(); });
+    if (!m_proxy.start()) {
+        fail(QStringLiteral("The web engine could not start: its network guard could not listen "
+                            "on this computer."));
+        return false;
+    }
+    qAddPostRoutine([] { shared().m_proxy.stop(); });
+    // The switches reach the engine as it starts, and no program started later (a browser
+    // opening a link) inherits them.
+    const std::optional<QByteArray> givenFlags = qEnvironmentVariableIsSet(EngineFlagsVariable)
+        ? std::optional(qgetenv(EngineFlagsVariable))
+        : std::nullopt;
+    qputenv(EngineFlagsVariable, engineFlags(givenFlags.value_or(QByteArray()), m_proxy.port()));
     g_previousHandler = qInstallMessageHandler(quietStartNotices);
     QPluginLoader loader(pluginPath());
     auto *plugin = qobject_cast<MiniAppWebEnginePlugin *>(loader.instance());
     QString error;
     const bool started = plugin && plugin->start(this, &error);
     qInstallMessageHandler(g_previousHandler);
+    if (givenFlags)
+        qputenv(EngineFlagsVariable, *givenFlags);
+    else
+        qunsetenv(EngineFlagsVariable);
     if (!plugin) {
         fail(QStringLiteral("The web engine could not be loaded: ") + loader.errorString());
         return false;

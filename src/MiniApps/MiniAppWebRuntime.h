@@ -2,6 +2,7 @@
 
 #include "MiniApps/MiniAppWebRuntimeServices.h"
 #include "MiniApps/MiniAppWebViewKeeper.h"
+#include "MiniApps/Proxy/MiniAppForwardProxy.h"
 
 #include <QObject>
 #include <QUrl>
@@ -19,6 +20,13 @@ class MiniAppWebEnginePlugin;
 //
 // Only the program lets a request load the engine (`setLoadable`): the island's tests without a
 // display open apps without it, and see the screen that says their page is missing.
+//
+// The engine's traffic leaves through a forward proxy of the runtime's own (MiniAppForwardProxy),
+// started before the engine and named to it at its start, for every address, this computer's
+// names included: every request, WebSocket and beacon of a page is judged by the address it
+// goes to after name resolution, and only the file server's port is reached on this computer.
+// WebRTC is kept to connections through it, so no page sends UDP around it. Without the proxy
+// the engine does not start.
 //
 // Chromium's sandbox stays on: the engine refuses to run as root with it, so as root the
 // runtime does not load unless the environment turned it off (QTWEBENGINE_DISABLE_SANDBOX=1, as
@@ -42,11 +50,17 @@ public:
     QString errorText() const { return m_errorText; }
 
     MiniAppWebViewKeeper &keeper() { return m_keeper; }
+    // Tests resolve names of their own through it.
+    MiniAppForwardProxy &forwardProxy() { return m_proxy; }
 
     // Where the plugin is looked for: beside the program, in its library folder.
     static QString pluginPath();
     // Why the engine may not start in this environment, or empty.
     static QString environmentProblem();
+    // The engine's switches (QTWEBENGINE_CHROMIUM_FLAGS): those given, less any that choose a
+    // proxy of their own, and those that send every connection through the proxy at
+    // 127.0.0.1:`proxyPort`.
+    static QByteArray engineFlags(const QByteArray &flags, quint16 proxyPort);
 
 Q_SIGNALS:
     void stateChanged();
@@ -74,6 +88,7 @@ private:
     MiniAppPagePolicy policy() const;
 
     MiniAppWebViewKeeper m_keeper;
+    MiniAppForwardProxy m_proxy;
     MiniAppWebEnginePlugin *m_plugin = nullptr;
     QUrl m_viewUrl;
     QString m_errorText;

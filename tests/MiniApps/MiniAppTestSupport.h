@@ -5,10 +5,13 @@
 
 #include "IslandTestSupport.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -60,6 +63,18 @@ inline bool writePackage(const QString &path, const QJsonObject &manifestObject,
             return false;
     }
     return true;
+}
+
+// A picture as a PNG file holds it, all of one colour.
+inline QByteArray png(int width, int height, QColor color = Qt::darkCyan)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // The permission bits of a path itself (a link is not followed).

@@ -1,11 +1,11 @@
 #include "FakeClock.h"
 #include "FixtureHttpServer.h"
+#include "MiniAppTestSupport.h"
 #include "MiniApps/Activities/ActivityArtwork.h"
 #include "MiniApps/MiniAppMediaRemote.h"
 #include "RecordingWebViewKeeper.h"
 #include "SessionBusCalls.h"
 
-#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
@@ -17,6 +17,7 @@
 #include <QtTest>
 
 using namespace std::chrono_literals;
+using MiniAppTest::png;
 
 namespace {
 
@@ -46,17 +47,6 @@ MiniAppActivity focusSession()
     a.activityId = QStringLiteral("session");
     a.title = QStringLiteral("Focus");
     return a;
-}
-
-QByteArray png(int width, int height, QColor color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // A window with a text field and a plain item that counts the keys it gets (modifiers aside).
@@ -132,6 +122,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        ActivityArtwork::setAddressPolicyForTesting(nullptr);
         m_remote.reset();
         MiniAppWebViewKeeping::install(nullptr);
         m_clock.reset();
@@ -326,6 +317,10 @@ private Q_SLOTS:
     {
         FixtureHttpServer server;
         QVERIFY(server.listen());
+        // the stand-in for the web is on this computer
+        ActivityArtwork::setAddressPolicyForTesting([](const QHostAddress &address) {
+            return address != QHostAddress(QHostAddress::LocalHost);
+        });
         server.route(QStringLiteral("/a.png"),
                      FixtureResponse::text(png(40, 40, Qt::red), "image/png"));
         FixtureResponse slow = FixtureResponse::text(png(30, 20, Qt::blue), "image/png");

@@ -1,6 +1,7 @@
 #include "Bridge/tst_ravlobridge_fakes.h"
 #include "MiniAppTestSupport.h"
 #include "MiniApps/Activities/MiniAppActivityStore.h"
+#include "MiniApps/Bridge/MiniAppAddressFilter.h"
 #include "MiniApps/MiniAppOrigin.h"
 #include "MiniApps/MiniAppWebRuntime.h"
 #include "MiniApps/Server/MiniAppStaticServer.h"
@@ -9,18 +10,68 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QHostInfo>
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QUdpSocket>
 #include <cmath>
 #include <csignal>
 
 using namespace MiniAppTest;
 
 void brimletImportQmlPlugins();
+
+namespace {
+
+// A service on this computer that notes each connection made to it and the first line said on
+// it.
+class ConnectionLog : public QObject
+{
+public:
+    bool listen(const QHostAddress &address)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (socket->canReadLine() && !socket->property("heard").toBool()) {
+                        socket->setProperty("heard", true);
+                        firstLines.append(
+                            QString::fromLatin1(socket->readLine()).section(' ', 0, 1));
+                    }
+                });
+            }
+        });
+        return m_server.listen(address);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    int connections = 0;
+    QStringList firstLines; // "GET /path"
+
+private:
+    QTcpServer m_server;
+};
+
+// The requests of every kind a page can make on its own: fetch, an image, a WebSocket and a
+// beacon.
+QString knockAt(const QString &authority)
+{
+    return QStringLiteral("fetch('http://%1/fetch').catch(function () {});"
+                          "new Image().src = 'http://%1/image';"
+                          "try { new WebSocket('ws://%1/socket'); } catch (e) {}"
+                          "navigator.sendBeacon('http://%1/beacon', 'x');")
+        .arg(authority);
+}
+
+} // namespace
 
 // The web engine as the program runs it: loaded on demand from its plugin, each app from its own
 // origin with its bridge, parked pages that go on running and come back without a reload,
@@ -67,6 +118,13 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
                               .arg(id, permissions)
                               .toUtf8()));
         QVERIFY(writeFile(folder + QStringLiteral("/index.html"), html));
+    }
+
+    // Where the engine would keep a profile it was given no folder for.
+    static QString engineDefaultFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+            + QStringLiteral("/QtWebEngine");
     }
 
     static QVariantMap app(const QString &id)
@@ -186,7 +244,22 @@ private Q_SLOTS:
     {
         brimletImportQmlPlugins();
         MiniAppWebRuntime::shared().setLoadable(true); // as the program does
+        // Names of the test's own: "intranet.test" is this computer, "reachable.test" a
+        // stand-in the test lets through, which shows that what a page sends takes the proxy.
+        MiniAppForwardProxy &proxy = MiniAppWebRuntime::shared().forwardProxy();
+        proxy.setResolver([](QString host) -> QCoro::Task<MiniAppHostLookup> {
+            if (host == QLatin1String("intranet.test"))
+                co_return MiniAppHostLookup {{QHostAddress(QHostAddress::LocalHost)}, {}};
+            if (host == QLatin1String("reachable.test"))
+                co_return MiniAppHostLookup {{QHostAddress(QStringLiteral("127.0.0.2"))}, {}};
+            co_return co_await MiniAppHostLookup::system(host);
+        });
+        proxy.setAddressPolicy([](const QHostAddress &address) {
+            return address != QHostAddress(QStringLiteral("127.0.0.2"))
+                && MiniAppAddressFilter::isBlocked(address);
+        });
         m_sandbox = std::make_unique<Sandbox>();
+        QDir(engineDefaultFolder()).removeRecursively(); // left by an earlier run
         install(QStringLiteral("app.test.one"), page());
         install(QStringLiteral("app.test.two"), page());
         // a note that puts its caret in its field when it loads and when it comes back
@@ -225,14 +298,33 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
         };
         QVERIFY(!mapped());
         QVERIFY(MiniAppWebRuntime::shared().viewUrl().isEmpty());
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         MiniAppWebRuntime::shared().request(); // an app opens
         QVERIFY2(MiniAppWebRuntime::shared().isLoaded(),
                  qPrintable(MiniAppWebRuntime::shared().errorText()));
+        // the engine's switches were its own: a program started later inherits none of them
+        QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
         QVERIFY(mapped());
         QVERIFY(!MiniAppWebRuntime::shared().viewUrl().isEmpty());
         QCOMPARE(&MiniAppWebViewKeeping::current(),
                  static_cast<MiniAppWebViewKeeping *>(&MiniAppWebRuntime::shared().keeper()));
         QVERIFY(MiniAppWebRuntime::shared().load()); // once is enough
+    }
+
+    // Whatever the environment chose for the engine's way out, its traffic takes the proxy.
+    void theEngineIsToldToSendEverythingThroughTheProxy()
+    {
+        const QByteArray ours = "--proxy-server=http://127.0.0.1:4321 "
+                                "--proxy-bypass-list=<-loopback> "
+                                "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+        QCOMPARE(MiniAppWebRuntime::engineFlags("", 4321), ours);
+        QCOMPARE(MiniAppWebRuntime::engineFlags("--disable-gpu  --lang=de", 4321),
+                 "--disable-gpu --lang=de " + ours);
+        QCOMPARE(MiniAppWebRuntime::engineFlags(
+                     "--no-proxy-server --proxy-server=http://10.0.0.1:3128 --proxy-pac-url=x "
+                     "--proxy-auto-detect --proxy-bypass-list=* --disable-gpu",
+                     4321),
+                 "--disable-gpu " + ours);
     }
 
     void anAppRunsFromItsOwnOriginWithItsBridge()
@@ -243,6 +335,17 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
         QCOMPARE(report.value("origin").toString(),
                  QStringLiteral("http://app.test.one.localhost:%1")
                      .arg(MiniAppStaticServer::shared().port()));
+    }
+
+    // The engine keeps its profile in the program's folder for it, and writes nothing into a
+    // folder of its own choosing.
+    void theEnginesFilesStayInTheProgramsFolder()
+    {
+        show(QStringLiteral("app.test.one"));
+        reportWith(QStringLiteral("token"));
+        QTRY_VERIFY(
+            QFileInfo::exists(AppPaths::miniAppWebProfileDirectory() + QStringLiteral("/History")));
+        QVERIFY2(!QFileInfo::exists(engineDefaultFolder()), qPrintable(engineDefaultFolder()));
     }
 
     void aParkedPageKeepsRunningAndComesBackWithoutAReload()
@@ -357,6 +460,71 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
                   + QStringLiteral("/app.test.two/index.html'"));
         QTest::qWait(500);
         QCOMPARE(ask("still", "token").value("token").toString(), token); // never left
+    }
+
+    // What a page sends on its own goes where its name leads only when that is on the web: a
+    // name of this computer reaches nothing, whatever kind of request it is.
+    void aPageReachesNothingOnThisComputerThroughAName()
+    {
+        ConnectionLog local; // intranet.test
+        QVERIFY(local.listen(QHostAddress(QHostAddress::LocalHost)));
+        ConnectionLog allowed; // reachable.test
+        QVERIFY(allowed.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+        show(QStringLiteral("app.test.one"));
+        reportWith(QStringLiteral("token"));
+
+        runInPage(knockAt(QStringLiteral("intranet.test:%1").arg(local.port()))
+                  + knockAt(QStringLiteral("reachable.test:%1").arg(allowed.port())));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QSet<QString>(allowed.firstLines.cbegin(), allowed.firstLines.cend()),
+            (QSet<QString> {"GET /fetch", "GET /image", "GET /socket", "POST /beacon"}), 15000);
+        QTest::qWait(500);
+        QCOMPARE(local.connections, 0);
+    }
+
+    // This computer's own name, as the system resolves it: to loopback, or to the computer's
+    // address on the local network.
+    void aNameTheSystemResolvesToThisComputerReachesNothing()
+    {
+        const QString name = QHostInfo::localHostName();
+        const QList<QHostAddress> addresses = QHostInfo::fromName(name).addresses();
+        if (addresses.isEmpty() || !MiniAppAddressFilter::isBlocked(addresses.first()))
+            QSKIP("this computer's name does not lead to this computer here");
+        ConnectionLog service;
+        if (!service.listen(addresses.first()))
+            QSKIP("cannot listen on the address of this computer's name");
+        show(QStringLiteral("app.test.one"));
+        reportWith(QStringLiteral("token"));
+
+        const QString authority = name + QLatin1Char(':') + QString::number(service.port());
+        runInPage(knockAt(authority));
+        QVERIFY(ask("fetched",
+                    "fetch('http://" + authority + "/x').then(function (r) { return r.status; })")
+                    .value("fetched")
+                    .toVariant()
+                    .toString()
+                != QLatin1String("200"));
+        QTest::qWait(500);
+        QCOMPARE(service.connections, 0);
+    }
+
+    // WebRTC finds its way by UDP unless told not to: a page's STUN request to this computer
+    // never leaves.
+    void aPageSendsNoDatagramsAroundTheProxy()
+    {
+        QUdpSocket service;
+        QVERIFY(service.bind(QHostAddress(QHostAddress::LocalHost)));
+        show(QStringLiteral("app.test.one"));
+        reportWith(QStringLiteral("token"));
+        runInPage(
+            QStringLiteral(
+                "var pc = new RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:%1'}]});"
+                "pc.createDataChannel('x');"
+                "pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });"
+                "setTimeout(function () { report({ gathering: pc.iceGatheringState }); }, 3000);")
+                .arg(service.localPort()));
+        QVERIFY(!reportWith(QStringLiteral("gathering")).isEmpty());
+        QCOMPARE(service.hasPendingDatagrams(), false);
     }
 
     void appsShareNoWebStorage()

@@ -1,5 +1,6 @@
 #include "RavloBridge.h"
 
+#include "MiniApps/Activities/ActivityArtwork.h"
 #include "MiniApps/Activities/MiniAppActivityStore.h"
 #include "MiniApps/Bridge/RavloPage.h"
 #include "MiniApps/MiniAppNotifications.h"
@@ -360,6 +361,13 @@ RavloResult RavloBridge::setActivity(const QJsonObject &body)
         artwork = textField(body, QLatin1String(name));
         if (artwork)
             break;
+    }
+    // The app's own files, or the web when the app may use the network; nothing else.
+    if (artwork) {
+        const std::optional<QUrl> address
+            = ActivityArtwork::address(m_appId, UnicodeText::trimmed(*artwork),
+                                       m_permissions.contains(MiniAppPermission::Network));
+        artwork = address ? std::optional(address->toString(QUrl::FullyEncoded)) : std::nullopt;
     }
     const std::optional<QString> kindWord = textField(body, QLatin1String("kind"));
     const MiniAppActivity::Kind kind

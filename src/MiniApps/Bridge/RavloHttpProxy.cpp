@@ -4,7 +4,6 @@
 #include "Platform/Desktop/UrlOpener.h"
 
 #include <QCoroSignal>
-#include <QHostInfo>
 #include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -15,15 +14,6 @@
 namespace {
 
 const QString BodyTooLarge = QStringLiteral("Response body is larger than 10 MiB");
-
-// Delivers one host lookup as a signal a coroutine can wait for.
-class LookupWatcher : public QObject
-{
-    Q_OBJECT
-
-Q_SIGNALS:
-    void done(const QHostInfo &info);
-};
 
 struct ReplyDeleter
 {
@@ -109,37 +99,11 @@ RavloHttpProxy::RavloHttpProxy(QObject *parent)
 
 RavloHttpProxy::~RavloHttpProxy() = default;
 
-QCoro::Task<RavloHttpProxy::HostLookup> RavloHttpProxy::systemLookup(QString host)
-{
-    // Qt keeps lookups in a short-lived cache that its own connections read too, so the request
-    // that follows a check connects to the addresses just checked.
-    LookupWatcher watcher;
-    QHostInfo::lookupHost(host, &watcher,
-                          [&watcher](const QHostInfo &info) { Q_EMIT watcher.done(info); });
-    const QHostInfo info = co_await qCoro(&watcher, &LookupWatcher::done);
-    HostLookup lookup;
-    lookup.addresses = info.addresses();
-    if (info.error() != QHostInfo::NoError || lookup.addresses.isEmpty())
-        lookup.error = QStringLiteral("Host not found: ") + host;
-    co_return lookup;
-}
-
 QCoro::Task<std::optional<RavloError>> RavloHttpProxy::checkHost(QString host)
 {
-    const QHostAddress literal(host);
-    if (!literal.isNull()) {
-        if (m_policy(literal))
-            co_return RavloError::other(QStringLiteral("Blocked address: ") + host);
-        co_return std::nullopt;
-    }
-    const AddressPolicy policy = m_policy;
-    const HostLookup lookup = co_await m_resolver(host);
-    if (!lookup.error.isEmpty())
-        co_return RavloError::other(lookup.error);
-    for (const QHostAddress &address : lookup.addresses) {
-        if (policy(address))
-            co_return RavloError::other(QStringLiteral("Blocked address: ") + host);
-    }
+    const HostLookup checked = co_await MiniAppHostLookup::reachable(host, m_resolver, m_policy);
+    if (!checked.error.isEmpty())
+        co_return RavloError::other(checked.error);
     co_return std::nullopt;
 }
 
@@ -253,5 +217,3 @@ QCoro::Task<RavloResult> RavloHttpProxy::send(QJsonObject message)
         url = target;
     }
 }
-
-#include "RavloHttpProxy.moc"

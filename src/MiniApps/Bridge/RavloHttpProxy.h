@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MiniApps/Bridge/MiniAppHostLookup.h"
 #include "MiniApps/Bridge/RavloResult.h"
 
 #include <QCoroTask>
@@ -28,15 +29,9 @@ public:
     static constexpr int MaxRedirects = 10;
     static constexpr std::chrono::seconds Timeout {60};
 
-    // The addresses of a host name, or the reason none were found.
-    struct HostLookup
-    {
-        QList<QHostAddress> addresses;
-        QString error;
-    };
-    using Resolver = std::function<QCoro::Task<HostLookup>(QString host)>;
-    // Whether an address is out of a page's reach.
-    using AddressPolicy = std::function<bool(const QHostAddress &)>;
+    using HostLookup = MiniAppHostLookup;
+    using Resolver = MiniAppHostLookup::Resolver;
+    using AddressPolicy = MiniAppHostLookup::AddressPolicy;
 
     explicit RavloHttpProxy(QObject *parent = nullptr);
     ~RavloHttpProxy() override;
@@ -50,7 +45,10 @@ public:
     // did not arrive whole (the connection broke, or it did not inflate) fails the request.
     QCoro::Task<RavloResult> send(QJsonObject message);
 
-    static QCoro::Task<HostLookup> systemLookup(QString host);
+    static QCoro::Task<HostLookup> systemLookup(QString host)
+    {
+        return MiniAppHostLookup::system(std::move(host));
+    }
 
 private:
     // The host's first refused address or lookup failure, as the page's error; none when every

@@ -80,10 +80,14 @@ bool MiniAppWebEngine::start(MiniAppWebRuntimeServices *services, QString *error
     QtWebEngineQuick::initialize();
 
     m_profile = new QQuickWebEngineProfile(this);
-    m_profile->setStorageName(QStringLiteral("MiniApps"));
-    m_profile->setOffTheRecord(false);
+    // The folders first: the profile writes its files (History, Favicons, its preferences) as
+    // soon as it is kept on disk, and until given a folder it takes the engine's own choice, the
+    // application's data folder, which for the application "Brimlet" of the organisation
+    // "Brimlet" is Brimlet/Brimlet inside the data folder.
     m_profile->setPersistentStoragePath(services->profileDirectory());
     m_profile->setCachePath(services->cacheDirectory());
+    m_profile->setStorageName(QStringLiteral("MiniApps"));
+    m_profile->setOffTheRecord(false);
     // The pages come from this computer; only what they fetch from the web would be cached.
     m_profile->setHttpCacheType(QQuickWebEngineProfile::MemoryHttpCache);
     m_interceptor = new MiniAppRequestInterceptor(*services, this);

@@ -112,6 +112,7 @@ Column {
                             Component {
                                 id: artwork
                                 RemoteCoverImage {
+                                    appId: row.appId
                                     url: row.artworkUrl
                                     fallbackIcon: row.icon
                                     size: 40

@@ -3,11 +3,12 @@ import QtQuick.Controls.Basic
 import Brimlet.Chrome
 import Brimlet.MiniApps.Views
 
-// A media activity's artwork from the web, square with rounded corners: a spinner plate while it
-// loads, the activity's symbol when it cannot be had.
+// A media activity's artwork, from its app's files or the web, square with rounded corners: a
+// spinner plate while it loads, the activity's symbol when it cannot be had.
 Item {
     id: cover
 
+    property string appId
     property url url
     property string fallbackIcon: "square.grid.2x2"
     property real size: 40
@@ -17,6 +18,7 @@ Item {
 
     RemoteCoverImageLoader {
         id: loader
+        appId: cover.appId
         url: cover.url
     }
 

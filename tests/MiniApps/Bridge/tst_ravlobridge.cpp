@@ -407,6 +407,51 @@ private Q_SLOTS:
         QVERIFY(!session.isPlaying);
     }
 
+    // An activity's artwork is one of the app's own files, or with the network permission a
+    // web address; the island is handed nothing else to fetch.
+    void artworkIsTheAppsOwnOrFromTheWebWithPermission_data()
+    {
+        QTest::addColumn<QString>("artwork");
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<QString>("kept");
+        const QString own = QStringLiteral("http://app.test.bridge.localhost/app.test.bridge/");
+        QTest::newRow("a file of the app") << " art/cover.png " << false << own + "art/cover.png";
+        QTest::newRow("an address of its own origin")
+            << "http://app.test.bridge.localhost:4321/app.test.bridge/art/cover.png?v=2" << false
+            << own + "art/cover.png";
+        QTest::newRow("climbing out of its folder") << "../notepad/note.png" << true << QString();
+        QTest::newRow("another app's origin")
+            << "http://notepad.localhost:4321/notepad/note.png" << true << QString();
+        QTest::newRow("this computer by name") << "http://localhost:631/x.png" << true << QString();
+        QTest::newRow("this computer by address")
+            << "http://127.0.0.1:8080/x.png" << true << QString();
+        QTest::newRow("the web without the permission")
+            << "https://covers.example/a.png" << false << QString();
+        QTest::newRow("the web, scheme-relative, without the permission")
+            << "//covers.example/a.png" << false << QString();
+        QTest::newRow("the web with the permission")
+            << "HTTPS://covers.example/a.png" << true << "https://covers.example/a.png";
+        QTest::newRow("another scheme") << "file:///etc/passwd" << true << QString();
+    }
+    void artworkIsTheAppsOwnOrFromTheWebWithPermission()
+    {
+        QFETCH(QString, artwork);
+        QFETCH(bool, network);
+        QFETCH(QString, kept);
+        QList<Permission> permissions {Permission::Storage};
+        if (network)
+            permissions.append(Permission::Network);
+        makeBridge(permissions);
+        request({{"type", "activity.set"},
+                 {"activityId", "r"},
+                 {"title", "Radio"},
+                 {"artworkUrl", artwork},
+                 {"kind", "media"}});
+        QCOMPARE(m_host->activities.size(), 1);
+        QCOMPARE(m_host->activities[0].artworkURL,
+                 kept.isEmpty() ? std::nullopt : std::optional(kept));
+    }
+
     void withoutAnIslandOnlyTheModelQuestionFails()
     {
         m_host.reset();

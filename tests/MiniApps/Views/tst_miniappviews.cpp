@@ -1,6 +1,7 @@
 // The rules behind the mini-app views: the apps list's order and drags, the home's activity
 // rows, cover images fetched from a local server, and the icons drawn for apps.
 
+#include "../MiniAppTestSupport.h"
 #include "FakeClock.h"
 #include "FixtureHttpServer.h"
 #include "MiniApps/Activities/ActivityArtwork.h"
@@ -9,13 +10,15 @@
 #include "MiniApps/Views/MiniAppViewData.h"
 #include "MiniApps/Views/MiniAppsListModel.h"
 #include "MiniApps/Views/RemoteCoverImageLoader.h"
+#include "Storage/AppPaths.h"
 
-#include <QBuffer>
+#include <QHostAddress>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
+using MiniAppTest::png;
 
 namespace {
 
@@ -36,15 +39,10 @@ QStringList idsOf(const QVariantList &rows)
     return ids;
 }
 
-QByteArray png(int width, int height)
+// The stand-in for the web is on this computer.
+bool webOnThisComputer(const QHostAddress &address)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return address != QHostAddress(QHostAddress::LocalHost);
 }
 
 MiniAppActivity activity(const QString &app, const QString &id, const QString &title)
@@ -247,6 +245,7 @@ void TestMiniAppViews::coverImages()
 
     ActivityArtwork::clearCache();
     ActivityArtwork::setTimeoutForTesting(400ms);
+    ActivityArtwork::setAddressPolicyForTesting(&webOnThisComputer);
     FixtureHttpServer server;
     QVERIFY(server.listen());
     FixtureResponse response;
@@ -266,11 +265,13 @@ void TestMiniAppViews::coverImages()
     if (expected == RemoteCoverImageLoader::Status::Ready)
         QCOMPARE(loader.image().size(), QSize(64, 48));
     ActivityArtwork::setTimeoutForTesting(ActivityArtwork::defaultTimeout);
+    ActivityArtwork::setAddressPolicyForTesting(nullptr);
 }
 
 void TestMiniAppViews::coverImageServedOnceAndNewUrlStartsOver()
 {
     ActivityArtwork::clearCache();
+    ActivityArtwork::setAddressPolicyForTesting(&webOnThisComputer);
     FixtureHttpServer server;
     QVERIFY(server.listen());
     FixtureResponse response = FixtureResponse::text(png(20, 20), "image/png");
@@ -291,15 +292,22 @@ void TestMiniAppViews::coverImageServedOnceAndNewUrlStartsOver()
     again.setUrl(QUrl(QStringLiteral("file:///etc/hostname")));
     QCOMPARE(again.status(), RemoteCoverImageLoader::Status::Failed);
 
-    // a page's own file, under the app's name below localhost, which only the web engine
-    // resolves: fetched from this computer with that name as the Host
-    QUrl own = server.url(QStringLiteral("/a.png"));
+    // a file of the app's own, under its name below localhost: read from its folder, for the
+    // app the row is of only
+    QVERIFY(MiniAppTest::writeFile(
+        AppPaths::miniAppsDirectory() + QStringLiteral("/mossgrove-radio/a.png"), png(12, 12)));
+    QUrl own = server.url(QStringLiteral("/mossgrove-radio/a.png"));
     own.setHost(QStringLiteral("mossgrove-radio.localhost"));
+    const int asked = server.requestCount();
     RemoteCoverImageLoader ownFile;
+    ownFile.setAppId(QStringLiteral("mossgrove-radio"));
     ownFile.setUrl(own);
-    QTRY_COMPARE(ownFile.status(), RemoteCoverImageLoader::Status::Ready);
-    QCOMPARE(server.lastRequest().header("host"),
-             QByteArray("mossgrove-radio.localhost:") + QByteArray::number(own.port()));
+    QCOMPARE(ownFile.status(), RemoteCoverImageLoader::Status::Ready);
+    QCOMPARE(ownFile.image().size(), QSize(12, 12));
+    ownFile.setAppId(QStringLiteral("another-app"));
+    QCOMPARE(ownFile.status(), RemoteCoverImageLoader::Status::Failed);
+    QCOMPARE(server.requestCount(), asked);
+    ActivityArtwork::setAddressPolicyForTesting(nullptr);
 }
 
 void TestMiniAppViews::iconsFallBackToTheDefault_data()

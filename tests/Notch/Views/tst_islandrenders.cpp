@@ -1496,8 +1496,6 @@ void TestIslandRenders::appsScreenEmpty()
 
 void TestIslandRenders::askHomeWithActivitiesAndPins()
 {
-    m_web->route(QStringLiteral("http://covers.radio.example.org/station.png"),
-                 FixtureResponse::text(previewPng(), "image/png"));
     startIsland();
     MiniAppHost *host = m_vm->miniAppHost();
     host->toggleMiniAppHomePin(QStringLiteral("app.brimlet.examples.notepad"));
@@ -1511,7 +1509,10 @@ void TestIslandRenders::askHomeWithActivitiesAndPins()
                            QStringLiteral("radio"), QStringLiteral("Groove Salad"),
                            QStringLiteral("Ambient and downtempo beats"), std::nullopt,
                            QStringLiteral("radio"),
-                           QStringLiteral("http://covers.radio.example.org/station.png"),
+                           // the station's cover among the app's own files, as its page gives it
+                           QStringLiteral("http://app.brimlet.examples.mossgrove-radio.localhost:"
+                                          "4321/app.brimlet.examples.mossgrove-radio/art/"
+                                          "groove-salad.png"),
                            MiniAppActivity::Kind::Media, true);
     m_vm->open();
     settle();
