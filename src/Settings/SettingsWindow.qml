@@ -27,6 +27,7 @@ ApplicationWindow {
 
     // the control the keyboard is on keeps its frame when the window is left and taken back
     KeyboardFrameKeeper {
+        id: frameKeeper
         window: settingsWindow
     }
     // a picker's open list closes on a press in another of the program's windows (the island,
@@ -37,6 +38,7 @@ ApplicationWindow {
     Connections {
         target: settingsWindow.view
         function onPaneIndexChanged() { paneShown.restart() }
+        function onKeyboardRequestChanged() { paneShown.restart() }
     }
     // once the stack shows the new pane
     Timer {
@@ -120,10 +122,16 @@ ApplicationWindow {
         Keys.onEnterPressed: content.activateDefault()
 
         function keyboardToPane() {
+            const pane = stack.children[stack.currentIndex]
+            // a request names the control the keyboard goes to (the hot-key recorder)
+            const requested = settingsWindow.view.keyboardRequest
+            if (requested.length > 0 && frameKeeper.giveKeyboardTo(pane, requested)) {
+                settingsWindow.view.keyboardRequestDone()
+                return
+            }
             const focused = settingsWindow.activeFocusItem
             if (focused && focused !== content && focused.visible)
                 return
-            const pane = stack.children[stack.currentIndex]
             const first = pane ? pane.nextItemInFocusChain(true) : null
             for (let item = first; item; item = item.parent) {
                 if (item === pane) {

@@ -252,7 +252,7 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(u"qrc:/Brimlet/"_qs));
         registerHotkey();
         OnboardingWindowController controller;
-        controller.present([](SettingsPane) {});
+        controller.present([](SettingsPane, SettingsControl) {});
         QQuickWindow *window = controller.window();
         QVERIFY(window);
         const QSize small(510, 340); // 1024 × 768 at twice the scale
@@ -289,7 +289,7 @@ private Q_SLOTS:
         registerHotkey();
         OnboardingWindowController controller;
         QList<SettingsPane> opened;
-        controller.present([&](SettingsPane pane) { opened << pane; });
+        controller.present([&](SettingsPane pane, SettingsControl) { opened << pane; });
         QQuickWindow *window = controller.window();
         QVERIFY(window);
         QCOMPARE(window->objectName(), u"brimlet.onboarding"_qs);
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QFETCH(bool, completed);
         OnboardingWindowController controller;
         QList<SettingsPane> opened;
-        controller.present([&](SettingsPane pane) { opened << pane; });
+        controller.present([&](SettingsPane pane, SettingsControl) { opened << pane; });
         const QPointer<QQuickWindow> first = controller.window();
         QVERIFY(QTest::qWaitForWindowExposed(first));
         controller.flow()->setIndex(ending == u"skip" ? 0 : 3);
@@ -351,7 +351,7 @@ private Q_SLOTS:
         else if (ending == u"skip")
             controller.flow()->skip();
         else if (ending == u"present")
-            controller.present([&](SettingsPane pane) { opened << pane; });
+            controller.present([&](SettingsPane pane, SettingsControl) { opened << pane; });
         else
             controller.close();
 
@@ -375,7 +375,11 @@ private Q_SLOTS:
         registerHotkey();
         OnboardingWindowController controller;
         QList<SettingsPane> opened;
-        controller.present([&](SettingsPane pane) { opened << pane; });
+        SettingsControl keyboardTo = SettingsControl::First;
+        controller.present([&](SettingsPane pane, SettingsControl control) {
+            opened << pane;
+            keyboardTo = control;
+        });
         QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
         controller.flow()->setIndex(1);
         QTest::qWait(400);
@@ -392,6 +396,7 @@ private Q_SLOTS:
         QCOMPARE(window->activeFocusItem()->property("text").toString(), u"Choose a Hot Key…"_qs);
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(opened, QList<SettingsPane> {SettingsPane::General});
+        QCOMPARE(keyboardTo, SettingsControl::HotkeyRecorder);
         QCOMPARE(controller.flow()->index(), 1);
         // the onboarding stays open behind the settings
         QVERIFY(controller.window() && controller.window()->isVisible());

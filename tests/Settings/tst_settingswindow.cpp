@@ -234,6 +234,40 @@ private Q_SLOTS:
         QVERIFY(window->activeFocusItem()->inherits("QQuickTabButton"));
     }
 
+    // The first-run window's "Choose a Hot Key…" asks for the recorder of the keys: the keyboard
+    // lands on it, framed, in a new window and in one already open on another control, so that
+    // Space or Return starts recording at once.
+    void aRequestHandsTheKeyboardToTheHotkeyRecorder_data()
+    {
+        QTest::addColumn<bool>("alreadyOpen");
+        QTest::newRow("new window") << false;
+        QTest::newRow("open on another pane") << true;
+    }
+
+    void aRequestHandsTheKeyboardToTheHotkeyRecorder()
+    {
+        QFETCH(bool, alreadyOpen);
+        if (alreadyOpen) {
+            QQuickWindow *window = shown(SettingsPane::Claude);
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTRY_COMPARE(window->activeFocusItem()->objectName(), QStringLiteral("apiKeyField"));
+        }
+        settings().present(SettingsPane::General, SettingsControl::HotkeyRecorder);
+        QQuickWindow *window = settings().window();
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(window->activeFocusItem()->objectName(), QStringLiteral("hotkeyRecordButton"));
+        QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(settings().view()->generalPane()->hotkeyRecorder()->isRecording());
+        // a later plain request keeps the keyboard where it is
+        settings().present(SettingsPane::General);
+        QTest::qWait(50);
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("hotkeyRecordButton"));
+    }
+
     // The control the keyboard moved to keeps its frame when the user leaves the window and comes
     // back; one reached with the mouse does not gain one.
     void keyboardFrameOutlivesLeavingTheWindow()
