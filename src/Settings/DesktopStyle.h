@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QPalette>
 #include <QString>
 #include <QStringList>
 
-class DesktopColorScheme;
-
 // The look of the program's own windows (settings, the first-run window): ordinary desktop
-// windows in the desktop's palette, light or dark.
+// windows drawn by a Qt Quick Controls style in the application's palette (DesktopPalette).
 namespace DesktopStyle {
 
 // Sets the Qt Quick Controls style: the one the user's environment names (QT_QUICK_CONTROLS_STYLE,
@@ -22,15 +19,5 @@ bool apply();
 QString chooseStyle(const QString &requested, const QStringList &importPaths);
 // Where Qt looks for QML modules: QML_IMPORT_PATH, QML2_IMPORT_PATH and Qt's own folder.
 QStringList importPaths();
-
-// Follows the desktop's dark or light preference: while it asks for dark and the palette the
-// platform gave is light (no platform theme does it for us), the application takes darkPalette();
-// otherwise the platform's own palette stands.
-void followColorScheme(DesktopColorScheme *scheme);
-
-// A dark palette in the manner of Fusion's light one.
-QPalette darkPalette();
-// Whether a palette reads as dark (its window colour is).
-bool isDark(const QPalette &palette);
 
 } // namespace DesktopStyle

@@ -1,4 +1,5 @@
 #include "Platform/Desktop/AppActivation.h"
+#include "Platform/Desktop/DesktopPalette.h"
 #include "Platform/Files/Defaults.h"
 #include "Platform/Input/GlobalHotkey.h"
 #include "Settings/DesktopStyle.h"
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(QString, state);
         if (dark)
-            QGuiApplication::setPalette(DesktopStyle::darkPalette());
+            QGuiApplication::setPalette(DesktopPalette::darkPalette());
 
         settings().present(pane);
         QQuickWindow *window = settings().window();
