@@ -86,17 +86,15 @@ ApplicationWindow {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     height: 2
-                    color: tab.palette.highlight
+                    color: SettingsLook.focusColor
                     visible: tab.checked
                 }
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: 3
-                    radius: 2
-                    color: "transparent"
-                    border.width: 1
-                    border.color: tab.palette.highlight
-                    visible: tab.visualFocus
+                KeyboardFrame {
+                    // inside the tab: the tabs touch
+                    inset: 3
+                    // Ctrl+Tab on a tab hands the keyboard to the next one for no reason the
+                    // style counts as the keyboard's: framed all the same, unless clicked
+                    shown: tab.activeFocus && tab.focusReason !== Qt.MouseFocusReason
                 }
             }
         }
