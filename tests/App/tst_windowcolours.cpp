@@ -1,24 +1,19 @@
 #include "Onboarding/OnboardingFlowModel.h"
 #include "Onboarding/OnboardingWindowController.h"
-#include "Platform/Desktop/AppActivation.h"
 #include "Platform/Desktop/ColorContrast.h"
 #include "Platform/Desktop/DesktopPalette.h"
 #include "Platform/Desktop/TrayMenuModel.h"
 #include "Platform/Desktop/TrayMenuWindow.h"
-#include "Platform/Files/Defaults.h"
 #include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Updates/UpdaterUserDriver.h"
 #include "Settings/DesktopStyle.h"
 #include "Settings/SettingsViewModel.h"
 #include "Settings/SettingsWindowController.h"
-#include "Storage/AppPaths.h"
 #include "Storage/HistoryStore.h"
-#include "Storage/KeychainStore.h"
 
-#include "FakeHotkeyBackend.h"
 #include "FakePortalSettings.h"
-#include "FakeSecretStore.h"
 #include "Screenshot.h"
+#include "SettingsWindowServices.h"
 #include "UnwritableFolder.h"
 #include "tst_windowcolours_pixels.h"
 
@@ -69,12 +64,7 @@ class TestWindowColours : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<Defaults> m_defaults;
-    FakeHotkeyBackend *m_backend = nullptr;
-    std::unique_ptr<GlobalHotkey> m_hotkey;
-    FakeSecretStore m_keyring;
-    std::unique_ptr<KeychainStore> m_keys;
-    AppActivation m_activation;
+    std::unique_ptr<SettingsWindowServices> m_services;
     QPalette m_platformPalette;
     std::unique_ptr<PrivateBus> m_bus;
     std::unique_ptr<QDBusConnection> m_program;
@@ -169,6 +159,16 @@ private:
         return item->objectName() == u"illustrationCard";
     }
 
+    // The first-run window while another program holds the hot key: its first pages show the
+    // notice and "Choose a Hot Key…".
+    QQuickWindow *presentWithTakenKeys(OnboardingWindowController &onboarding)
+    {
+        m_services->hotkeyBackend().taken = {AltSpace};
+        m_services->hotkey().onKeyDown(GlobalHotkey::ToggleIsland, [] {});
+        onboarding.present([](SettingsPane, SettingsControl) {});
+        return onboarding.window();
+    }
+
     static QQuickItem *selectedTab(QQuickItem *item)
     {
         if (item->inherits("QQuickTabButton") && item->property("checked").toBool())
@@ -239,32 +239,16 @@ private Q_SLOTS:
         QVERIFY(DesktopStyle::apply());
         brimletImportQmlPlugins();
         QDir().mkpath(m_dir.filePath(u"config"_qs));
-        AppPaths::setBaseDirectoriesForTesting(m_dir.filePath(u"data"_qs),
-                                               m_dir.filePath(u"cache"_qs));
-        m_defaults = std::make_unique<Defaults>(m_dir.filePath(u"defaults.json"_qs));
-        Defaults::setShared(m_defaults.get());
-        auto backend = std::make_unique<FakeHotkeyBackend>();
-        m_backend = backend.get();
-        m_hotkey = std::make_unique<GlobalHotkey>(std::move(backend));
-        GlobalHotkey::setShared(m_hotkey.get());
-        m_keys = std::make_unique<KeychainStore>(&m_keyring, m_dir.filePath(u"k"_qs));
-        KeychainStore::setShared(m_keys.get());
-        AppActivation::setShared(&m_activation);
+        m_services = std::make_unique<SettingsWindowServices>();
     }
 
-    void cleanupTestCase()
-    {
-        GlobalHotkey::setShared(nullptr);
-        KeychainStore::setShared(nullptr);
-        AppActivation::setShared(nullptr);
-        Defaults::setShared(nullptr);
-    }
+    void cleanupTestCase() { m_services.reset(); }
 
     void cleanup()
     {
         closeSettings();
         m_palette.reset();
-        m_backend->taken.clear();
+        m_services->hotkeyBackend().taken.clear();
         QGuiApplication::setPalette(m_platformPalette);
     }
 
@@ -323,7 +307,7 @@ private Q_SLOTS:
 
         // the error lines and the other states that colour a text of their own
         SettingsViewModel *view = settings().view();
-        m_backend->taken = {KeyCombination {Qt::Key_K, Qt::ControlModifier}};
+        m_services->hotkeyBackend().taken = {KeyCombination {Qt::Key_K, Qt::ControlModifier}};
         view->generalPane()->hotkeyRecorder()->startRecording();
         view->generalPane()->hotkeyRecorder()->takeKeyEvent(Qt::Key_K, Qt::ControlModifier);
         {
@@ -349,11 +333,8 @@ private Q_SLOTS:
         closeSettings();
 
         // the first-run window: its first page, the hot-key notice, its last page
-        m_backend->taken = {AltSpace};
-        m_hotkey->onKeyDown(GlobalHotkey::ToggleIsland, [] {});
         OnboardingWindowController onboarding;
-        onboarding.present([](SettingsPane, SettingsControl) {});
-        QQuickWindow *first = onboarding.window();
+        QQuickWindow *first = presentWithTakenKeys(onboarding);
         QVERIFY(QTest::qWaitForWindowExposed(first));
         for (int page : {0, 1, 4}) {
             onboarding.flow()->setIndex(page);
@@ -442,11 +423,8 @@ private Q_SLOTS:
         closeSettings();
 
         // the first-run window's buttons, "Choose a Hot Key…" on the blue of its own
-        m_backend->taken = {AltSpace};
-        m_hotkey->onKeyDown(GlobalHotkey::ToggleIsland, [] {});
         OnboardingWindowController onboarding;
-        onboarding.present([](SettingsPane, SettingsControl) {});
-        QQuickWindow *first = onboarding.window();
+        QQuickWindow *first = presentWithTakenKeys(onboarding);
         QVERIFY(QTest::qWaitForWindowActive(first));
         onboarding.flow()->setIndex(1);
         QTest::qWait(400);

@@ -1,19 +1,12 @@
 #include "Onboarding/OnboardingWindowController.h"
-#include "Platform/Desktop/AppActivation.h"
-#include "Platform/Files/Defaults.h"
-#include "Platform/Input/GlobalHotkey.h"
 #include "Settings/DesktopStyle.h"
 #include "Settings/SettingsWindowController.h"
-#include "Storage/AppPaths.h"
-#include "Storage/KeychainStore.h"
 
-#include "FakeHotkeyBackend.h"
-#include "FakeSecretStore.h"
+#include "SettingsWindowServices.h"
 
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 void brimletImportQmlPlugins();
@@ -26,12 +19,7 @@ class TestMissingStyle : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<Defaults> m_defaults;
-    std::unique_ptr<GlobalHotkey> m_hotkey;
-    FakeSecretStore m_keyring;
-    std::unique_ptr<KeychainStore> m_keys;
-    AppActivation m_activation;
+    std::unique_ptr<SettingsWindowServices> m_services;
 
 private Q_SLOTS:
     void initTestCase()
@@ -42,15 +30,7 @@ private Q_SLOTS:
         QVERIFY(DesktopStyle::apply());
         QCOMPARE(QQuickStyle::name(), u"Fusion"_qs);
         brimletImportQmlPlugins();
-        AppPaths::setBaseDirectoriesForTesting(m_dir.filePath(u"data"_qs),
-                                               m_dir.filePath(u"cache"_qs));
-        m_defaults = std::make_unique<Defaults>(m_dir.filePath(u"defaults.json"_qs));
-        Defaults::setShared(m_defaults.get());
-        m_hotkey = std::make_unique<GlobalHotkey>(std::make_unique<FakeHotkeyBackend>());
-        GlobalHotkey::setShared(m_hotkey.get());
-        m_keys = std::make_unique<KeychainStore>(&m_keyring, m_dir.filePath(u"keys"_qs));
-        KeychainStore::setShared(m_keys.get());
-        AppActivation::setShared(&m_activation);
+        m_services = std::make_unique<SettingsWindowServices>();
     }
 
     void init() { QTest::failOnWarning(QRegularExpression(u"qrc:/Brimlet/|QML"_qs)); }

@@ -1,23 +1,17 @@
-#include "Platform/Desktop/AppActivation.h"
-#include "Platform/Files/Defaults.h"
 #include "Platform/Files/UserSettings.h"
-#include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Process/AppEvents.h"
 #include "Settings/DesktopStyle.h"
 #include "Settings/SettingsRouter.h"
 #include "Settings/SettingsViewModel.h"
 #include "Settings/SettingsWindowController.h"
-#include "Storage/AppPaths.h"
 #include "Storage/KeychainStore.h"
 
-#include "FakeHotkeyBackend.h"
-#include "FakeSecretStore.h"
 #include "Screenshot.h"
+#include "SettingsWindowServices.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 void brimletImportQmlPlugins();
@@ -29,12 +23,7 @@ class TestSettingsWindow : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<Defaults> m_defaults;
-    std::unique_ptr<GlobalHotkey> m_hotkey;
-    FakeSecretStore m_keyring;
-    std::unique_ptr<KeychainStore> m_keys;
-    AppActivation m_activation;
+    std::unique_ptr<SettingsWindowServices> m_services;
 
     SettingsWindowController &settings() { return SettingsWindowController::shared(); }
 
@@ -52,15 +41,7 @@ private Q_SLOTS:
     {
         DesktopStyle::apply();
         brimletImportQmlPlugins();
-        AppPaths::setBaseDirectoriesForTesting(m_dir.filePath(QStringLiteral("data")),
-                                               m_dir.filePath(QStringLiteral("cache")));
-        m_defaults = std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("defaults.json")));
-        Defaults::setShared(m_defaults.get());
-        m_hotkey = std::make_unique<GlobalHotkey>(std::make_unique<FakeHotkeyBackend>());
-        GlobalHotkey::setShared(m_hotkey.get());
-        m_keys = std::make_unique<KeychainStore>(&m_keyring, m_dir.filePath(QStringLiteral("keys")));
-        KeychainStore::setShared(m_keys.get());
-        AppActivation::setShared(&m_activation);
+        m_services = std::make_unique<SettingsWindowServices>();
     }
 
     // The panes bind to typed models: a property the QML reads that the model does not have,
@@ -174,7 +155,7 @@ private Q_SLOTS:
 
     void closingReturnsToAccessoryUnlessAnotherWindowIsOpen()
     {
-        m_activation.setPolicy(AppActivation::Policy::Regular);
+        m_services->activation().setPolicy(AppActivation::Policy::Regular);
         QVERIFY(shown(SettingsPane::Claude));
         QWindow onboarding; // the first-run window does not keep the program regular
         onboarding.setObjectName(QStringLiteral("brimlet.onboarding"));
@@ -187,12 +168,12 @@ private Q_SLOTS:
         panel.show();
 
         settings().window()->close();
-        QCOMPARE(m_activation.policy(), AppActivation::Policy::Regular);
+        QCOMPARE(m_services->activation().policy(), AppActivation::Policy::Regular);
 
         other.close();
         QVERIFY(shown(SettingsPane::Claude));
         settings().window()->close();
-        QCOMPARE(m_activation.policy(), AppActivation::Policy::Accessory);
+        QCOMPARE(m_services->activation().policy(), AppActivation::Policy::Accessory);
         QVERIFY(onboarding.isVisible());
     }
 
@@ -369,7 +350,7 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(answered.count() > 0 || answered.wait(3000));
         QVERIFY(claude->saved());
-        QCOMPARE(QCoro::waitFor(m_keys->get(KeychainStore::AnthropicAccount)),
+        QCOMPARE(QCoro::waitFor(KeychainStore::shared().get(KeychainStore::AnthropicAccount)),
                  std::optional<QString>(QStringLiteral("sk-ant-typed")));
 
         // Return presses the button with the keyboard, not only the pane's default one
