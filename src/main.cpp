@@ -5,7 +5,7 @@
 #include "App/StartupProbe.h"
 #include "BrimletBuild.h"
 #include "Notch/NotchPanel.h"
-#include "Platform/Desktop/DesktopColorScheme.h"
+#include "Platform/Desktop/DesktopPalette.h"
 #include "Platform/Desktop/DisplayAvailability.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Process/Environment.h"
@@ -13,7 +13,6 @@
 #include "Platform/Process/AppVersion.h"
 #include "Platform/Process/QuitSignals.h"
 #include "Platform/Process/SingleInstance.h"
-#include "Settings/DesktopStyle.h"
 #include "Storage/AppPaths.h"
 
 #include <QGuiApplication>
@@ -140,11 +139,10 @@ int main(int argc, char *argv[])
     QuitSignals quitSignals;
     NotchPanel::chooseSceneRenderer();
     AppVersion::setBuild(QStringLiteral(BRIMLET_BUILD));
-    // The settings and first-run windows look like the desktop's own, light or dark as it asks
-    // (their controls' style is set when the first of them is made: AppDelegate).
-    DesktopColorScheme colorScheme;
-    colorScheme.start();
-    DesktopStyle::followColorScheme(&colorScheme);
+    // The program's own windows take the desktop's colours, light or dark as it asks, and follow
+    // its changes (their controls' style is set when the first of them is made: AppDelegate).
+    DesktopPalette palette(DesktopPalette::Sources::environment(), QGuiApplication::palette());
+    palette.applyToApplication();
     brimletImportQmlPlugins();
     StartupProbe::mark("style");
     QuorvelApp quorvel(&GlobalHotkey::shared());

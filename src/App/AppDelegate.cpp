@@ -326,14 +326,14 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::presentOnboarding()
 {
     DesktopStyle::apply();
-    // "Open Settings" asks for the Claude pane, the hot-key notice for the General pane
-    m_onboarding.present([self = QPointer(this)](SettingsPane pane) {
+    // "Open Settings" asks for the Claude pane, the hot-key notice for the General pane's recorder
+    m_onboarding.present([self = QPointer(this)](SettingsPane pane, SettingsControl control) {
         if (self)
-            self->openSettingsWindow(pane);
+            self->openSettingsWindow(pane, control);
     });
 }
 
-void AppDelegate::openSettingsWindow(SettingsPane pane)
+void AppDelegate::openSettingsWindow(SettingsPane pane, SettingsControl control)
 {
     DesktopStyle::apply();
     collapseIsland();
@@ -341,8 +341,8 @@ void AppDelegate::openSettingsWindow(SettingsPane pane)
     if (activation.policy() != AppActivation::Policy::Regular)
         activation.setPolicy(AppActivation::Policy::Regular);
     activation.activate();
-    m_settingsCall = Clock::shared().schedule(SettingsPresentDelay, this, [pane] {
-        SettingsWindowController::shared().present(pane);
+    m_settingsCall = Clock::shared().schedule(SettingsPresentDelay, this, [pane, control] {
+        SettingsWindowController::shared().present(pane, control);
     });
 }
 

@@ -48,7 +48,8 @@ public:
     // The installed mini-apps; made at launch.
     OnboardingWindowController &onboarding() { return m_onboarding; }
     void presentOnboarding() override;
-    void openSettingsWindow(SettingsPane pane);
+    // `control`: the one of the pane the keyboard goes to.
+    void openSettingsWindow(SettingsPane pane, SettingsControl control = SettingsControl::First);
 
     // The toggle shared by the tray's "Open Island", the hot key and the D-Bus action: toggles
     // only when more than 0.35 s passed since the last accepted toggle.

@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Templates as T
+import Brimlet.Onboarding
 
 // A button of the onboarding's pages: its label on a capsule (or on nothing), the whole capsule
-// taking clicks, dimmed while pressed.
+// taking clicks, dimmed while pressed. The keyboard's frame is a ring around the capsule, apart
+// from it, so that it shows whatever the capsule's colour.
 T.AbstractButton {
     id: button
 
@@ -31,7 +33,15 @@ T.AbstractButton {
     background: Rectangle {
         radius: height / 2
         color: button.fillColor
-        border.width: button.visualFocus ? 2 : 0
-        border.color: Qt.rgba(0.04, 0.52, 1.0, 0.6)
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -4
+            radius: height / 2
+            color: "transparent"
+            border.width: 2
+            border.color: OnboardingLook.focusFrame
+            visible: button.visualFocus
+        }
     }
 }

@@ -78,7 +78,7 @@ QString OnboardingFlowModel::keysText() const
     const KeyCombination keys = m_hotkey
         ? m_hotkey->shortcut(GlobalHotkey::ToggleIsland)
         : GlobalHotkey::defaultShortcut(GlobalHotkey::ToggleIsland);
-    return keys.toString();
+    return keys.displayText();
 }
 
 OnboardingFlowModel::HotkeyState OnboardingFlowModel::hotkeyState() const
@@ -137,11 +137,7 @@ QStringList OnboardingFlowModel::keyHintKeys() const
         = m_hotkey ? m_hotkey->shortcut(GlobalHotkey::ToggleIsland) : KeyCombination {};
     if (keys.isEmpty())
         keys = GlobalHotkey::defaultShortcut(GlobalHotkey::ToggleIsland);
-    // "Ctrl++": the last key is the plus sign itself
-    const QString text = keys.toString();
-    if (text.endsWith(u"++"_qs))
-        return text.chopped(2).split(u'+') << u"+"_qs;
-    return text.split(u'+');
+    return keys.displayParts();
 }
 
 void OnboardingFlowModel::primaryAction()

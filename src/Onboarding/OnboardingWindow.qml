@@ -15,8 +15,6 @@ Window {
 
     required property OnboardingFlowModel flow
 
-    readonly property color mainFill: Qt.rgba(0.18, 0.18, 0.20, 1)
-    readonly property color backFill: Qt.rgba(0.93, 0.93, 0.94, 1)
     // which of the two page slots shows the current page
     property int front: 0
 
@@ -25,7 +23,8 @@ Window {
     flags: Qt.Window | Qt.CustomizeWindowHint | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     width: 560
     height: 720
-    color: "white"
+    // the page in the desktop's colours, light or dark (the demo scenes keep the island's own)
+    color: OnboardingLook.page
 
     function turnPage() {
         window.front = 1 - window.front
@@ -78,7 +77,7 @@ Window {
         id: headline
         property bool current
         textFormat: Text.PlainText
-        color: Qt.rgba(0.12, 0.12, 0.14, 1)
+        color: OnboardingLook.headline
         font.pixelSize: 26
         font.weight: Font.DemiBold
         wrapMode: Text.WordWrap
@@ -98,6 +97,7 @@ Window {
 
     component Card: OnboardingIllustrationCard {
         property bool current
+        objectName: "illustrationCard"
         opacity: current ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
@@ -204,7 +204,7 @@ Window {
                 Rectangle {
                     anchors.fill: parent
                     radius: 14
-                    color: Qt.rgba(1, 1, 1, 0.95)
+                    color: OnboardingLook.noticeFill
                 }
                 Column {
                     x: 12
@@ -218,7 +218,7 @@ Window {
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         horizontalAlignment: Text.AlignHCenter
-                        color: Qt.rgba(0.50, 0.30, 0.02, 1)
+                        color: OnboardingLook.noticeText
                         font.pixelSize: 12
                     }
                     OnboardingCapsuleButton {
@@ -226,8 +226,8 @@ Window {
                         anchors.horizontalCenter: parent.horizontalCenter
                         visible: window.flow.offersHotkeyRecorder
                         text: "Choose a Hot Key…"
-                        textColor: "white"
-                        fillColor: Qt.rgba(0.04, 0.52, 1.0, 1)
+                        textColor: OnboardingLook.accentText
+                        fillColor: OnboardingLook.accentFill
                         pixelSize: 12
                         capsulePadding: 5
                         onClicked: window.flow.chooseHotkey()
@@ -245,7 +245,8 @@ Window {
                 OnboardingCapsuleButton {
                     width: parent.width
                     text: window.flow.primaryLabel
-                    fillColor: window.mainFill
+                    textColor: OnboardingLook.mainText
+                    fillColor: OnboardingLook.mainFill
                     onClicked: window.flow.primaryAction()
                 }
 
@@ -257,8 +258,8 @@ Window {
                         id: back
                         width: parent.width
                         text: "Back"
-                        textColor: window.mainFill
-                        fillColor: window.backFill
+                        textColor: OnboardingLook.backText
+                        fillColor: OnboardingLook.backFill
                         opacity: window.flow.showsBack ? 1 : 0
                         enabled: window.flow.showsBack
                         Behavior on opacity { NumberAnimation { duration: 250 } }
@@ -267,7 +268,7 @@ Window {
                     OnboardingCapsuleButton {
                         anchors.centerIn: parent
                         text: "Skip"
-                        textColor: Qt.rgba(0, 0, 0, 0.40)
+                        textColor: OnboardingLook.quietText
                         pixelSize: 14
                         weight: Font.Medium
                         capsulePadding: 8
@@ -294,7 +295,7 @@ Window {
                         width: 6
                         height: 6
                         radius: 3
-                        color: Qt.rgba(0, 0, 0, modelData ? 0.75 : 0.15)
+                        color: modelData ? OnboardingLook.currentDot : OnboardingLook.otherDot
                         Accessible.ignored: true
                     }
                 }

@@ -55,7 +55,7 @@ void OnboardingWindowController::present(OpenSettings openSettings)
             &OnboardingWindowController::finished);
     connect(m_flow.get(), &OnboardingFlowModel::hotkeySettingsRequested, this, [this] {
         if (m_openSettings)
-            m_openSettings(SettingsPane::General);
+            m_openSettings(SettingsPane::General, SettingsControl::HotkeyRecorder);
     });
     m_window = QmlWindow::create(QStringLiteral("qrc:/Brimlet/Onboarding/OnboardingWindow.qml"),
                                  {{QStringLiteral("flow"), QVariant::fromValue(m_flow.get())}});
@@ -134,6 +134,6 @@ void OnboardingWindowController::finished(bool openSettings)
         return;
     Clock::shared().callLater(OpenSettingsDelay, this, [this] {
         if (m_openSettings)
-            m_openSettings(SettingsPane::Claude);
+            m_openSettings(SettingsPane::Claude, SettingsControl::First);
     });
 }

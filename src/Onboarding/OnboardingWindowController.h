@@ -30,8 +30,9 @@ public:
     static inline const QString CompletedKey = SettingsKeys::OnboardingCompleted;
 
     // How the onboarding asks for the settings: the last page's "Open Settings" asks for the
-    // Claude pane once the window is gone, the hot-key notice for the General pane at once.
-    using OpenSettings = std::function<void(SettingsPane)>;
+    // Claude pane once the window is gone, the hot-key notice for the recorder of the General
+    // pane at once.
+    using OpenSettings = std::function<void(SettingsPane, SettingsControl)>;
 
     OnboardingWindowController();
     ~OnboardingWindowController() override;

@@ -21,6 +21,10 @@ SettingsSection {
             checked: section.model.agentEnabled
             onToggled: section.model.agentEnabled = checked
             Accessible.name: section.model.toggleTitle
+
+            KeyboardFrame {
+                shown: agentSwitch.visualFocus
+            }
         }
     }
     SettingsCaption {

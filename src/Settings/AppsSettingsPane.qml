@@ -90,6 +90,10 @@ SettingsForm {
                 ToolTip.visible: hovered
                 ToolTip.delay: 400
                 ToolTip.text: pane.model.copyTooltip
+
+                KeyboardFrame {
+                    shown: copyButton.visualFocus
+                }
             }
         }
     }

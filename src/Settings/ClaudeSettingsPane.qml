@@ -29,6 +29,10 @@ SettingsForm {
                 text: pane.model.apiKey
                 onTextEdited: pane.model.apiKey = text
                 Accessible.name: pane.model.apiKeyTitle
+
+                KeyboardFrame {
+                    shown: keyField.activeFocus
+                }
             }
         }
         RowLayout {
@@ -72,12 +76,17 @@ SettingsForm {
             label: pane.model.modelTitle
 
             ComboBox {
+                id: modelPicker
                 objectName: "modelPicker"
                 Layout.preferredWidth: 200
                 model: pane.model.modelLabels
                 currentIndex: pane.model.modelIndex
                 onActivated: (index) => { pane.model.modelIndex = index }
                 Accessible.name: pane.model.modelTitle
+
+                KeyboardFrame {
+                    shown: modelPicker.visualFocus
+                }
             }
         }
         FormRow {
@@ -90,6 +99,10 @@ SettingsForm {
                 checked: pane.model.webSearch
                 onToggled: pane.model.webSearch = checked
                 Accessible.name: pane.model.webSearchTitle
+
+                KeyboardFrame {
+                    shown: webSearchSwitch.visualFocus
+                }
             }
         }
     }

@@ -27,6 +27,15 @@ void KeyboardFrameKeeper::setWindow(QQuickWindow *window)
     Q_EMIT windowChanged();
 }
 
+bool KeyboardFrameKeeper::giveKeyboardTo(QQuickItem *within, const QString &objectName)
+{
+    auto *control = within ? within->findChild<QQuickItem *>(objectName) : nullptr;
+    if (!control || !control->isVisible() || !control->isEnabled())
+        return false;
+    control->forceActiveFocus(Qt::TabFocusReason);
+    return control->hasActiveFocus();
+}
+
 void KeyboardFrameKeeper::keepFrame()
 {
     QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr;

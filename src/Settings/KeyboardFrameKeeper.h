@@ -23,6 +23,11 @@ public:
     QQuickWindow *window() const { return m_window; }
     void setWindow(QQuickWindow *window);
 
+    // Hands the keyboard to the shown control named `objectName` inside `within`, its frame shown
+    // as after Tab; whether the control has the keyboard now (false also while the window is not
+    // active, when it gets it once the window is).
+    Q_INVOKABLE bool giveKeyboardTo(QQuickItem *within, const QString &objectName);
+
 Q_SIGNALS:
     void windowChanged();
 

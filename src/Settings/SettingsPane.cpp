@@ -55,6 +55,17 @@ QString symbol(SettingsPane pane)
     return QString::fromLatin1(Panes[size_t(pane)].symbol);
 }
 
+QString objectName(SettingsControl control)
+{
+    switch (control) {
+    case SettingsControl::First:
+        break;
+    case SettingsControl::HotkeyRecorder:
+        return QStringLiteral("hotkeyRecordButton");
+    }
+    return {};
+}
+
 QStringList names()
 {
     QStringList out;

@@ -67,6 +67,21 @@ QVariantList SettingsViewModel::paneTabs() const
     return tabs;
 }
 
+void SettingsViewModel::requestKeyboard(SettingsControl control)
+{
+    m_keyboardRequest = SettingsPanes::objectName(control);
+    // said again even when unchanged: the keyboard may have moved on since the last request
+    Q_EMIT keyboardRequestChanged();
+}
+
+void SettingsViewModel::keyboardRequestDone()
+{
+    if (m_keyboardRequest.isEmpty())
+        return;
+    m_keyboardRequest.clear();
+    Q_EMIT keyboardRequestChanged();
+}
+
 void SettingsViewModel::appeared()
 {
     if (ApplicationShell *shell = ApplicationShell::shared())

@@ -36,6 +36,9 @@ class SettingsViewModel : public QObject
     Q_PROPERTY(VoiceSettingsPaneModel *voicePane READ voicePane CONSTANT)
     Q_PROPERTY(ClaudeBridgeSettingsSectionModel *appsPane READ appsPane CONSTANT)
     Q_PROPERTY(UpdaterSettingsSectionModel *updatesPane READ updatesPane CONSTANT)
+    // The object name of the control the keyboard goes to once the pane shows; empty: the pane's
+    // first control, unless the keyboard is on one already.
+    Q_PROPERTY(QString keyboardRequest READ keyboardRequest NOTIFY keyboardRequestChanged)
 
 public:
     struct Services
@@ -69,11 +72,19 @@ public:
     // The tabs came on screen: an open island closes and gives the keyboard back.
     Q_INVOKABLE void appeared();
 
+    QString keyboardRequest() const { return m_keyboardRequest; }
+    // Asks the window to hand the keyboard to `control` of the shown pane.
+    void requestKeyboard(SettingsControl control);
+    // The window handed the keyboard over as asked.
+    Q_INVOKABLE void keyboardRequestDone();
+
 Q_SIGNALS:
     void paneChanged();
+    void keyboardRequestChanged();
 
 private:
     SettingsPane m_pane;
+    QString m_keyboardRequest;
     std::unique_ptr<ClaudeSettingsPaneModel> m_claudePane;
     std::unique_ptr<GeneralSettingsPaneModel> m_generalPane;
     std::unique_ptr<VoiceSettingsPaneModel> m_voicePane;

@@ -27,6 +27,7 @@ ApplicationWindow {
 
     // the control the keyboard is on keeps its frame when the window is left and taken back
     KeyboardFrameKeeper {
+        id: frameKeeper
         window: settingsWindow
     }
     // a picker's open list closes on a press in another of the program's windows (the island,
@@ -37,6 +38,7 @@ ApplicationWindow {
     Connections {
         target: settingsWindow.view
         function onPaneIndexChanged() { paneShown.restart() }
+        function onKeyboardRequestChanged() { paneShown.restart() }
     }
     // once the stack shows the new pane
     Timer {
@@ -84,17 +86,15 @@ ApplicationWindow {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     height: 2
-                    color: tab.palette.highlight
+                    color: SettingsLook.focusColor
                     visible: tab.checked
                 }
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: 3
-                    radius: 2
-                    color: "transparent"
-                    border.width: 1
-                    border.color: tab.palette.highlight
-                    visible: tab.visualFocus
+                KeyboardFrame {
+                    // inside the tab: the tabs touch
+                    inset: 3
+                    // Ctrl+Tab on a tab hands the keyboard to the next one for no reason the
+                    // style counts as the keyboard's: framed all the same, unless clicked
+                    shown: tab.activeFocus && tab.focusReason !== Qt.MouseFocusReason
                 }
             }
         }
@@ -120,10 +120,16 @@ ApplicationWindow {
         Keys.onEnterPressed: content.activateDefault()
 
         function keyboardToPane() {
+            const pane = stack.children[stack.currentIndex]
+            // a request names the control the keyboard goes to (the hot-key recorder)
+            const requested = settingsWindow.view.keyboardRequest
+            if (requested.length > 0 && frameKeeper.giveKeyboardTo(pane, requested)) {
+                settingsWindow.view.keyboardRequestDone()
+                return
+            }
             const focused = settingsWindow.activeFocusItem
             if (focused && focused !== content && focused.visible)
                 return
-            const pane = stack.children[stack.currentIndex]
             const first = pane ? pane.nextItemInFocusChain(true) : null
             for (let item = first; item; item = item.parent) {
                 if (item === pane) {

@@ -59,17 +59,21 @@ SettingsPane SettingsWindowController::pane() const
     return m_view ? m_view->pane() : SettingsPane::Claude;
 }
 
-void SettingsWindowController::present(SettingsPane pane)
+void SettingsWindowController::present(SettingsPane pane, SettingsControl control)
 {
     // An open window's tabs switch at once; a new window is built on the pane.
     SettingsRouter::request(pane);
     if (m_window) {
+        if (control != SettingsControl::First)
+            m_view->requestKeyboard(control);
         m_view->appeared();
         bringForward();
         return;
     }
     if (!build(pane))
         return;
+    if (control != SettingsControl::First)
+        m_view->requestKeyboard(control);
     WindowFit::apply(m_window, QSize(Width, Height));
     bringForward();
     m_raiseAgain = Clock::shared().schedule(RaiseAgainDelay, this, [this, pane] {

@@ -28,7 +28,8 @@ public:
     static SettingsWindowController &shared();
     ~SettingsWindowController() override;
 
-    void present(SettingsPane pane);
+    // `control`: the one of the pane the keyboard goes to.
+    void present(SettingsPane pane, SettingsControl control = SettingsControl::First);
     // The open window and its tabs; null while none is open.
     QQuickWindow *window() const;
     SettingsViewModel *view() const;

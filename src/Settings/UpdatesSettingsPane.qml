@@ -45,6 +45,10 @@ SettingsForm {
                 checked: pane.model.automaticallyChecksForUpdates
                 onToggled: pane.model.automaticallyChecksForUpdates = checked
                 Accessible.name: pane.model.checksTitle
+
+                KeyboardFrame {
+                    shown: checksSwitch.visualFocus
+                }
             }
         }
         FormRow {
@@ -58,6 +62,10 @@ SettingsForm {
                 checked: pane.model.automaticallyDownloadsUpdates
                 onToggled: pane.model.automaticallyDownloadsUpdates = checked
                 Accessible.name: pane.model.downloadsTitle
+
+                KeyboardFrame {
+                    shown: downloadsSwitch.visualFocus
+                }
             }
         }
         SettingsCaption {

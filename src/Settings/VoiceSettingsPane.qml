@@ -20,12 +20,17 @@ SettingsForm {
             label: pane.model.pickerTitle
 
             ComboBox {
+                id: languagePicker
                 objectName: "speechLanguagePicker"
                 Layout.preferredWidth: 240
                 model: pane.model.optionTitles
                 currentIndex: pane.model.selectedIndex
                 onActivated: (index) => { pane.model.selectedIndex = index }
                 Accessible.name: pane.model.pickerTitle
+
+                KeyboardFrame {
+                    shown: languagePicker.visualFocus
+                }
             }
         }
         SettingsCaption {

@@ -111,7 +111,9 @@ std::optional<QString> supportedSpelling(const QString &id, const QStringList &s
     return std::nullopt;
 }
 
-QString displayName(const QString &id)
+} // namespace
+
+QString SpeechLocale::languageName(const QString &id)
 {
     const QLocale locale(id);
     if (locale.language() != QLocale::C && locale.language() != QLocale::AnyLanguage) {
@@ -125,8 +127,6 @@ QString displayName(const QString &id)
         return QLocale::languageToString(language.language());
     return id;
 }
-
-} // namespace
 
 SpeechLocale::Context SpeechLocale::Context::system()
 {
@@ -252,6 +252,8 @@ QList<SpeechLocale::Option> SpeechLocale::pickerOptions(const Context &context)
     for (const char16_t *id : PickerLocales)
         ids.append(QString::fromUtf16(id));
     ids += context.preferredLanguages;
+    // then whatever else the recogniser can listen for
+    ids += context.supportedLocales;
 
     QSet<QString> seen {AutoId};
     for (const QString &raw : std::as_const(ids)) {
@@ -261,7 +263,7 @@ QList<SpeechLocale::Option> SpeechLocale::pickerOptions(const Context &context)
         seen.insert(id);
         if (!supportedSpelling(id, context.supportedLocales))
             continue;
-        options.append({id, QStringLiteral("%1 (%2)").arg(displayName(id), id)});
+        options.append({id, QStringLiteral("%1 (%2)").arg(languageName(id), id)});
     }
     return options;
 }

@@ -62,7 +62,11 @@ public:
     static std::optional<QString> languageCode(const QString &inputSourceId);
 
     // "Auto (keyboard + system)" first, then each language with a recogniser, once, labelled
-    // with its name and identifier.
+    // with its name and identifier: the usual candidates and the preferred languages in their
+    // order, then any other the recogniser has.
     static QList<Option> pickerOptions();
     static QList<Option> pickerOptions(const Context &context);
+    // "English (United States)" for "en-US"; the language alone, or the identifier itself, where
+    // Qt knows no more.
+    static QString languageName(const QString &id);
 };

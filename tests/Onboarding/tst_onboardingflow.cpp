@@ -253,7 +253,7 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(u"qrc:/Brimlet/"_qs));
         registerHotkey();
         OnboardingWindowController controller;
-        controller.present([](SettingsPane) {});
+        controller.present([](SettingsPane, SettingsControl) {});
         QQuickWindow *window = controller.window();
         QVERIFY(window);
         const QSize small(510, 340); // 1024 × 768 at twice the scale
@@ -290,7 +290,7 @@ private Q_SLOTS:
         registerHotkey();
         OnboardingWindowController controller;
         QList<SettingsPane> opened;
-        controller.present([&](SettingsPane pane) { opened << pane; });
+        controller.present([&](SettingsPane pane, SettingsControl) { opened << pane; });
         QQuickWindow *window = controller.window();
         QVERIFY(window);
         QCOMPARE(window->objectName(), u"brimlet.onboarding"_qs);
@@ -368,7 +368,7 @@ private Q_SLOTS:
         QFETCH(bool, completed);
         OnboardingWindowController controller;
         QList<SettingsPane> opened;
-        controller.present([&](SettingsPane pane) { opened << pane; });
+        controller.present([&](SettingsPane pane, SettingsControl) { opened << pane; });
         const QPointer<QQuickWindow> first = controller.window();
         QVERIFY(QTest::qWaitForWindowExposed(first));
         controller.flow()->setIndex(ending == u"skip" ? 0 : 3);
@@ -380,7 +380,7 @@ private Q_SLOTS:
         else if (ending == u"skip")
             controller.flow()->skip();
         else if (ending == u"present")
-            controller.present([&](SettingsPane pane) { opened << pane; });
+            controller.present([&](SettingsPane pane, SettingsControl) { opened << pane; });
         else
             controller.close();
 
@@ -404,7 +404,11 @@ private Q_SLOTS:
         registerHotkey();
         OnboardingWindowController controller;
         QList<SettingsPane> opened;
-        controller.present([&](SettingsPane pane) { opened << pane; });
+        SettingsControl keyboardTo = SettingsControl::First;
+        controller.present([&](SettingsPane pane, SettingsControl control) {
+            opened << pane;
+            keyboardTo = control;
+        });
         QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
         controller.flow()->setIndex(1);
         QTest::qWait(400);
@@ -421,6 +425,7 @@ private Q_SLOTS:
         QCOMPARE(window->activeFocusItem()->property("text").toString(), u"Choose a Hot Key…"_qs);
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(opened, QList<SettingsPane> {SettingsPane::General});
+        QCOMPARE(keyboardTo, SettingsControl::HotkeyRecorder);
         QCOMPARE(controller.flow()->index(), 1);
         // the onboarding stays open behind the settings
         QVERIFY(controller.window() && controller.window()->isVisible());

@@ -1,8 +1,12 @@
 #include "Settings/DesktopStyle.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -44,6 +48,45 @@ private Q_SLOTS:
                  background->metaObject()->className());
         // once set, it stays
         QVERIFY(DesktopStyle::apply());
+    }
+
+    // The style the environment names, when this Qt has it; Fusion otherwise, said in the log.
+    void chooseStyle_data()
+    {
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("none") << ""
+                              << "Fusion" << false;
+        QTest::newRow("one of Qt's") << "Material"
+                                     << "Material" << false;
+        QTest::newRow("a style by its module") << "org.example.style"
+                                               << "org.example.style" << false;
+        QTest::newRow("Plasma's, not there") << "org.kde.desktop"
+                                             << "Fusion" << true;
+        QTest::newRow("a name of nothing") << "Aqua"
+                                           << "Fusion" << true;
+    }
+
+    void chooseStyle()
+    {
+        QFETCH(QString, requested);
+        QFETCH(QString, chosen);
+        QFETCH(bool, logged);
+        // an import folder of the test's own holding one style module
+        QTemporaryDir imports;
+        QVERIFY(QDir(imports.path()).mkpath(u"org/example/style"_qs));
+        QFile qmldir(imports.filePath(u"org/example/style/qmldir"_qs));
+        QVERIFY(qmldir.open(QIODevice::WriteOnly));
+        qmldir.write("module org.example.style\n");
+        qmldir.close();
+        if (logged)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"not installed"_qs));
+        else
+            QTest::failOnWarning(QRegularExpression(u"not installed"_qs));
+        QCOMPARE(
+            DesktopStyle::chooseStyle(requested, DesktopStyle::importPaths() << imports.path()),
+            chosen);
     }
 };
 

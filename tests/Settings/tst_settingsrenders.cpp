@@ -1,22 +1,16 @@
-#include "Platform/Desktop/AppActivation.h"
-#include "Platform/Files/Defaults.h"
-#include "Platform/Input/GlobalHotkey.h"
+#include "Platform/Desktop/DesktopPalette.h"
 #include "Settings/DesktopStyle.h"
 #include "Settings/SettingsViewModel.h"
 #include "Settings/SettingsWindowController.h"
-#include "Storage/AppPaths.h"
-#include "Storage/KeychainStore.h"
 
-#include "FakeHotkeyBackend.h"
-#include "FakeSecretStore.h"
 #include "Screenshot.h"
+#include "SettingsWindowServices.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QtTest>
 
 void brimletImportQmlPlugins();
@@ -29,13 +23,7 @@ class TestSettingsRenders : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<Defaults> m_defaults;
-    FakeHotkeyBackend *m_backend = nullptr;
-    std::unique_ptr<GlobalHotkey> m_hotkey;
-    FakeSecretStore m_keyring;
-    std::unique_ptr<KeychainStore> m_keys;
-    AppActivation m_activation;
+    std::unique_ptr<SettingsWindowServices> m_services;
     QPalette m_lightPalette;
 
     SettingsWindowController &settings() { return SettingsWindowController::shared(); }
@@ -67,17 +55,7 @@ private Q_SLOTS:
         DesktopStyle::apply();
         brimletImportQmlPlugins();
         m_lightPalette = QGuiApplication::palette();
-        AppPaths::setBaseDirectoriesForTesting(m_dir.filePath(QStringLiteral("data")),
-                                               m_dir.filePath(QStringLiteral("cache")));
-        m_defaults = std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("defaults.json")));
-        Defaults::setShared(m_defaults.get());
-        auto backend = std::make_unique<FakeHotkeyBackend>();
-        m_backend = backend.get();
-        m_hotkey = std::make_unique<GlobalHotkey>(std::move(backend));
-        GlobalHotkey::setShared(m_hotkey.get());
-        m_keys = std::make_unique<KeychainStore>(&m_keyring, m_dir.filePath(QStringLiteral("k")));
-        KeychainStore::setShared(m_keys.get());
-        AppActivation::setShared(&m_activation);
+        m_services = std::make_unique<SettingsWindowServices>();
     }
 
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/Brimlet/|QML"))); }
@@ -116,7 +94,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(QString, state);
         if (dark)
-            QGuiApplication::setPalette(DesktopStyle::darkPalette());
+            QGuiApplication::setPalette(DesktopPalette::darkPalette());
 
         settings().present(pane);
         QQuickWindow *window = settings().window();
@@ -132,7 +110,7 @@ private Q_SLOTS:
         if (state == u"confirm") {
             view->generalPane()->requestClearHistory();
         } else if (state == u"taken") {
-            m_backend->taken = {KeyCombination {Qt::Key_K, Qt::ControlModifier}};
+            m_services->hotkeyBackend().taken = {KeyCombination {Qt::Key_K, Qt::ControlModifier}};
             view->generalPane()->hotkeyRecorder()->startRecording();
             view->generalPane()->hotkeyRecorder()->takeKeyEvent(Qt::Key_K, Qt::ControlModifier);
         } else if (state == u"saved") {
@@ -148,7 +126,7 @@ private Q_SLOTS:
         const QString name = QStringLiteral("settings-%1-%2.png")
                                  .arg(QString::fromLatin1(QTest::currentDataTag()), scaleName());
         QVERIFY(saveScreenshot(window->grabWindow(), name));
-        m_backend->taken.clear();
+        m_services->hotkeyBackend().taken.clear();
     }
 };
 

@@ -1,23 +1,17 @@
-#include "Platform/Desktop/AppActivation.h"
-#include "Platform/Files/Defaults.h"
 #include "Platform/Files/UserSettings.h"
-#include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Process/AppEvents.h"
 #include "Settings/DesktopStyle.h"
 #include "Settings/SettingsRouter.h"
 #include "Settings/SettingsViewModel.h"
 #include "Settings/SettingsWindowController.h"
-#include "Storage/AppPaths.h"
 #include "Storage/KeychainStore.h"
 
-#include "FakeHotkeyBackend.h"
-#include "FakeSecretStore.h"
 #include "Screenshot.h"
+#include "SettingsWindowServices.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 void brimletImportQmlPlugins();
@@ -29,12 +23,7 @@ class TestSettingsWindow : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<Defaults> m_defaults;
-    std::unique_ptr<GlobalHotkey> m_hotkey;
-    FakeSecretStore m_keyring;
-    std::unique_ptr<KeychainStore> m_keys;
-    AppActivation m_activation;
+    std::unique_ptr<SettingsWindowServices> m_services;
 
     SettingsWindowController &settings() { return SettingsWindowController::shared(); }
 
@@ -52,15 +41,7 @@ private Q_SLOTS:
     {
         DesktopStyle::apply();
         brimletImportQmlPlugins();
-        AppPaths::setBaseDirectoriesForTesting(m_dir.filePath(QStringLiteral("data")),
-                                               m_dir.filePath(QStringLiteral("cache")));
-        m_defaults = std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("defaults.json")));
-        Defaults::setShared(m_defaults.get());
-        m_hotkey = std::make_unique<GlobalHotkey>(std::make_unique<FakeHotkeyBackend>());
-        GlobalHotkey::setShared(m_hotkey.get());
-        m_keys = std::make_unique<KeychainStore>(&m_keyring, m_dir.filePath(QStringLiteral("keys")));
-        KeychainStore::setShared(m_keys.get());
-        AppActivation::setShared(&m_activation);
+        m_services = std::make_unique<SettingsWindowServices>();
     }
 
     // The panes bind to typed models: a property the QML reads that the model does not have,
@@ -174,7 +155,7 @@ private Q_SLOTS:
 
     void closingReturnsToAccessoryUnlessAnotherWindowIsOpen()
     {
-        m_activation.setPolicy(AppActivation::Policy::Regular);
+        m_services->activation().setPolicy(AppActivation::Policy::Regular);
         QVERIFY(shown(SettingsPane::Claude));
         QWindow onboarding; // the first-run window does not keep the program regular
         onboarding.setObjectName(QStringLiteral("brimlet.onboarding"));
@@ -187,12 +168,12 @@ private Q_SLOTS:
         panel.show();
 
         settings().window()->close();
-        QCOMPARE(m_activation.policy(), AppActivation::Policy::Regular);
+        QCOMPARE(m_services->activation().policy(), AppActivation::Policy::Regular);
 
         other.close();
         QVERIFY(shown(SettingsPane::Claude));
         settings().window()->close();
-        QCOMPARE(m_activation.policy(), AppActivation::Policy::Accessory);
+        QCOMPARE(m_services->activation().policy(), AppActivation::Policy::Accessory);
         QVERIFY(onboarding.isVisible());
     }
 
@@ -232,6 +213,40 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Right);
         QTRY_COMPARE(settings().pane(), SettingsPane::General);
         QVERIFY(window->activeFocusItem()->inherits("QQuickTabButton"));
+    }
+
+    // The first-run window's "Choose a Hot Key…" asks for the recorder of the keys: the keyboard
+    // lands on it, framed, in a new window and in one already open on another control, so that
+    // Space or Return starts recording at once.
+    void aRequestHandsTheKeyboardToTheHotkeyRecorder_data()
+    {
+        QTest::addColumn<bool>("alreadyOpen");
+        QTest::newRow("new window") << false;
+        QTest::newRow("open on another pane") << true;
+    }
+
+    void aRequestHandsTheKeyboardToTheHotkeyRecorder()
+    {
+        QFETCH(bool, alreadyOpen);
+        if (alreadyOpen) {
+            QQuickWindow *window = shown(SettingsPane::Claude);
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTRY_COMPARE(window->activeFocusItem()->objectName(), QStringLiteral("apiKeyField"));
+        }
+        settings().present(SettingsPane::General, SettingsControl::HotkeyRecorder);
+        QQuickWindow *window = settings().window();
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(window->activeFocusItem()->objectName(), QStringLiteral("hotkeyRecordButton"));
+        QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(settings().view()->generalPane()->hotkeyRecorder()->isRecording());
+        // a later plain request keeps the keyboard where it is
+        settings().present(SettingsPane::General);
+        QTest::qWait(50);
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("hotkeyRecordButton"));
     }
 
     // The control the keyboard moved to keeps its frame when the user leaves the window and comes
@@ -335,7 +350,7 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(answered.count() > 0 || answered.wait(3000));
         QVERIFY(claude->saved());
-        QCOMPARE(QCoro::waitFor(m_keys->get(KeychainStore::AnthropicAccount)),
+        QCOMPARE(QCoro::waitFor(KeychainStore::shared().get(KeychainStore::AnthropicAccount)),
                  std::optional<QString>(QStringLiteral("sk-ant-typed")));
 
         // Return presses the button with the keyboard, not only the pane's default one

@@ -10,7 +10,7 @@ HotkeyBackend::GrabResult FakeHotkeyBackend::grab(int id, const KeyCombination &
     if (!available)
         return {false, unavailableReason()};
     if (taken.contains(keys))
-        return {false, keys.toString() + QStringLiteral(" is already used")};
+        return {false, keys.displayText() + QStringLiteral(" is already used")};
     grabs.insert(id, keys);
     return {true, {}};
 }

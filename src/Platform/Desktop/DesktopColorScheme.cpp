@@ -2,25 +2,31 @@
 
 #include "DesktopPortalSetting.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
+using namespace std::chrono_literals;
 
 namespace {
 
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString SettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString AppearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString ColorSchemeKey = QStringLiteral("color-scheme");
 
+// the portal answers in milliseconds; one that has not answered by then is not there
+constexpr auto PortalTimeout = 2s;
+
 } // namespace
 
-DesktopColorScheme::DesktopColorScheme(QObject *parent)
+DesktopColorScheme::DesktopColorScheme(const QDBusConnection &bus, const QString &gtkTheme,
+                                       QObject *parent)
     : QObject(parent)
+    , m_gtkScheme(fromGtkTheme(gtkTheme))
+    , m_portal(new DesktopPortalSetting(bus, AppearanceGroup, ColorSchemeKey, PortalTimeout, this))
 {
+    connect(m_portal, &DesktopPortalSetting::valueChanged, this, &DesktopColorScheme::update);
+    update();
+}
+
+bool DesktopColorScheme::followsChanges() const
+{
+    return m_portal && m_portal->followsChanges();
 }
 
 DesktopColorScheme::Scheme DesktopColorScheme::fromPortalValue(const QVariant &value)
@@ -46,43 +52,15 @@ DesktopColorScheme::Scheme DesktopColorScheme::fromGtkTheme(const QString &theme
         : Scheme::NoPreference;
 }
 
-void DesktopColorScheme::setScheme(Scheme scheme)
+void DesktopColorScheme::update()
 {
+    // the portal's preference, once it has one; GTK_THEME's answer until then and without one
+    const Scheme portal = m_portal && m_portal->state() == DesktopPortalSetting::State::Answered
+        ? fromPortalValue(m_portal->value())
+        : Scheme::NoPreference;
+    const Scheme scheme = portal != Scheme::NoPreference ? portal : m_gtkScheme;
     if (scheme == m_scheme)
         return;
     m_scheme = scheme;
     Q_EMIT schemeChanged();
-}
-
-void DesktopColorScheme::start()
-{
-    setScheme(fromGtkTheme(qEnvironmentVariable("GTK_THEME")));
-
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(PortalService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"),
-                this, SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(PortalService, PortalPath, SettingsInterface,
-                                                       QStringLiteral("Read"));
-    read << AppearanceGroup << ColorSchemeKey;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *call) {
-                call->deleteLater();
-                const QDBusPendingReply<QVariant> reply = *call;
-                // no portal, or one without the setting: GTK_THEME's answer stands
-                if (reply.isError())
-                    return;
-                const Scheme scheme = fromPortalValue(reply.argumentAt(0));
-                if (scheme != Scheme::NoPreference)
-                    setScheme(scheme);
-            });
-}
-
-void DesktopColorScheme::portalSettingChanged(const QString &group, const QString &key,
-                                              const QDBusVariant &value)
-{
-    if (group == AppearanceGroup && key == ColorSchemeKey)
-        setScheme(fromPortalValue(value.variant()));
 }

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <QDBusVariant>
+#include <QDBusConnection>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
+
+class DesktopPortalSetting;
 
 // Whether the desktop asks applications for a dark or a light look: the "color-scheme" setting
 // of the desktop portal (org.freedesktop.appearance, which GNOME, Plasma and others publish),
-// else a GTK_THEME ending in ":dark". Followed while the program runs. Without a session bus or
-// a portal it says nothing.
+// else a GTK_THEME ending in ":dark". The portal's changes are followed while the program runs.
+// Without a session bus or a portal only GTK_THEME speaks.
 class DesktopColorScheme : public QObject
 {
     Q_OBJECT
@@ -16,11 +19,14 @@ public:
     enum class Scheme { NoPreference, Dark, Light };
     Q_ENUM(Scheme)
 
-    explicit DesktopColorScheme(QObject *parent = nullptr);
+    // Asks the portal on `bus` (the answer comes later, as schemeChanged); `gtkTheme` is what
+    // GTK_THEME says.
+    DesktopColorScheme(const QDBusConnection &bus, const QString &gtkTheme,
+                       QObject *parent = nullptr);
 
     Scheme scheme() const { return m_scheme; }
-    // Reads the setting (the answer comes later, as schemeChanged) and follows its changes.
-    void start();
+    // Whether the portal's changes reach this reader.
+    bool followsChanges() const;
 
     // The portal's value (1 dark, 2 light, anything else no preference), however deeply the
     // answer wraps it in variants.
@@ -31,11 +37,10 @@ public:
 Q_SIGNALS:
     void schemeChanged();
 
-private Q_SLOTS:
-    void portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-
 private:
-    void setScheme(Scheme scheme);
+    void update();
 
+    Scheme m_gtkScheme = Scheme::NoPreference;
     Scheme m_scheme = Scheme::NoPreference;
+    QPointer<DesktopPortalSetting> m_portal;
 };

@@ -1,5 +1,7 @@
 #include "DesktopPortalSetting.h"
 
+#include "Platform/Process/Logging.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -27,9 +29,17 @@ DesktopPortalSetting::DesktopPortalSetting(const QDBusConnection &bus, const QSt
         return;
     }
     QDBusConnection connection(bus);
-    connection.connect(PortalService, PortalPath, SettingsInterface,
-                       QStringLiteral("SettingChanged"), this,
-                       SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    // The bus matches a signal's arguments to the slot's by their registered types: until
+    // QDBusVariant is registered the subscription fails, and no change would ever arrive.
+    qRegisterMetaType<QDBusVariant>();
+    m_followsChanges = connection.connect(
+        PortalService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"), this,
+        SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    if (!m_followsChanges)
+        qCWarning(lcApp,
+                  "Brimlet: the bus refused to pass on the desktop portal's changes of %s "
+                  "%s; they are not followed.",
+                  qPrintable(group), qPrintable(key));
     // Read rather than ReadOne: every portal version has it.
     QDBusMessage read = QDBusMessage::createMethodCall(PortalService, PortalPath, SettingsInterface,
                                                        QStringLiteral("Read"));

@@ -30,6 +30,9 @@ public:
     State state() const { return m_state; }
     // The portal's value, out of the variants its answer wraps it in.
     QVariant value() const { return m_value; }
+    // Whether the portal's changes reach this reader (false without a bus, or when the bus
+    // refused the subscription, which is logged).
+    bool followsChanges() const { return m_followsChanges; }
     // Blocks until the first answer has come (or the time-out given at the start has passed); at
     // once when it has.
     void waitForAnswer();
@@ -54,4 +57,5 @@ private:
     std::optional<QDBusPendingCall> m_read;
     State m_state = State::Waiting;
     QVariant m_value;
+    bool m_followsChanges = false;
 };

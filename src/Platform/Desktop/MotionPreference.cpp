@@ -1,10 +1,10 @@
 #include "MotionPreference.h"
 
 #include "DesktopPortalSetting.h"
+#include "KdeGlobals.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -20,12 +20,6 @@ constexpr std::chrono::milliseconds firstAnswerTimeout {500};
 
 const QString GnomeInterfaceGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString EnableAnimationsKey = QStringLiteral("enable-animations");
-
-QString kdeGlobalsPath()
-{
-    return QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
-                                  QStringLiteral("kdeglobals"));
-}
 
 } // namespace
 
@@ -61,26 +55,22 @@ std::optional<bool> MotionPreference::reduceMotionFromPortal(const QVariant &val
 
 std::optional<bool> MotionPreference::reduceMotionFromKdeGlobals(const QString &contents)
 {
-    bool inKdeGroup = false;
-    std::optional<bool> result;
-    const QStringList lines = contents.split(QLatin1Char('\n'));
-    for (const QString &raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inKdeGroup = line == QLatin1String("[KDE]");
-            continue;
-        }
-        if (!inKdeGroup)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0 || line.left(eq).trimmed() != QLatin1String("AnimationDurationFactor"))
-            continue;
-        bool ok = false;
-        const double factor = line.mid(eq + 1).trimmed().toDouble(&ok);
-        if (ok)
-            result = factor == 0.0;
-    }
-    return result;
+    return reduceMotionFromKdeGlobals(KdeGlobals::parse(contents));
+}
+
+std::optional<bool> MotionPreference::reduceMotionFromKdeGlobals(const KdeGlobals::Groups &groups)
+{
+    const auto group = groups.constFind(QStringLiteral("KDE"));
+    if (group == groups.constEnd())
+        return std::nullopt;
+    const auto value = group->constFind(QStringLiteral("AnimationDurationFactor"));
+    if (value == group->constEnd())
+        return std::nullopt;
+    bool ok = false;
+    const double factor = value->toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return factor == 0.0;
 }
 
 DesktopMotionPreference::DesktopMotionPreference()
@@ -90,11 +80,13 @@ DesktopMotionPreference::DesktopMotionPreference()
 
 DesktopMotionPreference::DesktopMotionPreference(const QDBusConnection &bus)
 {
-    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    m_isKde = desktop.contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+    m_isKde = KdeGlobals::isKdeDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     if (m_isKde) {
+        // read now and again whenever KDE says (or the file shows) that it changed; made a child
+        // of the application, which outlives no bus connection
+        m_kde = new KdeGlobals(KdeGlobals::userFile(), bus, QCoreApplication::instance());
+        QObject::connect(m_kde, &KdeGlobals::changed, m_kde, [this] { readKde(); });
         readKde();
-        m_lastRefresh = QDateTime::currentDateTimeUtc();
         return;
     }
     // Asked now, answered while the program goes on starting; the portal's own changes follow.
@@ -110,6 +102,7 @@ DesktopMotionPreference::DesktopMotionPreference(const QDBusConnection &bus)
 DesktopMotionPreference::~DesktopMotionPreference()
 {
     delete m_portal.data();
+    delete m_kde.data();
 }
 
 DesktopMotionPreference &DesktopMotionPreference::instance()
@@ -152,6 +145,13 @@ void DesktopMotionPreference::startFallbackReads()
     }
 }
 
+bool DesktopMotionPreference::followsChanges() const
+{
+    if (m_isKde)
+        return m_kde && m_kde->followsNotices();
+    return m_portal && m_portal->followsChanges();
+}
+
 bool DesktopMotionPreference::reduceMotion()
 {
     if (m_portal && m_portal->state() == DesktopPortalSetting::State::Waiting)
@@ -162,27 +162,20 @@ bool DesktopMotionPreference::reduceMotion()
 
 void DesktopMotionPreference::refresh()
 {
-    // the portal's changes come as they happen; gsettings is asked again now and then
-    if (!m_isKde && (portalAnswers() || !m_fallbackReadsAllowed))
+    // the portal's and KDE's changes come as they happen; gsettings is asked again now and then
+    if (m_isKde || portalAnswers() || !m_fallbackReadsAllowed)
         return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (m_lastRefresh.isValid() && m_lastRefresh.msecsTo(now) < refreshIntervalMs)
         return;
     m_lastRefresh = now;
-    if (m_isKde)
-        readKde();
-    else
-        startGsettingsRead();
+    startGsettingsRead();
 }
 
 void DesktopMotionPreference::readKde()
 {
-    QFile file(kdeGlobalsPath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_reduce = false;
-        return;
-    }
-    m_reduce = reduceMotionFromKdeGlobals(QString::fromUtf8(file.readAll())).value_or(false);
+    if (m_kde)
+        m_reduce = reduceMotionFromKdeGlobals(m_kde->groups()).value_or(false);
 }
 
 void DesktopMotionPreference::startGsettingsRead()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KdeGlobals.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
@@ -35,6 +37,7 @@ public:
     static std::optional<bool> reduceMotionFromGsettings(const QString &output);
     // kdeglobals is an INI file; the factor sits in [KDE]. 0 means no animations at all.
     static std::optional<bool> reduceMotionFromKdeGlobals(const QString &contents);
+    static std::optional<bool> reduceMotionFromKdeGlobals(const KdeGlobals::Groups &groups);
 };
 
 // A fixed answer, for tests and for desktops whose setting cannot be read.
@@ -52,13 +55,13 @@ private:
     bool m_reduce;
 };
 
-// Reads the running desktop's setting. On KDE from kdeglobals, a file read again when asked after a
-// few seconds. Elsewhere from the desktop portal, which publishes GNOME's setting: asked when the
-// preference is made and followed as it changes, so the first reduceMotion() (which waits for the
-// answer, at most half a second) finds it without starting a process. Where no portal answers,
-// `gsettings` reads it in the background, but only once startFallbackReads() was called (the
-// program does so after the island's first frame, so its start runs no child process); until then
-// animations count as on.
+// Reads the running desktop's setting. On KDE from kdeglobals, read again as soon as KDE says (or
+// the file shows) that it changed. Elsewhere from the desktop portal, which publishes GNOME's
+// setting: asked when the preference is made and followed as it changes, so the first
+// reduceMotion() (which waits for the answer, at most half a second) finds it without starting a
+// process. Where no portal answers, `gsettings` reads it in the background, but only once
+// startFallbackReads() was called (the program does so after the island's first frame, so its start
+// runs no child process); until then animations count as on.
 class DesktopMotionPreference : public MotionPreference
 {
 public:
@@ -68,6 +71,8 @@ public:
     explicit DesktopMotionPreference(const QDBusConnection &bus);
     ~DesktopMotionPreference() override;
     bool reduceMotion() override;
+    // Whether the desktop's changes reach it as they happen: the portal's, on KDE KDE's notices.
+    bool followsChanges() const;
     // Lets the reads without a portal start; the first starts now when the portal did not answer.
     void startFallbackReads();
 
@@ -89,5 +94,6 @@ private:
     bool m_fallbackReadsAllowed = false;
     bool m_gsettingsRunning = false;
     QPointer<DesktopPortalSetting> m_portal;
+    QPointer<KdeGlobals> m_kde;
     QDateTime m_lastRefresh;
 };

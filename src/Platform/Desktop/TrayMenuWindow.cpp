@@ -242,6 +242,9 @@ bool TrayMenuWindow::event(QEvent *event)
     case QEvent::Leave:
         m_model->setCurrentRow(-1);
         break;
+    case QEvent::ApplicationPaletteChange:
+        update(); // the desktop turned dark or light while the menu is open
+        break;
     default:
         break;
     }

@@ -40,6 +40,31 @@ QString KeyCombination::toString() const
     return QKeySequence(QKeyCombination(modifiers, key)).toString(QKeySequence::PortableText);
 }
 
+QStringList KeyCombination::displayParts() const
+{
+    if (isEmpty())
+        return {};
+    // The modifier Qt calls Meta is the key the desktops (and the keyboards' legends) call Super.
+    static const std::pair<Qt::KeyboardModifier, const char *> Names[] = {
+        {Qt::ControlModifier, "Ctrl"},
+        {Qt::AltModifier, "Alt"},
+        {Qt::ShiftModifier, "Shift"},
+        {Qt::MetaModifier, "Super"},
+    };
+    QStringList parts;
+    for (const auto &[modifier, name] : Names) {
+        if (modifiers.testFlag(modifier))
+            parts.append(QString::fromLatin1(name));
+    }
+    parts.append(QKeySequence(key).toString(QKeySequence::PortableText));
+    return parts;
+}
+
+QString KeyCombination::displayText() const
+{
+    return displayParts().join(QLatin1Char('+'));
+}
+
 std::optional<KeyCombination> KeyCombination::fromString(const QString &text)
 {
     if (text.trimmed().isEmpty())
@@ -109,7 +134,8 @@ KeyCombination GlobalHotkey::shortcut(const QString &name) const
     if (const auto keys = KeyCombination::fromString(stored))
         return *keys;
     qCWarning(lcHotkey, "Brimlet: the stored hot key \"%s\" for %s is not readable; using %s.",
-              qPrintable(stored), qPrintable(name), qPrintable(defaultShortcut(name).toString()));
+              qPrintable(stored), qPrintable(name),
+              qPrintable(defaultShortcut(name).displayText()));
     return defaultShortcut(name);
 }
 
@@ -143,12 +169,12 @@ bool GlobalHotkey::grabStored(const QString &name)
     m_grabbed.insert(name, result.ok);
     setError(name, result.error);
     if (result.ok) {
-        qCInfo(lcHotkey, "Brimlet: hot key %s registered for %s.", qPrintable(keys.toString()),
+        qCInfo(lcHotkey, "Brimlet: hot key %s registered for %s.", qPrintable(keys.displayText()),
                qPrintable(name));
     } else if (m_backend->isAvailable() || !m_reportedUnavailable) {
         m_reportedUnavailable = !m_backend->isAvailable();
         qCWarning(lcHotkey, "Brimlet: hot key %s for %s is not registered: %s",
-                  qPrintable(keys.toString()), qPrintable(name), qPrintable(result.error));
+                  qPrintable(keys.displayText()), qPrintable(name), qPrintable(result.error));
     }
     return result.ok;
 }
@@ -162,7 +188,7 @@ bool GlobalHotkey::setShortcut(const QString &name, const KeyCombination &keys)
         const HotkeyBackend::GrabResult result = m_backend->grab(id, keys);
         if (!result.ok) {
             qCWarning(lcHotkey, "Brimlet: hot key %s for %s is not registered: %s",
-                      qPrintable(keys.toString()), qPrintable(name), qPrintable(result.error));
+                      qPrintable(keys.displayText()), qPrintable(name), qPrintable(result.error));
             grabStored(name); // the previous keys stay in force
             setError(name, result.error);
             return false;

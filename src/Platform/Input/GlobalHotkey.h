@@ -4,17 +4,23 @@
 
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
 
-// A key with its modifiers, e.g. Alt+Space. Stored in the defaults in Qt's portable key text.
+// A key with its modifiers, e.g. Alt+Space. Stored in the defaults in Qt's portable key text
+// ("Meta+Space"); shown to the user in the Linux desktops' words ("Super+Space").
 struct KeyCombination {
     Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers;
 
     bool isEmpty() const { return key == Qt::Key_unknown || key == 0; }
-    QString toString() const; // "Alt+Space"
+    QString toString() const; // "Alt+Space", "Meta+Space": what the defaults keep
+    // What the user reads: the modifiers (Ctrl, Alt, Shift, Super) and then the key, each a
+    // part; empty for no keys.
+    QStringList displayParts() const;
+    QString displayText() const; // "Super+Space"
     static std::optional<KeyCombination> fromString(const QString &text);
     bool operator==(const KeyCombination &) const = default;
 };

@@ -51,7 +51,7 @@ bool HotkeyRecorderModel::isAvailable() const
 
 QString HotkeyRecorderModel::shortcutText() const
 {
-    return m_hotkey->shortcut(m_name).toString();
+    return m_hotkey->shortcut(m_name).displayText();
 }
 
 QString HotkeyRecorderModel::errorText() const
@@ -120,15 +120,22 @@ bool HotkeyRecorderModel::takeKeyEvent(int key, int modifiers)
 
 void HotkeyRecorderModel::resetToDefault()
 {
-    apply(GlobalHotkey::defaultShortcut(m_name));
+    const KeyCombination keys = GlobalHotkey::defaultShortcut(m_name);
+    if (apply(keys))
+        return;
+    // The refusal may read as the error already shown (the default keys were refused at the
+    // start too): said as the answer to this click, so that the click is seen to have failed.
+    setValidationError(QStringLiteral("Reset to %1 did not work: %2")
+                           .arg(keys.displayText(), m_hotkey->errorText(m_name)));
 }
 
-void HotkeyRecorderModel::apply(const KeyCombination &keys)
+bool HotkeyRecorderModel::apply(const KeyCombination &keys)
 {
     setRecording(false);
     setValidationError({});
-    m_hotkey->setShortcut(m_name, keys);
+    const bool took = m_hotkey->setShortcut(m_name, keys);
     // The error of a refused grab comes from GlobalHotkey; make sure the view re-reads both.
     Q_EMIT shortcutTextChanged();
     Q_EMIT errorTextChanged();
+    return took;
 }

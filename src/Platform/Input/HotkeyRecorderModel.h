@@ -23,7 +23,7 @@ public:
     QString name() const { return m_name; }
     bool isAvailable() const;
     bool isRecording() const { return m_recording; }
-    // The keys in force ("Alt+Space"), empty when none are set.
+    // The keys in force as the user reads them ("Alt+Space", "Super+K"), empty when none are set.
     QString shortcutText() const;
     // Why the last choice was refused, or why the keys in force are not grabbed.
     QString errorText() const;
@@ -34,6 +34,8 @@ public:
     // Returns whether the press was used. Bare modifiers wait for a key; Escape cancels;
     // Backspace or Delete alone removes the shortcut.
     Q_INVOKABLE bool takeKeyEvent(int key, int modifiers);
+    // Back to the default keys; when they cannot be had, the error says that the reset failed
+    // and why, in place of whatever it said before.
     Q_INVOKABLE void resetToDefault();
 
 Q_SIGNALS:
@@ -44,7 +46,8 @@ Q_SIGNALS:
 private:
     void setRecording(bool recording);
     void setValidationError(const QString &error);
-    void apply(const KeyCombination &keys);
+    // whether the keys took
+    bool apply(const KeyCombination &keys);
 
     GlobalHotkey *m_hotkey;
     QString m_name;

@@ -149,7 +149,7 @@ HotkeyBackend::GrabResult XcbHotkeyBackend::grab(int id, const KeyCombination &k
         return {false, m_unavailableReason};
     ungrab(id);
 
-    const QString name = keys.toString();
+    const QString name = keys.displayText();
     const uint32_t keysym = keysymFor(keys.key);
     if (!keysym)
         return {false, QStringLiteral("%1 cannot be used as a hot key.").arg(name)};

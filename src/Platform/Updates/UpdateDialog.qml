@@ -17,6 +17,21 @@ Window {
     color: palette.window
     onClosing: dialog.finish(false)
 
+    // A button with the keyboard's frame: a ring apart from it in the selection colour, which
+    // shows on the window in every scheme (the style's own mark is a faint outline).
+    component FramedButton: Button {
+        id: framed
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -4
+            radius: 4
+            color: "transparent"
+            border.width: 2
+            border.color: framed.palette.highlight
+            visible: framed.visualFocus
+        }
+    }
+
     // Esc answers as closing the window does
     Shortcut {
         sequence: StandardKey.Cancel
@@ -58,12 +73,12 @@ Window {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
-            Button {
+            FramedButton {
                 visible: window.dialog.rejectText.length > 0
                 text: window.dialog.rejectText
                 onClicked: window.dialog.finish(false)
             }
-            Button {
+            FramedButton {
                 text: window.dialog.acceptText
                 highlighted: true
                 focus: true

@@ -2,8 +2,10 @@
 
 #include "UpdateDialog.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QUrl>
@@ -70,6 +72,10 @@ void DialogUpdaterUserDriver::show(UpdateDialog *dialog)
         return;
     }
     dialog->setParent(window);
+    // Qt 6.4 builds a new window's controls from the palette the controls' style started with;
+    // the desktop may have turned dark or light since.
+    QEvent paletteChange(QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendEvent(window, &paletteChange);
     QObject::connect(dialog, &UpdateDialog::finished, window, [window] {
         window->close();
         window->deleteLater();

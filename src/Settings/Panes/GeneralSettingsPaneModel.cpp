@@ -37,7 +37,7 @@ QString GeneralSettingsPaneModel::hotkeyButtonText() const
 QString GeneralSettingsPaneModel::hotkeyResetText() const
 {
     return QStringLiteral("Reset to ")
-        + GlobalHotkey::defaultShortcut(GlobalHotkey::ToggleIsland).toString();
+        + GlobalHotkey::defaultShortcut(GlobalHotkey::ToggleIsland).displayText();
 }
 
 QString GeneralSettingsPaneModel::hotkeyHint() const

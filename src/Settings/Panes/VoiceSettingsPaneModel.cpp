@@ -38,6 +38,33 @@ void VoiceSettingsPaneModel::setSelectedIndex(int index)
     UserSettings::setSpeechLocaleId(m_options.at(index).id);
 }
 
+QString VoiceSettingsPaneModel::helpFor(const QList<SpeechLocale::Option> &options)
+{
+    QStringList languages;
+    for (const SpeechLocale::Option &option : options) {
+        if (option.id != SpeechLocale::AutoId)
+            languages.append(SpeechLocale::languageName(option.id));
+    }
+    if (languages.isEmpty())
+        return QStringLiteral("Voice input needs a PocketSphinx speech model, and none is "
+                              "installed on this computer.");
+    const QString oneAtATime
+        = QStringLiteral("PocketSphinx listens in one language at a time (no live language ID).");
+    if (languages.size() == 1)
+        return oneAtATime
+            + QStringLiteral(" The only one installed on this computer is %1: voice input "
+                             "listens for it, with Auto too.")
+                  .arg(languages.constFirst());
+    const QString listed
+        = QStringList(languages.mid(0, languages.size() - 1)).join(QStringLiteral(", "))
+        + QStringLiteral(" and ") + languages.constLast();
+    return oneAtATime
+        + QStringLiteral(" Auto picks the language of your current keyboard first, then the "
+                         "system's preferred languages, among those installed here: %1. Switch "
+                         "to a keyboard layout of the language before speaking, or pick it here.")
+              .arg(listed);
+}
+
 void VoiceSettingsPaneModel::reload()
 {
     setOptions(SpeechLocale::pickerOptions());

@@ -16,16 +16,12 @@ class VoiceSettingsPaneModel : public QObject
 
     Q_PROPERTY(QStringList optionTitles READ optionTitles NOTIFY optionsChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectionChanged)
-    Q_PROPERTY(QString help MEMBER m_help CONSTANT)
+    // What voice input can listen for here, and how it chooses: it names the languages offered.
+    Q_PROPERTY(QString help READ help NOTIFY optionsChanged)
     Q_PROPERTY(QString header MEMBER m_header CONSTANT)
     Q_PROPERTY(QString pickerTitle MEMBER m_pickerTitle CONSTANT)
 
 public:
-    static inline const QString Help = QStringLiteral(
-        "PocketSphinx listens in one language at a time (no live language ID). Auto picks the "
-        "language of your current keyboard first, then the system's preferred languages. Switch "
-        "to a Russian layout before speaking, or pick Russian here.");
-
     explicit VoiceSettingsPaneModel(QObject *parent = nullptr);
 
     QList<SpeechLocale::Option> options() const { return m_options; }
@@ -33,6 +29,10 @@ public:
     // The stored choice's row; -1 for a stored language that is no longer offered.
     int selectedIndex() const;
     void setSelectedIndex(int index);
+
+    QString help() const { return helpFor(m_options); }
+    // The help for the rows `options` (Auto and the languages the recogniser has).
+    static QString helpFor(const QList<SpeechLocale::Option> &options);
 
     // The pane is shown: the rows are the languages offered now.
     Q_INVOKABLE void reload();
@@ -45,7 +45,6 @@ Q_SIGNALS:
 
 private:
     QList<SpeechLocale::Option> m_options;
-    const QString m_help = Help;
     const QString m_header = QStringLiteral("Speech");
     const QString m_pickerTitle = QStringLiteral("Speech language");
 };

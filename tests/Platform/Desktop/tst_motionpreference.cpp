@@ -1,125 +1,17 @@
 #include "Platform/Desktop/MotionPreference.h"
 
+#include "FakePortalSettings.h"
+
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFile>
-#include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
 constexpr int ReplyWaitMs = 5000;
-
-// The desktop portal's settings, as GNOME's portal publishes them: Read answers a value in two
-// variants, SettingChanged follows a change. It answers on a thread of its own, as a portal in
-// another process would while the program waits for its answer.
-class FakePortalSettings : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    // Registered on `bus` first: the registration's own objects go to the thread with it.
-    bool serve(QDBusConnection &bus)
-    {
-        const bool registered = bus.registerObject(
-            QStringLiteral("/org/freedesktop/portal/desktop"), this,
-            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals);
-        if (!registered || !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
-            return false;
-        m_bus = bus;
-        m_thread.start();
-        moveToThread(&m_thread);
-        return true;
-    }
-    ~FakePortalSettings() override
-    {
-        if (m_bus) {
-            m_bus->unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-            // back to the test's thread, where it ends
-            QThread *home = QThread::currentThread();
-            QMetaObject::invokeMethod(
-                this, [this, home] { moveToThread(home); }, Qt::BlockingQueuedConnection);
-        }
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    void set(const QString &group, const QString &key, const QVariant &value)
-    {
-        values.insert(group + QLatin1Char('/') + key, value);
-    }
-    void change(const QString &group, const QString &key, const QVariant &value)
-    {
-        QMetaObject::invokeMethod(
-            this,
-            [=, this] {
-                values.insert(group + QLatin1Char('/') + key, value);
-                Q_EMIT SettingChanged(group, key, QDBusVariant(value));
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    int reads() const { return m_reads.loadAcquire(); }
-
-public Q_SLOTS:
-    Q_SCRIPTABLE QDBusVariant Read(const QString &group, const QString &key)
-    {
-        m_reads.fetchAndAddRelease(1);
-        const auto found = values.constFind(group + QLatin1Char('/') + key);
-        if (found == values.constEnd()) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                           QStringLiteral("Requested setting not found"));
-            return {};
-        }
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(*found)));
-    }
-
-Q_SIGNALS:
-    Q_SCRIPTABLE void SettingChanged(const QString &group, const QString &key,
-                                     const QDBusVariant &value);
-
-private:
-    std::optional<QDBusConnection> m_bus;
-    QThread m_thread;
-    QHash<QString, QVariant> values; // "group/key" -> value, set before serving or on its thread
-    QAtomicInt m_reads;
-};
-
-// A session bus of the test's own, so no other test meets its portal.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        if (m_daemon.waitForReadyRead(ReplyWaitMs))
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        for (const QString &name : std::as_const(m_names))
-            QDBusConnection::disconnectFromBus(name);
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    QString address() const { return m_address; }
-    QDBusConnection connect(const QString &name)
-    {
-        m_names.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
-};
 
 const QString InterfaceGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString AnimationsKey = QStringLiteral("enable-animations");
@@ -141,6 +33,7 @@ private Q_SLOTS:
     void followsThePortal();
     void withoutAPortalGsettingsWaitsForTheStart_data();
     void withoutAPortalGsettingsWaitsForTheStart();
+    void kdeChangesAreFollowed();
 
     void init();
     void cleanup();
@@ -327,6 +220,34 @@ void TestMotionPreference::withoutAPortalGsettingsWaitsForTheStart()
     QCOMPARE(gsettingsCalls(), 1);
     if (!busRuns)
         QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+// On KDE the switch is kdeglobals' AnimationDurationFactor: a change of it (KDE replaces the file)
+// is seen within a second, without waiting for a later read.
+void TestMotionPreference::kdeChangesAreFollowed()
+{
+    QTemporaryDir config;
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    const auto write = [&config](const char *factor) {
+        QSaveFile file(config.filePath(QStringLiteral("kdeglobals")));
+        return file.open(QIODevice::WriteOnly)
+            && file.write(QByteArray("[KDE]\nAnimationDurationFactor=") + factor + "\n") > 0
+            && file.commit();
+    };
+    QVERIFY(write("1"));
+    {
+        DesktopMotionPreference preference(QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none")));
+        QVERIFY(!preference.reduceMotion());
+        QVERIFY(write("0"));
+        QTRY_VERIFY_WITH_TIMEOUT(preference.reduceMotion(), 1000);
+        QVERIFY(write("0.5"));
+        QTRY_VERIFY_WITH_TIMEOUT(!preference.reduceMotion(), 1000);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+    qputenv("XDG_CONFIG_HOME", configHome);
 }
 
 QTEST_GUILESS_MAIN(TestMotionPreference)

@@ -158,6 +158,86 @@ private Q_SLOTS:
         if (stored != QLatin1String("-"))
             QCOMPARE(recorder.shortcutText(), stored);
     }
+
+    // The defaults keep Qt's portable text; the user reads Super, as the desktops name the key.
+    void keysShowInTheDesktopsWords_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("Super") << "Meta+Space" << QStringList {"Super", "Space"};
+        QTest::newRow("Ctrl and Super") << "Meta+Ctrl+K" << QStringList {"Ctrl", "Super", "K"};
+        QTest::newRow("every modifier")
+            << "Meta+Ctrl+Alt+Shift+F5" << QStringList {"Ctrl", "Alt", "Shift", "Super", "F5"};
+        QTest::newRow("the plus key") << "Ctrl++" << QStringList {"Ctrl", "+"};
+        QTest::newRow("Alt") << "Alt+Space" << QStringList {"Alt", "Space"};
+    }
+
+    void keysShowInTheDesktopsWords()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, parts);
+        const auto keys = KeyCombination::fromString(stored);
+        QVERIFY(keys);
+        QCOMPARE(keys->toString(), stored);
+        QCOMPARE(keys->displayParts(), parts);
+        QCOMPARE(keys->displayText(), parts.join(u'+'));
+
+        m_defaults->setValue(StoreKey, stored);
+        registerToggle();
+        HotkeyRecorderModel recorder(m_hotkey.get());
+        QCOMPARE(recorder.shortcutText(), parts.join(u'+'));
+    }
+
+    void recordedSuperKeysAreStoredPortably()
+    {
+        registerToggle();
+        HotkeyRecorderModel recorder(m_hotkey.get());
+        recorder.startRecording();
+        recorder.takeKeyEvent(Qt::Key_Space, Qt::MetaModifier);
+        QCOMPARE(m_defaults->stringValue(StoreKey), QStringLiteral("Meta+Space"));
+        QCOMPARE(recorder.shortcutText(), QStringLiteral("Super+Space"));
+        // keys another program holds are named the same way in the error
+        m_backend->taken = {KeyCombination {Qt::Key_K, Qt::MetaModifier}};
+        recorder.startRecording();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not registered")));
+        recorder.takeKeyEvent(Qt::Key_K, Qt::MetaModifier);
+        QVERIFY2(recorder.errorText().startsWith(u"Super+K "), qPrintable(recorder.errorText()));
+    }
+
+    // "Reset to Alt+Space" while Alt+Space is taken answers the click: it says the reset failed
+    // and why, in place of the error shown before, even where that named the same keys.
+    void resetToTakenDefaultSaysSo_data()
+    {
+        QTest::addColumn<QString>("before"); // what happened before the reset
+        QTest::newRow("default refused at the start") << "start";
+        QTest::newRow("other keys in force") << "other keys";
+        QTest::newRow("refused keys shown") << "refused keys";
+    }
+
+    void resetToTakenDefaultSaysSo()
+    {
+        QFETCH(QString, before);
+        m_backend->taken = {AltSpace, CtrlShiftK};
+        if (before != u"start")
+            m_defaults->setValue(StoreKey, QStringLiteral("Ctrl+J"));
+        registerToggle();
+        HotkeyRecorderModel recorder(m_hotkey.get());
+        if (before == u"refused keys") {
+            recorder.startRecording();
+            recorder.takeKeyEvent(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        const QString shownBefore = recorder.errorText();
+        const QString keysBefore = recorder.shortcutText();
+
+        QSignalSpy told(&recorder, &HotkeyRecorderModel::errorTextChanged);
+        recorder.resetToDefault();
+        const QString error = recorder.errorText();
+        QVERIFY2(error.startsWith(u"Reset to Alt+Space did not work: Alt+Space is already used"),
+                 qPrintable(error));
+        QVERIFY(error != shownBefore);
+        QVERIFY(told.count() > 0);
+        QCOMPARE(recorder.shortcutText(), keysBefore); // the keys in force stay
+    }
 };
 
 QTEST_MAIN(TestGlobalHotkey)

@@ -60,6 +60,55 @@ private Q_SLOTS:
         QCOMPARE(pane.selectedIndex(), -1); // no row, nothing rewritten
         QCOMPARE(SpeechLocale::storedId(), QStringLiteral("ru-RU"));
     }
+
+    // The help names the languages the picker offers, and only those: it never sends the user to
+    // a language the recogniser does not have.
+    void helpSaysWhatIsOffered_data()
+    {
+        QTest::addColumn<QStringList>("ids"); // beside "auto"
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<QStringList>("unnamed");
+        QTest::newRow("English only")
+            << QStringList {"en-US"} << QStringList {"English (United States)", "only one"}
+            << QStringList {"Russian", "pick"};
+        QTest::newRow("English and Russian")
+            << QStringList {"en-US", "ru-RU"}
+            << QStringList {"Russian (Russia) and English (United States)", "pick it here"}
+            << QStringList {"only one"};
+        QTest::newRow("no model") << QStringList {} << QStringList {"none is installed"}
+                                  << QStringList {"Russian", "Auto picks"};
+    }
+
+    void helpSaysWhatIsOffered()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QStringList, named);
+        QFETCH(QStringList, unnamed);
+        SpeechLocale::Context facts;
+        facts.supportedLocales = ids;
+        VoiceSettingsPaneModel pane;
+        QSignalSpy changed(&pane, &VoiceSettingsPaneModel::optionsChanged);
+        pane.setOptions(SpeechLocale::pickerOptions(facts));
+        QCOMPARE(changed.count(), 1);
+        for (const QString &text : named)
+            QVERIFY2(pane.help().contains(text), qPrintable(pane.help()));
+        for (const QString &text : unnamed)
+            QVERIFY2(!pane.help().contains(text), qPrintable(pane.help()));
+    }
+
+    // What this computer has: the help names no language the picker leaves out.
+    void helpOfThisComputerNamesItsLanguages()
+    {
+        VoiceSettingsPaneModel pane;
+        pane.reload();
+        const bool russian = pane.optionTitles().filter(u"Russian"_qs).size() > 0;
+        QCOMPARE(pane.help().contains(u"Russian"_qs), russian);
+        for (const SpeechLocale::Option &option : pane.options()) {
+            if (option.id != SpeechLocale::AutoId)
+                QVERIFY2(pane.help().contains(SpeechLocale::languageName(option.id)),
+                         qPrintable(pane.help()));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVoiceSettingsPane)
