@@ -329,7 +329,7 @@ private Q_SLOTS:
     {
         registerHotkey();
         OnboardingWindowController controller;
-        controller.present([](SettingsPane) {});
+        controller.present([](SettingsPane, SettingsControl) {});
         QQuickWindow *window = controller.window();
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
