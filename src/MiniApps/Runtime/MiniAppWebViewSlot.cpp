@@ -5,6 +5,7 @@
 #include "MiniApps/Runtime/MiniAppWebEngine.h"
 #include "MiniApps/Runtime/MiniAppWebPage.h"
 
+#include <QKeyEvent>
 #include <QQmlEngine>
 
 MiniAppWebViewSlot::MiniAppWebViewSlot(QQuickItem *parent)
@@ -61,6 +62,34 @@ void MiniAppWebViewSlot::geometryChange(const QRectF &newGeometry, const QRectF 
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     fit();
+}
+
+void MiniAppWebViewSlot::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = value.window;
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+bool MiniAppWebViewSlot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+    for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
+        if (item == this) {
+            Q_EMIT escapePressed();
+            return true;
+        }
+    }
+    return false;
 }
 
 void MiniAppWebViewSlot::fit()
