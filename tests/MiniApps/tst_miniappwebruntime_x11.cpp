@@ -152,6 +152,22 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
     }
     void leave() { delete m_screen.data(); }
 
+    // The island's root view over `vm`, filling the window.
+    std::unique_ptr<QQuickItem> islandRoot(NotchViewModel &vm)
+    {
+        QQmlComponent component(m_window->engine());
+        component.setData("import QtQuick\nimport Brimlet.Notch.Views\nNotchRootView {}", QUrl());
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{"vm", QVariant::fromValue(&vm)}})));
+        if (!root) {
+            qWarning() << component.errorString();
+            return root;
+        }
+        root->setParentItem(m_window->contentItem());
+        root->setSize(m_window->size());
+        return root;
+    }
+
     // Every item drawn under `root` (the screens of the island's root view are made by loaders).
     static QList<QQuickItem *> itemsUnder(QObject *root)
     {
@@ -615,13 +631,8 @@ audio.play().catch(function (e) { report({ playing: 'error: ' + e }); });
         const QString timerId = QStringLiteral("app.brimlet.examples.focus-timer");
         NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices());
         MiniAppHost *host = vm.miniAppHost();
-        QQmlComponent component(m_window->engine());
-        component.setData("import QtQuick\nimport Brimlet.Notch.Views\nNotchRootView {}", QUrl());
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{"vm", QVariant::fromValue(&vm)}})));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        root->setParentItem(m_window->contentItem());
-        root->setSize(m_window->size());
+        std::unique_ptr<QQuickItem> root = islandRoot(vm);
+        QVERIFY(root);
 
         vm.open();
         vm.showApps();
@@ -669,6 +680,46 @@ audio.play().catch(function (e) { report({ playing: 'error: ' + e }); });
         QCOMPARE(vm.state(), IslandState::Apps);
         QVERIFY(!MiniAppWebRuntime::shared().keeper().hasParked(timerId));
         QTRY_VERIFY(page.isNull());
+    }
+
+    // Installed by Return on the prompt, the app opens with the keyboard on its page, not on its
+    // menu with the menu's tooltip up; Esc still leaves it for the apps list.
+    void anAppInstalledFromTheKeyboardTakesItOnItsPage()
+    {
+        leave();
+        NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices());
+        std::unique_ptr<QQuickItem> root = islandRoot(vm);
+        QVERIFY(root);
+        QTemporaryDir packages;
+        const QString package = packages.filePath(QStringLiteral("keys"));
+        QVERIFY(writePackage(package, manifest(QStringLiteral("app.test.keys"))));
+
+        vm.open();
+        QVERIFY(!vm.miniAppHost()->gatewayProposeInstall(package).error);
+        QTRY_COMPARE(m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName()
+                                                 : QString(),
+                     QStringLiteral("confirmInstall"));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(vm.state(), IslandState::MiniApp);
+        QTRY_VERIFY_WITH_TIMEOUT(loadedPageIn(root.get()), 30000);
+        QQuickItem *view = webViewIn(webSlotIn(root.get()));
+        const auto inView = [&] {
+            for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
+                if (item == view)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(inView());
+        QTest::qWait(800); // past a tooltip's delay
+        for (QQuickItem *item : itemsUnder(m_window->contentItem())) {
+            QVERIFY2(
+                !item->isVisible()
+                    || !QByteArray(item->metaObject()->className()).startsWith("IslandToolTip"),
+                qPrintable(item->property("text").toString()));
+        }
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QCOMPARE(vm.state(), IslandState::Apps);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "MiniAppManifest.h"
 
+#include "MiniApps/Packages/MiniAppDisplayText.h"
 #include "Platform/Text/UnicodeText.h"
 
 #include <QHash>
@@ -12,10 +13,13 @@ QString MiniAppManifest::trimmedId() const
 
 QString MiniAppManifest::displaySummary() const
 {
-    const QString trimmed = UnicodeText::trimmed(summary.value_or(QString()));
-    if (!trimmed.isEmpty())
-        return trimmed;
-    return QStringLiteral("Adds ") + name + QStringLiteral(" to your island.");
+    const QString shown = UnicodeText::trimmed(
+        MiniAppDisplayText::withoutDirectionControls(summary.value_or(QString())));
+    if (!shown.isEmpty())
+        return shown;
+    // the name set apart from the sentence around it, whatever script or controls it holds
+    return QStringLiteral("Adds ") + MiniAppDisplayText::isolated(name)
+        + QStringLiteral(" to your island.");
 }
 
 bool MiniAppManifest::hasPermission(MiniAppPermission permission) const
@@ -23,11 +27,21 @@ bool MiniAppManifest::hasPermission(MiniAppPermission permission) const
     return permissions.contains(permission);
 }
 
-QJsonObject MiniAppManifest::toJson() const
+namespace {
+
+QJsonArray permissionWords(const QList<MiniAppPermission> &permissions)
 {
     QJsonArray words;
     for (MiniAppPermission permission : permissions)
         words.append(MiniAppPermissions::rawValue(permission));
+    return words;
+}
+
+} // namespace
+
+QJsonObject MiniAppManifest::toJson() const
+{
+    const QJsonArray words = permissionWords(permissions);
     QJsonObject object {{QStringLiteral("id"), id},
                         {QStringLiteral("name"), name},
                         {QStringLiteral("version"), version},
@@ -40,6 +54,14 @@ QJsonObject MiniAppManifest::toJson() const
     if (minHostVersion)
         object.insert(QStringLiteral("minHostVersion"), *minHostVersion);
     return object;
+}
+
+QJsonObject MiniAppManifest::listingJson() const
+{
+    return {{QStringLiteral("id"), trimmedId()},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("version"), version},
+            {QStringLiteral("permissions"), permissionWords(permissions)}};
 }
 
 size_t qHash(const MiniAppManifest &manifest, size_t seed)

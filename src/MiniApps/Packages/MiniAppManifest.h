@@ -25,12 +25,17 @@ struct MiniAppManifest
     // The id trimmed of white space and line breaks: the key of everything kept about the app
     // (its folder, storage file, pin and place in the list).
     QString trimmedId() const;
-    // The trimmed summary, or "Adds <name> to your island." when there is none.
+    // The trimmed summary, or "Adds <name> to your island." when there is none, the name
+    // isolated from the sentence; direction controls of the package's text are left out either
+    // way (MiniAppDisplayText).
     QString displaySummary() const;
     bool hasPermission(MiniAppPermission permission) const;
 
     // Absent optional values are left out; entry and permissions are always written.
     QJsonObject toJson() const;
+    // The app as the gateway lists it: "id" (trimmed), "name", "version" and "permissions"
+    // (the permission words in manifest order).
+    QJsonObject listingJson() const;
 
     friend bool operator==(const MiniAppManifest &, const MiniAppManifest &) = default;
 };

@@ -1,5 +1,7 @@
 #include "MiniAppManifestValidationError.h"
 
+#include "MiniApps/Packages/MiniAppDisplayText.h"
+
 namespace {
 
 // Integers in plain decimal without grouping, whatever the locale.
@@ -8,13 +10,21 @@ QString plain(qint64 value)
     return QString::fromLatin1(QByteArray::number(value));
 }
 
+// The part of a refused text a description repeats: an id or a word of any length may be sent,
+// and the reason goes to the status line and back to the sender.
+QString shown(const QString &text)
+{
+    constexpr qsizetype ShownCharacters = 128;
+    return MiniAppDisplayText::clipped(text, ShownCharacters);
+}
+
 } // namespace
 
 MiniAppManifestValidationError::MiniAppManifestValidationError(Case kind, const QString &text,
-                                                               qint64 bytes, qint64 limit)
+                                                               qint64 amount, qint64 limit)
     : m_case(kind)
     , m_text(text)
-    , m_bytes(bytes)
+    , m_amount(amount)
     , m_limit(limit)
 {
 }
@@ -57,15 +67,27 @@ MiniAppManifestValidationError MiniAppManifestValidationError::tooDeep(qint64 li
     return {Case::TooDeep, {}, 0, limit};
 }
 
+MiniAppManifestValidationError
+MiniAppManifestValidationError::textTooLong(const QString &field, qint64 length, qint64 limit)
+{
+    return {Case::TextTooLong, field, length, limit};
+}
+
+MiniAppManifestValidationError MiniAppManifestValidationError::tooManyPermissions(qint64 count,
+                                                                                  qint64 limit)
+{
+    return {Case::TooManyPermissions, {}, count, limit};
+}
+
 QString MiniAppManifestValidationError::description() const
 {
     switch (m_case) {
     case Case::InvalidId:
-        return QStringLiteral("manifest.id is invalid: ") + m_text;
+        return QStringLiteral("manifest.id is invalid: ") + shown(m_text);
     case Case::UnknownPermission:
-        return QStringLiteral("Unknown permission: ") + m_text;
+        return QStringLiteral("Unknown permission: ") + shown(m_text);
     case Case::PackageTooLarge:
-        return QStringLiteral("Package is too large (") + plain(m_bytes)
+        return QStringLiteral("Package is too large (") + plain(m_amount)
             + QStringLiteral(" bytes, limit ") + plain(m_limit) + QStringLiteral(")");
     case Case::MissingEntryFile:
         return QStringLiteral("Entry file missing: ") + m_text;
@@ -89,6 +111,13 @@ QString MiniAppManifestValidationError::description() const
     case Case::TooDeep:
         return QStringLiteral("Package folders are nested too deeply (limit ") + plain(m_limit)
             + QStringLiteral(")");
+    case Case::TextTooLong:
+        return QStringLiteral("manifest.") + m_text + QStringLiteral(" is too long (")
+            + plain(m_amount) + QStringLiteral(" characters, limit ") + plain(m_limit)
+            + QStringLiteral(")");
+    case Case::TooManyPermissions:
+        return QStringLiteral("manifest.permissions lists too many words (") + plain(m_amount)
+            + QStringLiteral(", limit ") + plain(m_limit) + QStringLiteral(")");
     }
     return {};
 }

@@ -26,6 +26,11 @@ public:
         // Bounds on what a walk of the package visits. limit: the bound.
         TooManyEntries,
         TooDeep,
+        // A text field longer than its bound. text: the field's key; amount: its length in
+        // characters; limit: the bound.
+        TextTooLong,
+        // More permission words than any app needs. amount: how many; limit: the bound.
+        TooManyPermissions,
     };
 
     static MiniAppManifestValidationError invalidId(const QString &trimmedId);
@@ -35,6 +40,9 @@ public:
     static MiniAppManifestValidationError linkInPackage(const QString &path);
     static MiniAppManifestValidationError tooManyEntries(qint64 limit);
     static MiniAppManifestValidationError tooDeep(qint64 limit);
+    static MiniAppManifestValidationError textTooLong(const QString &field, qint64 length,
+                                                      qint64 limit);
+    static MiniAppManifestValidationError tooManyPermissions(qint64 count, qint64 limit);
     MiniAppManifestValidationError(Case kind = Case::MissingManifest)
         : m_case(kind)
     {
@@ -42,7 +50,8 @@ public:
 
     Case kind() const { return m_case; }
     const QString &text() const { return m_text; }
-    qint64 bytes() const { return m_bytes; }
+    // bytes of a package too large, characters of a text too long, words of a permission list
+    qint64 amount() const { return m_amount; }
     qint64 limit() const { return m_limit; }
     QString description() const;
 
@@ -51,11 +60,11 @@ public:
         = default;
 
 private:
-    MiniAppManifestValidationError(Case kind, const QString &text, qint64 bytes = 0,
+    MiniAppManifestValidationError(Case kind, const QString &text, qint64 amount = 0,
                                    qint64 limit = 0);
 
     Case m_case;
     QString m_text;
-    qint64 m_bytes = 0;
+    qint64 m_amount = 0;
     qint64 m_limit = 0;
 };

@@ -1,5 +1,6 @@
 #include "MiniAppManifestValidator.h"
 
+#include "MiniApps/Packages/MiniAppDisplayText.h"
 #include "Platform/Text/UnicodeText.h"
 
 #include <QJsonArray>
@@ -106,6 +107,37 @@ std::optional<QString> firstUnknownPermission(const QJsonObject &object)
     return std::nullopt;
 }
 
+// The first text field longer than its bound, in the order of the record's fields.
+std::optional<MiniAppManifestValidationError> firstTextTooLong(const MiniAppManifest &manifest)
+{
+    using V = MiniAppManifestValidator;
+    const struct
+    {
+        const char *key;
+        const QString *text;
+        qsizetype limit;
+    } fields[] = {
+        {"id", &manifest.id, V::MaxIdLength},
+        {"name", &manifest.name, V::MaxNameLength},
+        {"version", &manifest.version, V::MaxVersionLength},
+        {"summary", manifest.summary ? &*manifest.summary : nullptr, V::MaxSummaryLength},
+        {"icon", manifest.icon ? &*manifest.icon : nullptr, V::MaxIconLength},
+        {"entry", &manifest.entry, V::MaxEntryLength},
+        {"minHostVersion", manifest.minHostVersion ? &*manifest.minHostVersion : nullptr,
+         V::MaxMinHostVersionLength},
+    };
+    for (const auto &field : fields) {
+        // a text within the bound in UTF-16 units is within it in characters
+        if (!field.text || field.text->size() <= field.limit)
+            continue;
+        const qsizetype length = MiniAppDisplayText::characterCount(*field.text);
+        if (length > field.limit)
+            return MiniAppManifestValidationError::textTooLong(QString::fromLatin1(field.key),
+                                                               length, field.limit);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool MiniAppManifestValidator::isValidId(const QString &trimmedId)
@@ -127,6 +159,11 @@ MiniAppManifestValidator::validate(const MiniAppManifest &manifest)
         return MiniAppManifestValidationError(Case::EmptyVersion);
     if (UnicodeText::trimmed(manifest.entry).isEmpty())
         return MiniAppManifestValidationError(Case::EmptyEntry);
+    if (const auto tooLong = firstTextTooLong(manifest))
+        return tooLong;
+    if (manifest.permissions.size() > MaxPermissions)
+        return MiniAppManifestValidationError::tooManyPermissions(manifest.permissions.size(),
+                                                                  MaxPermissions);
     return std::nullopt;
 }
 

@@ -65,11 +65,21 @@ std::optional<MiniAppManifest> MiniAppStore::previewManifest(const QString &pack
 std::optional<InstalledMiniApp> MiniAppStore::install(const QString &packagePath,
                                                       MiniAppError *error)
 {
+    const std::optional<PendingMiniAppInstall> staged = stage(packagePath, error);
+    if (!staged)
+        return std::nullopt;
+    const std::optional<InstalledMiniApp> installed = install(*staged, error);
+    if (!installed)
+        discardStaged(*staged);
+    return installed;
+}
+
+std::optional<PendingMiniAppInstall> MiniAppStore::stage(const QString &packagePath,
+                                                         MiniAppError *error)
+{
     const auto checked = MiniAppPackage::check(packagePath, m_rootPath, error);
     if (!checked)
         return std::nullopt;
-    const QString destination = folderFor(checked->id);
-
     if (!AtomicFile::ensurePrivateDirectory(m_rootPath)) {
         MiniAppError::report(
             error,
@@ -82,7 +92,7 @@ std::optional<InstalledMiniApp> MiniAppStore::install(const QString &packagePath
         MiniAppError::report(error, MiniAppError::platform(failure));
         return std::nullopt;
     }
-    const auto abandon = [&](const MiniAppError &reason) -> std::optional<InstalledMiniApp> {
+    const auto abandon = [&](const MiniAppError &reason) -> std::optional<PendingMiniAppInstall> {
         m_fileSystem.removeTree(staging, nullptr);
         MiniAppError::report(error, reason);
         return std::nullopt;
@@ -95,25 +105,85 @@ std::optional<InstalledMiniApp> MiniAppStore::install(const QString &packagePath
     const auto copied = MiniAppPackage::readManifest(staging, &readError);
     if (!copied)
         return abandon(readError);
-    if (copied->trimmedId() != checked->trimmedId()) // the package changed while it was copied
+    // the package changed while it was copied: what was checked is not what was copied
+    if (*copied != *checked || !MiniAppPackage::entryExists(staging, copied->entry))
         return abandon(MiniAppError::platform(QStringLiteral("The package changed while it was "
-                                                             "installed")));
+                                                             "read")));
+
+    PendingMiniAppInstall pending;
+    pending.packagePath = packagePath;
+    pending.manifest = *copied;
+    pending.stagedPath = staging;
+    if (const std::optional<InstalledMiniApp> installed = installedApp(copied->id))
+        pending.replacedManifest = installed->manifest;
+    return pending;
+}
+
+std::optional<InstalledMiniApp> MiniAppStore::install(const PendingMiniAppInstall &pending,
+                                                      MiniAppError *error)
+{
+    const QString staging = pending.stagedPath;
+    const auto staged
+        = isStagingFolder(staging) ? MiniAppPackage::readManifest(staging) : std::nullopt;
+    if (!staged || *staged != pending.manifest
+        || !MiniAppPackage::entryExists(staging, staged->entry)) {
+        MiniAppError::report(
+            error,
+            MiniAppError::platform(
+                QStringLiteral("The package changed after it was shown, so it was not installed")));
+        return std::nullopt;
+    }
+    const QString destination = folderFor(staged->id);
 
     // The old copy steps aside only now, and comes back when the new one cannot take its place.
+    QString failure;
     const bool replacing = QFileInfo(destination).exists() || QFileInfo(destination).isSymLink();
     const QString removed = scratchFolder(RemovalPrefix);
-    if (replacing && !m_fileSystem.rename(destination, removed, &failure))
-        return abandon(MiniAppError::platform(failure));
+    if (replacing && !m_fileSystem.rename(destination, removed, &failure)) {
+        MiniAppError::report(error, MiniAppError::platform(failure));
+        return std::nullopt;
+    }
     if (!m_fileSystem.rename(staging, destination, &failure)) {
         if (replacing)
             m_fileSystem.rename(removed, destination, nullptr);
-        return abandon(MiniAppError::platform(failure));
+        MiniAppError::report(error, MiniAppError::platform(failure));
+        return std::nullopt;
     }
     if (replacing)
         m_fileSystem.removeTree(removed, nullptr); // a leftover goes at the next start
 
     Q_EMIT installedAppsChanged();
-    return InstalledMiniApp {*copied, destination};
+    return InstalledMiniApp {*staged, destination};
+}
+
+void MiniAppStore::discardStaged(const PendingMiniAppInstall &pending)
+{
+    // only a copy this store staged, and only while it has not been moved into place
+    if (isStagingFolder(pending.stagedPath) && QFileInfo(pending.stagedPath).isDir())
+        m_fileSystem.removeTree(pending.stagedPath, nullptr);
+}
+
+bool MiniAppStore::isStagingFolder(const QString &path) const
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && !info.isSymLink()
+        && QDir::cleanPath(info.absolutePath()) == m_rootPath
+        && info.fileName().startsWith(StagingPrefix);
+}
+
+std::optional<InstalledMiniApp> MiniAppStore::installedApp(const QString &id) const
+{
+    const QString trimmed = UnicodeText::trimmed(id);
+    // an id that is not valid never names an installed folder
+    if (!MiniAppManifestValidator::isValidId(trimmed))
+        return std::nullopt;
+    const QString folder = folderFor(trimmed);
+    if (QFileInfo(folder).isSymLink())
+        return std::nullopt;
+    const std::optional<MiniAppManifest> manifest = MiniAppPackage::readManifest(folder);
+    if (!manifest)
+        return std::nullopt;
+    return InstalledMiniApp {*manifest, folder};
 }
 
 bool MiniAppStore::uninstall(const QString &id, MiniAppError *error)

@@ -2,6 +2,7 @@
 
 #include "MiniApps/Packages/InstalledMiniApp.h"
 #include "MiniApps/Packages/MiniAppError.h"
+#include "MiniApps/Packages/PendingMiniAppInstall.h"
 
 #include <QList>
 #include <QObject>
@@ -32,6 +33,18 @@ public:
     // list are kept across a replacement.
     std::optional<InstalledMiniApp> install(const QString &packagePath,
                                             MiniAppError *error = nullptr);
+    // Copies a package that passes every check into a private staging folder of the store, as
+    // a proposal waiting for the user: the manifest is the copy's, and the installed app of its
+    // id, if any, is named as the app it replaces. What install(pending) installs is this copy,
+    // so changes to the package folder after the proposal never reach the program. A staged
+    // copy not installed is removed with discardStaged() (or at the next start).
+    std::optional<PendingMiniAppInstall> stage(const QString &packagePath,
+                                               MiniAppError *error = nullptr);
+    // Installs a staged copy (its folder is moved into place) when it is still what was staged;
+    // otherwise refuses and installs nothing.
+    std::optional<InstalledMiniApp> install(const PendingMiniAppInstall &pending,
+                                            MiniAppError *error = nullptr);
+    void discardStaged(const PendingMiniAppInstall &pending);
     // Removes the app's folder, then its storage file and its place in the list order. An id
     // with no folder (or not valid as an id) changes nothing and succeeds.
     bool uninstall(const QString &id, MiniAppError *error = nullptr);
@@ -40,6 +53,8 @@ public:
     QList<InstalledMiniApp> listInstalled() const;
     // The folder an app of this id is installed in, whether or not it exists.
     QString folderFor(const QString &id) const;
+    // The app installed in the folder of this id, when its manifest reads and is valid.
+    std::optional<InstalledMiniApp> installedApp(const QString &id) const;
 
 Q_SIGNALS:
     // An install or uninstall changed the installed apps.
@@ -48,6 +63,7 @@ Q_SIGNALS:
 private:
     void removeLeftovers();
     QString scratchFolder(const QString &prefix) const;
+    bool isStagingFolder(const QString &path) const;
 
     QString m_rootPath;
     MiniAppFileSystem &m_fileSystem;

@@ -23,6 +23,9 @@ Column {
     signal chromeActionInvoked()
     signal togglePinRequested()
     signal uninstallRequested()
+    // Esc while the page has the keyboard: the island's, which the web engine keeps from the
+    // window's shortcut
+    signal escapePressed()
 
     readonly property real cornerRadius: 22
 
@@ -118,12 +121,15 @@ Column {
         id: area
         width: screen.width
         height: screen.contentHeight
+        // where a keyboard that opened the app lands: on its page, not on its menu
+        readonly property string keyboardLanding: "miniAppPage"
 
         MiniAppWebViewSlot {
             id: slot
             anchors.fill: parent
             app: screen.app
             host: screen.host
+            onEscapePressed: screen.escapePressed()
             // Rounded where the scene is drawn with a GPU; the software scene has no masks.
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: OpacityMask {

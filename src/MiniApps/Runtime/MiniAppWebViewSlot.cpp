@@ -5,6 +5,7 @@
 #include "MiniApps/Runtime/MiniAppWebEngine.h"
 #include "MiniApps/Runtime/MiniAppWebPage.h"
 
+#include <QKeyEvent>
 #include <QQmlEngine>
 
 MiniAppWebViewSlot::MiniAppWebViewSlot(QQuickItem *parent)
@@ -67,9 +68,14 @@ void MiniAppWebViewSlot::itemChange(ItemChange change, const ItemChangeData &val
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) {
-        if (!value.window && m_window)
-            takeKeyboardBack(m_window);
+        if (m_window) {
+            m_window->removeEventFilter(this);
+            if (!value.window)
+                takeKeyboardBack(m_window);
+        }
         m_window = value.window;
+        if (m_window)
+            m_window->installEventFilter(this);
     }
     if (change == ItemSceneChange || change == ItemEnabledHasChanged
         || change == ItemVisibleHasChanged)
@@ -100,6 +106,24 @@ void MiniAppWebViewSlot::giveKeyboard()
         return;
     m_keyboardDue = false;
     view->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+// The web engine takes every key while its page has the keyboard; Esc still leaves the app, as it
+// does everywhere in the island.
+bool MiniAppWebViewSlot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+    for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
+        if (item == this) {
+            Q_EMIT escapePressed();
+            return true;
+        }
+    }
+    return false;
 }
 
 void MiniAppWebViewSlot::fit()

@@ -11,7 +11,8 @@ class MiniAppWebPage;
 // "folder", "entry" and "permissions", as the island's root view hands it over) it shows
 // the app's parked page again, without a reload, or makes and loads a new one; when the app
 // changes or the screen goes, the page is parked and keeps running. `host` is the island the
-// page's bridge serves.
+// page's bridge serves. Esc while the page has the keyboard is the island's, as everywhere in
+// it: the web engine would keep it from the window's shortcut.
 class MiniAppWebViewSlot : public QQuickItem
 {
     Q_OBJECT
@@ -33,11 +34,14 @@ Q_SIGNALS:
     void appChanged();
     void hostChanged();
     void pageChanged();
+    // Esc (without modifiers) was pressed while the page had the keyboard.
+    void escapePressed();
 
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString appId() const;
@@ -52,8 +56,8 @@ private:
     QVariantMap m_app;
     QPointer<QObject> m_host;
     QPointer<MiniAppWebPage> m_page;
+    QPointer<QQuickWindow> m_window; // whose keys are watched for Esc
     bool m_leaving = false;
     // the page shown has not had the keyboard yet
     bool m_keyboardDue = false;
-    QPointer<QQuickWindow> m_window;
 };

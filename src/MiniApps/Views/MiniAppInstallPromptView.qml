@@ -4,14 +4,16 @@ import Brimlet.Chrome
 import Brimlet.MiniApps.Views
 
 // A proposed app waiting for the user's decision: its icon, name and summary, "Cancel" and
-// "Install". Nothing is installed until Install is pressed. From the keyboard, Install has the
-// focus (Return or Space presses it) and Tab moves to Cancel.
+// "Install", and, when it would replace an installed app, which app that is and what changes.
+// Nothing is installed until Install is pressed. From the keyboard, Install has the focus
+// (Return or Space presses it) and Tab moves to Cancel.
 Rectangle {
     id: prompt
 
-    // the proposed app (MiniAppViewData::app)
+    // the proposed app (MiniAppViewData::pendingInstall)
     property var pending: ({})
-    // the most the prompt may take; a summary longer than fits scrolls
+    // the most the prompt may take, given by the space around it; a summary longer than fits
+    // scrolls
     property real maximumHeight: Infinity
 
     signal confirm()
@@ -22,6 +24,7 @@ Rectangle {
     readonly property real buttonRowGap: 4
     // everything but the summary
     readonly property real chromeHeight: 2 * padding + header.implicitHeight
+                                         + (replaces.visible ? replaces.implicitHeight + spacing : 0)
                                          + buttons.implicitHeight + 2 * spacing + buttonRowGap
 
     implicitHeight: chromeHeight + summaryArea.Layout.preferredHeight
@@ -61,8 +64,22 @@ Rectangle {
             }
         }
 
+        // the installed app this one takes the place of (and its saved data), never cut short
+        Text {
+            id: replaces
+            objectName: "replacesLine"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: prompt.pending.replaces || ""
+            textFormat: Text.PlainText
+            font: IslandStyle.rowPreview
+            color: IslandStyle.orange
+            wrapMode: Text.Wrap
+        }
+
         Flickable {
             id: summaryArea
+            objectName: "installSummary"
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(0, Math.min(summary.implicitHeight,
                                                          prompt.maximumHeight - prompt.chromeHeight))

@@ -1,6 +1,7 @@
 #include "MiniAppViewData.h"
 
 #include "Chrome/Drawing/IslandIcons.h"
+#include "MiniApps/Packages/MiniAppDisplayText.h"
 #include "MiniApps/Packages/MiniAppIcon.h"
 #include "MiniApps/Packages/MiniAppPermission.h"
 
@@ -17,7 +18,7 @@ QVariantMap MiniAppViewData::app(const InstalledMiniApp &app)
         permissions.append(MiniAppPermissions::rawValue(permission));
     return {
         {QStringLiteral("id"), app.id()},
-        {QStringLiteral("name"), app.manifest.name},
+        {QStringLiteral("name"), MiniAppDisplayText::withoutDirectionControls(app.manifest.name)},
         {QStringLiteral("version"), app.manifest.version},
         {QStringLiteral("icon"), iconName(app.manifest.icon)},
         {QStringLiteral("summary"), app.manifest.displaySummary()},
@@ -25,6 +26,14 @@ QVariantMap MiniAppViewData::app(const InstalledMiniApp &app)
         {QStringLiteral("folder"), app.directoryPath},
         {QStringLiteral("permissions"), permissions},
     };
+}
+
+QVariantMap MiniAppViewData::pendingInstall(const PendingMiniAppInstall &pending)
+{
+    QVariantMap shown = app(InstalledMiniApp {pending.manifest, pending.packagePath});
+    const std::optional<MiniAppReplacement> replacement = pending.replacement();
+    shown.insert(QStringLiteral("replaces"), replacement ? replacement->sentence() : QString());
+    return shown;
 }
 
 QVariantList MiniAppViewData::apps(const QList<InstalledMiniApp> &apps)

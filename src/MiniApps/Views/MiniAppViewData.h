@@ -2,6 +2,7 @@
 
 #include "MiniApps/Activities/MiniAppActivity.h"
 #include "MiniApps/Packages/InstalledMiniApp.h"
+#include "MiniApps/Packages/PendingMiniAppInstall.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,8 +21,12 @@ public:
     // island has a picture of it, else the default symbol (an unknown name never shows a blank).
     static QString iconName(const std::optional<QString> &icon);
 
-    // {id, name, version, icon, summary, entry, folder, permissions}
+    // {id, name, version, icon, summary, entry, folder, permissions}; the name and summary
+    // without direction controls (MiniAppDisplayText).
     static QVariantMap app(const InstalledMiniApp &app);
+    // The proposed app as app() gives it (its folder the proposed one), with "replaces": the
+    // sentence naming the installed app it replaces and what changes, or empty.
+    static QVariantMap pendingInstall(const PendingMiniAppInstall &pending);
     static QVariantList apps(const QList<InstalledMiniApp> &apps);
 
     // {key, appId, activityId, title, detail, subtitle, icon, artworkUrl, media, playing}; the

@@ -21,6 +21,8 @@ constexpr double minimumCap = 320;
 constexpr double measuredFloor = 48;
 
 constexpr double thumbnailHeight = 72;
+// the install prompt's line naming the app a package replaces: two lines and their spacing
+constexpr double replacementLineHeight = 48;
 
 // trimmed().isEmpty() without copying a long answer at every step of its stream
 bool blank(const QString &text)
@@ -229,7 +231,9 @@ QSizeF IslandSizing::size(IslandState screen, const Input &in)
         return {W, in.historyEntryCount > 0 ? ceil8(PM) : ceil8(std::min(h0 + 100, PM))};
     case IslandState::Apps: {
         if (in.hasPendingMiniAppInstall)
-            return {W, ceil8(std::min(h0 + 200, PM))};
+            return {W,
+                    ceil8(std::min(
+                        h0 + 200 + (in.pendingInstallReplaces ? replacementLineHeight : 0), PM))};
         const int n = in.miniAppCount;
         double rows = 0;
         if (n <= 0)

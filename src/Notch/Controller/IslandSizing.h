@@ -58,6 +58,8 @@ public:
         int miniAppCount = 0;
         bool hasMiniAppsStatus = false;
         bool hasPendingMiniAppInstall = false;
+        // the pending install replaces an installed app, which its prompt says in a line more
+        bool pendingInstallReplaces = false;
         int taskCount = 0;
         double measuredTasksHeight = 0; // the tasks screen's natural height, paddings included
         CalendarScope calendarScope = CalendarScope::Day;

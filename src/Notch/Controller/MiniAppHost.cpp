@@ -11,7 +11,6 @@
 #include "MiniApps/MiniAppWebRuntime.h"
 #include "MiniApps/MiniAppWebViewKeeping.h"
 #include "MiniApps/Packages/MiniAppDefaultSeed.h"
-#include "MiniApps/Packages/MiniAppPackage.h"
 #include "MiniApps/Packages/MiniAppPermission.h"
 #include "MiniApps/Packages/MiniAppStore.h"
 #include "MiniApps/Views/MiniAppViewData.h"
@@ -81,7 +80,11 @@ MiniAppHost::MiniAppHost(IslandNavigation &navigation, LLMProvider *provider, QO
             &MiniAppHost::runtimeChanged);
 }
 
-MiniAppHost::~MiniAppHost() = default;
+MiniAppHost::~MiniAppHost()
+{
+    if (m_pendingInstall)
+        m_store->discardStaged(*m_pendingInstall); // nobody will install it now
+}
 
 // --- published state
 
@@ -99,8 +102,7 @@ QVariantMap MiniAppHost::pendingInstallForQml() const
 {
     if (!m_pendingInstall)
         return {};
-    return MiniAppViewData::app(
-        InstalledMiniApp {m_pendingInstall->manifest, m_pendingInstall->packagePath});
+    return MiniAppViewData::pendingInstall(*m_pendingInstall);
 }
 
 QStringList MiniAppHost::pinnedIds() const
@@ -226,9 +228,8 @@ void MiniAppHost::openMiniAppFromActivity(const QString &appId)
         return;
     }
     // not listed (yet): its folder may still hold it
-    const QString folder = m_store->folderFor(appId);
-    if (const std::optional<MiniAppManifest> manifest = MiniAppPackage::readManifest(folder)) {
-        openMiniApp(InstalledMiniApp {*manifest, folder});
+    if (const std::optional<InstalledMiniApp> app = m_store->installedApp(appId)) {
+        openMiniApp(*app);
         return;
     }
     // The apps screen clears its status line as it opens; the message goes on after.
@@ -288,14 +289,17 @@ void MiniAppHost::saveOrder(const QStringList &ids)
 std::optional<MiniAppError> MiniAppHost::beginPendingInstall(const QString &packagePath,
                                                              bool isDemo)
 {
+    // The package is copied now: Install installs what the prompt shows, whatever becomes of
+    // the proposed folder meanwhile.
     MiniAppError error = MiniAppError::platform(QString());
-    const std::optional<MiniAppManifest> manifest = m_store->previewManifest(packagePath, &error);
-    if (!manifest) {
+    std::optional<PendingMiniAppInstall> pending = m_store->stage(packagePath, &error);
+    if (!pending) {
         setMiniAppsStatus(error.description()); // an earlier pending install stays
         m_navigation.relayout(true);
         return error;
     }
-    setPendingInstall(PendingMiniAppInstall {packagePath, *manifest, isDemo});
+    pending->isDemo = isDemo;
+    setPendingInstall(pending);
     setMiniAppsStatus(std::nullopt);
     m_navigation.relayout(true);
     return std::nullopt;
@@ -307,15 +311,8 @@ QJsonArray MiniAppHost::gatewayListApps()
 {
     reloadMiniApps(); // the answer is what the folder holds now
     QJsonArray apps;
-    for (const InstalledMiniApp &app : std::as_const(m_miniApps)) {
-        QJsonArray permissions;
-        for (MiniAppPermission permission : app.manifest.permissions)
-            permissions.append(MiniAppPermissions::rawValue(permission));
-        apps.append(QJsonObject {{QStringLiteral("id"), app.id()},
-                                 {QStringLiteral("name"), app.manifest.name},
-                                 {QStringLiteral("version"), app.manifest.version},
-                                 {QStringLiteral("permissions"), permissions}});
-    }
+    for (const InstalledMiniApp &app : std::as_const(m_miniApps))
+        apps.append(app.manifest.listingJson());
     return apps;
 }
 
@@ -338,9 +335,15 @@ MiniAppGatewayRouting::Result MiniAppHost::gatewayProposeInstall(const QString &
 
     QJsonObject reply {{QStringLiteral("status"), QStringLiteral("awaiting_confirmation")},
                        {QStringLiteral("message"), ProposalMessage}};
-    if (m_pendingInstall) {
-        reply.insert(QStringLiteral("id"), m_pendingInstall->manifest.trimmedId());
-        reply.insert(QStringLiteral("name"), m_pendingInstall->manifest.name);
+    if (!m_pendingInstall)
+        return Result::ok(reply);
+    reply.insert(QStringLiteral("id"), m_pendingInstall->manifest.trimmedId());
+    reply.insert(QStringLiteral("name"), m_pendingInstall->manifest.name);
+    // The sender hears what the user is told: which installed app the package would replace.
+    if (const std::optional<MiniAppReplacement> replacement = m_pendingInstall->replacement()) {
+        const QString sentence = replacement->sentence(MiniAppReplacement::PackageText::Plain);
+        reply.insert(QStringLiteral("replaces"), replacement->installed().listingJson());
+        reply.insert(QStringLiteral("message"), sentence + QLatin1Char(' ') + ProposalMessage);
     }
     return Result::ok(reply);
 }
@@ -367,14 +370,17 @@ void MiniAppHost::confirmPendingMiniAppInstall()
     if (!m_pendingInstall)
         return;
     MiniAppError error = MiniAppError::platform(QString());
-    const std::optional<InstalledMiniApp> installed
-        = m_store->install(m_pendingInstall->packagePath, &error);
+    const std::optional<InstalledMiniApp> installed = m_store->install(*m_pendingInstall, &error);
     if (!installed) {
         setPendingInstall(std::nullopt);
         setMiniAppsStatus(error.description());
         m_navigation.relayout(true);
         return;
     }
+    // A page of the app it replaced, parked, would come back with the old code and
+    // permissions: it goes, as on Delete, and the new one starts afresh.
+    MiniAppWebViewKeeping::current().discard(installed->id());
+    m_pageStates.remove(installed->id());
     MiniAppDefaultSeed::clearDismissed(installed->id());
     setPendingInstall(std::nullopt);
     reloadMiniApps();
@@ -570,6 +576,8 @@ void MiniAppHost::setPendingInstall(const std::optional<PendingMiniAppInstall> &
 {
     if (pending == m_pendingInstall)
         return;
+    if (m_pendingInstall && (!pending || pending->stagedPath != m_pendingInstall->stagedPath))
+        m_store->discardStaged(*m_pendingInstall);
     m_pendingInstall = pending;
     Q_EMIT pendingMiniAppInstallChanged();
 }

@@ -173,6 +173,8 @@ IslandSizing::Input NotchViewModel::sizingInput() const
     in.miniAppCount = apps.miniAppCount();
     in.hasMiniAppsStatus = apps.hasMiniAppsStatus();
     in.hasPendingMiniAppInstall = apps.hasPendingInstall();
+    in.pendingInstallReplaces
+        = apps.hasPendingInstall() && apps.pendingMiniAppInstall()->replacedManifest.has_value();
     const AgentIslands &agent = *m_agentIslands;
     in.homeTodayCount = agent.homeTodayCount();
     const AskPipeline &ask = *m_askPipeline;

@@ -25,6 +25,9 @@ Item {
             visible: screen.host.hasPendingInstall
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
+            Layout.alignment: Qt.AlignTop
+            // the island's room for the screen, which holds the prompt: never the prompt's own
+            // height, which is capped by this
             maximumHeight: screen.height
             pending: screen.host.pendingInstall
             onConfirm: screen.host.confirmPendingMiniAppInstall()

@@ -44,6 +44,7 @@ Item {
             function onChromeActionInvoked() { screen.host.invokeChromeAction() }
             function onTogglePinRequested() { screen.host.toggleMiniAppHomePin(screen.host.activeApp.id) }
             function onUninstallRequested() { screen.host.uninstallMiniApp(screen.host.activeApp.id) }
+            function onEscapePressed() { screen.vm.escape() }
         }
     }
 

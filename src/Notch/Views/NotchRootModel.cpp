@@ -188,7 +188,8 @@ bool NotchRootModel::computeFixedHeight() const
     case IslandState::History:
         return in.historyEntryCount > 0;
     case IslandState::Apps:
-        return in.miniAppCount == 0 || in.miniAppCount >= 8;
+        // the install prompt takes the island's room, which its summary is fitted into
+        return in.hasPendingMiniAppInstall || in.miniAppCount == 0 || in.miniAppCount >= 8;
     case IslandState::Tasks:
         return in.taskCount > 0;
     case IslandState::Calendar:

@@ -49,6 +49,8 @@ QString ScreenKeyboardTarget::take(IslandState from, IslandState to)
         target = m_taskAsked;
     else if (to == IslandState::Apps && from == IslandState::MiniApp)
         target = m_appShown;
+    else if (to == IslandState::MiniApp)
+        target = MiniAppPageLanding;
     m_taskAsked.clear();
     return target;
 }

@@ -10,13 +10,18 @@ class NotchViewModel;
 
 // The place a screen switch names for the keyboard, when the switch is asked for from the
 // keyboard: the task a row of today's tasks opened (the task the tasks screen was asked to show),
-// or, back from an app to the apps list, the app just left. Its id is the row the keyboard lands
-// on; nothing named leaves the keyboard to the new screen's first control.
+// back from an app to the apps list, the app just left, and into an app (opened from its row,
+// or installed by Return), the app's page. Its id is the row the keyboard lands on; nothing
+// named leaves the keyboard to the new screen's first control.
 class ScreenKeyboardTarget : public QObject
 {
     Q_OBJECT
 
 public:
+    // The `keyboardLanding` of the open app's page on the mini-app screen: the app, not its menu,
+    // takes the keyboard of a keyboard that opened it.
+    static inline const QString MiniAppPageLanding = QStringLiteral("miniAppPage");
+
     explicit ScreenKeyboardTarget(QObject *parent = nullptr);
 
     void setViewModel(NotchViewModel *vm);

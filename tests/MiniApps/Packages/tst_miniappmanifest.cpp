@@ -1,5 +1,7 @@
+#include "MiniApps/Packages/MiniAppDisplayText.h"
 #include "MiniApps/Packages/MiniAppIcon.h"
 #include "MiniApps/Packages/MiniAppManifestValidator.h"
+#include "MiniApps/Packages/MiniAppReplacement.h"
 #include "MiniApps/Packages/MiniAppVersion.h"
 
 #include <QJsonDocument>
@@ -116,7 +118,8 @@ private Q_SLOTS:
                  (QList<MiniAppPermission> {MiniAppPermission::Storage, MiniAppPermission::Llm,
                                             MiniAppPermission::Storage}));
         QCOMPARE(manifest->minHostVersion, QStringLiteral("2.0"));
-        QCOMPARE(manifest->displaySummary(), QStringLiteral("Adds Notes to your island."));
+        QCOMPARE(manifest->displaySummary(),
+                 QStringLiteral("Adds \u2068Notes\u2069 to your island."));
 
         // Encoding writes entry and permissions always and leaves absent values out; decoding it
         // again gives the same record.
@@ -151,6 +154,178 @@ private Q_SLOTS:
         QVERIFY(decodes(QStringLiteral("a").repeated(128)));
         QVERIFY(!decodes(QStringLiteral("a").repeated(129)));
         QVERIFY(decodes(QStringLiteral("app.brimlet.examples.notepad")));
+    }
+
+    // Every text field has a bound; the first field over it is named with its length and the
+    // bound, however long the text (a name of a million characters is refused like one of 101).
+    void textFieldBounds_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("failure");
+
+        const auto text = [](qsizetype n) { return QJsonValue(QStringLiteral("a").repeated(n)); };
+        const auto tooLong = [](const char *field, qsizetype n, qsizetype limit) {
+            return QStringLiteral("manifest.%1 is too long (%2 characters, limit %3)")
+                .arg(QLatin1String(field))
+                .arg(n)
+                .arg(limit);
+        };
+        QTest::newRow("name at the bound") << "name" << text(100) << QString();
+        QTest::newRow("name past it") << "name" << text(101) << tooLong("name", 101, 100);
+        QTest::newRow("name of a million")
+            << "name" << text(1'000'000) << tooLong("name", 1'000'000, 100);
+        // characters, not UTF-16 units: 100 faces are 200 units
+        QTest::newRow("name of 100 faces")
+            << "name" << QJsonValue(QStringLiteral("\U0001F600").repeated(100)) << QString();
+        QTest::newRow("name of 101 faces")
+            << "name" << QJsonValue(QStringLiteral("\U0001F600").repeated(101))
+            << tooLong("name", 101, 100);
+        QTest::newRow("summary at the bound") << "summary" << text(500) << QString();
+        QTest::newRow("summary past it") << "summary" << text(501) << tooLong("summary", 501, 500);
+        QTest::newRow("version past it") << "version" << text(65) << tooLong("version", 65, 64);
+        QTest::newRow("entry past it") << "entry" << text(513) << tooLong("entry", 513, 512);
+        QTest::newRow("icon past it") << "icon" << text(129) << tooLong("icon", 129, 128);
+        QTest::newRow("minHostVersion past it")
+            << "minHostVersion" << text(65) << tooLong("minHostVersion", 65, 64);
+        // the id as written: spaces around a valid id count toward it
+        const QString spaced = QStringLiteral(" ").repeated(120) + QStringLiteral("app.test.notes");
+        QTest::newRow("spaced id at the bound")
+            << "id" << QJsonValue(spaced + QStringLiteral(" ").repeated(122)) << QString();
+        QTest::newRow("spaced id past it")
+            << "id" << QJsonValue(spaced + QStringLiteral(" ").repeated(123))
+            << tooLong("id", 257, 256);
+        QTest::newRow("32 permissions")
+            << "permissions" << QJsonValue(QJsonArray::fromStringList(QStringList(32, "storage")))
+            << QString();
+        QTest::newRow("33 permissions")
+            << "permissions" << QJsonValue(QJsonArray::fromStringList(QStringList(33, "storage")))
+            << "manifest.permissions lists too many words (33, limit 32)";
+    }
+    void textFieldBounds()
+    {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, failure);
+        QJsonObject object {{"id", "app.test.notes"}, {"name", "Notes"}, {"version", "1.0"}};
+        object.insert(field, value);
+        MiniAppError error = MiniAppManifestValidationError();
+        const auto manifest
+            = MiniAppManifestValidator::decodeManifest(QJsonDocument(object).toJson(), &error);
+        if (failure.isEmpty()) {
+            QVERIFY2(manifest, qPrintable(error.description()));
+            return;
+        }
+        QVERIFY(!manifest);
+        QVERIFY(error.is(Case::TextTooLong) || error.is(Case::TooManyPermissions));
+        QCOMPARE(error.description(), failure);
+    }
+
+    // A refused id or permission word of any length is repeated in the reason only in part.
+    void refusedTextsAreRepeatedInPart()
+    {
+        const QString longId = QStringLiteral("A").repeated(200'000);
+        MiniAppError error = MiniAppManifestValidationError();
+        QVERIFY(!MiniAppManifestValidator::decodeManifest(
+            QJsonDocument(QJsonObject {{"id", longId}, {"name", "N"}, {"version", "1"}}).toJson(),
+            &error));
+        QCOMPARE(error.description(),
+                 QStringLiteral("manifest.id is invalid: ") + QStringLiteral("A").repeated(128)
+                     + QStringLiteral("…"));
+        QCOMPARE(error.validation()->text(), longId); // the record of the failure keeps it whole
+        QVERIFY(!MiniAppManifestValidator::decodeManifest(
+            QJsonDocument(QJsonObject {{"permissions",
+                                        QJsonArray {QStringLiteral("\U0001F600").repeated(300)}}})
+                .toJson(),
+            &error));
+        QCOMPARE(error.description(),
+                 QStringLiteral("Unknown permission: ") + QStringLiteral("\U0001F600").repeated(128)
+                     + QStringLiteral("…"));
+    }
+
+    // What a package says of itself cannot reorder the program's words around it, nor pose as
+    // another name by reversing itself.
+    void packageTextIsShownIsolated()
+    {
+        const auto decoded = [](const QJsonObject &object) {
+            return *MiniAppManifestValidator::decodeManifest(QJsonDocument(object).toJson());
+        };
+        QJsonObject object {{"id", "app.test.notes"}, {"name", "\u202Edapeton"}, {"version", "1"}};
+        QCOMPARE(decoded(object).displaySummary(),
+                 QStringLiteral("Adds \u2068dapeton\u2069 to your island."));
+        // an isolate the name opens or closes itself is dropped too, so it cannot end ours early
+        object.insert("name", "\u2069\u202Bx\u2066");
+        QCOMPARE(decoded(object).displaySummary(),
+                 QStringLiteral("Adds \u2068x\u2069 to your island."));
+        object.insert("summary", " \u202Eevil \u202C\n");
+        QCOMPARE(decoded(object).displaySummary(), QStringLiteral("evil"));
+        object.insert("summary", "\u202E");
+        QCOMPARE(decoded(object).displaySummary(),
+                 QStringLiteral("Adds \u2068x\u2069 to your island."));
+
+        // clipping never splits a character
+        QCOMPARE(MiniAppDisplayText::clipped(QStringLiteral("\U0001F600").repeated(3), 2),
+                 QStringLiteral("\U0001F600").repeated(2) + QStringLiteral("…"));
+        QCOMPARE(MiniAppDisplayText::clipped(QStringLiteral("abc"), 3), QStringLiteral("abc"));
+    }
+
+    // The line that says which installed app a package replaces and what changes.
+    void replacementSentence_data()
+    {
+        QTest::addColumn<QJsonObject>("installed");
+        QTest::addColumn<QJsonObject>("incoming");
+        QTest::addColumn<QString>("sentence");
+
+        const QJsonObject notepad {{"id", "app.brimlet.examples.notepad"},
+                                   {"name", "Notepad"},
+                                   {"version", "1.0"},
+                                   {"permissions", QJsonArray {"storage"}}};
+        QJsonObject takeover = notepad;
+        takeover.insert("id", " app.brimlet.examples.notepad\n");
+        takeover.insert("name", "Totally New App");
+        takeover.insert("version", "2.0");
+        takeover.insert("permissions", QJsonArray {"network", "storage"});
+        QTest::newRow("another app, a new permission")
+            << notepad << takeover
+            << "Replaces “Notepad” (1.0 → 2.0; adds Network), keeping its saved data.";
+        QJsonObject same = notepad;
+        same.insert("permissions", QJsonArray {"storage", "storage"});
+        QTest::newRow("same version, same permissions")
+            << notepad << same << "Replaces “Notepad” (same version 1.0), keeping its saved data.";
+        QJsonObject widened = notepad;
+        widened.insert("version", "1.1");
+        widened.insert("permissions", QJsonArray {"llm", "clipboard_read", "network"});
+        QTest::newRow("adds several, drops one")
+            << notepad << widened
+            << "Replaces “Notepad” (1.0 → 1.1; adds Network, Clipboard reading and Language "
+               "model; drops Storage), keeping its saved data.";
+    }
+    void replacementSentence()
+    {
+        QFETCH(QJsonObject, installed);
+        QFETCH(QJsonObject, incoming);
+        QFETCH(QString, sentence);
+        const auto decode = [](const QJsonObject &object) {
+            return *MiniAppManifestValidator::decodeManifest(QJsonDocument(object).toJson());
+        };
+        const MiniAppReplacement replacement(decode(installed), decode(incoming));
+        QCOMPARE(replacement.sentence(MiniAppReplacement::PackageText::Plain), sentence);
+    }
+
+    void replacementSentenceIsolatesThePackagesTexts()
+    {
+        MiniAppManifest installed;
+        installed.id = QStringLiteral("app.test.notes");
+        installed.name = QStringLiteral("\u202ENotes");
+        installed.version = QStringLiteral("1.0");
+        MiniAppManifest incoming = installed;
+        incoming.version = QStringLiteral("\u202E2.0");
+        const MiniAppReplacement replacement(installed, incoming);
+        QCOMPARE(replacement.sentence(),
+                 QStringLiteral("Replaces “\u2068Notes\u2069” (\u20681.0\u2069 → \u20682.0\u2069), "
+                                "keeping its saved data."));
+        QCOMPARE(replacement.sentence(MiniAppReplacement::PackageText::Plain),
+                 QStringLiteral("Replaces “Notes” (1.0 → 2.0), keeping its saved data."));
     }
 
     void packageTooLargeTextHasPlainIntegers()

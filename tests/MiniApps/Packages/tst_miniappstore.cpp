@@ -172,6 +172,110 @@ private Q_SLOTS:
                  QStringList {"app.test.notes"});
     }
 
+    // What is installed is the copy staged at the proposal: the proposed folder edited after it
+    // (another id, every permission, another page) changes nothing that is installed.
+    void stagedCopyIsWhatIsInstalled()
+    {
+        const QString source = package(QStringLiteral("notes"));
+        QVERIFY(QDir().mkpath(source));
+        for (const QString &name : treeOf(fixture(QStringLiteral("notes-v1")))) {
+            const QString from = fixture(QStringLiteral("notes-v1/")) + name;
+            if (QFileInfo(from).isFile())
+                QVERIFY(writeFile(source + QLatin1Char('/') + name, readFile(from)));
+        }
+        MiniAppStore store(root());
+        QVERIFY(store.install(fixture(QStringLiteral("notes-v2"))));
+        MiniAppError error = MiniAppManifestValidationError();
+        const auto pending = store.stage(source, &error);
+        QVERIFY2(pending, qPrintable(error.description()));
+        QCOMPARE(pending->manifest.version, QStringLiteral("1.0"));
+        QCOMPARE(pending->replacedManifest->version, QStringLiteral("2.0"));
+        QCOMPARE(modeOf(pending->stagedPath), mode_t(0700));
+        QVERIFY(store.listInstalled().size() == 1); // a staged copy is no app
+
+        QJsonObject edited = manifest(QStringLiteral("app.test.other"));
+        edited.insert(QStringLiteral("permissions"),
+                      QJsonArray {"storage", "network", "clipboard_read", "clipboard_write",
+                                  "notifications", "llm"});
+        QVERIFY(
+            writeFile(source + QStringLiteral("/manifest.json"), QJsonDocument(edited).toJson()));
+        QVERIFY(writeFile(source + QStringLiteral("/index.html"), "<p>edited</p>"));
+
+        const auto installed = store.install(*pending, &error);
+        QVERIFY2(installed, qPrintable(error.description()));
+        QCOMPARE(installed->manifest, pending->manifest);
+        QCOMPARE(readFile(installed->directoryPath + QStringLiteral("/index.html")),
+                 readFile(fixture(QStringLiteral("notes-v1/index.html"))));
+        QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList {"app.test.notes"});
+    }
+
+    // A staged copy that is gone or no longer what was staged installs nothing and leaves the
+    // installed app as it was.
+    void changedStagedCopyIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("gone") << "gone";
+        QTest::newRow("manifest edited") << "manifest";
+        QTest::newRow("entry removed") << "entry";
+        QTest::newRow("not a staging folder") << "elsewhere";
+    }
+    void changedStagedCopyIsRefused()
+    {
+        QFETCH(QString, change);
+        MiniAppStore store(root());
+        QVERIFY(store.install(fixture(QStringLiteral("notes-v1"))));
+        const auto pending = store.stage(fixture(QStringLiteral("notes-v2")));
+        QVERIFY(pending);
+        PendingMiniAppInstall installing = *pending;
+        if (change == QLatin1String("gone")) {
+            QVERIFY(QDir(pending->stagedPath).removeRecursively());
+        } else if (change == QLatin1String("manifest")) {
+            QJsonObject other = pending->manifest.toJson();
+            other.insert(QStringLiteral("permissions"), QJsonArray {"network"});
+            QVERIFY(writeFile(pending->stagedPath + QStringLiteral("/manifest.json"),
+                              QJsonDocument(other).toJson()));
+        } else if (change == QLatin1String("entry")) {
+            QVERIFY(QFile::remove(pending->stagedPath + QStringLiteral("/index.html")));
+        } else {
+            installing.stagedPath = fixture(QStringLiteral("notes-v2"));
+        }
+        MiniAppError error = MiniAppManifestValidationError();
+        QVERIFY(!store.install(installing, &error));
+        QCOMPARE(error.description(),
+                 QStringLiteral("The package changed after it was shown, so it was not installed"));
+        const QList<InstalledMiniApp> apps = store.listInstalled();
+        QCOMPARE(apps.size(), 1);
+        QCOMPARE(apps.first().manifest.version, QStringLiteral("1.0"));
+        QVERIFY(QFileInfo::exists(fixture(QStringLiteral("notes-v2/manifest.json"))));
+
+        store.discardStaged(*pending);
+        QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList {"app.test.notes"});
+    }
+
+    // The app a package would replace is found by the trimmed id, whatever the package calls
+    // itself; a new id replaces nothing.
+    void stagingNamesTheAppItReplaces()
+    {
+        MiniAppStore store(root());
+        QVERIFY(store.install(fixture(QStringLiteral("notes-v1"))));
+        const QString takeover = package(QStringLiteral("takeover"));
+        QVERIFY(writePackage(takeover,
+                             manifest(QStringLiteral(" app.test.notes\n"), QStringLiteral("2.0"),
+                                      QStringLiteral("Totally New App"))));
+        const auto pending = store.stage(takeover);
+        QVERIFY(pending);
+        QCOMPARE(pending->replacedManifest->name, QStringLiteral("Notes"));
+        QCOMPARE(pending->replacement()->droppedPermissions(),
+                 (QList<MiniAppPermission> {MiniAppPermission::Storage,
+                                            MiniAppPermission::ClipboardWrite}));
+
+        const QString fresh = package(QStringLiteral("fresh"));
+        QVERIFY(writePackage(fresh, manifest(QStringLiteral("app.test.fresh"))));
+        QVERIFY(!store.stage(fresh)->replacedManifest);
+    }
+
     void leftoversOfAnInterruptedRunAreRemovedAtStart()
     {
         writePackage(root() + QStringLiteral("/.install-1234"),

@@ -36,10 +36,15 @@ QJsonObject manifest(const QString &id, const QString &name, const QStringList &
     return object;
 }
 
-QStringList installedFolders()
+// Every folder of the apps folder, hidden ones too (nothing half made hides there), but the copy
+// a waiting proposal keeps for its Install.
+QStringList installedFolders(const MiniAppHost &host)
 {
-    return QDir(AppPaths::miniAppsDirectory())
-        .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList folders = QDir(AppPaths::miniAppsDirectory())
+                              .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (const std::optional<PendingMiniAppInstall> &pending = host.pendingMiniAppInstall())
+        folders.removeOne(QFileInfo(pending->stagedPath).fileName());
+    return folders;
 }
 
 } // namespace
@@ -194,7 +199,7 @@ void TestClaudeBridge::aProposalWaitsForTheUsersInstall()
     QCOMPARE(m_nav.screen, IslandState::Apps);
     QCOMPARE(m_host->pendingInstallForQml().value(QStringLiteral("name")).toString(),
              QStringLiteral("Weather"));
-    QVERIFY(installedFolders().isEmpty()); // nothing installed on the proposal's word
+    QVERIFY(installedFolders(*m_host).isEmpty()); // nothing installed on the proposal's word
 
     // a second proposal replaces the first; on the apps screen already, the island re-lays out
     const QString second = package(QStringLiteral("timer.brimletapp"));
@@ -211,7 +216,7 @@ void TestClaudeBridge::aProposalWaitsForTheUsersInstall()
 
     // the user's Install copies it and opens it
     m_host->confirmPendingMiniAppInstall();
-    QCOMPARE(installedFolders(), QStringList {QStringLiteral("app.test.timer")});
+    QCOMPARE(installedFolders(*m_host), QStringList {QStringLiteral("app.test.timer")});
     QCOMPARE(m_nav.screen, IslandState::MiniApp);
     QCOMPARE(request("GET", "/v1/apps").json().value(QStringLiteral("apps")).toArray().size(), 1);
 }
@@ -248,6 +253,10 @@ void TestClaudeBridge::aBadProposalInstallsNothing_data()
     QTest::newRow("special file") << QByteArray(R"({"path": "%1/with-pipe"})")
                                   << QStringLiteral("Package holds a link or special file: pipe")
                                   << true;
+    // refused as it is read, before anything lays the name out
+    QTest::newRow("name of a million characters")
+        << QByteArray(R"({"path": "%1/long-name"})")
+        << QStringLiteral("manifest.name is too long (1000000 characters, limit 100)") << true;
     QTest::newRow("too large") << QByteArray(R"({"path": "%1/huge"})")
                                << QStringLiteral("Package is too large (5242881 bytes, limit "
                                                  "5242880)")
@@ -277,6 +286,10 @@ void TestClaudeBridge::aBadProposalInstallsNothing()
     QCOMPARE(::mkfifo(QFile::encodeName(package(QStringLiteral("with-pipe/pipe"))).constData(),
                       0600),
              0);
+    if (body.contains("long-name"))
+        QVERIFY(writePackage(
+            package(QStringLiteral("long-name")),
+            manifest(QStringLiteral("app.test.long"), QStringLiteral("N").repeated(1'000'000))));
     if (body.contains("huge")) // one byte over the limit, counted first
         QVERIFY(writePackage(package(QStringLiteral("huge")),
                              manifest(QStringLiteral("app.test.huge"), QStringLiteral("Huge")),
@@ -290,7 +303,7 @@ void TestClaudeBridge::aBadProposalInstallsNothing()
         = request("POST", "/v1/install/propose", body);
     QCOMPARE(answer.statusLine(), QByteArray("HTTP/1.1 400 Bad Request"));
     QCOMPARE(answer.json(), QJsonObject({{QStringLiteral("error"), error}}));
-    QVERIFY(installedFolders().isEmpty());
+    QVERIFY(installedFolders(*m_host).isEmpty());
     QCOMPARE(m_host->pendingMiniAppInstall(), waiting);
     QCOMPARE(m_host->miniAppsStatusText(), shown ? error : QString());
     QCOMPARE(m_nav.screen, shown ? IslandState::Apps : IslandState::Listening);

@@ -95,6 +95,10 @@ private Q_SLOTS:
     void activityRowsOpenTheirApp();
     void askingTheModel();
     void pendingInstall();
+    void takeoverIsNamedBeforeInstall();
+    void installIsWhatWasProposed();
+    void proposalsOverTheBoundsAreRefusedWithTheReason();
+    void replacingAnAppDiscardsItsParkedPage();
     void reloadDropsTheRetiredExamplesActivities();
     void outsideLinksCollapseThenOpen();
 
@@ -538,7 +542,7 @@ void TestMiniAppHost::pendingInstall()
     QCOMPARE(host->activeMiniApp()->id(), QStringLiteral("app.user.good"));
     QCOMPARE(m_nav.screen, IslandState::MiniApp);
 
-    // a package gone between the proposal and the confirmation
+    // a package gone between the proposal and the confirmation: what was shown is installed
     const QString vanishing = m_packages->filePath(QStringLiteral("vanishing"));
     QVERIFY(writePackage(vanishing,
                          manifest(QStringLiteral("app.user.vanishing"), QStringLiteral("V"))));
@@ -546,8 +550,152 @@ void TestMiniAppHost::pendingInstall()
     QVERIFY(QDir(vanishing).removeRecursively());
     host->confirmPendingMiniAppInstall();
     QVERIFY(!host->hasPendingInstall());
-    QVERIFY(host->hasMiniAppsStatus());
-    QCOMPARE(host->miniApps().size(), 1);
+    QVERIFY(!host->hasMiniAppsStatus());
+    QCOMPARE(host->miniApps().size(), 2);
+    // the copy shown, changed before Install: nothing is installed, and the user is told why
+    host->beginPendingInstall(good, false);
+    QVERIFY(
+        QFile::remove(host->pendingMiniAppInstall()->stagedPath + QStringLiteral("/index.html")));
+    host->confirmPendingMiniAppInstall();
+    QVERIFY(!host->hasPendingInstall());
+    QCOMPARE(host->miniAppsStatus(),
+             std::optional<QString>(QStringLiteral(
+                 "The package changed after it was shown, so it was not installed")));
+}
+
+// A package with the id of an installed app, under another name, says which app it replaces
+// and what changes, in the prompt and in the gateway's answer; the id is trimmed first.
+void TestMiniAppHost::takeoverIsNamedBeforeInstall()
+{
+    const QString notepad = QStringLiteral("app.brimlet.examples.notepad");
+    QJsonObject installed = manifest(notepad, QStringLiteral("Notepad"));
+    installed.insert(QStringLiteral("permissions"), QJsonArray {QStringLiteral("storage")});
+    QVERIFY(writePackage(m_packages->filePath(QStringLiteral("notepad.brimletapp")), installed));
+    auto host = makeHost();
+    QCOMPARE(idsOf(host->miniApps()), QStringList {notepad});
+
+    QJsonObject takeover
+        = MiniAppTest::manifest(QStringLiteral(" \n") + notepad + QStringLiteral("\n "),
+                                QStringLiteral("2.0"), QStringLiteral("Totally New App"));
+    takeover.insert(QStringLiteral("permissions"),
+                    QJsonArray {QStringLiteral("storage"), QStringLiteral("network")});
+    const QString path = m_packages->filePath(QStringLiteral("takeover"));
+    QVERIFY(writePackage(path, takeover));
+    const MiniAppGatewayRouting::Result result = host->gatewayProposeInstall(path);
+    QVERIFY(!result.error);
+    const QString sentence
+        = QStringLiteral("Replaces “Notepad” (1.0 → 2.0; adds Network), keeping its saved data.");
+    QCOMPARE(result.object.value(QStringLiteral("id")).toString(), notepad);
+    QCOMPARE(result.object.value(QStringLiteral("message")).toString(),
+             sentence + QLatin1Char(' ') + MiniAppHost::ProposalMessage);
+    const QJsonObject replaces = result.object.value(QStringLiteral("replaces")).toObject();
+    QCOMPARE(replaces.value(QStringLiteral("name")).toString(), QStringLiteral("Notepad"));
+    QCOMPARE(replaces.value(QStringLiteral("version")).toString(), QStringLiteral("1.0"));
+    QCOMPARE(replaces.value(QStringLiteral("permissions")).toArray(),
+             QJsonArray {QStringLiteral("storage")});
+    // the prompt: the proposed name, and the installed app's name in the line under it
+    const QVariantMap shown = host->pendingInstallForQml();
+    QCOMPARE(shown.value(QStringLiteral("name")).toString(), QStringLiteral("Totally New App"));
+    QCOMPARE(shown.value(QStringLiteral("replaces"))
+                 .toString()
+                 .remove(QChar(0x2068))
+                 .remove(QChar(0x2069)),
+             sentence);
+
+    // a new id replaces nothing, and the answer says nothing of it
+    const QString fresh = m_packages->filePath(QStringLiteral("fresh"));
+    QVERIFY(writePackage(fresh, manifest(QStringLiteral("app.user.fresh"), QStringLiteral("F"))));
+    const MiniAppGatewayRouting::Result freshResult = host->gatewayProposeInstall(fresh);
+    QVERIFY(!freshResult.object.contains(QStringLiteral("replaces")));
+    QCOMPARE(freshResult.object.value(QStringLiteral("message")).toString(),
+             MiniAppHost::ProposalMessage);
+    QCOMPARE(host->pendingInstallForQml().value(QStringLiteral("replaces")).toString(), QString());
+}
+
+// Install installs what the prompt showed: the folder edited after the proposal (another id,
+// every permission) changes nothing installed. The copy taken for the prompt goes when the
+// proposal is dropped.
+void TestMiniAppHost::installIsWhatWasProposed()
+{
+    auto host = makeHost();
+    m_nav.screen = IslandState::Apps;
+    const QString path = m_packages->filePath(QStringLiteral("proposed"));
+    QVERIFY(
+        writePackage(path, manifest(QStringLiteral("app.user.plain"), QStringLiteral("Plain"))));
+    QVERIFY(!host->beginPendingInstall(path, false));
+
+    QJsonObject edited = manifest(QStringLiteral("app.user.edited"), QStringLiteral("Edited"));
+    QJsonArray every;
+    for (MiniAppPermission permission : MiniAppPermissions::allCases())
+        every.append(MiniAppPermissions::rawValue(permission));
+    edited.insert(QStringLiteral("permissions"), every);
+    QVERIFY(MiniAppTest::writeFile(path + QStringLiteral("/manifest.json"),
+                                   QJsonDocument(edited).toJson()));
+
+    host->confirmPendingMiniAppInstall();
+    QVERIFY(!host->hasMiniAppsStatus());
+    QCOMPARE(idsOf(host->miniApps()), QStringList {QStringLiteral("app.user.plain")});
+    QVERIFY(host->miniApps().first().manifest.permissions.isEmpty());
+
+    // proposals dropped (replaced by another, cancelled) leave no copy behind
+    const auto hidden = [] {
+        return QDir(AppPaths::miniAppsDirectory())
+            .entryList({QStringLiteral(".*")},
+                       QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    QVERIFY(!host->beginPendingInstall(path, false));
+    QCOMPARE(hidden().size(), 1);
+    QVERIFY(!host->beginPendingInstall(path, false));
+    QCOMPARE(hidden().size(), 1);
+    host->cancelPendingMiniAppInstall();
+    QCOMPARE(hidden(), QStringList());
+    QVERIFY(!host->beginPendingInstall(path, false));
+    host.reset();
+    QCOMPARE(hidden(), QStringList());
+}
+
+// A proposal whose text fields are over their bounds is refused with the reason, for the
+// gateway's 400 and the status line, however long the text; the waiting proposal stays.
+void TestMiniAppHost::proposalsOverTheBoundsAreRefusedWithTheReason()
+{
+    auto host = makeHost();
+    const QString waiting = m_packages->filePath(QStringLiteral("waiting"));
+    QVERIFY(
+        writePackage(waiting, manifest(QStringLiteral("app.user.waiting"), QStringLiteral("W"))));
+    QVERIFY(!host->gatewayProposeInstall(waiting).error);
+
+    const QString huge = m_packages->filePath(QStringLiteral("huge"));
+    QVERIFY(writePackage(
+        huge, manifest(QStringLiteral("app.user.huge"), QStringLiteral("N").repeated(1'000'000))));
+    const QString reason
+        = QStringLiteral("manifest.name is too long (1000000 characters, limit 100)");
+    QCOMPARE(host->gatewayProposeInstall(huge).error, std::optional<QString>(reason));
+    QCOMPARE(host->miniAppsStatus(), std::optional<QString>(reason));
+    QCOMPARE(host->pendingMiniAppInstall()->id(), QStringLiteral("app.user.waiting"));
+}
+
+// A new version of an app whose page is parked: the old page (old code, old permissions) is
+// discarded, as Delete does, and the new one opens afresh.
+void TestMiniAppHost::replacingAnAppDiscardsItsParkedPage()
+{
+    install(QStringLiteral("app.user.notes"), QStringLiteral("Notes"));
+    auto host = makeHost();
+    host->openMiniApp(QStringLiteral("app.user.notes"));
+    host->ravloResize(300, true);
+    m_keeper.parked.insert(QStringLiteral("app.user.notes"));
+    host->leaveApp();
+
+    const QString update = m_packages->filePath(QStringLiteral("update"));
+    QVERIFY(writePackage(update,
+                         MiniAppTest::manifest(QStringLiteral("app.user.notes"),
+                                               QStringLiteral("2.0"), QStringLiteral("Notes"))));
+    QVERIFY(!host->beginPendingInstall(update, false));
+    QVERIFY(!m_keeper.discarded.contains(QStringLiteral("app.user.notes"))); // not before Install
+    host->confirmPendingMiniAppInstall();
+    QVERIFY(m_keeper.discarded.contains(QStringLiteral("app.user.notes")));
+    QCOMPARE(host->activeMiniApp()->manifest.version, QStringLiteral("2.0"));
+    QCOMPARE(host->miniAppBodyHeight(), 160.0);
+    QVERIFY(!host->miniAppBodyHeightLocked());
 }
 
 void TestMiniAppHost::reloadDropsTheRetiredExamplesActivities()

@@ -1652,10 +1652,16 @@ void TestIslandRenders::installPromptFromTheGateway()
         page.close();
         return m_vm->miniAppHost()->gatewayProposeInstall(path);
     };
+    // the summary shows whole, however the island came to the prompt
+    const auto summaryShown = [this] {
+        QQuickItem *area = findItem(QStringLiteral("QQuickFlickable"), [](QQuickItem *item) {
+            return item->objectName() == QLatin1String("installSummary");
+        });
+        const double wanted = area ? area->property("contentHeight").toDouble() : 0;
+        return area && wanted > 0 && area->height() >= std::min(wanted, 60.0);
+    };
     startIsland();
     MiniAppHost *host = m_vm->miniAppHost();
-    m_vm->open();
-    settle();
 
     QJsonObject tides {{QStringLiteral("id"), QStringLiteral("app.test.tides")},
                              {QStringLiteral("name"), QStringLiteral("Tide Tables")},
@@ -1663,9 +1669,23 @@ void TestIslandRenders::installPromptFromTheGateway()
                              {QStringLiteral("icon"), QStringLiteral("wind")},
                              {QStringLiteral("summary"),
                               QStringLiteral("High and low water for your harbour, a week ahead.")}};
+    // proposed while the island is closed, then while it shows the ask home, with a few apps in
+    // the list (which has a height of its own until the prompt comes)
+    while (host->miniAppCount() > 3)
+        host->uninstallMiniApp(host->miniApps().constLast().id());
+    QCOMPARE(m_vm->state(), IslandState::Idle);
     QVERIFY(!propose(QStringLiteral("tides"), tides).error);
     settle();
     QCOMPARE(m_vm->state(), IslandState::Apps);
+    QVERIFY(summaryShown());
+    host->cancelPendingMiniAppInstall();
+    m_vm->escape();
+    settle();
+    QCOMPARE(m_vm->state(), IslandState::Listening);
+    QVERIFY(!propose(QStringLiteral("tides"), tides).error);
+    settle();
+    QCOMPARE(m_vm->state(), IslandState::Apps);
+    QVERIFY(summaryShown());
     QQuickItem *prompt = findItem(QStringLiteral("MiniAppInstallPromptView"));
     QVERIFY(prompt);
     QVERIFY(!findItem(QStringLiteral("MiniAppsListView")));
@@ -1705,11 +1725,57 @@ void TestIslandRenders::installPromptFromTheGateway()
     QVERIFY(!propose(QStringLiteral("tides"), tides).error);
     settle();
     QVERIFY(findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
-        return item->property("text").toString() == QLatin1String("Adds Tide Tables to your island.");
+        return item->property("text").toString()
+            == QStringLiteral("Adds \u2068Tide Tables\u2069 to your island.");
     }));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QCOMPARE(m_vm->state(), IslandState::MiniApp);
     QCOMPARE(host->activeMiniApp()->id(), QStringLiteral("app.test.tides"));
+
+    // Another app under the installed one's id says which app it replaces and what changes,
+    // with room for its summary.
+    m_vm->showApps();
+    settle();
+    QJsonObject takeover = tides;
+    takeover.insert(QStringLiteral("name"), QStringLiteral("Totally New App"));
+    takeover.insert(QStringLiteral("version"), QStringLiteral("2.0"));
+    takeover.insert(QStringLiteral("summary"),
+                    QStringLiteral("Keeps notes, and sends them wherever it likes."));
+    takeover.insert(QStringLiteral("permissions"), QJsonArray {QStringLiteral("network")});
+    QVERIFY(!propose(QStringLiteral("takeover"), takeover).error);
+    settle();
+    QQuickItem *replaces = findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
+        return item->objectName() == QLatin1String("replacesLine");
+    });
+    QVERIFY(replaces && replaces->isVisible());
+    QCOMPARE(
+        replaces->property("text").toString(),
+        QStringLiteral("Replaces “\u2068Tide Tables\u2069” (\u20681.0\u2069 → \u20682.0\u2069; "
+                       "adds Network), keeping its saved data."));
+    QVERIFY(replaces->mapToScene(QPointF(0, replaces->height())).y()
+            <= m_vm->layoutSize().height());
+    QVERIFY(summaryShown());
+    QVERIFY(save(QStringLiteral("install-prompt-replaces.png")));
+    host->cancelPendingMiniAppInstall();
+    settle();
+
+    // A name that reverses what follows it shows as written, and the sentence around it reads
+    // as ours.
+    QJsonObject reversing = tides;
+    reversing.insert(QStringLiteral("id"), QStringLiteral("app.test.reversing"));
+    reversing.insert(QStringLiteral("name"), QStringLiteral("Tide \u202ETables"));
+    reversing.remove(QStringLiteral("summary"));
+    QVERIFY(!propose(QStringLiteral("reversing"), reversing).error);
+    settle();
+    QVERIFY(findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
+        return item->property("text").toString() == QLatin1String("Tide Tables");
+    }));
+    QVERIFY(findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
+        return item->property("text").toString()
+            == QStringLiteral("Adds \u2068Tide Tables\u2069 to your island.");
+    }));
+    QVERIFY(save(QStringLiteral("install-prompt-reversing-name.png")));
+    host->cancelPendingMiniAppInstall();
 
     // A package that is refused: the list with the reason under it, nothing installed.
     const qsizetype before = host->miniAppCount();
