@@ -393,9 +393,13 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
                 .value("focused")
                 .toBool();
         };
-        const auto typed = [this](const QString &keys) {
+        // keys reach the page's renderer on a channel of their own, so what they typed is read
+        // until it arrives
+        const auto type = [this](const QString &keys) {
             for (const QChar key : keys)
                 QTest::keyClick(m_window.get(), key.toLatin1());
+        };
+        const auto typed = [this] {
             return ask(QStringLiteral("typed"),
                        QStringLiteral("document.querySelector('textarea').value"))
                 .value("typed")
@@ -413,7 +417,8 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
         reportWith(QStringLiteral("stored"));
         QTRY_VERIFY(webView()->hasActiveFocus());
         QTRY_VERIFY(pageHasKeyboard());
-        QCOMPARE(typed(QStringLiteral("ab")), QStringLiteral("ab"));
+        type(QStringLiteral("ab"));
+        QTRY_COMPARE(typed(), QStringLiteral("ab"));
 
         show(QStringLiteral("app.test.one")); // the note is parked
         reportWith(QStringLiteral("stored"));
@@ -422,7 +427,8 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
         reportWith(QStringLiteral("resumes"));
         QTRY_VERIFY(webView()->hasActiveFocus());
         QTRY_VERIFY(pageHasKeyboard());
-        QCOMPARE(typed(QStringLiteral("c")), QStringLiteral("abc"));
+        type(QStringLiteral("c"));
+        QTRY_COMPARE(typed(), QStringLiteral("abc"));
 
         // the screen goes: the window keeps nothing of the page as its keyboard's place (the
         // page may go later, parked out of the way)
