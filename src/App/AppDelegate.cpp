@@ -20,6 +20,8 @@
 #include "Onboarding/OnboardingDemoStage.h"
 #include "Onboarding/OnboardingVideoExporter.h"
 #include "Platform/Desktop/AppActivation.h"
+#include "Platform/Desktop/ApplicationLauncher.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/UserSettings.h"
 #include "Platform/Process/AppEvents.h"
@@ -33,6 +35,7 @@
 #include "Speech/SystemSpeechEngine.h"
 #include "Storage/AppPaths.h"
 #include "Storage/KeychainStore.h"
+#include "Updates/AppUpdater.h"
 #include "Widgets/Payloads/WidgetEndpoints.h"
 #include "Widgets/Providers/DefaultWidgetProviders.h"
 #include "Widgets/Views/WidgetCardServices.h"
@@ -61,7 +64,16 @@ AppDelegate::AppDelegate(GlobalHotkey *hotkey, QObject *parent)
     : QObject(parent)
     , m_hotkey(hotkey)
 {
-    SettingsWindowController::shared().setNotificationAccess(&m_notificationAccess);
+    SettingsViewModel::Services settings;
+    settings.hotkey = hotkey;
+    settings.updater = AppUpdater::shared().controller().updater();
+    settings.notifications = &m_notificationAccess;
+    settings.keys = &KeychainStore::shared();
+    settings.urls = &UrlOpener::shared();
+    settings.launcher = &ApplicationLauncher::shared();
+    settings.activation = &AppActivation::shared();
+    settings.shell = this;
+    SettingsWindowController::shared().setServices(settings);
     // The island's missing-key line opens the settings on the pane it names.
     connect(&AppEvents::instance(), &AppEvents::settingsWindowRequested, this,
             [this](const QString &name) {
@@ -71,7 +83,7 @@ AppDelegate::AppDelegate(GlobalHotkey *hotkey, QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
-    SettingsWindowController::shared().setNotificationAccess(nullptr);
+    SettingsWindowController::shared().setServices({});
     stopMiniApps();
     WidgetCardServices::setEquity(nullptr);
     WidgetCardServices::setFx(nullptr);
