@@ -7,8 +7,11 @@
 #include "App/WidgetAskTools.h"
 #include "LLM/ClaudeProvider.h"
 #include "LLM/LinkPreviewImageCache.h"
+#include "LLM/LinkPreviewMetaCache.h"
+#include "MiniApps/Activities/MiniAppActivityStore.h"
 #include "MiniApps/MiniAppMediaRemote.h"
 #include "MiniApps/MiniAppNotifications.h"
+#include "MiniApps/MiniAppPinStore.h"
 #include "MiniApps/MiniAppWebRuntime.h"
 #include "MiniApps/Server/MiniAppStaticServer.h"
 #include "Notch/Controller/MiniAppHost.h"
@@ -21,6 +24,7 @@
 #include "Onboarding/OnboardingVideoExporter.h"
 #include "Platform/Desktop/AppActivation.h"
 #include "Platform/Desktop/ApplicationLauncher.h"
+#include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/UserSettings.h"
@@ -152,7 +156,14 @@ void AppDelegate::applicationDidFinishLaunching()
     // The agent asks the model through a client of its own, made with its session.
     m_agent = std::make_unique<PersonalAgentRuntime>(
         [] { return std::make_unique<ClaudeProvider>(&KeychainStore::shared()); });
-    auto *vm = new NotchViewModel(geometry, m_agent->islandServices(), createClaudeProvider(this),
+    const IslandServices services {m_agent->islandServices(),
+                                   {MiniAppPinStore::shared(), MiniAppActivityStore::shared(),
+                                    MiniAppWebRuntime::shared(), MiniAppNotifications::shared(),
+                                    UrlOpener::shared()},
+                                   LinkPreviewMetaCache::shared(),
+                                   UrlOpener::shared(),
+                                   MotionPreference::shared()};
+    auto *vm = new NotchViewModel(geometry, services, createClaudeProvider(this),
                                   createSpeechEngine(this));
     m_agent->attach(vm);
     StartupProbe::mark("island-model");
