@@ -85,7 +85,7 @@ struct Island
         : agent([count](const QString &path) {
             LargeTaskStore::write(path, count, QDateTime::currentDateTime().addDays(-30));
         })
-        , islands(agent.services())
+        , islands(agent.agentServices())
     {
         window.setColor(Qt::black);
         window.resize(520, 540);

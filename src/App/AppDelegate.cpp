@@ -7,8 +7,11 @@
 #include "App/WidgetAskTools.h"
 #include "LLM/ClaudeProvider.h"
 #include "LLM/LinkPreviewImageCache.h"
+#include "LLM/LinkPreviewMetaCache.h"
+#include "MiniApps/Activities/MiniAppActivityStore.h"
 #include "MiniApps/MiniAppMediaRemote.h"
 #include "MiniApps/MiniAppNotifications.h"
+#include "MiniApps/MiniAppPinStore.h"
 #include "MiniApps/MiniAppWebRuntime.h"
 #include "MiniApps/Server/MiniAppStaticServer.h"
 #include "Notch/Controller/MiniAppHost.h"
@@ -20,6 +23,9 @@
 #include "Onboarding/OnboardingDemoStage.h"
 #include "Onboarding/OnboardingVideoExporter.h"
 #include "Platform/Desktop/AppActivation.h"
+#include "Platform/Desktop/ApplicationLauncher.h"
+#include "Platform/Desktop/MotionPreference.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/UserSettings.h"
 #include "Platform/Process/AppEvents.h"
@@ -33,6 +39,7 @@
 #include "Speech/SystemSpeechEngine.h"
 #include "Storage/AppPaths.h"
 #include "Storage/KeychainStore.h"
+#include "Updates/AppUpdater.h"
 #include "Widgets/Payloads/WidgetEndpoints.h"
 #include "Widgets/Providers/DefaultWidgetProviders.h"
 #include "Widgets/Views/WidgetCardServices.h"
@@ -61,7 +68,16 @@ AppDelegate::AppDelegate(GlobalHotkey *hotkey, QObject *parent)
     : QObject(parent)
     , m_hotkey(hotkey)
 {
-    SettingsWindowController::shared().setNotificationAccess(&m_notificationAccess);
+    SettingsViewModel::Services settings;
+    settings.hotkey = hotkey;
+    settings.updater = AppUpdater::shared().controller().updater();
+    settings.notifications = &m_notificationAccess;
+    settings.keys = &KeychainStore::shared();
+    settings.urls = &UrlOpener::shared();
+    settings.launcher = &ApplicationLauncher::shared();
+    settings.activation = &AppActivation::shared();
+    settings.shell = this;
+    SettingsWindowController::shared().setServices(settings);
     // The island's missing-key line opens the settings on the pane it names.
     connect(&AppEvents::instance(), &AppEvents::settingsWindowRequested, this,
             [this](const QString &name) {
@@ -71,7 +87,7 @@ AppDelegate::AppDelegate(GlobalHotkey *hotkey, QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
-    SettingsWindowController::shared().setNotificationAccess(nullptr);
+    SettingsWindowController::shared().setServices({});
     stopMiniApps();
     WidgetCardServices::setEquity(nullptr);
     WidgetCardServices::setFx(nullptr);
@@ -140,7 +156,14 @@ void AppDelegate::applicationDidFinishLaunching()
     // The agent asks the model through a client of its own, made with its session.
     m_agent = std::make_unique<PersonalAgentRuntime>(
         [] { return std::make_unique<ClaudeProvider>(&KeychainStore::shared()); });
-    auto *vm = new NotchViewModel(geometry, m_agent->islandServices(), createClaudeProvider(this),
+    const IslandServices services {m_agent->islandServices(),
+                                   {MiniAppPinStore::shared(), MiniAppActivityStore::shared(),
+                                    MiniAppWebRuntime::shared(), MiniAppNotifications::shared(),
+                                    UrlOpener::shared()},
+                                   LinkPreviewMetaCache::shared(),
+                                   UrlOpener::shared(),
+                                   MotionPreference::shared()};
+    auto *vm = new NotchViewModel(geometry, services, createClaudeProvider(this),
                                   createSpeechEngine(this));
     m_agent->attach(vm);
     StartupProbe::mark("island-model");

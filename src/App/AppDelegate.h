@@ -45,7 +45,7 @@ public:
     void applicationWillTerminate();
 
     NotchWindowController *controller() const override { return m_controller.get(); }
-    // The installed mini-apps; made at launch.
+    // The first-run window, shown at the first launch and from the General pane.
     OnboardingWindowController &onboarding() { return m_onboarding; }
     void presentOnboarding() override;
     // `control`: the one of the pane the keyboard goes to.

@@ -6,14 +6,17 @@
 SettingsViewModel::SettingsViewModel(const Services &services, SettingsPane pane, QObject *parent)
     : QObject(parent)
     , m_pane(pane)
-    , m_claudePane(std::make_unique<ClaudeSettingsPaneModel>())
-    , m_generalPane(
-          std::make_unique<GeneralSettingsPaneModel>(services.hotkey, services.historyFile))
+    , m_shell(services.shell)
+    , m_claudePane(std::make_unique<ClaudeSettingsPaneModel>(services.keys, services.urls))
+    , m_generalPane(std::make_unique<GeneralSettingsPaneModel>(GeneralSettingsPaneModel::Services {
+          services.hotkey, services.shell, services.urls, services.historyFile}))
     , m_voicePane(std::make_unique<VoiceSettingsPaneModel>())
     , m_appsPane(std::make_unique<ClaudeBridgeSettingsSectionModel>(
-          ClaudeBridgeSettingsSectionModel::Services {services.notifications,
-                                                      services.discoveryFile}))
-    , m_updatesPane(std::make_unique<UpdaterSettingsSectionModel>(services.updater))
+          ClaudeBridgeSettingsSectionModel::Services {.notifications = services.notifications,
+                                                      .discoveryFile = services.discoveryFile,
+                                                      .launcher = services.launcher}))
+    , m_updatesPane(
+          std::make_unique<UpdaterSettingsSectionModel>(services.updater, services.activation))
 {
     connect(&AppEvents::instance(), &AppEvents::settingsPaneDidRequest, this,
             [this](const QString &name) {
@@ -84,6 +87,6 @@ void SettingsViewModel::keyboardRequestDone()
 
 void SettingsViewModel::appeared()
 {
-    if (ApplicationShell *shell = ApplicationShell::shared())
-        shell->collapseIsland();
+    if (m_shell)
+        m_shell->collapseIsland();
 }

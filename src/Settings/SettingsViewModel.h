@@ -12,9 +12,14 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+class AppActivation;
+class ApplicationLauncher;
+class ApplicationShell;
 class GlobalHotkey;
+class KeychainStore;
 class NotificationAccess;
 class Updater;
+class UrlOpener;
 
 // The settings window's tabs: which pane is selected, and each pane's model with the settings it
 // edits. Made anew for every settings window, so the panes' own state ("Saved", "History cleared")
@@ -41,11 +46,19 @@ class SettingsViewModel : public QObject
     Q_PROPERTY(QString keyboardRequest READ keyboardRequest NOTIFY keyboardRequestChanged)
 
 public:
+    // What the panes stand on; the program hands in its own, a test its stand-ins. Each may be
+    // null: the pane's part that needs it then does nothing.
     struct Services
     {
         GlobalHotkey *hotkey = nullptr;
         Updater *updater = nullptr;
         NotificationAccess *notifications = nullptr;
+        KeychainStore *keys = nullptr;
+        UrlOpener *urls = nullptr;
+        ApplicationLauncher *launcher = nullptr;
+        AppActivation *activation = nullptr;
+        // the running program: its island closes as the window shows
+        ApplicationShell *shell = nullptr;
         // Empty: the program's own files.
         QString historyFile;
         QString discoveryFile;
@@ -84,6 +97,7 @@ Q_SIGNALS:
 
 private:
     SettingsPane m_pane;
+    ApplicationShell *m_shell = nullptr;
     QString m_keyboardRequest;
     std::unique_ptr<ClaudeSettingsPaneModel> m_claudePane;
     std::unique_ptr<GeneralSettingsPaneModel> m_generalPane;

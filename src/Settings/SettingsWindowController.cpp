@@ -1,12 +1,9 @@
 #include "SettingsWindowController.h"
 
 #include "Platform/Desktop/AppActivation.h"
-#include "Platform/Input/GlobalHotkey.h"
 #include "QmlWindow.h"
 #include "SettingsRouter.h"
-#include "SettingsViewModel.h"
 #include "WindowFit.h"
-#include "Updates/AppUpdater.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -87,7 +84,8 @@ void SettingsWindowController::present(SettingsPane pane, SettingsControl contro
 
 void SettingsWindowController::bringForward()
 {
-    AppActivation::shared().activate();
+    if (m_services.activation)
+        m_services.activation->activate();
     m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
@@ -96,11 +94,7 @@ void SettingsWindowController::bringForward()
 
 bool SettingsWindowController::build(SettingsPane pane)
 {
-    SettingsViewModel::Services services;
-    services.hotkey = &GlobalHotkey::shared();
-    services.updater = AppUpdater::shared().controller().updater();
-    services.notifications = m_notificationAccess;
-    auto view = std::make_unique<SettingsViewModel>(services, pane);
+    auto view = std::make_unique<SettingsViewModel>(m_services, pane);
     QQuickWindow *window
         = QmlWindow::create(QStringLiteral("qrc:/Brimlet/Settings/SettingsWindow.qml"),
                             {{QStringLiteral("view"), QVariant::fromValue(view.get())}});
@@ -139,6 +133,7 @@ void SettingsWindowController::windowClosed(QQuickWindow *closed)
             && window->objectName() != Identifier
             && window->objectName() != OnboardingIdentifier;
     });
-    if (!othersOpen && AppActivation::shared().policy() != AppActivation::Policy::Accessory)
-        AppActivation::shared().setPolicy(AppActivation::Policy::Accessory);
+    AppActivation *activation = m_services.activation;
+    if (!othersOpen && activation && activation->policy() != AppActivation::Policy::Accessory)
+        activation->setPolicy(AppActivation::Policy::Accessory);
 }

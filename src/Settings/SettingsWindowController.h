@@ -1,14 +1,13 @@
 #pragma once
 
 #include "SettingsPane.h"
+#include "SettingsViewModel.h"
 #include "Platform/Time/Clock.h"
 
 #include <QObject>
 #include <QPointer>
 
-class NotificationAccess;
 class QQuickWindow;
-class SettingsViewModel;
 
 // Owns the one settings window ("Settings", 520 × 580 or what a smaller screen offers, not
 // resizable) and opens it on a pane. While the window is open (a minimised one too) every request
@@ -36,8 +35,9 @@ public:
     // The open window's pane; Claude, the pane a new window starts on, while none is open.
     SettingsPane pane() const;
 
-    // The program's notification service, as the Apps tab reports it; null: none in this run.
-    void setNotificationAccess(NotificationAccess *access) { m_notificationAccess = access; }
+    // What the windows built from now on stand on (the program's services, handed in at start);
+    // the activation policy changes through `activation`.
+    void setServices(const SettingsViewModel::Services &services) { m_services = services; }
 
 private:
     SettingsWindowController() = default;
@@ -47,6 +47,6 @@ private:
 
     QPointer<QQuickWindow> m_window;
     QPointer<SettingsViewModel> m_view;
-    NotificationAccess *m_notificationAccess = nullptr;
+    SettingsViewModel::Services m_services;
     ScheduledCall m_raiseAgain;
 };

@@ -118,7 +118,7 @@ private Q_SLOTS:
         m_handoff = std::make_unique<AgentAskHandoff>(m_session.get());
         m_vm = std::make_unique<NotchViewModel>(
             IslandTest::macBook(),
-            AgentIslandServices {*m_store, *m_draft, *m_reminders, m_notifications},
+            IslandTest::islandServices({*m_store, *m_draft, *m_reminders, m_notifications}),
             m_provider.get(), nullptr);
         m_widgetTools = std::make_unique<WidgetAskTools>(WidgetProviders {});
         m_vm->setWidgetTools(m_widgetTools.get());

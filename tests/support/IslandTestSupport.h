@@ -9,9 +9,14 @@
 #include "FakeAgentServices.h"
 #include "FakeMessagesServer.h"
 #include "LLM/ApiKeySource.h"
+#include "LLM/LinkPreviewMetaCache.h"
 #include "MiniApps/Activities/MiniAppActivityStore.h"
+#include "MiniApps/MiniAppNotifications.h"
 #include "MiniApps/MiniAppPinStore.h"
+#include "MiniApps/MiniAppWebRuntime.h"
 #include "Notch/Controller/NotchViewModel.h"
+#include "Platform/Desktop/MotionPreference.h"
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Files/Defaults.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryEntry.h"
@@ -37,6 +42,22 @@ inline NotchGeometry macBook()
     return g;
 }
 
+// The mini-apps' stores and services in use when the island is made: the program's, or those a
+// test put in their place (StorageSandbox, a fake URL opener).
+inline MiniAppHostServices miniAppServices()
+{
+    return {MiniAppPinStore::shared(), MiniAppActivityStore::shared(), MiniAppWebRuntime::shared(),
+            MiniAppNotifications::shared(), UrlOpener::shared()};
+}
+
+// What the island stands on in a test: these agent services, with the mini-apps' services, the
+// link-preview cache, the URL opener and the reduce-motion switch in use when it is made.
+inline IslandServices islandServices(const AgentIslandServices &agent)
+{
+    return {agent, miniAppServices(), LinkPreviewMetaCache::shared(), UrlOpener::shared(),
+            MotionPreference::shared()};
+}
+
 // The agent's task store in a folder of its own, an empty draft and the stand-in reminder and
 // notification services: what the island's agent screens stand on in a test. It must outlive
 // the view-models made on it.
@@ -49,7 +70,9 @@ public:
         , reminders(&tasks)
     {
     }
-    AgentIslandServices services() { return {tasks, proposals, reminders, access}; }
+    AgentIslandServices agentServices() { return {tasks, proposals, reminders, access}; }
+    // the island's services over these agent services (see islandServices())
+    IslandServices services() { return islandServices(agentServices()); }
 
     QTemporaryDir dir;
     TaskStore tasks;
@@ -84,7 +107,8 @@ inline AgentIslandFixture *&sharedAgentIslandFixture()
     static AgentIslandFixture *fixture = nullptr;
     return fixture;
 }
-inline AgentIslandServices agentServices()
+// The island's services over that fixture (see islandServices()).
+inline IslandServices agentServices()
 {
     AgentIslandFixture *&fixture = sharedAgentIslandFixture();
     if (!fixture) {

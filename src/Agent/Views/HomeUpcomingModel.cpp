@@ -13,11 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-HomeUpcomingModel::HomeUpcomingModel(QObject *parent)
-    : HomeUpcomingModel(&TaskStore::shared(), std::nullopt, parent)
-{
-}
-
 HomeUpcomingModel::HomeUpcomingModel(TaskStore *store,
                                      const std::optional<AgentCalendar> &calendar, QObject *parent)
     : QObject(parent)

@@ -21,6 +21,7 @@ class HomeUpcomingModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("The island makes the home's list of today's tasks.")
 
     // [{id, taskId, title, timeLabel, isOverdue, isArmed}]
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
@@ -34,8 +35,7 @@ class HomeUpcomingModel : public QObject
 public:
     static constexpr int Limit = 5;
 
-    // The shared task store unless one is given (tests); it must outlive the model.
-    explicit HomeUpcomingModel(QObject *parent = nullptr);
+    // The store must outlive the model.
     explicit HomeUpcomingModel(TaskStore *store,
                                const std::optional<AgentCalendar> &calendar = std::nullopt,
                                QObject *parent = nullptr);

@@ -45,8 +45,10 @@ QList<QUuid> idsOf(const QList<TaskProposal> &proposals)
 
 } // namespace
 
-ProposalConfirmModel::ProposalConfirmModel(ProposalDraftStore *draft, QObject *parent)
+ProposalConfirmModel::ProposalConfirmModel(ProposalDraftStore *draft, TaskStore *tasks,
+                                           QObject *parent)
     : QAbstractListModel(parent)
+    , m_tasks(tasks)
 {
     setDraft(draft);
 }
@@ -65,9 +67,17 @@ void ProposalConfirmModel::setDraft(ProposalDraftStore *draft)
     Q_EMIT draftChanged();
 }
 
+void ProposalConfirmModel::setTasks(TaskStore *tasks)
+{
+    if (m_tasks == tasks)
+        return;
+    m_tasks = tasks;
+    Q_EMIT tasksChanged();
+}
+
 void ProposalConfirmModel::loadProjects()
 {
-    setProjects(TaskStore::shared().listProjects(false));
+    setProjects(m_tasks ? m_tasks->listProjects(false) : QList<AgentProject> {});
 }
 
 void ProposalConfirmModel::setProjects(const QList<AgentProject> &projects)

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "Agent/Proposals/ProposalDraftStore.h"
+#include "Agent/Records/TaskStore.h"
 
 // The proposals screen: one editable card per proposal of the draft, before anything is saved.
 // Every edit goes straight into the draft (a title change a moment later, after the keystroke
@@ -22,6 +23,8 @@ class ProposalConfirmModel : public QAbstractListModel
     QML_ELEMENT
 
     Q_PROPERTY(ProposalDraftStore *draft READ draft WRITE setDraft NOTIFY draftChanged)
+    // the store whose projects the cards offer
+    Q_PROPERTY(TaskStore *tasks READ tasks WRITE setTasks NOTIFY tasksChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY countChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY countChanged)
@@ -52,15 +55,18 @@ public:
     // Seconds ahead of now that a reminder switched on for an undated proposal is set to.
     static constexpr qint64 RemindWithoutDueSeconds = 3600;
 
-    explicit ProposalConfirmModel(ProposalDraftStore *draft = nullptr, QObject *parent = nullptr);
+    explicit ProposalConfirmModel(ProposalDraftStore *draft = nullptr, TaskStore *tasks = nullptr,
+                                  QObject *parent = nullptr);
 
     ProposalDraftStore *draft() const { return m_draft; }
     void setDraft(ProposalDraftStore *draft);
+    TaskStore *tasks() const { return m_tasks; }
+    void setTasks(TaskStore *tasks);
 
     // The project chips of every card, in this order (the unarchived projects, read when the
     // island builds the screen).
     void setProjects(const QList<AgentProject> &projects);
-    // The unarchived projects of the program's task store.
+    // The unarchived projects of the task store (none without one).
     Q_INVOKABLE void loadProjects();
     // Dates are shown in the user's current calendar unless a test fixes one.
     void setCalendar(const std::optional<AgentCalendar> &calendar);
@@ -99,6 +105,7 @@ public:
 
 Q_SIGNALS:
     void draftChanged();
+    void tasksChanged();
     void countChanged();
     void confirmRequested();
     void cancelRequested();
@@ -109,6 +116,7 @@ private:
     AgentCalendar calendar() const;
 
     QPointer<ProposalDraftStore> m_draft;
+    QPointer<TaskStore> m_tasks;
     QList<TaskProposal> m_rows; // the draft as the cards were last built
     QList<AgentProject> m_projects;
     std::optional<AgentCalendar> m_fixedCalendar;

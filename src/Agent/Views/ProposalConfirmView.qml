@@ -10,6 +10,8 @@ Item {
     id: view
 
     required property ProposalDraftStore draft
+    // the store whose projects the cards offer
+    required property TaskStore tasks
     property string statusText
     property string errorText
 
@@ -21,6 +23,7 @@ Item {
     ProposalConfirmModel {
         id: proposals
         draft: view.draft
+        tasks: view.tasks
         onConfirmRequested: view.confirm()
         onCancelRequested: view.cancel()
     }

@@ -12,27 +12,42 @@ const char *const roleKeys[] = {"key",      "appId", "activityId", "title", "det
 } // namespace
 
 ActivityStripModel::ActivityStripModel(QObject *parent)
-    : ActivityStripModel(MiniAppActivityStore::shared(), parent)
-{
-}
-
-ActivityStripModel::ActivityStripModel(MiniAppActivityStore &store, QObject *parent)
     : QAbstractListModel(parent)
-    , m_store(store)
 {
     m_tick.setInterval(tickMs);
     connect(&m_tick, &QTimer::timeout, this, &ActivityStripModel::refresh);
-    connect(&store, &MiniAppActivityStore::activitiesChanged, this, &ActivityStripModel::refresh);
-    connect(&store, &MiniAppActivityStore::homeStripChanged, this, &ActivityStripModel::refresh);
+}
+
+ActivityStripModel::ActivityStripModel(MiniAppActivityStore &store, QObject *parent)
+    : ActivityStripModel(parent)
+{
+    setStore(&store);
+}
+
+void ActivityStripModel::setStore(MiniAppActivityStore *store)
+{
+    if (m_store == store)
+        return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (store) {
+        connect(store, &MiniAppActivityStore::activitiesChanged, this,
+                &ActivityStripModel::refresh);
+        connect(store, &MiniAppActivityStore::homeStripChanged, this, &ActivityStripModel::refresh);
+    }
     refresh();
+    Q_EMIT storeChanged();
 }
 
 void ActivityStripModel::refresh()
 {
     const QDateTime now = Clock::shared().now();
     QList<QVariantMap> rows;
-    for (const MiniAppActivity &activity : m_store.homeStripActivities(now))
-        rows.append(MiniAppViewData::activity(activity, now));
+    if (m_store) {
+        for (const MiniAppActivity &activity : m_store->homeStripActivities(now))
+            rows.append(MiniAppViewData::activity(activity, now));
+    }
 
     bool sameKeys = rows.size() == m_rows.size();
     for (qsizetype i = 0; sameKeys && i < rows.size(); ++i)

@@ -10,6 +10,7 @@
 
 AgentIslands::AgentIslands(const AgentIslandServices &services, QObject *parent)
     : QObject(parent)
+    , m_tasks(services.tasks)
     , m_proposals(services.proposals)
     , m_tasksModel(std::make_unique<TasksIslandModel>(&services.tasks, &services.reminders,
                                                       &services.notificationAccess))

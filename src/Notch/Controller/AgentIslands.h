@@ -40,10 +40,12 @@ class AgentIslands : public QObject
     Q_MOC_INCLUDE("Agent/Views/CalendarIslandModel.h")
     Q_MOC_INCLUDE("Agent/Views/HomeUpcomingModel.h")
     Q_MOC_INCLUDE("Agent/Proposals/ProposalDraftStore.h")
+    Q_MOC_INCLUDE("Agent/Records/TaskStore.h")
     Q_PROPERTY(TasksIslandModel *tasksModel READ tasksModel CONSTANT)
     Q_PROPERTY(CalendarIslandModel *calendarModel READ calendarModel CONSTANT)
     Q_PROPERTY(HomeUpcomingModel *homeUpcoming READ homeUpcoming CONSTANT)
     Q_PROPERTY(ProposalDraftStore *proposalDraft READ proposalDraft CONSTANT)
+    Q_PROPERTY(TaskStore *taskStore READ taskStore CONSTANT)
 
 public:
     explicit AgentIslands(const AgentIslandServices &services, QObject *parent = nullptr);
@@ -53,6 +55,7 @@ public:
     CalendarIslandModel *calendarModel() const { return m_calendarModel.get(); }
     HomeUpcomingModel *homeUpcoming() const { return m_homeUpcoming.get(); }
     ProposalDraftStore *proposalDraft() const { return &m_proposals; }
+    TaskStore *taskStore() const { return &m_tasks; }
 
     // what the island's sizes read
     int taskCount() const;
@@ -82,6 +85,7 @@ Q_SIGNALS:
 private:
     void announceContentChange();
 
+    TaskStore &m_tasks;
     ProposalDraftStore &m_proposals;
     std::unique_ptr<TasksIslandModel> m_tasksModel;
     std::unique_ptr<CalendarIslandModel> m_calendarModel;

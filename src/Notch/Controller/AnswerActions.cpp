@@ -14,10 +14,12 @@
 
 using Transition = IslandTransitions::Transition;
 
-AnswerActions::AnswerActions(IslandNavigation &navigation, AskPipeline &pipeline, QObject *parent)
+AnswerActions::AnswerActions(IslandNavigation &navigation, AskPipeline &pipeline, UrlOpener &urls,
+                             QObject *parent)
     : QObject(parent)
     , m_navigation(navigation)
     , m_pipeline(pipeline)
+    , m_urls(urls)
     , m_history(std::make_unique<HistoryStore>())
 {
     m_entries = m_history->entries();
@@ -65,16 +67,15 @@ void AnswerActions::openWidgetSource()
     if (!card || !tools)
         return;
     // A place opens in the desktop's maps application when it has one, else on its map page.
-    if (const std::optional<QUrl> app = tools->appURL(*card);
-        app && UrlOpener::shared().hasHandler(*app)) {
-        UrlOpener::shared().open(*app);
+    if (const std::optional<QUrl> app = tools->appURL(*card); app && m_urls.hasHandler(*app)) {
+        m_urls.open(*app);
         m_navigation.collapse();
         return;
     }
     const std::optional<QUrl> url = tools->publicSourceURL(*card);
     if (!url || !UrlOpener::isWebUrl(*url))
         return;
-    UrlOpener::shared().open(*url);
+    m_urls.open(*url);
     m_navigation.collapse();
 }
 
@@ -83,7 +84,7 @@ void AnswerActions::openLink(const QString &url)
     const QUrl link(url);
     if (!UrlOpener::isWebUrl(link))
         return;
-    UrlOpener::shared().open(link);
+    m_urls.open(link);
     m_navigation.collapse();
 }
 

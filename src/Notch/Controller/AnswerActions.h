@@ -15,6 +15,7 @@
 class AskPipeline;
 class HistoryStore;
 class IslandNavigation;
+class UrlOpener;
 
 // What the island does with an answer once it is on screen or stored: copying it, opening the
 // page behind its card or one of its links, taking an edited card back from the card view, and
@@ -41,7 +42,9 @@ class AnswerActions : public QObject
 public:
     static constexpr std::chrono::milliseconds copiedFeedbackDuration {1600};
 
-    AnswerActions(IslandNavigation &navigation, AskPipeline &pipeline, QObject *parent = nullptr);
+    // Links and a card's source open through `urls`.
+    AnswerActions(IslandNavigation &navigation, AskPipeline &pipeline, UrlOpener &urls,
+                  QObject *parent = nullptr);
     ~AnswerActions() override;
 
     bool showCopied() const { return m_showCopied; }
@@ -86,6 +89,7 @@ private:
     bool m_historySaveFailed = false;
     IslandNavigation &m_navigation;
     AskPipeline &m_pipeline;
+    UrlOpener &m_urls;
     std::unique_ptr<HistoryStore> m_history;
     QList<HistoryEntry> m_entries;
     QString m_historyScrollAnchorId;

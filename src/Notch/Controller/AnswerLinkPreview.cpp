@@ -73,27 +73,28 @@ void land(const QString &key, const std::shared_ptr<SharedResult> &flight,
     flight->set(std::move(image));
 }
 
-QCoro::Task<> fly(QUrl page, std::shared_ptr<SharedResult> flight)
+// The meta cache outlives every lookup: the program keeps it for the whole run.
+QCoro::Task<> fly(QUrl page, std::shared_ptr<SharedResult> flight, LinkPreviewMetaCache &cache)
 {
     const QString key = pageKey(page);
     std::optional<QUrl> image = co_await LinkPreviewFetcher::fetchPreviewImageURL(page);
     if (flight->isSet())
         co_return; // given up on: the page stays a miss
-    LinkPreviewMetaCache::shared().remember(key, image);
+    cache.remember(key, image);
     land(key, flight, std::move(image));
 }
 
 // The page's image address through the meta cache; a failed lookup is remembered as a miss.
-QCoro::Task<std::optional<QUrl>> lookUp(QUrl page)
+QCoro::Task<std::optional<QUrl>> lookUp(QUrl page, LinkPreviewMetaCache &cache)
 {
     const QString key = pageKey(page);
-    if (const auto known = LinkPreviewMetaCache::shared().lookup(key))
+    if (const auto known = cache.lookup(key))
         co_return *known;
     std::shared_ptr<SharedResult> flight = lookupsInFlight().value(key);
     if (!flight) {
         flight = std::make_shared<SharedResult>();
         lookupsInFlight().insert(key, flight);
-        fly(page, flight);
+        fly(page, flight, cache);
     }
     std::optional<QUrl> image = co_await wait(flight);
     co_return image;
@@ -101,19 +102,19 @@ QCoro::Task<std::optional<QUrl>> lookUp(QUrl page)
 
 // A lookup that did not answer in time: the page is remembered as having no image, and whoever
 // waits for it hears so now.
-void giveUp(const QUrl &page)
+void giveUp(const QUrl &page, LinkPreviewMetaCache &cache)
 {
     const QString key = pageKey(page);
     const std::shared_ptr<SharedResult> flight = lookupsInFlight().value(key);
     if (!flight)
         return;
-    LinkPreviewMetaCache::shared().remember(key, std::nullopt);
+    cache.remember(key, std::nullopt);
     land(key, flight, std::nullopt);
 }
 
-QCoro::Task<> race(QUrl page, std::shared_ptr<SharedResult> winner)
+QCoro::Task<> race(QUrl page, std::shared_ptr<SharedResult> winner, LinkPreviewMetaCache &cache)
 {
-    std::optional<QUrl> image = co_await lookUp(page);
+    std::optional<QUrl> image = co_await lookUp(page, cache);
     winner->set(std::move(image));
 }
 
@@ -125,10 +126,11 @@ bool samePage(const LinkPreviewState &state, const QUrl &page)
 } // namespace
 
 AnswerLinkPreview::AnswerLinkPreview(IslandNavigation &navigation, const AskPipeline &pipeline,
-                                     QObject *parent)
+                                     LinkPreviewMetaCache &metaCache, QObject *parent)
     : QObject(parent)
     , m_navigation(navigation)
     , m_pipeline(pipeline)
+    , m_metaCache(metaCache)
 {
 }
 
@@ -194,7 +196,7 @@ void AnswerLinkPreview::warmProbe()
 QCoro::Task<> AnswerLinkPreview::probe(QUrl page, QUuid generation, CancelToken token)
 {
     QPointer<AnswerLinkPreview> self(this);
-    std::optional<QUrl> image = co_await lookUp(page);
+    std::optional<QUrl> image = co_await lookUp(page, m_metaCache);
     if (token.isCancelled() || !self || m_generation != generation)
         co_return;
     if (!image) {
@@ -221,9 +223,9 @@ QCoro::Task<> AnswerLinkPreview::resolveMeta(bool waitForMeta, std::optional<QUu
 
     std::optional<QUrl> image;
     if (waitForMeta)
-        image = co_await fetchMetaImageURL(*page, metaWait);
+        image = co_await fetchMetaImageURL(*page, metaWait, m_metaCache);
     else
-        image = co_await lookUp(*page);
+        image = co_await lookUp(*page, m_metaCache);
     if (!self || m_generation != generation)
         co_return;
     cancelTask(); // a probe or a load of this answer still running ends here
@@ -231,15 +233,16 @@ QCoro::Task<> AnswerLinkPreview::resolveMeta(bool waitForMeta, std::optional<QUu
 }
 
 QCoro::Task<std::optional<QUrl>>
-AnswerLinkPreview::fetchMetaImageURL(QUrl page, std::chrono::milliseconds timeout)
+AnswerLinkPreview::fetchMetaImageURL(QUrl page, std::chrono::milliseconds timeout,
+                                     LinkPreviewMetaCache &cache)
 {
     auto winner = std::make_shared<SharedResult>();
-    race(page, winner);
+    race(page, winner, cache);
     if (!winner->isSet()) {
-        Clock::shared().callLater(timeout, nullptr, [winner, page] {
+        Clock::shared().callLater(timeout, nullptr, [winner, page, &cache] {
             if (winner->isSet())
                 return;
-            giveUp(page);
+            giveUp(page, cache);
             winner->set(std::nullopt);
         });
     }
@@ -259,7 +262,7 @@ void AnswerLinkPreview::fillImageIfNeeded(std::optional<QUuid> generationArg)
 QCoro::Task<> AnswerLinkPreview::lookUpAndFill(QUrl page, QUuid generation, CancelToken token)
 {
     QPointer<AnswerLinkPreview> self(this);
-    std::optional<QUrl> image = co_await lookUp(page);
+    std::optional<QUrl> image = co_await lookUp(page, m_metaCache);
     // A lookup whose task was replaced meanwhile may belong to another page by now.
     if (!self || token.isCancelled())
         co_return;

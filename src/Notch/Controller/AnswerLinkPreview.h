@@ -14,6 +14,7 @@
 #include <optional>
 
 class AskPipeline;
+class LinkPreviewMetaCache;
 class IslandNavigation;
 
 // The answer thumbnail's side of the island: when to look the page's preview image up, which
@@ -45,9 +46,10 @@ public:
 
     static constexpr std::chrono::milliseconds metaWait {700};
 
-    // The page is the one of the pipeline's answer and sources.
+    // The page is the one of the pipeline's answer and sources. What pages name is remembered
+    // in `metaCache`, which must outlive every lookup (the program keeps one for the run).
     AnswerLinkPreview(IslandNavigation &navigation, const AskPipeline &pipeline,
-                      QObject *parent = nullptr);
+                      LinkPreviewMetaCache &metaCache, QObject *parent = nullptr);
     ~AnswerLinkPreview() override;
 
     const LinkPreviewState &state() const { return m_state; }
@@ -73,8 +75,8 @@ public:
     void refresh();
 
     // The page's image address, or nothing when the lookup does not answer within `timeout`.
-    static QCoro::Task<std::optional<QUrl>> fetchMetaImageURL(QUrl page,
-                                                              std::chrono::milliseconds timeout);
+    static QCoro::Task<std::optional<QUrl>>
+    fetchMetaImageURL(QUrl page, std::chrono::milliseconds timeout, LinkPreviewMetaCache &cache);
 
 Q_SIGNALS:
     void stateChanged();
@@ -94,6 +96,7 @@ private:
 
     IslandNavigation &m_navigation;
     const AskPipeline &m_pipeline;
+    LinkPreviewMetaCache &m_metaCache;
     LinkPreviewState m_state;
     QUuid m_generation = QUuid::createUuid();
     std::optional<CancelToken> m_task;

@@ -20,11 +20,12 @@
 
 using Transition = IslandTransitions::Transition;
 
-AskPipeline::AskPipeline(IslandNavigation &navigation, LLMProvider *provider, QObject *parent)
+AskPipeline::AskPipeline(IslandNavigation &navigation, LLMProvider *provider,
+                         LinkPreviewMetaCache &linkPreviews, QObject *parent)
     : QObject(parent)
     , m_navigation(navigation)
     , m_provider(provider)
-    , m_linkPreview(std::make_unique<AnswerLinkPreview>(navigation, *this))
+    , m_linkPreview(std::make_unique<AnswerLinkPreview>(navigation, *this, linkPreviews))
 {
     // one frame of a 60 Hz display
     m_answerFlush.setInterval(16);

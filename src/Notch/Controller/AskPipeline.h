@@ -18,6 +18,7 @@
 #include <optional>
 
 class AnswerLinkPreview;
+class LinkPreviewMetaCache;
 class AskAgentHandoff;
 class AskWidgetTools;
 class IslandNavigation;
@@ -74,7 +75,9 @@ public:
     static inline const QString confirmUtterance = QStringLiteral("confirm");
 
     // The provider may be null (asking then fails with an error) and must outlive the pipeline.
-    AskPipeline(IslandNavigation &navigation, LLMProvider *provider, QObject *parent = nullptr);
+    // The link previews remember what pages name in `linkPreviews`.
+    AskPipeline(IslandNavigation &navigation, LLMProvider *provider,
+                LinkPreviewMetaCache &linkPreviews, QObject *parent = nullptr);
     ~AskPipeline() override;
 
     LLMProvider *provider() const { return m_provider; }

@@ -18,9 +18,11 @@ constexpr double reducedCueIntensity = 0.55;
 
 } // namespace
 
-IdleRainbowCue::IdleRainbowCue(IslandNavigation &navigation, QObject *parent)
+IdleRainbowCue::IdleRainbowCue(IslandNavigation &navigation, MotionPreference &motion,
+                               QObject *parent)
     : QObject(parent)
     , m_navigation(navigation)
+    , m_motion(motion)
 {
 }
 
@@ -57,7 +59,7 @@ void IdleRainbowCue::startCueWhenSettled(IdleRainbowMode mode, quint64 run)
         return;
     // The desktop's setting is asked for only now: at the program's start it may still be on its
     // way when the launch flash is scheduled.
-    const bool reduceMotion = MotionPreference::shared().reduceMotion();
+    const bool reduceMotion = m_motion.reduceMotion();
     if (reduceMotion && mode == IdleRainbowMode::Once)
         return; // no launch flash for those who asked for less motion
     showCue(mode, reduceMotion, run);

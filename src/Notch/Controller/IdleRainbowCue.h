@@ -9,6 +9,7 @@
 #include <chrono>
 
 class IslandNavigation;
+class MotionPreference;
 
 // The rainbow that runs around the closed pill while the pill grows a little: once as the launch
 // flash when the island is first shown, and as the ready cue, sweep after sweep for up to 15 s,
@@ -37,7 +38,9 @@ public:
 
     static constexpr std::chrono::milliseconds readyCueSettleDelay {80};
 
-    explicit IdleRainbowCue(IslandNavigation &navigation, QObject *parent = nullptr);
+    // `motion`: the desktop's reduce-motion switch, read as each cue starts.
+    IdleRainbowCue(IslandNavigation &navigation, MotionPreference &motion,
+                   QObject *parent = nullptr);
 
     // the glow's strength (0…1) and the rainbow's turn (0 to 1 is one full turn)
     double launchFlashIntensity() const { return m_launchFlashIntensity; }
@@ -68,6 +71,7 @@ private:
     void setLaunchFlashPhase(double phase, Transition transition);
 
     IslandNavigation &m_navigation;
+    MotionPreference &m_motion;
     double m_launchFlashIntensity = 0;
     double m_launchFlashPhase = 0;
     Transition m_flashTransition = Transition::None;

@@ -54,9 +54,11 @@ std::optional<MiniAppActivityAction> actionFromWord(const QString &word)
 
 } // namespace
 
-MiniAppHost::MiniAppHost(IslandNavigation &navigation, LLMProvider *provider, QObject *parent)
+MiniAppHost::MiniAppHost(IslandNavigation &navigation, const MiniAppHostServices &services,
+                         LLMProvider *provider, QObject *parent)
     : QObject(parent)
     , m_navigation(navigation)
+    , m_services(services)
     , m_provider(provider)
     , m_store(std::make_unique<MiniAppStore>(AppPaths::miniAppsDirectory()))
 {
@@ -67,16 +69,16 @@ MiniAppHost::MiniAppHost(IslandNavigation &navigation, LLMProvider *provider, QO
         installExamples();
     }
 
-    connect(&MiniAppPinStore::shared(), &MiniAppPinStore::pinnedIdsChanged, this, [this] {
+    connect(&m_services.pins, &MiniAppPinStore::pinnedIdsChanged, this, [this] {
         Q_EMIT pinnedIdsChanged();
         Q_EMIT activeAppPinnedChanged();
     });
-    connect(&MiniAppActivityStore::shared(), &MiniAppActivityStore::homeStripChanged, this, [this] {
+    connect(&m_services.activities, &MiniAppActivityStore::homeStripChanged, this, [this] {
         Q_EMIT homeStripChanged();
         // the ask home shows the strip
         relayoutOn({IslandState::Listening, IslandState::Thinking});
     });
-    connect(&MiniAppWebRuntime::shared(), &MiniAppWebRuntime::stateChanged, this,
+    connect(&m_services.runtime, &MiniAppWebRuntime::stateChanged, this,
             &MiniAppHost::runtimeChanged);
 }
 
@@ -95,7 +97,7 @@ QVariantMap MiniAppHost::activeAppForQml() const
 
 bool MiniAppHost::activeAppPinned() const
 {
-    return m_activeMiniApp && MiniAppPinStore::shared().isPinned(m_activeMiniApp->id());
+    return m_activeMiniApp && m_services.pins.isPinned(m_activeMiniApp->id());
 }
 
 QVariantMap MiniAppHost::pendingInstallForQml() const
@@ -107,13 +109,13 @@ QVariantMap MiniAppHost::pendingInstallForQml() const
 
 QStringList MiniAppHost::pinnedIds() const
 {
-    return MiniAppPinStore::shared().pinnedIds();
+    return m_services.pins.pinnedIds();
 }
 
 QList<InstalledMiniApp> MiniAppHost::pinnedHomeMiniApps() const
 {
     QList<InstalledMiniApp> pinned;
-    for (const QString &id : MiniAppPinStore::shared().pinnedIds()) {
+    for (const QString &id : m_services.pins.pinnedIds()) {
         if (const std::optional<InstalledMiniApp> app = findApp(id))
             pinned.append(*app);
     }
@@ -127,17 +129,17 @@ QVariantList MiniAppHost::pinnedHomeAppsForQml() const
 
 int MiniAppHost::homeStripActivityCount() const
 {
-    return int(MiniAppActivityStore::shared().homeStripActivities().size());
+    return int(m_services.activities.homeStripActivities().size());
 }
 
 QUrl MiniAppHost::runtimeViewUrl() const
 {
-    return MiniAppWebRuntime::shared().viewUrl();
+    return m_services.runtime.viewUrl();
 }
 
 QString MiniAppHost::runtimeError() const
 {
-    return MiniAppWebRuntime::shared().errorText();
+    return m_services.runtime.errorText();
 }
 
 std::optional<InstalledMiniApp> MiniAppHost::findApp(const QString &id) const
@@ -175,8 +177,8 @@ void MiniAppHost::reloadMiniApps()
     QSet<QString> ids;
     for (const InstalledMiniApp &app : std::as_const(m_miniApps))
         ids.insert(app.id());
-    MiniAppPinStore::shared().prune(ids);
-    MiniAppActivityStore::shared().removeAll(RetiredActivityAppId);
+    m_services.pins.prune(ids);
+    m_services.activities.removeAll(RetiredActivityAppId);
     MiniAppWebViewKeeping::current().discard(RetiredActivityAppId);
 }
 
@@ -196,7 +198,7 @@ void MiniAppHost::openMiniApp(const InstalledMiniApp &app)
     setMiniAppsStatus(std::nullopt);
     setPendingInstall(std::nullopt);
     // the first app opened brings the web runtime in
-    MiniAppWebRuntime::shared().request();
+    m_services.runtime.request();
     m_navigation.ignoreOutsideFor(openGrace);
     m_navigation.showScreen(IslandState::MiniApp, IslandTransitions::Resize, true);
     if (app.manifest.hasPermission(MiniAppPermission::Notifications))
@@ -211,14 +213,14 @@ void MiniAppHost::openMiniApp(const QString &id)
 
 void MiniAppHost::askForNotificationsIfUndecided()
 {
-    [](QPointer<MiniAppHost> self) -> QCoro::Task<> {
-        const NotificationAccessStatus status
-            = co_await MiniAppNotifications::shared().accessStatus();
+    // the notifications outlive the host; the host itself may be gone after the wait
+    [](QPointer<MiniAppHost> self, MiniAppNotifications &notifications) -> QCoro::Task<> {
+        const NotificationAccessStatus status = co_await notifications.accessStatus();
         if (!self || status != NotificationAccessStatus::NotDetermined)
             co_return;
         if (NotificationCenter *center = NotificationCenter::current())
             co_await center->requestAuthorization(); // the answer changes nothing here
-    }(this);
+    }(this, m_services.notifications);
 }
 
 void MiniAppHost::openMiniAppFromActivity(const QString &appId)
@@ -240,7 +242,7 @@ void MiniAppHost::openMiniAppFromActivity(const QString &appId)
 
 void MiniAppHost::toggleMiniAppHomePin(const QString &id)
 {
-    MiniAppPinStore &pins = MiniAppPinStore::shared();
+    MiniAppPinStore &pins = m_services.pins;
     std::optional<QString> status;
     if (pins.isPinned(id)) {
         pins.unpin(id);
@@ -261,8 +263,8 @@ void MiniAppHost::uninstallMiniApp(const QString &rawId)
     if (id.isEmpty())
         return;
     MiniAppWebViewKeeping::current().discard(id);
-    MiniAppActivityStore::shared().removeAll(id);
-    MiniAppPinStore::shared().unpin(id);
+    m_services.activities.removeAll(id);
+    m_services.pins.unpin(id);
     MiniAppOrderStore::remove(id);
     MiniAppDefaultSeed::markDismissed(id);
     m_store->uninstall(id); // a folder that will not go is not reported
@@ -511,13 +513,13 @@ void MiniAppHost::ravloSetActivity(const QString &appId, const QString &activity
         if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
             activity.artworkURL = url;
     }
-    MiniAppActivityStore::shared().upsert(activity);
+    m_services.activities.upsert(activity);
     relayoutOn({IslandState::Listening, IslandState::Thinking});
 }
 
 void MiniAppHost::ravloClearActivity(const QString &appId, const QString &activityId)
 {
-    MiniAppActivityStore::shared().remove(appId, activityId);
+    m_services.activities.remove(appId, activityId);
     relayoutOn({IslandState::Listening, IslandState::Thinking});
 }
 
@@ -528,7 +530,7 @@ void MiniAppHost::ravloOpenExternalURL(const QUrl &url)
     m_navigation.collapse();
     // on the next turn, once the collapse has taken effect
     Clock::shared().callLater(std::chrono::milliseconds(0), this,
-                              [url] { UrlOpener::shared().open(url); });
+                              [this, url] { m_services.urls.open(url); });
 }
 
 // --- setters

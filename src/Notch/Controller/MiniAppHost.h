@@ -22,13 +22,30 @@
 
 class IslandNavigation;
 class LLMProvider;
+class MiniAppActivityStore;
+class MiniAppNotifications;
+class MiniAppPinStore;
 class MiniAppStore;
+class MiniAppWebRuntime;
+class UrlOpener;
+
+// What the mini-app host stands on besides the island: the apps pinned to the ask home, the live
+// activities the pages publish, the web engine the pages run in, the apps' notifications and the
+// desktop's opener of web addresses. All of them outlive the host.
+struct MiniAppHostServices
+{
+    MiniAppPinStore &pins;
+    MiniAppActivityStore &activities;
+    MiniAppWebRuntime &runtime;
+    MiniAppNotifications &notifications;
+    UrlOpener &urls;
+};
 
 // The island as the host of its mini-apps: the installed apps the apps screen and the ask home's
 // pinned strip list, the one app open on the mini-app screen with the height and chrome button
 // its page asked for, pins, deletes, a proposed package waiting for the user's Install, and the
 // requests of a running page's bridge and web view (RavloHandling). The live activities a page
-// publishes go to the shared activity store, which the ask home shows. It is also what the
+// publishes go to the activity store it is handed, which the ask home shows. It is also what the
 // desktop-assistant gateway reaches (MiniAppGatewayRouting): the apps listed, a package proposed
 // for the user's Install, an app opened, the authoring documents.
 //
@@ -41,6 +58,7 @@ class MiniAppHost : public QObject, public RavloHandling, public MiniAppGatewayR
     Q_INTERFACES(RavloHandling)
     QML_ELEMENT
     QML_UNCREATABLE("The mini-app host is a part of the island's view-model.")
+    Q_MOC_INCLUDE("MiniApps/Activities/MiniAppActivityStore.h")
 
     // the installed apps in list order, as the views show them (see MiniAppViewData::app)
     Q_PROPERTY(QVariantList miniApps READ miniAppsForQml NOTIFY miniAppsChanged)
@@ -64,6 +82,8 @@ class MiniAppHost : public QObject, public RavloHandling, public MiniAppGatewayR
     Q_PROPERTY(QUrl runtimeViewUrl READ runtimeViewUrl NOTIFY runtimeChanged)
     // why the runtime could not be loaded, or empty
     Q_PROPERTY(QString runtimeError READ runtimeError NOTIFY runtimeChanged)
+    // the live activities the ask home's strip lists
+    Q_PROPERTY(MiniAppActivityStore *activityStore READ activityStore CONSTANT)
 
 public:
     // a freshly opened app's body height, and the floor of a page's wish
@@ -82,7 +102,8 @@ public:
     // Makes the store of installed apps over the program's MiniApps folder, installs the example
     // apps (see setExamplesInstalledOnRequest) and lists the apps. The provider (may be null: a
     // page's question then fails) must outlive the host.
-    MiniAppHost(IslandNavigation &navigation, LLMProvider *provider, QObject *parent = nullptr);
+    MiniAppHost(IslandNavigation &navigation, const MiniAppHostServices &services,
+                LLMProvider *provider, QObject *parent = nullptr);
     ~MiniAppHost() override;
 
     // Whether hosts made from now on leave the example apps (MiniAppDefaultSeed) to
@@ -94,6 +115,7 @@ public:
     void installExamples();
 
     MiniAppStore &miniAppStore() { return *m_store; }
+    MiniAppActivityStore *activityStore() const { return &m_services.activities; }
     LLMProvider *provider() const { return m_provider; }
 
     const QList<InstalledMiniApp> &miniApps() const { return m_miniApps; }
@@ -216,6 +238,7 @@ private:
     void rememberActivePage();
 
     IslandNavigation &m_navigation;
+    MiniAppHostServices m_services;
     LLMProvider *m_provider = nullptr;
     std::unique_ptr<MiniAppStore> m_store;
     bool m_examplesInstalled = false;

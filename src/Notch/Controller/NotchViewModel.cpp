@@ -38,16 +38,17 @@ bool isAskScreen(IslandState state)
 
 } // namespace
 
-NotchViewModel::NotchViewModel(const NotchGeometry &geometry, const AgentIslandServices &agent,
+NotchViewModel::NotchViewModel(const NotchGeometry &geometry, const IslandServices &services,
                                LLMProvider *provider, SpeechEngine *speechEngine, QObject *parent)
     : QObject(parent)
     , m_geometry(geometry)
-    , m_agentIslands(std::make_unique<AgentIslands>(agent))
-    , m_idleRainbowCue(std::make_unique<IdleRainbowCue>(*this))
-    , m_askPipeline(std::make_unique<AskPipeline>(*this, provider))
-    , m_answerActions(std::make_unique<AnswerActions>(*this, *m_askPipeline))
+    , m_motion(services.motion)
+    , m_agentIslands(std::make_unique<AgentIslands>(services.agent))
+    , m_idleRainbowCue(std::make_unique<IdleRainbowCue>(*this, services.motion))
+    , m_askPipeline(std::make_unique<AskPipeline>(*this, provider, services.linkPreviews))
+    , m_answerActions(std::make_unique<AnswerActions>(*this, *m_askPipeline, services.urls))
     , m_voiceInput(std::make_unique<VoiceInput>(*this, *m_askPipeline, speechEngine))
-    , m_miniAppHost(std::make_unique<MiniAppHost>(*this, provider))
+    , m_miniAppHost(std::make_unique<MiniAppHost>(*this, services.miniApps, provider))
     , m_claudeBridge(std::make_unique<ClaudeBridge>(*m_miniAppHost))
 {
     // What a part changes of the sizing or the derived chrome.
@@ -371,7 +372,7 @@ void NotchViewModel::showScreen(IslandState screen, Transition animation, bool a
 {
     const QSizeF target = size(screen);
     const bool expanded = screen != IslandState::Idle;
-    if (animateContent && !MotionPreference::shared().reduceMotion()) {
+    if (animateContent && !m_motion.reduceMotion()) {
         setScreen(screen, Transition::ScreenSwap);
         setContentOpacity(1, Transition::ScreenSwap);
         setExpandedShape(expanded, Transition::ScreenSwap);

@@ -7,6 +7,7 @@
 #include "ClaudeBridge.h"
 #include "IdleRainbowCue.h"
 #include "IslandNavigation.h"
+#include "IslandServices.h"
 #include "IslandSizing.h"
 #include "IslandState.h"
 #include "MiniAppHost.h"
@@ -97,9 +98,9 @@ public:
     // How long a closed screen can be brought back by opening the island again.
     static constexpr std::chrono::milliseconds recallWindow{15000};
 
-    // The agent's stores and services, the provider and the speech engine (either may be null:
-    // asking or listening then fails with an error) must outlive the view-model.
-    NotchViewModel(const NotchGeometry &geometry, const AgentIslandServices &agent,
+    // The services, the provider and the speech engine (either may be null: asking or listening
+    // then fails with an error) must outlive the view-model.
+    NotchViewModel(const NotchGeometry &geometry, const IslandServices &services,
                    LLMProvider *provider = nullptr, SpeechEngine *speechEngine = nullptr,
                    QObject *parent = nullptr);
     ~NotchViewModel() override;
@@ -348,6 +349,7 @@ private:
     void setMeasuredAnswerHeight(double height);
 
     NotchGeometry m_geometry;
+    MotionPreference &m_motion;
 
     IslandState m_state = IslandState::Idle;
     std::optional<IslandState> m_presentedContent;

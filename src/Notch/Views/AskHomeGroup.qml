@@ -16,6 +16,7 @@ Column {
 
     ActivityStripModel {
         id: activities
+        store: group.vm.miniAppHost.activityStore
     }
 
     AskActivityStrip {

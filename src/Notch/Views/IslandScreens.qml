@@ -124,6 +124,7 @@ Item {
         id: proposals
         ProposalConfirmView {
             draft: screens.vm.agentIslands.proposalDraft
+            tasks: screens.vm.agentIslands.taskStore
             statusText: screens.vm.askPipeline.status
             errorText: screens.vm.askPipeline.errorMessage
             onConfirm: screens.vm.askPipeline.confirmProposals()

@@ -1,6 +1,7 @@
 #include "DemoCachedCanvas.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 
 #include <cmath>
@@ -36,4 +37,15 @@ QImage DemoCachedCanvas::blankImage(QSize pixels, qreal dpr)
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(dpr);
     return image;
+}
+
+void DemoCachedCanvas::prepare(QPainter &painter, const QRectF &area, double radius)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (radius <= 0)
+        return;
+    QPainterPath clip;
+    clip.addRoundedRect(area, radius, radius);
+    painter.setClipPath(clip);
 }

@@ -25,6 +25,9 @@ protected:
     virtual QImage draw(QSize pixels, qreal dpr) const = 0;
     // A transparent image of `pixels` at `dpr` to draw on.
     static QImage blankImage(QSize pixels, qreal dpr);
+    // Sets `painter` to smooth edges and scaled pictures and to keep within `area`, its corners
+    // rounded by `radius` (none when 0).
+    static void prepare(QPainter &painter, const QRectF &area, double radius);
 
 private:
     QImage m_drawn;

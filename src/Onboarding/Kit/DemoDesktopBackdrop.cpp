@@ -2,7 +2,6 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSvgRenderer>
 
 
@@ -44,14 +43,8 @@ QImage DemoDesktopBackdrop::draw(QSize pixels, qreal dpr) const
         return {};
     QImage image = blankImage(pixels, dpr);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF area(0, 0, width(), height());
-    if (m_cornerRadius > 0) {
-        QPainterPath clip;
-        clip.addRoundedRect(area, m_cornerRadius, m_cornerRadius);
-        p.setClipPath(clip);
-    }
+    prepare(p, area, m_cornerRadius);
 
     // the wallpaper fills the desktop keeping its proportions; what overhangs is cut off
     QSvgRenderer wallpaper(WallpaperPath);

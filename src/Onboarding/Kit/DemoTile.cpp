@@ -3,7 +3,6 @@
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -83,13 +82,8 @@ QImage DemoTile::draw(QSize pixels, qreal dpr) const
         return {};
     QImage image = blankImage(pixels, dpr);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF area(0, 0, width(), height());
-    QPainterPath clip;
-    const double radius = std::min({m_radius, area.width() / 2, area.height() / 2});
-    clip.addRoundedRect(area, radius, radius);
-    p.setClipPath(clip);
+    prepare(p, area, std::min({m_radius, area.width() / 2, area.height() / 2}));
 
     if (m_source.isEmpty()) {
         QLinearGradient gradient(area.topLeft(), area.bottomRight());

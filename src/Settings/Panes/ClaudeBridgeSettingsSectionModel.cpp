@@ -82,10 +82,10 @@ void ClaudeBridgeSettingsSectionModel::connectClaudeDesktop()
         return;
     setConnecting(true);
     [](QPointer<ClaudeBridgeSettingsSectionModel> self) -> QCoro::Task<> {
-        ApplicationLauncher &launcher = self->m_services.launcher ? *self->m_services.launcher
-                                                                  : ApplicationLauncher::shared();
-        const bool opened = co_await ClaudeDesktopMCPB::openInClaudeDesktop(
-            self->m_services.packageLocations(), launcher);
+        bool opened = false;
+        if (ApplicationLauncher *launcher = self->m_services.launcher)
+            opened = co_await ClaudeDesktopMCPB::openInClaudeDesktop(
+                self->m_services.packageLocations(), *launcher);
         if (!self)
             co_return;
         self->setConnecting(false);

@@ -58,7 +58,7 @@ public:
         // Where the extension package is looked for and copied to.
         std::function<ClaudeDesktopMCPB::Locations()> packageLocations
             = &ClaudeDesktopMCPB::Locations::standard;
-        // Null: the desktop's.
+        // What opens the package in the desktop assistant; null: Connect fails.
         ApplicationLauncher *launcher = nullptr;
     };
 

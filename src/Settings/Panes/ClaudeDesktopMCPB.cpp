@@ -115,8 +115,3 @@ QCoro::Task<bool> ClaudeDesktopMCPB::openInClaudeDesktop(Locations locations,
         co_return co_await launcher.openWithDefault(*package);
     co_return co_await launcher.openWith(*claude, *package);
 }
-
-QCoro::Task<bool> ClaudeDesktopMCPB::openInClaudeDesktop()
-{
-    return openInClaudeDesktop(Locations::standard(), ApplicationLauncher::shared());
-}

@@ -50,5 +50,4 @@ public:
     // Opens the package as described above; true only when an application was started on it.
     static QCoro::Task<bool> openInClaudeDesktop(Locations locations,
                                                  ApplicationLauncher &launcher);
-    static QCoro::Task<bool> openInClaudeDesktop();
 };

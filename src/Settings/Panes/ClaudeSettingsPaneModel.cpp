@@ -21,8 +21,11 @@ const QList<ClaudeSettingsPaneModel::ModelChoice> &ClaudeSettingsPaneModel::mode
     return choices;
 }
 
-ClaudeSettingsPaneModel::ClaudeSettingsPaneModel(QObject *parent)
+ClaudeSettingsPaneModel::ClaudeSettingsPaneModel(KeychainStore *keys, UrlOpener *urls,
+                                                 QObject *parent)
     : QObject(parent)
+    , m_keys(keys)
+    , m_urls(urls)
 {
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
         if (key == SettingsKeys::Model)
@@ -88,22 +91,26 @@ void ClaudeSettingsPaneModel::reload()
     // Only the newest reload fills the field; typing after it was asked for is not overwritten
     // by an older answer either.
     const quint64 run = ++m_reloadRun;
-    [](QPointer<ClaudeSettingsPaneModel> self, quint64 run) -> QCoro::Task<> {
-        const std::optional<QString> key
-            = co_await KeychainStore::shared().get(KeychainStore::AnthropicAccount);
+    if (!m_keys)
+        return;
+    // the key store outlives the pane; the pane may be gone after the wait
+    [](QPointer<ClaudeSettingsPaneModel> self, KeychainStore &keys, quint64 run) -> QCoro::Task<> {
+        const std::optional<QString> key = co_await keys.get(KeychainStore::AnthropicAccount);
         if (!self || run != self->m_reloadRun)
             co_return;
         self->setApiKey(key.value_or(QString()));
         Q_EMIT self->keyStoreAnswered();
-    }(this, run);
+    }(this, *m_keys, run);
 }
 
 void ClaudeSettingsPaneModel::save()
 {
     ++m_reloadRun; // what is saved now wins over a reload still on its way
-    [](QPointer<ClaudeSettingsPaneModel> self, QString text) -> QCoro::Task<> {
+    if (!m_keys)
+        return;
+    [](QPointer<ClaudeSettingsPaneModel> self, KeychainStore &keys, QString text) -> QCoro::Task<> {
         const KeychainStore::SaveOutcome outcome
-            = co_await KeychainStore::shared().set(text, KeychainStore::AnthropicAccount);
+            = co_await keys.set(text, KeychainStore::AnthropicAccount);
         if (!self)
             co_return;
         self->m_saveRefused = outcome == KeychainStore::SaveOutcome::Refused;
@@ -125,10 +132,11 @@ void ClaudeSettingsPaneModel::save()
         self->m_saved = true;
         Q_EMIT self->savedChanged();
         Q_EMIT self->keyStoreAnswered();
-    }(this, m_apiKey);
+    }(this, *m_keys, m_apiKey);
 }
 
 void ClaudeSettingsPaneModel::openApiKeysPage()
 {
-    UrlOpener::shared().open(ApiKeysUrl);
+    if (m_urls)
+        m_urls->open(ApiKeysUrl);
 }

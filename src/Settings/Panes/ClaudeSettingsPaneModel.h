@@ -6,6 +6,9 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+class KeychainStore;
+class UrlOpener;
+
 // The Claude pane of the settings window: the API key (saved into the keyring by "Save key"), the
 // model and the web-search switch. The model client reads all three at each request, so a change
 // applies to the next question. The model and the switch are written as soon as they change.
@@ -55,7 +58,10 @@ public:
     };
     static const QList<ModelChoice> &modelChoices();
 
-    explicit ClaudeSettingsPaneModel(QObject *parent = nullptr);
+    // The key is read from and saved to `keys`; the page for a new key opens through `urls`.
+    // Without them the field stays empty, a save is not answered and the page does not open.
+    explicit ClaudeSettingsPaneModel(KeychainStore *keys, UrlOpener *urls,
+                                     QObject *parent = nullptr);
 
     QString apiKey() const { return m_apiKey; }
     void setApiKey(const QString &key);
@@ -88,6 +94,8 @@ Q_SIGNALS:
     void keyStoreAnswered();
 
 private:
+    KeychainStore *m_keys = nullptr;
+    UrlOpener *m_urls = nullptr;
     QString m_apiKey;
     bool m_saved = false;
     bool m_saveRefused = false;

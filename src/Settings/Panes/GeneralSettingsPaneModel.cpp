@@ -8,12 +8,15 @@
 
 const QUrl GeneralSettingsPaneModel::WebSite = QUrl(QStringLiteral("https://brimlet.app/"));
 
-GeneralSettingsPaneModel::GeneralSettingsPaneModel(GlobalHotkey *hotkey, QString historyFile,
-                                                   QObject *parent)
+GeneralSettingsPaneModel::GeneralSettingsPaneModel(const Services &services, QObject *parent)
     : QObject(parent)
     , m_agentSection(std::make_unique<AgentSettingsSectionModel>())
-    , m_hotkeyRecorder(std::make_unique<HotkeyRecorderModel>(hotkey, GlobalHotkey::ToggleIsland))
-    , m_historyFile(historyFile.isEmpty() ? HistoryStore::defaultFilePath() : historyFile)
+    , m_hotkeyRecorder(
+          std::make_unique<HotkeyRecorderModel>(services.hotkey, GlobalHotkey::ToggleIsland))
+    , m_shell(services.shell)
+    , m_urls(services.urls)
+    , m_historyFile(services.historyFile.isEmpty() ? HistoryStore::defaultFilePath()
+                                                   : services.historyFile)
 {
     HotkeyRecorderModel *recorder = m_hotkeyRecorder.get();
     connect(recorder, &HotkeyRecorderModel::shortcutTextChanged, this,
@@ -58,8 +61,8 @@ QString GeneralSettingsPaneModel::historyStatus() const
 void GeneralSettingsPaneModel::replayOnboarding()
 {
     UserSettings::setOnboardingCompleted(false);
-    if (ApplicationShell *shell = ApplicationShell::shared())
-        shell->presentOnboarding();
+    if (m_shell)
+        m_shell->presentOnboarding();
 }
 
 void GeneralSettingsPaneModel::openPrivacyPolicy()
@@ -75,8 +78,8 @@ void GeneralSettingsPaneModel::openTermsOfUse()
 void GeneralSettingsPaneModel::openLegal(const QString &page)
 {
     const QUrl url = WebSite.resolved(QUrl(page));
-    if (url.isValid())
-        UrlOpener::shared().open(url);
+    if (url.isValid() && m_urls)
+        m_urls->open(url);
 }
 
 void GeneralSettingsPaneModel::setConfirmClearHistory(bool shown)

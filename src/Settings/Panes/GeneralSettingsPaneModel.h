@@ -9,7 +9,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+class ApplicationShell;
 class GlobalHotkey;
+class UrlOpener;
 
 // The General pane: the personal agent's switch, the recorder of the hot key that opens the
 // island, showing the first-run window again, the legal pages, and clearing the whole answer
@@ -52,9 +54,20 @@ public:
     // The product's web site; the legal pages are its "privacy" and "terms" pages.
     static const QUrl WebSite;
 
-    // `historyFile` is the answer history the pane clears (the program's own by default).
-    explicit GeneralSettingsPaneModel(GlobalHotkey *hotkey, QString historyFile = {},
-                                      QObject *parent = nullptr);
+    struct Services
+    {
+        // the hot key the recorder changes
+        GlobalHotkey *hotkey = nullptr;
+        // the running program, which shows the first-run window again; none: it is shown at
+        // the next start
+        ApplicationShell *shell = nullptr;
+        // opens the legal pages; none: they do not open
+        UrlOpener *urls = nullptr;
+        // the answer history the pane clears; empty: the program's own
+        QString historyFile;
+    };
+
+    explicit GeneralSettingsPaneModel(const Services &services, QObject *parent = nullptr);
     ~GeneralSettingsPaneModel() override;
 
     AgentSettingsSectionModel *agentSection() const { return m_agentSection.get(); }
@@ -93,6 +106,8 @@ private:
 
     std::unique_ptr<AgentSettingsSectionModel> m_agentSection;
     std::unique_ptr<HotkeyRecorderModel> m_hotkeyRecorder;
+    ApplicationShell *m_shell = nullptr;
+    UrlOpener *m_urls = nullptr;
     QString m_historyFile;
     bool m_confirmClearHistory = false;
     bool m_historyCleared = false;

@@ -16,9 +16,11 @@ QString textOrQuestionMark(const QVariant &value)
 
 } // namespace
 
-UpdaterSettingsSectionModel::UpdaterSettingsSectionModel(Updater *updater, QObject *parent)
+UpdaterSettingsSectionModel::UpdaterSettingsSectionModel(Updater *updater,
+                                                         AppActivation *activation, QObject *parent)
     : QObject(parent)
     , m_updater(updater)
+    , m_activation(activation)
     , m_checkModel(updater)
     , m_automaticallyChecks(updater && updater->automaticallyChecksForUpdates())
     , m_automaticallyDownloads(updater && updater->automaticallyDownloadsUpdates())
@@ -78,6 +80,7 @@ void UpdaterSettingsSectionModel::checkForUpdates()
 {
     if (!m_updater || !canCheckForUpdates())
         return;
-    AppActivation::shared().activate(); // the updater's windows come to the front
+    if (m_activation)
+        m_activation->activate(); // the updater's windows come to the front
     m_updater->checkForUpdates();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class AppActivation;
 class Updater;
 
 // The Updates tab: the running version, a check the user starts, and the updater's two automatic
@@ -41,7 +42,9 @@ public:
     static inline const QString NoFeedNote
         = QStringLiteral("No update feed is set up (updates.feedURL), so checks are off.");
 
-    explicit UpdaterSettingsSectionModel(Updater *updater, QObject *parent = nullptr);
+    // `activation` brings the updater's windows to the front (none: they come as they come).
+    explicit UpdaterSettingsSectionModel(Updater *updater, AppActivation *activation = nullptr,
+                                         QObject *parent = nullptr);
 
     // "0.1.0 (512)": the release, then the build in parentheses; "?" stands for a value that is
     // missing or not text.
@@ -66,6 +69,7 @@ Q_SIGNALS:
 
 private:
     QPointer<Updater> m_updater;
+    AppActivation *m_activation = nullptr;
     CheckForUpdatesViewModel m_checkModel;
     bool m_automaticallyChecks = false;
     bool m_automaticallyDownloads = false;

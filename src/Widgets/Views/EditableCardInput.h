@@ -16,11 +16,32 @@ public:
 
     const QJsonObject &card() const { return m_card; }
 
-    // `live` is the payload the card shows now. The payload that arrived is in `payload()`.
-    Arrival take(const QJsonObject &card, const std::optional<Payload> &live)
+    // Takes `card` as the owner's new `card`; `cardChanged` runs when it differs from the one
+    // held. `live` is the payload the card shows now. The arrival when the card is to show the
+    // payload that arrived (in `payload()`): the first, or a replacement, which moves the
+    // generation on. Nothing when the card shows what it showed.
+    template<typename Changed>
+    std::optional<Arrival> arrive(const QJsonObject &card, const std::optional<Payload> &live,
+                                  Changed cardChanged)
     {
         if (card == m_card)
-            return Arrival::Ignored;
+            return std::nullopt;
+        const Arrival arrival = take(card, live);
+        cardChanged();
+        if (arrival == Arrival::Ignored || arrival == Arrival::Echo)
+            return std::nullopt;
+        if (arrival == Arrival::Replacement)
+            ++m_generation;
+        return arrival;
+    }
+
+    const Payload &payload() const { return *m_input; }
+    // Moves on with every replacement of the card: what was fetched for an older one is dropped.
+    quint64 generation() const { return m_generation; }
+
+private:
+    Arrival take(const QJsonObject &card, const std::optional<Payload> &live)
+    {
         m_card = card;
         const std::optional<WidgetCardModel> model = WidgetCardModel::fromJson(card);
         const Payload *payload = model ? model->template as<Payload>() : nullptr;
@@ -33,11 +54,9 @@ public:
         return live == *payload ? Arrival::Echo : Arrival::Replacement;
     }
 
-    const Payload &payload() const { return *m_input; }
-
-private:
     QJsonObject m_card;
     std::optional<Payload> m_input;
+    quint64 m_generation = 0;
 };
 
 // The side whose field has the keyboard focus after `side` gained or lost it; -1 for none.

@@ -14,15 +14,8 @@ EquityCardController::EquityCardController(QObject *parent)
 
 void EquityCardController::setCard(const QJsonObject &card)
 {
-    if (card == m_input.card())
+    if (!m_input.arrive(card, m_live, [this] { Q_EMIT inputChanged(); }))
         return;
-    using Arrival = EditableCardInput<EquityPayload>::Arrival;
-    const Arrival arrival = m_input.take(card, m_live);
-    Q_EMIT inputChanged();
-    if (arrival == Arrival::Ignored || arrival == Arrival::Echo)
-        return;
-    if (arrival == Arrival::Replacement)
-        ++m_generation;
     m_live = m_input.payload();
     m_period = WidgetCardTexts::periodNamed(m_live->period);
     Q_EMIT liveChanged();
@@ -98,12 +91,12 @@ QCoro::Task<> EquityCardController::refetch(EquityChartPeriod next)
         setLoading(false);
         co_return;
     }
-    const quint64 generation = m_generation;
+    const quint64 generation = m_input.generation();
     QPointer<EquityCardController> self(this);
     WidgetResult<EquityPayload> result = co_await provider->fetch(m_live->symbol, next, {});
     if (!self)
         co_return;
-    if (result && generation == m_generation) {
+    if (result && generation == m_input.generation()) {
         m_live = std::move(result).value();
         m_period = next;
         Q_EMIT liveChanged();

@@ -80,6 +80,4 @@ private:
     std::optional<EquityPayload> m_live;
     EquityChartPeriod m_period = EquityChartPeriod::OneMonth;
     bool m_loading = false;
-    // moves on with every replacement of the card; a refetch of an older one is dropped
-    quint64 m_generation = 0;
 };

@@ -23,21 +23,17 @@ FxCardController::FxCardController(QObject *parent)
 
 void FxCardController::setCard(const QJsonObject &card)
 {
-    if (card == m_input.card())
-        return;
     using Arrival = EditableCardInput<FxPayload>::Arrival;
-    const Arrival arrival = m_input.take(card, m_live);
-    Q_EMIT inputChanged();
-    if (arrival == Arrival::Ignored || arrival == Arrival::Echo)
+    const std::optional<Arrival> arrival
+        = m_input.arrive(card, m_live, [this] { Q_EMIT inputChanged(); });
+    if (!arrival)
         return;
-    if (arrival == Arrival::Replacement)
-        ++m_generation;
     const FxPayload &payload = m_input.payload();
     m_live = payload;
     Q_EMIT liveChanged();
     setPair(payload.base, payload.quote);
     // a field being typed in keeps its text
-    if (arrival == Arrival::First || m_focusedSide == NoSide)
+    if (*arrival == Arrival::First || m_focusedSide == NoSide)
         syncTexts(payload, true);
 }
 
@@ -172,7 +168,7 @@ QCoro::Task<> FxCardController::refetchPair()
     FxProvider *provider = WidgetCardServices::fx();
     const double amount = CardAmounts::parseFxAmount(m_baseText)
                               .value_or(m_live->amount.value_or(DefaultAmount));
-    const quint64 generation = m_generation;
+    const quint64 generation = m_input.generation();
     QPointer<FxCardController> self(this);
     std::optional<FxPayload> fetched;
     if (provider) {
@@ -182,7 +178,7 @@ QCoro::Task<> FxCardController::refetchPair()
         if (result)
             fetched = std::move(result).value();
     }
-    if (generation != m_generation) {
+    if (generation != m_input.generation()) {
         // the card was replaced meanwhile: its own pair stands
         setLoading(false);
         co_return;

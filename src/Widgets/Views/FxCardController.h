@@ -94,5 +94,4 @@ private:
     QString m_quote;
     bool m_loading = false;
     int m_focusedSide = NoSide;
-    quint64 m_generation = 0;
 };

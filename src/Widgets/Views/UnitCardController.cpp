@@ -12,18 +12,16 @@ UnitCardController::UnitCardController(QObject *parent)
 
 void UnitCardController::setCard(const QJsonObject &card)
 {
-    if (card == m_input.card())
-        return;
     using Arrival = EditableCardInput<UnitPayload>::Arrival;
-    const Arrival arrival = m_input.take(card, m_live);
-    Q_EMIT inputChanged();
-    if (arrival == Arrival::Ignored || arrival == Arrival::Echo)
+    const std::optional<Arrival> arrival
+        = m_input.arrive(card, m_live, [this] { Q_EMIT inputChanged(); });
+    if (!arrival)
         return;
     const UnitPayload &payload = m_input.payload();
     m_live = payload;
     Q_EMIT liveChanged();
     // a field being typed in keeps its text
-    if (arrival == Arrival::First || m_focusedSide == NoSide) {
+    if (*arrival == Arrival::First || m_focusedSide == NoSide) {
         m_fromText = UnitPayload::format(payload.value);
         m_toText = UnitPayload::format(payload.result);
         Q_EMIT textsChanged();

@@ -3,7 +3,10 @@
 #include "FakeClock.h"
 #include "Platform/Files/JsonCoding.h"
 
+#include "../AgentTestSupport.h"
+
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -105,6 +108,42 @@ private Q_SLOTS:
         model.chooseProject(idOf(draft.proposals()[1]), JsonCoding::uuidString(home.id));
         QCOMPARE(draft.proposals()[1].projectId, home.id);
         QCOMPARE(chosen(1), QStringList {u"Home"_qs});
+    }
+
+    // The chips are the unarchived projects of the store the model is handed, whatever other
+    // store the process holds.
+    void chipsComeFromTheHandedStore()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"store.json"_qs);
+        const AgentProject garden = project(u"Garden"_qs, 0);
+        AgentProject shed = project(u"Shed"_qs, 1);
+        shed.archived = true;
+        AgentTest::writeStoreFile(path, {garden, shed});
+        TaskStore tasks(path);
+        ProposalDraftStore draft;
+        draft.setProposals({proposal(u"Water the roses"_qs, garden.id)});
+        ProposalConfirmModel model(&draft, &tasks);
+        model.loadProjects();
+
+        QStringList offered, chosen;
+        for (const QVariant &chip : at(model, 0, ProposalConfirmModel::ProjectChipsRole).toList()) {
+            const QVariantMap map = chip.toMap();
+            offered.append(map[u"name"_qs].toString());
+            if (map[u"chosen"_qs].toBool())
+                chosen.append(map[u"name"_qs].toString());
+        }
+        QStringList expected;
+        for (const AgentProject &p : tasks.listProjects(false))
+            expected.append(p.name);
+        QCOMPARE(offered, expected);
+        QVERIFY(offered.contains(u"Garden"_qs) && !offered.contains(u"Shed"_qs));
+        QCOMPARE(chosen, QStringList {u"Garden"_qs});
+
+        // without a store the cards offer no project
+        ProposalConfirmModel bare(&draft);
+        bare.loadProjects();
+        QVERIFY(at(bare, 0, ProposalConfirmModel::ProjectChipsRole).toList().isEmpty());
     }
 
     void dueTextFollowsTheLocale()

@@ -37,6 +37,7 @@ class TestProposalConfirmView : public QObject
             Rectangle {
                 id: root
                 required property ProposalDraftStore draft
+                required property TaskStore tasks
                 property alias statusText: sheet.statusText
                 property alias errorText: sheet.errorText
                 property int confirmed: 0
@@ -45,6 +46,7 @@ class TestProposalConfirmView : public QObject
                 ProposalConfirmView {
                     id: sheet
                     draft: root.draft
+                    tasks: root.tasks
                     x: 20; y: 20
                     width: root.width - 40
                     height: root.height - 40
@@ -55,7 +57,8 @@ class TestProposalConfirmView : public QObject
                           QUrl());
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QObject *created = component.createWithInitialProperties(
-            {{u"draft"_qs, QVariant::fromValue(&m_agent->draft)}});
+            {{u"draft"_qs, QVariant::fromValue(&m_agent->draft)},
+             {u"tasks"_qs, QVariant::fromValue(m_agent->store.get())}});
         m_view = qobject_cast<QQuickItem *>(created);
         QVERIFY2(m_view, qPrintable(component.errorString()));
         m_window = std::make_unique<QQuickWindow>();
@@ -97,18 +100,13 @@ class TestProposalConfirmView : public QObject
 private Q_SLOTS:
     void initTestCase() { brimletImportQmlPlugins(); }
 
-    void init()
-    {
-        m_agent = std::make_unique<AgentTest::Fixture>();
-        TaskStore::setShared(m_agent->store.get());
-    }
+    void init() { m_agent = std::make_unique<AgentTest::Fixture>(); }
 
     void cleanup()
     {
         m_window.reset();
         m_engine.reset();
         m_view = nullptr;
-        TaskStore::setShared(nullptr);
         m_agent.reset();
     }
 

@@ -83,7 +83,7 @@ void TestClaudeBridge::init()
     MiniAppDefaultSeed::setSearchRootsForTesting(QStringList {}); // no examples
     m_nav = FakeIslandNavigation();
     m_nav.screen = IslandState::Listening;
-    m_host = std::make_unique<MiniAppHost>(m_nav, nullptr);
+    m_host = std::make_unique<MiniAppHost>(m_nav, IslandTest::miniAppServices(), nullptr);
     m_bridge = std::make_unique<ClaudeBridge>(*m_host);
     QSignalSpy ready(m_bridge.get(), &ClaudeBridge::readyChanged);
     m_bridge->startIfNeeded();

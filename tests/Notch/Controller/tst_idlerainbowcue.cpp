@@ -46,7 +46,7 @@ void TestIdleRainbowCue::readyCueWaitsForCollapseAndResizesThePill()
 {
     FakeIslandNavigation island;
     island.collapsing = true;
-    IdleRainbowCue cue(island);
+    IdleRainbowCue cue(island, m_motion);
     cue.playIdleRainbowCue(Mode::UntilOpenOrRecallTimeout, 80ms);
 
     m_clock->advance(200ms); // the collapse still runs: nothing shows
@@ -100,7 +100,7 @@ void TestIdleRainbowCue::cueShowsOnlyOnADrawnClosedIsland()
         island.presented = IslandState::Answering;
     }
     island.closedIslandShown = closedIslandShown;
-    IdleRainbowCue cue(island);
+    IdleRainbowCue cue(island, m_motion);
     QSignalSpy intensity(&cue, &IdleRainbowCue::launchFlashIntensityChanged);
     QSignalSpy phase(&cue, &IdleRainbowCue::launchFlashPhaseChanged);
     cue.playLaunchFlashOnce();
@@ -125,7 +125,7 @@ void TestIdleRainbowCue::cueShowsOnlyOnADrawnClosedIsland()
 void TestIdleRainbowCue::launchFlashFollowsTheSettingAsItStarts()
 {
     FakeIslandNavigation island;
-    IdleRainbowCue cue(island);
+    IdleRainbowCue cue(island, m_motion);
     cue.playLaunchFlashOnce();
     m_motion.setReduceMotion(true);
     m_clock->advance(5s);

@@ -8,13 +8,16 @@
 #include "IslandTestSupport.h"
 #include "LLM/LLMProvider.h"
 #include "MiniApps/Activities/MiniAppActivityStore.h"
+#include "MiniApps/MiniAppNotifications.h"
 #include "MiniApps/MiniAppOrderStore.h"
 #include "MiniApps/MiniAppPinStore.h"
 #include "MiniApps/MiniAppStorage.h"
+#include "MiniApps/MiniAppWebRuntime.h"
 #include "MiniApps/Packages/MiniAppDefaultSeed.h"
 #include "MiniApps/Packages/MiniAppStore.h"
 #include "Notch/Controller/MiniAppHost.h"
 #include "Platform/Desktop/UrlOpener.h"
+#include "Platform/Files/Defaults.h"
 #include "RecordingWebViewKeeper.h"
 #include "Storage/AppPaths.h"
 
@@ -86,6 +89,7 @@ private Q_SLOTS:
     void examplesLeftForLaterComeBeforeTheAppsAreListed_data();
     void examplesLeftForLaterComeBeforeTheAppsAreListed();
     void pinsKeepTheirOrderAndTheirLimit();
+    void pinsAndActivitiesGoToTheStoresHandedIn();
     void openingStartsAfreshUnlessTheViewIsParked();
     void resizeIsClampedAndLocks_data();
     void resizeIsClampedAndLocks();
@@ -151,7 +155,11 @@ void TestMiniAppHost::install(const QString &id, const QString &name)
 
 std::unique_ptr<MiniAppHost> TestMiniAppHost::makeHost(LLMProvider *provider)
 {
-    return std::make_unique<MiniAppHost>(m_nav, provider);
+    return std::make_unique<MiniAppHost>(
+        m_nav,
+        MiniAppHostServices {pins(), activities(), MiniAppWebRuntime::shared(),
+                             MiniAppNotifications::shared(), m_opener},
+        provider);
 }
 
 void TestMiniAppHost::listsTheInstalledAppsWithTheExamplesFirstInstalled()
@@ -254,6 +262,36 @@ void TestMiniAppHost::pinsKeepTheirOrderAndTheirLimit()
     QCOMPARE(host->pinnedHomeMiniApps().size(), 3);
     host->reloadMiniApps();
     QVERIFY(!pins().isPinned(QStringLiteral("app.gone")));
+}
+
+// A host made over stores of its own reads and writes those, and leaves the program's alone.
+void TestMiniAppHost::pinsAndActivitiesGoToTheStoresHandedIn()
+{
+    install(QStringLiteral("app.a"), QStringLiteral("A"));
+    Defaults defaults(m_packages->filePath(QStringLiteral("own-defaults.json")));
+    MiniAppPinStore ownPins(defaults);
+    MiniAppActivityStore ownActivities;
+    MiniAppHost host(m_nav,
+                     {ownPins, ownActivities, MiniAppWebRuntime::shared(),
+                      MiniAppNotifications::shared(), m_opener},
+                     nullptr);
+    QCOMPARE(host.activityStore(), &ownActivities);
+
+    host.toggleMiniAppHomePin(QStringLiteral("app.a"));
+    QVERIFY(ownPins.isPinned(QStringLiteral("app.a")));
+    QVERIFY(!pins().isPinned(QStringLiteral("app.a")));
+    QCOMPARE(idsOf(host.pinnedHomeMiniApps()), QStringList {QStringLiteral("app.a")});
+
+    host.ravloSetActivity(QStringLiteral("app.a"), QStringLiteral("tea"), QStringLiteral("Tea"),
+                          std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                          MiniAppActivity::Kind::Session, false);
+    QCOMPARE(ownActivities.activities().size(), 1);
+    QVERIFY(activities().activities().isEmpty());
+    QCOMPARE(host.homeStripActivityCount(), 1);
+
+    host.uninstallMiniApp(QStringLiteral("app.a"));
+    QVERIFY(ownPins.pinnedIds().isEmpty());
+    QVERIFY(ownActivities.activities().isEmpty());
 }
 
 void TestMiniAppHost::openingStartsAfreshUnlessTheViewIsParked()

@@ -50,17 +50,13 @@ private Q_SLOTS:
         Defaults::setShared(m_defaults.get());
         m_keyring = FakeSecretStore();
         m_keys = std::make_unique<KeychainStore>(&m_keyring, folder());
-        KeychainStore::setShared(m_keys.get());
         m_opener.opened.clear();
-        UrlOpener::setShared(&m_opener);
-        m_pane = std::make_unique<ClaudeSettingsPaneModel>();
+        m_pane = std::make_unique<ClaudeSettingsPaneModel>(m_keys.get(), &m_opener);
     }
 
     void cleanup()
     {
         m_pane.reset();
-        UrlOpener::setShared(nullptr);
-        KeychainStore::setShared(nullptr);
         Defaults::setShared(nullptr);
     }
 

@@ -21,8 +21,6 @@ namespace {
 class RecordingShell : public ApplicationShell
 {
 public:
-    RecordingShell() { setShared(this); }
-    ~RecordingShell() override { setShared(nullptr); }
     NotchWindowController *controller() const override { return nullptr; }
     void presentOnboarding() override { ++onboardingShown; }
     int onboardingShown = 0;
@@ -56,9 +54,10 @@ private:
 
     QString historyFolder() const { return m_dir->filePath(QStringLiteral("data")); }
     QString historyFile() const { return historyFolder() + QStringLiteral("/history.json"); }
-    std::unique_ptr<GeneralSettingsPaneModel> makePane()
+    std::unique_ptr<GeneralSettingsPaneModel> makePane(ApplicationShell *shell = nullptr)
     {
-        return std::make_unique<GeneralSettingsPaneModel>(m_hotkey.get(), historyFile());
+        return std::make_unique<GeneralSettingsPaneModel>(
+            GeneralSettingsPaneModel::Services {m_hotkey.get(), shell, &m_opener, historyFile()});
     }
     qsizetype storedEntries() const { return HistoryStore(historyFile()).entries().size(); }
 
@@ -73,12 +72,10 @@ private Q_SLOTS:
         m_backend = backend.get();
         m_hotkey = std::make_unique<GlobalHotkey>(std::move(backend));
         m_opener.opened.clear();
-        UrlOpener::setShared(&m_opener);
     }
 
     void cleanup()
     {
-        UrlOpener::setShared(nullptr);
         m_hotkey.reset();
         Defaults::setShared(nullptr);
     }
@@ -193,6 +190,7 @@ private Q_SLOTS:
         QVERIFY(!m_defaults->boolValue(SettingsKeys::OnboardingCompleted, true));
 
         RecordingShell shell;
+        pane = makePane(&shell);
         m_defaults->setValue(SettingsKeys::OnboardingCompleted, true);
         pane->replayOnboarding();
         QCOMPARE(shell.onboardingShown, 1);
