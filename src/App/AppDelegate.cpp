@@ -41,6 +41,8 @@
 #include "Storage/KeychainStore.h"
 #include "Updates/AppUpdater.h"
 #include "Widgets/Payloads/WidgetEndpoints.h"
+#include "Widgets/WidgetHTTP.h"
+#include "Widgets/WidgetMediaCache.h"
 #include "Widgets/Providers/DefaultWidgetProviders.h"
 #include "Widgets/Views/WidgetCardServices.h"
 
@@ -91,6 +93,7 @@ AppDelegate::~AppDelegate()
     stopMiniApps();
     WidgetCardServices::setEquity(nullptr);
     WidgetCardServices::setFx(nullptr);
+    WidgetCardServices::setMedia({});
 }
 
 bool AppDelegate::developerModeRequested()
@@ -175,6 +178,7 @@ void AppDelegate::applicationDidFinishLaunching()
     WidgetProviders cardProviders = DefaultWidgetProviders::make(WidgetEndpoints::shared());
     WidgetCardServices::setEquity(std::move(cardProviders.equity));
     WidgetCardServices::setFx(std::move(cardProviders.fx));
+    WidgetCardServices::setMedia({&WidgetMediaCache::shared(), &WidgetHTTP::shared()});
     StartupProbe::mark("cards");
     m_controller = std::make_unique<NotchWindowController>(vm);
     StartupProbe::mark("island-window");

@@ -1,5 +1,6 @@
 #include "WidgetCachedImageItem.h"
 
+#include "WidgetCardServices.h"
 #include "Widgets/WidgetHTTP.h"
 #include "Widgets/WidgetMediaCache.h"
 
@@ -92,13 +93,17 @@ void WidgetCachedImageItem::restart()
 QCoro::Task<> WidgetCachedImageItem::load(QUrl url, quint64 run, CancelToken cancel)
 {
     QPointer<WidgetCachedImageItem> self(this);
-    WidgetMediaCache &cache = WidgetMediaCache::shared();
-    std::optional<QByteArray> bytes = co_await cache.data(url);
+    const WidgetCardServices::Media media = WidgetCardServices::media();
+    if (!media.cache || !media.http) {
+        finish(run, Failed);
+        co_return;
+    }
+    std::optional<QByteArray> bytes = co_await media.cache->data(url);
     if (!self || run != m_run)
         co_return;
     const bool fromCache = bytes.has_value();
     if (!bytes) {
-        WidgetResult<QByteArray> fetched = co_await WidgetHTTP::shared().fetch(url, cancel);
+        WidgetResult<QByteArray> fetched = co_await media.http->fetch(url, cancel);
         if (!self || run != m_run)
             co_return;
         if (!fetched) {
@@ -117,7 +122,7 @@ QCoro::Task<> WidgetCachedImageItem::load(QUrl url, quint64 run, CancelToken can
     }
     // only bytes that really are a picture are worth keeping
     if (!fromCache)
-        WidgetMediaCache::shared().store(data, url);
+        media.cache->store(data, url);
     finish(run, Loaded, std::move(image));
 }
 

@@ -14,6 +14,12 @@ std::unique_ptr<FxProvider> &fxProvider()
     return provider;
 }
 
+WidgetCardServices::Media &installedMedia()
+{
+    static WidgetCardServices::Media media;
+    return media;
+}
+
 } // namespace
 
 EquityProvider *WidgetCardServices::equity()
@@ -34,4 +40,14 @@ void WidgetCardServices::setEquity(std::unique_ptr<EquityProvider> provider)
 void WidgetCardServices::setFx(std::unique_ptr<FxProvider> provider)
 {
     fxProvider() = std::move(provider);
+}
+
+WidgetCardServices::Media WidgetCardServices::media()
+{
+    return installedMedia();
+}
+
+void WidgetCardServices::setMedia(Media media)
+{
+    installedMedia() = media;
 }

@@ -4,8 +4,10 @@
 // local web server; and the dispatcher's hand-back of an edited card.
 
 #include "Widgets/Views/WidgetCachedImageItem.h"
+#include "Widgets/Views/WidgetCardServices.h"
 
 #include "Widgets/Payloads/WidgetCardModel.h"
+#include "Widgets/WidgetHTTP.h"
 #include "Widgets/WidgetMediaCache.h"
 
 #include "AwaitTask.h"
@@ -271,6 +273,7 @@ class TestCardViews : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
 
     void rendersCard_data();
     void rendersCard();
@@ -288,6 +291,7 @@ private Q_SLOTS:
 private:
     FixtureHttpServer m_server;
     QJsonObject m_cards;
+    std::unique_ptr<WidgetMediaCache> m_media;
 };
 
 void TestCardViews::initTestCase()
@@ -301,7 +305,14 @@ void TestCardViews::initTestCase()
 
 void TestCardViews::init()
 {
-    WidgetMediaCache::setShared(std::make_unique<WidgetMediaCache>());
+    m_media = std::make_unique<WidgetMediaCache>();
+    WidgetCardServices::setMedia({m_media.get(), &WidgetHTTP::shared()});
+}
+
+void TestCardViews::cleanup()
+{
+    WidgetCardServices::setMedia({});
+    m_media.reset();
 }
 
 // Each card as the island shows it from history (there when the view is made) and as an answer
@@ -415,7 +426,7 @@ void TestCardViews::cachedImageLoads()
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
-        WidgetMediaCache::shared().store(bytes, url);
+        m_media->store(bytes, url);
     }
     const qsizetype before = m_server.requests().size();
 
@@ -432,7 +443,7 @@ void TestCardViews::cachedImageLoads()
     QCOMPARE(m_server.requests().size() - before, requests);
     QCOMPARE(item->image().isNull(), status != WidgetCachedImageItem::Loaded);
     if (!url.isEmpty())
-        QCOMPARE(awaitTask(WidgetMediaCache::shared().data(url)).has_value(), cachedAfter);
+        QCOMPARE(awaitTask(m_media->data(url)).has_value(), cachedAfter);
 }
 
 void TestCardViews::cachedImageFollowsUrl()
