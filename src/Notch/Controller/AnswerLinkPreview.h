@@ -14,7 +14,6 @@
 #include <optional>
 
 class AskPipeline;
-class IslandNavigation;
 
 // The answer thumbnail's side of the island: when to look the page's preview image up, which
 // asynchronous step may still publish, and the published LinkPreviewState.
@@ -46,8 +45,7 @@ public:
     static constexpr std::chrono::milliseconds metaWait {700};
 
     // The page is the one of the pipeline's answer and sources.
-    AnswerLinkPreview(IslandNavigation &navigation, const AskPipeline &pipeline,
-                      QObject *parent = nullptr);
+    explicit AnswerLinkPreview(const AskPipeline &pipeline, QObject *parent = nullptr);
     ~AnswerLinkPreview() override;
 
     const LinkPreviewState &state() const { return m_state; }
@@ -92,7 +90,6 @@ private:
     QCoro::Task<> loadImage(QUrl image, QUrl page, QUuid generation, CancelToken token);
     QCoro::Task<> refreshTask(QUuid generation);
 
-    IslandNavigation &m_navigation;
     const AskPipeline &m_pipeline;
     LinkPreviewState m_state;
     QUuid m_generation = QUuid::createUuid();
