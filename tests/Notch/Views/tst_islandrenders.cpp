@@ -382,7 +382,9 @@ QString TestIslandRenders::outOfSight(QQuickItem *item, QQuickItem *screen)
     const QRectF shown = screen->mapRectToScene(QRectF(0, 0, screen->width(), screen->height()))
         & QRectF(0, 0, m_window->width(), m_window->height());
     const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    if (rect.top() >= shown.top() && rect.bottom() <= shown.bottom())
+    // the island's springs come to rest within a hundredth of a point of their target
+    constexpr double rest = 0.01;
+    if (rect.top() >= shown.top() - rest && rect.bottom() <= shown.bottom() + rest)
         return {};
     return u"%1..%2 outside %3..%4"_qs.arg(rect.top())
         .arg(rect.bottom())
