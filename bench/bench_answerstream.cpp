@@ -242,14 +242,16 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         // the stream's end: the step that ends it, the history write, the copy button taking its
         // room and the answer laid out again at the new width
         QObject::connect(&vm, &NotchViewModel::chromeChanged, &probe, [&] {
-            if (!vm.isStreaming() && vm.answer().size() == answer.size() && streamSeconds == 0) {
+            if (!vm.askPipeline()->isStreaming()
+                && vm.askPipeline()->answer().size() == answer.size() && streamSeconds == 0) {
                 streamSeconds = double(streaming.nsecsElapsed()) / 1e9;
                 probe.markEnd();
             }
         });
         QEventLoop loop;
         QObject::connect(&vm, &NotchViewModel::chromeChanged, &loop, [&] {
-            if (!vm.isStreaming() && vm.answer().size() == answer.size())
+            if (!vm.askPipeline()->isStreaming()
+                && vm.askPipeline()->answer().size() == answer.size())
                 loop.quit();
         });
         QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
@@ -257,16 +259,16 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
         // that it thinks) is reported on its own.
         bool streamStarted = false;
         QObject::connect(&vm, &NotchViewModel::chromeChanged, &probe, [&] {
-            if (!streamStarted && !vm.answer().isEmpty()) {
+            if (!streamStarted && !vm.askPipeline()->answer().isEmpty()) {
                 streamStarted = true;
                 probe.start(Frame120HzMs);
             }
         });
         streaming.start();
-        vm.ask(QStringLiteral("Tell me everything about Stockholm."));
+        vm.askPipeline()->ask(QStringLiteral("Tell me everything about Stockholm."));
         const double askStepMs = double(streaming.nsecsElapsed()) / 1e6;
         loop.exec();
-        if (vm.answer() != answer) {
+        if (vm.askPipeline()->answer() != answer) {
             state.SkipWithError("the answer did not arrive whole");
             break;
         }
@@ -425,7 +427,7 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
             // asked in a turn of the event loop, as a key press asks
             const QString asked = QStringLiteral("Tell me about Stockholm, question %1.")
                                       .arg(question + 1);
-            QTimer::singleShot(0, &vm, [&vm, asked] { vm.ask(asked); });
+            QTimer::singleShot(0, &vm, [&vm, asked] { vm.askPipeline()->ask(asked); });
             probe.start(Frame120HzMs);
             shown.exec();
             probe.stop();
@@ -440,11 +442,11 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
                                shownMs});
             QEventLoop ended;
             QObject::connect(&vm, &NotchViewModel::chromeChanged, &ended, [&] {
-                if (!vm.isStreaming())
+                if (!vm.askPipeline()->isStreaming())
                     ended.quit();
             });
             QTimer::singleShot(10'000, &ended, &QEventLoop::quit);
-            if (vm.isStreaming())
+            if (vm.askPipeline()->isStreaming())
                 ended.exec();
             runEventsFor(300);
         }

@@ -172,7 +172,7 @@ void AppDelegate::applicationDidFinishLaunching()
     StartupProbe::mark("island-model");
     m_widgetTools
         = std::make_unique<WidgetAskTools>(DefaultWidgetProviders::make(WidgetEndpoints::shared()));
-    vm->setWidgetTools(m_widgetTools.get());
+    vm->askPipeline()->setWidgetTools(m_widgetTools.get());
     // The equity and FX cards fetch a new period or pair through providers of their own, which
     // share the widget caches with the ask's.
     WidgetProviders cardProviders = DefaultWidgetProviders::make(WidgetEndpoints::shared());
@@ -256,7 +256,7 @@ void AppDelegate::startServices()
         center->start();
     MiniAppMediaRemote::shared().configureIfNeeded();
     if (m_controller) {
-        m_controller->vm()->startClaudeBridgeIfNeeded();
+        m_controller->vm()->claudeBridge()->startIfNeeded();
         ReminderScheduler::shared().start();
     }
     StartupProbe::mark("services");
@@ -347,7 +347,7 @@ void AppDelegate::applicationWillTerminate()
 {
     stopMiniApps();
     if (m_controller)
-        m_controller->vm()->stopClaudeBridge();
+        m_controller->vm()->claudeBridge()->stop();
 }
 
 void AppDelegate::presentOnboarding()

@@ -44,7 +44,7 @@ AskAgentHandoff *PersonalAgentRuntime::handoff() const
 
 void PersonalAgentRuntime::attach(NotchViewModel *island)
 {
-    island->setAgentHandoff(m_handoff.get());
+    island->askPipeline()->setAgentHandoff(m_handoff.get());
     connect(&ReminderScheduler::shared(), &ReminderScheduler::storeChangedByResponse,
             island->agentIslands(), &AgentIslands::reload);
 }

@@ -187,8 +187,7 @@ void NotchWindowController::screensChanged()
         || std::abs(geometry.width - current.width) > geometryTolerance
         || std::abs(geometry.height - current.height) > geometryTolerance;
     if (changed) {
-        m_vm->setGeometry(geometry);
-        m_vm->relayout(false);
+        m_vm->setGeometry(geometry); // the island fits the new screen at once
         placePanel(geometry.screenFrame);
         syncChrome(false);
         return;

@@ -85,8 +85,8 @@ class TestAgentHandoff : public QObject
 
     void askAndWait(const QString &utterance)
     {
-        m_vm->ask(utterance);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
+        m_vm->askPipeline()->ask(utterance);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->askPipeline()->isStreaming(), 10000);
     }
 
     QUuid project(const QString &name) const
@@ -121,8 +121,8 @@ private Q_SLOTS:
             IslandTest::islandServices({*m_store, *m_draft, *m_reminders, m_notifications}),
             m_provider.get(), nullptr);
         m_widgetTools = std::make_unique<WidgetAskTools>(WidgetProviders {});
-        m_vm->setWidgetTools(m_widgetTools.get());
-        m_vm->setAgentHandoff(m_handoff.get());
+        m_vm->askPipeline()->setWidgetTools(m_widgetTools.get());
+        m_vm->askPipeline()->setAgentHandoff(m_handoff.get());
         m_vm->open();
     }
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         const QStringList offered = m_server->request(0).toolNames();
         QVERIFY2(offered.contains(offeredTool), qPrintable(offered.join(u' ')));
         QCOMPARE(offered.contains(u"propose_tasks"_qs), offeredTool != WidgetTool);
-        QCOMPARE(m_vm->answer(), u"Hello."_qs);
+        QCOMPARE(m_vm->askPipeline()->answer(), u"Hello."_qs);
         QCOMPARE(m_vm->state(), IslandState::Answering);
     }
 
@@ -185,18 +185,18 @@ private Q_SLOTS:
 
         askAndWait(u"купить молоко завтра в 10"_qs);
         QCOMPARE(m_vm->state(), IslandState::Proposals);
-        QCOMPARE(m_vm->input(), QString());
+        QCOMPARE(m_vm->askDraft()->text(), QString());
         QCOMPARE(m_server->requestCount(), 1); // drafting ends the model's work
         QCOMPARE(m_draft->proposals().size(), 1);
         const TaskProposal drafted = m_draft->proposals().first();
         QCOMPARE(drafted.title, u"Купить молоко"_qs);
         QCOMPARE(drafted.dueAt, local(u"2026-03-03T10:00:00"_qs));
         QCOMPARE(drafted.projectId, project(u"Shopping"_qs));
-        QVERIFY(m_vm->entries().isEmpty());
+        QVERIFY(m_vm->answerActions()->entries().isEmpty());
 
         askAndWait(u"ok"_qs);
         QCOMPARE(m_vm->state(), IslandState::Tasks);
-        QCOMPARE(m_vm->input(), QString());
+        QCOMPARE(m_vm->askDraft()->text(), QString());
         QVERIFY(m_draft->proposals().isEmpty());
         // what store.json holds, read afresh
         const QList<AgentTask> saved = TaskStore(storePath()).listTasks();
@@ -211,15 +211,15 @@ private Q_SLOTS:
 
         askAndWait(u"готово"_qs);
         QCOMPARE(m_vm->state(), IslandState::Answering);
-        QCOMPARE(m_vm->answer(), u"Marked done: Купить молоко"_qs);
+        QCOMPARE(m_vm->askPipeline()->answer(), u"Marked done: Купить молоко"_qs);
         QCOMPARE(TaskStore(storePath()).listTasks().first().status, AgentTaskStatus::Done);
-        QCOMPARE(m_vm->messages(),
+        QCOMPARE(m_vm->askPipeline()->messages(),
                  (QList<ChatMessage> {ChatMessage::user(u"готово"_qs),
                                       ChatMessage::assistant(u"Marked done: Купить молоко"_qs)}));
         const QList<HistoryEntry> history = HistoryStore().entries();
         QCOMPARE(history.size(), 1);
         QCOMPARE(history.first().question, u"готово"_qs);
-        QCOMPARE(history.first().sessionId, m_vm->askSessionId());
+        QCOMPARE(history.first().sessionId, m_vm->askPipeline()->askSessionId());
         QVERIFY(history.first().sources.isEmpty() && !history.first().widget);
         QCOMPARE(m_server->requestCount(), 1); // confirming and completing are local
     }
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY2(items.contains(u"Позвонить маме"_qs), qPrintable(items));
         QVERIFY2(!items.contains(u"Вынести мусор"_qs), qPrintable(items));
         QCOMPARE(m_vm->state(), IslandState::Answering);
-        QCOMPARE(m_vm->answer(), answer);
+        QCOMPARE(m_vm->askPipeline()->answer(), answer);
         QCOMPARE(HistoryStore().entries().size(), 1);
     }
 
@@ -274,11 +274,11 @@ private Q_SLOTS:
         askAndWait(u"купить молоко завтра в 10"_qs);
 
         QCOMPARE(m_vm->state(), IslandState::Listening);
-        QVERIFY2(m_vm->errorText().contains(u"Bad request from the test"_qs),
-                 qPrintable(m_vm->errorText()));
-        QCOMPARE(m_vm->input(), u"купить молоко завтра в 10"_qs);
-        QVERIFY(m_vm->entries().isEmpty());
-        QVERIFY(m_vm->messages().isEmpty());
+        QVERIFY2(m_vm->askPipeline()->errorText().contains(u"Bad request from the test"_qs),
+                 qPrintable(m_vm->askPipeline()->errorText()));
+        QCOMPARE(m_vm->askDraft()->text(), u"купить молоко завтра в 10"_qs);
+        QVERIFY(m_vm->answerActions()->entries().isEmpty());
+        QVERIFY(m_vm->askPipeline()->messages().isEmpty());
         QVERIFY(TaskStore(storePath()).listTasks().isEmpty());
     }
 
@@ -304,12 +304,12 @@ private Q_SLOTS:
                               .finish(u"tool_use"_qs));
         m_server->enqueue(FakeTurn::reply(u"Сегодня ничего."_qs));
 
-        m_vm->ask(u"купить молоко завтра в 10"_qs);
+        m_vm->askPipeline()->ask(u"купить молоко завтра в 10"_qs);
         QVERIFY(m_server->waitForRequests(1));
         if (newerQuestion)
             askAndWait(u"что у меня сегодня?"_qs);
         else
-            m_vm->cancel();
+            m_vm->askPipeline()->cancel();
         QTest::qWait(2500); // the slow reply has long come and gone
 
         QVERIFY(m_draft->proposals().isEmpty());
@@ -317,8 +317,8 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestCount(), newerQuestion ? 2 : 1);
         QCOMPARE(m_vm->state(), newerQuestion ? IslandState::Answering : IslandState::Listening);
         if (newerQuestion)
-            QCOMPARE(m_vm->answer(), u"Сегодня ничего."_qs);
-        QVERIFY(!m_vm->isStreaming());
+            QCOMPARE(m_vm->askPipeline()->answer(), u"Сегодня ничего."_qs);
+        QVERIFY(!m_vm->askPipeline()->isStreaming());
     }
 
     // "Confirm all": "Saving…" while the agent saves the draft, then the tasks screen.
@@ -330,14 +330,14 @@ private Q_SLOTS:
         QCOMPARE(m_vm->state(), IslandState::Proposals);
         m_reminders->yieldBeforeArming = true;
 
-        m_vm->confirmProposals();
-        QCOMPARE(m_vm->statusText(), u"Saving…"_qs);
-        QVERIFY(m_vm->isStreaming());
+        m_vm->askPipeline()->confirmProposals();
+        QCOMPARE(m_vm->askPipeline()->statusText(), u"Saving…"_qs);
+        QVERIFY(m_vm->askPipeline()->isStreaming());
         QCOMPARE(m_vm->state(), IslandState::Proposals);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->askPipeline()->isStreaming(), 10000);
 
         QCOMPARE(m_vm->state(), IslandState::Tasks);
-        QVERIFY(!m_vm->hasStatus());
+        QVERIFY(!m_vm->askPipeline()->hasStatus());
         QVERIFY(m_draft->proposals().isEmpty());
         const QList<AgentTask> saved = TaskStore(storePath()).listTasks();
         QCOMPARE(saved.size(), 1);
@@ -356,13 +356,14 @@ private Q_SLOTS:
         cleared.title.clear(); // the user emptied the card's title
         m_draft->update(cleared);
 
-        m_vm->confirmProposals();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
+        m_vm->askPipeline()->confirmProposals();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->askPipeline()->isStreaming(), 10000);
 
         QCOMPARE(m_vm->state(), IslandState::Proposals);
-        QCOMPARE(m_vm->errorText(), u"Not saved, the title needs a few clear words: a proposal "
-                                    "without a title"_qs);
-        QVERIFY(!m_vm->hasStatus());
+        QCOMPARE(m_vm->askPipeline()->errorText(),
+                 u"Not saved, the title needs a few clear words: a proposal "
+                 "without a title"_qs);
+        QVERIFY(!m_vm->askPipeline()->hasStatus());
         QVERIFY(TaskStore(storePath()).listTasks().isEmpty());
         QCOMPARE(m_draft->proposals(), QList<TaskProposal> {cleared});
     }
@@ -376,15 +377,15 @@ private Q_SLOTS:
         askAndWait(u"купить молоко завтра в 10"_qs);
         m_reminders->yieldBeforeArming = true;
 
-        m_vm->confirmProposals();
-        m_vm->confirmProposals();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
+        m_vm->askPipeline()->confirmProposals();
+        m_vm->askPipeline()->confirmProposals();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->askPipeline()->isStreaming(), 10000);
         QTest::qWait(50); // the first confirmation finishes its arming too
 
         QCOMPARE(TaskStore(storePath()).listTasks().size(), 1);
         QCOMPARE(m_reminders->armed.size(), 1);
         QCOMPARE(m_vm->state(), IslandState::Proposals);
-        QVERIFY(!m_vm->hasStatus());
+        QVERIFY(!m_vm->askPipeline()->hasStatus());
     }
 
     // Discarding empties the draft and its utterance and goes back to the ask.
@@ -419,8 +420,8 @@ private Q_SLOTS:
         QVERIFY(ask.toolNames().contains(WidgetTool));
         QVERIFY(ask.toolNames().contains(u"web_search"_qs));
         QCOMPARE(ask.messages().size(), 1);
-        QCOMPARE(m_vm->answer(), u"Tomorrow is sunny."_qs);
-        QCOMPARE(m_vm->messages().size(), 2);
+        QCOMPARE(m_vm->askPipeline()->answer(), u"Tomorrow is sunny."_qs);
+        QCOMPARE(m_vm->askPipeline()->messages().size(), 2);
         QCOMPARE(HistoryStore().entries().size(), 1);
     }
 
@@ -432,7 +433,7 @@ private Q_SLOTS:
         FactStore::setShared(m_facts.get());
         ProposalDraftStore::setShared(m_draft.get());
         const auto restore = qScopeGuard([this] {
-            m_vm->setAgentHandoff(m_handoff.get());
+            m_vm->askPipeline()->setAgentHandoff(m_handoff.get());
             ProposalDraftStore::setShared(nullptr);
             FactStore::setShared(nullptr);
             TaskStore::setShared(nullptr);
@@ -443,7 +444,7 @@ private Q_SLOTS:
             return std::make_unique<ClaudeProvider>(&m_keys,
                                                     ClaudeProvider::Options {m_server->baseUrl()});
         });
-        m_vm->setAgentHandoff(runtime.handoff());
+        m_vm->askPipeline()->setAgentHandoff(runtime.handoff());
         QCOMPARE(made, 0);
 
         setAgentOn(true);

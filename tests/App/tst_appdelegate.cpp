@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(ApplicationShell::shared(), m_delegate.get());
         QVERIFY(m_delegate->controller());
         // Every widget ask offers the card tool.
-        QCOMPARE(m_delegate->controller()->vm()->widgetTools()->tools().first().name,
+        QCOMPARE(m_delegate->controller()->vm()->askPipeline()->widgetTools()->tools().first().name,
                  QStringLiteral("attach_structured_widget"));
         QCOMPARE(m_activation->policy(), AppActivation::Policy::Accessory);
         QVERIFY(m_hotkey->isGrabbed(GlobalHotkey::ToggleIsland));

@@ -41,7 +41,7 @@ class TestWidgetAskTools : public QObject
     {
         auto vm
             = std::make_unique<NotchViewModel>(IslandTest::macBook(), IslandTest::agentServices(), m_provider.get(), nullptr);
-        vm->setWidgetTools(m_tools.get());
+        vm->askPipeline()->setWidgetTools(m_tools.get());
         return vm;
     }
 
@@ -74,8 +74,8 @@ private Q_SLOTS:
         vm->open();
         m_server->enqueue(widgetCall(uR"({"kind":"unit","query":"100 °F to C"})"_qs));
         m_server->enqueue(FakeTurn::reply(u"That is about 37.8 °C."_qs));
-        vm->ask(u"100 F in C"_qs);
-        QTRY_VERIFY_WITH_TIMEOUT(!vm->isStreaming(), 10000);
+        vm->askPipeline()->ask(u"100 F in C"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->askPipeline()->isStreaming(), 10000);
         QVERIFY2(m_server->problems().isEmpty(), qPrintable(m_server->problems().join(u'\n')));
 
         // The tool was offered as defined, and the model got the card's summary.
@@ -95,13 +95,13 @@ private Q_SLOTS:
         QVERIFY(result.value(u"content"_qs).toString().contains(u"100 °F = 37.78 °C."_qs));
 
         // The published card is the unit card, and the history entry holds it.
-        QVERIFY(vm->widgetCard());
-        const auto card = WidgetCardModel::fromJson(*vm->widgetCard());
+        QVERIFY(vm->askPipeline()->widgetCard());
+        const auto card = WidgetCardModel::fromJson(*vm->askPipeline()->widgetCard());
         QVERIFY(card);
         QCOMPARE(card->shortAnswer(), u"100 °F = 37.78 °C."_qs);
         const QList<HistoryEntry> stored = HistoryStore().entries();
         QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.first().widget, vm->widgetCard());
+        QCOMPARE(stored.first().widget, vm->askPipeline()->widgetCard());
         QCOMPARE(stored.first().answer, u"That is about 37.8 °C."_qs);
 
         // A restarted island reopens the entry from History with its card.
@@ -109,9 +109,11 @@ private Q_SLOTS:
         auto reopened = makeViewModel();
         reopened->open();
         reopened->showHistory();
-        reopened->openHistoryEntry(stored.first().id.toString(QUuid::WithoutBraces));
-        QCOMPARE(reopened->widgetCard(), stored.first().widget);
-        QCOMPARE(m_tools->estimatedHeight(*reopened->widgetCard()), std::optional(96.0));
+        reopened->answerActions()->openHistoryEntry(
+            stored.first().id.toString(QUuid::WithoutBraces));
+        QCOMPARE(reopened->askPipeline()->widgetCard(), stored.first().widget);
+        QCOMPARE(m_tools->estimatedHeight(*reopened->askPipeline()->widgetCard()),
+                 std::optional(96.0));
         QCOMPARE(m_server->requestCount(), 2);
     }
 
@@ -122,8 +124,8 @@ private Q_SLOTS:
         m_server->enqueue(widgetCall(uR"({"kind":"weather","query":"Oslo"})"_qs));
         m_server->enqueue(FakeTurn::reply(u"I could not load the weather."_qs));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^Widget fetch failed for "_qs));
-        vm->ask(u"weather in Oslo"_qs);
-        QTRY_VERIFY_WITH_TIMEOUT(!vm->isStreaming(), 10000);
+        vm->askPipeline()->ask(u"weather in Oslo"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->askPipeline()->isStreaming(), 10000);
 
         const QJsonObject result = m_server->request(1)
                                        .messages()
@@ -136,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(result.value(u"is_error"_qs).toBool(), true);
         QCOMPARE(result.value(u"content"_qs).toString(),
                  uR"({"ok":false,"error":"fetch_failed","kind":"weather"})"_qs);
-        QVERIFY(!vm->widgetCard());
+        QVERIFY(!vm->askPipeline()->widgetCard());
         QVERIFY(!HistoryStore().entries().first().widget);
     }
 

@@ -367,8 +367,8 @@ void TestIslandChrome::rendersIsland()
     auto restoreFolders = qScopeGuard([] { AppPaths::setBaseDirectoriesForTesting({}, {}); });
     NotchViewModel vm(macBook(), IslandTest::agentServices(), nullptr, nullptr);
     for (int i = 0; i < 4; ++i)
-        vm.history().append(HistoryEntry::make(QStringLiteral("q"), QStringLiteral("a"), {},
-                                               std::nullopt, QUuid::createUuid()));
+        vm.answerActions()->history().append(HistoryEntry::make(
+            QStringLiteral("q"), QStringLiteral("a"), {}, std::nullopt, QUuid::createUuid()));
 
     QQuickWindow window;
     window.setColor(QColor(70, 90, 120)); // a desktop behind the island
@@ -385,7 +385,8 @@ void TestIslandChrome::rendersIsland()
     else if (name == QLatin1String("open-history"))
         vm.showHistory();
     else if (name == QLatin1String("rainbow")) {
-        vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 0ms);
+        vm.idleRainbowCue()->playIdleRainbowCue(
+            IdleRainbowCue::IdleRainbowMode::UntilOpenOrRecallTimeout, 0ms);
         clock.advance(1ms);
     }
     window.show();

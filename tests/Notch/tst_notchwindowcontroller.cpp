@@ -235,8 +235,8 @@ void TestNotchWindowController::clipsHitAreaToPanel()
     small.auxiliaryTopRightWidth = 207.5;
     auto controller = makeController(small);
     for (int i = 0; i < 5; ++i)
-        m_vm->history().append(HistoryEntry::make(QStringLiteral("q"), QStringLiteral("a"), {},
-                                                  std::nullopt, QUuid::createUuid()));
+        m_vm->answerActions()->history().append(HistoryEntry::make(
+            QStringLiteral("q"), QStringLiteral("a"), {}, std::nullopt, QUuid::createUuid()));
     m_vm->open();
     m_vm->showHistory(); // 520 × 320, larger than the whole 600 × 300 screen
     settle();

@@ -90,18 +90,16 @@ void AnswerActions::openLink(const QString &url)
 
 void AnswerActions::updateWidgetCard(const QJsonObject &card)
 {
+    const IslandNavigation::SizeChange change(m_navigation);
     const std::optional<QJsonObject> previous = m_pipeline.widgetCard();
     m_pipeline.setWidgetCard(card);
     AskWidgetTools *tools = m_pipeline.widgetTools();
     auto height = [tools](const QJsonObject &c) {
         return tools ? tools->estimatedHeight(c) : std::nullopt;
     };
-    // An edit that keeps the card's kind keeps its size.
-    if (previous && height(*previous) == height(card))
-        return;
-    m_navigation.resetMeasuredAnswerHeight();
-    if (m_navigation.answerVisible())
-        m_navigation.relayout(true);
+    // An edit that keeps the card's kind keeps its size; any other is measured again.
+    if (!previous || height(*previous) != height(card))
+        m_navigation.resetMeasuredAnswerHeight();
 }
 
 bool AnswerActions::clearHistory()
@@ -140,6 +138,7 @@ void AnswerActions::openHistoryEntry(const QString &id)
 
 void AnswerActions::openEntry(HistoryEntry entry)
 {
+    const IslandNavigation::SizeChange change(m_navigation);
     m_pipeline.cancel();
     m_navigation.stopCollapse();
     m_pipeline.clearLinkPreview();
@@ -156,7 +155,6 @@ void AnswerActions::openEntry(HistoryEntry entry)
     }
     // An answer with a card shows no thumbnail.
     m_navigation.showScreen(IslandState::Answering, Transition::Resize, true);
-    m_navigation.relayout(true);
 }
 
 void AnswerActions::appendToHistory(const HistoryEntry &entry)

@@ -1,7 +1,6 @@
 #include "AnswerLinkPreview.h"
 
 #include "AskPipeline.h"
-#include "IslandNavigation.h"
 #include "LLM/LinkPreviewFetcher.h"
 #include "LLM/LinkPreviewMetaCache.h"
 #include "Platform/Time/Clock.h"
@@ -125,10 +124,9 @@ bool samePage(const LinkPreviewState &state, const QUrl &page)
 
 } // namespace
 
-AnswerLinkPreview::AnswerLinkPreview(IslandNavigation &navigation, const AskPipeline &pipeline,
-                                     LinkPreviewMetaCache &metaCache, QObject *parent)
+AnswerLinkPreview::AnswerLinkPreview(const AskPipeline &pipeline, LinkPreviewMetaCache &metaCache,
+                                     QObject *parent)
     : QObject(parent)
-    , m_navigation(navigation)
     , m_pipeline(pipeline)
     , m_metaCache(metaCache)
 {
@@ -184,12 +182,9 @@ void AnswerLinkPreview::warmProbe()
         fillImageIfNeeded(m_generation);
         return;
     }
-    const bool wasNone = m_state.kind() == LinkPreviewState::Kind::None;
     const CancelToken token = replaceTask();
     const QUuid generation = m_generation;
-    setState(LinkPreviewState::loading(*page));
-    if (wasNone && m_navigation.answerVisible())
-        m_navigation.relayout(true); // the thumbnail takes room now
+    setState(LinkPreviewState::loading(*page)); // the thumbnail takes room now
     probe(*page, generation, token);
 }
 
@@ -311,7 +306,6 @@ QCoro::Task<> AnswerLinkPreview::refreshTask(QUuid generation)
     co_await resolveMeta(true, generation);
     if (!self || m_generation != generation)
         co_return;
-    m_navigation.relayout(true);
     fillImageIfNeeded(generation);
 }
 

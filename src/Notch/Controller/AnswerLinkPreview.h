@@ -15,7 +15,6 @@
 
 class AskPipeline;
 class LinkPreviewMetaCache;
-class IslandNavigation;
 
 // The answer thumbnail's side of the island: when to look the page's preview image up, which
 // asynchronous step may still publish, and the published LinkPreviewState.
@@ -48,8 +47,8 @@ public:
 
     // The page is the one of the pipeline's answer and sources. What pages name is remembered
     // in `metaCache`, which must outlive every lookup (the program keeps one for the run).
-    AnswerLinkPreview(IslandNavigation &navigation, const AskPipeline &pipeline,
-                      LinkPreviewMetaCache &metaCache, QObject *parent = nullptr);
+    AnswerLinkPreview(const AskPipeline &pipeline, LinkPreviewMetaCache &metaCache,
+                      QObject *parent = nullptr);
     ~AnswerLinkPreview() override;
 
     const LinkPreviewState &state() const { return m_state; }
@@ -94,7 +93,6 @@ private:
     QCoro::Task<> loadImage(QUrl image, QUrl page, QUuid generation, CancelToken token);
     QCoro::Task<> refreshTask(QUuid generation);
 
-    IslandNavigation &m_navigation;
     const AskPipeline &m_pipeline;
     LinkPreviewMetaCache &m_metaCache;
     LinkPreviewState m_state;

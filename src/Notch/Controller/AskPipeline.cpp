@@ -4,12 +4,12 @@
 #include "AnswerLinkPreview.h"
 #include "AskAgentHandoff.h"
 #include "AskConversation.h"
+#include "AskDraft.h"
 #include "AskWidgetTools.h"
 #include "IslandNavigation.h"
 #include "LLM/LLMProvider.h"
 #include "LLM/MarkdownLinkHarvest.h"
 #include "Platform/Process/AppEvents.h"
-#include "Platform/Time/Clock.h"
 #include "Platform/Time/EventLoopTurn.h"
 #include "Platform/Text/UnicodeText.h"
 #include "Widgets/StructuredWidgetIntent.h"
@@ -20,13 +20,16 @@
 
 using Transition = IslandTransitions::Transition;
 
-AskPipeline::AskPipeline(IslandNavigation &navigation, LLMProvider *provider,
+AskPipeline::AskPipeline(IslandNavigation &navigation, AskDraft &draft, LLMProvider *provider,
                          LinkPreviewMetaCache &linkPreviews, QObject *parent)
     : QObject(parent)
     , m_navigation(navigation)
+    , m_draft(draft)
     , m_provider(provider)
-    , m_linkPreview(std::make_unique<AnswerLinkPreview>(navigation, *this, linkPreviews))
+    , m_linkPreview(std::make_unique<AnswerLinkPreview>(*this, linkPreviews))
 {
+    // The field keeps its text: the run puts the question there and the answer screen empties it.
+    connect(&m_draft, &AskDraft::submitted, this, &AskPipeline::ask);
     // one frame of a 60 Hz display
     m_answerFlush.setInterval(16);
     m_answerFlush.setSingleShot(true);
@@ -48,15 +51,6 @@ bool AskPipeline::isBackgroundAsk() const
             || closed == IslandState::Answering);
 }
 
-void AskPipeline::submit()
-{
-    // The field keeps its text: the run puts the question there and the answer screen empties it.
-    const QString question = UnicodeText::trimmed(m_navigation.input());
-    if (question.isEmpty())
-        return;
-    ask(question);
-}
-
 void AskPipeline::ask(const QString &question)
 {
     // A widget question always gets the model with the card tool, even with the agent on; a
@@ -76,22 +70,25 @@ void AskPipeline::startRun(const QString &question, Route route)
     m_runID = QUuid::createUuid();
     const QUuid id = m_runID;
 
-    // A question asked on the answer screen is a follow-up in the same session.
-    if (!m_navigation.answerVisible()) {
-        setAnswerCameFromHistory(false);
-        m_askSessionId = QUuid::createUuid();
+    {
+        const IslandNavigation::SizeChange change(m_navigation);
+        // A question asked on the answer screen is a follow-up in the same session.
+        if (!m_navigation.answerVisible()) {
+            setAnswerCameFromHistory(false);
+            m_askSessionId = QUuid::createUuid();
+        }
+        setQuestion(question);
+        m_draft.setText(question);
+        setAnswer(QString());
+        setAnswerSources({});
+        setWidgetCard(std::nullopt);
+        setStatus(std::nullopt);
+        setErrorMessage(std::nullopt);
+        m_navigation.resetMeasuredAnswerHeight();
+        clearLinkPreview();
+        setStreaming(true);
+        m_navigation.switchScreenQuietly(IslandState::Thinking);
     }
-    setQuestion(question);
-    m_navigation.setInput(question);
-    setAnswer(QString());
-    setAnswerSources({});
-    setWidgetCard(std::nullopt);
-    setStatus(std::nullopt);
-    setErrorMessage(std::nullopt);
-    m_navigation.resetMeasuredAnswerHeight();
-    clearLinkPreview();
-    setStreaming(true);
-    m_navigation.switchScreenQuietly(IslandState::Thinking);
 
     if (route == Route::Agent)
         runAgentOrAsk(question, id);
@@ -118,27 +115,26 @@ QCoro::Task<> AskPipeline::runAgentOrAsk(QString utterance, QUuid id)
 
 void AskPipeline::applyAgentOutcome(const QString &utterance, const AgentHandoffOutcome &outcome)
 {
+    const IslandNavigation::SizeChange change(m_navigation);
     setStreaming(false);
     setStatus(std::nullopt);
     switch (outcome.kind) {
     case AgentHandoffOutcome::Kind::Answer:
-        m_navigation.setInput(QString());
+        m_draft.clear();
         presentHostAgentAnswer(utterance, outcome.text);
         m_navigation.reloadTaskModels(); // the agent may have changed tasks
         return;
     case AgentHandoffOutcome::Kind::Message:
         setErrorMessage(outcome.text);
         m_navigation.showScreen(IslandState::Listening, Transition::Resize, true);
-        giveQuestionBack();
-        m_navigation.relayout(true);
+        m_draft.giveBack(m_question);
         return;
     case AgentHandoffOutcome::Kind::ProposalsDrafted:
-        m_navigation.setInput(QString());
+        m_draft.clear();
         m_navigation.showScreen(IslandState::Proposals, Transition::Resize, true);
-        m_navigation.relayout(true);
         return;
     case AgentHandoffOutcome::Kind::TasksSaved:
-        m_navigation.setInput(QString());
+        m_draft.clear();
         m_navigation.reloadTaskModels();
         m_navigation.showTasks();
         return;
@@ -173,11 +169,12 @@ QCoro::Task<> AskPipeline::runConfirmation(QUuid id)
 
 void AskPipeline::applyConfirmationOutcome(const AgentHandoffOutcome &outcome)
 {
+    const IslandNavigation::SizeChange change(m_navigation);
     setStreaming(false);
     setStatus(std::nullopt);
     switch (outcome.kind) {
     case AgentHandoffOutcome::Kind::TasksSaved:
-        m_navigation.setInput(QString());
+        m_draft.clear();
         m_navigation.reloadTaskModels();
         m_navigation.showTasks();
         return;
@@ -185,7 +182,6 @@ void AskPipeline::applyConfirmationOutcome(const AgentHandoffOutcome &outcome)
         setErrorMessage(outcome.text);
         m_navigation.reloadTaskModels(); // some proposals may have been saved before it stopped
         m_navigation.showScreen(IslandState::Proposals, Transition::Resize, true);
-        m_navigation.relayout(true);
         return;
     case AgentHandoffOutcome::Kind::Answer: // an answer's text has no place on the proposals
     case AgentHandoffOutcome::Kind::ProposalsDrafted:
@@ -209,7 +205,7 @@ void AskPipeline::presentHostAgentAnswer(const QString &question, const QString 
     if (!UnicodeText::isBlank(answer))
         m_messages.append(ChatMessage::assistant(answer));
     Q_EMIT answerToStore(HistoryEntry::make(question, answer, {}, std::nullopt, m_askSessionId));
-    m_navigation.setInput(QString());
+    m_draft.clear();
 
     if (isBackgroundAsk()) {
         signalBackgroundAskReady();
@@ -217,7 +213,6 @@ void AskPipeline::presentHostAgentAnswer(const QString &question, const QString 
     }
     m_navigation.setBackgroundAskPending(false);
     m_navigation.switchScreenQuietly(IslandState::Answering);
-    m_navigation.relayout(true);
 }
 
 QCoro::Task<> AskPipeline::runStructuredWidgetOrAsk(QString question, QUuid id)
@@ -279,33 +274,25 @@ QCoro::Task<> AskPipeline::run(ChatRequest request, QUuid id)
                 break;
             case ChatEvent::Kind::Citation:
                 mergeSources({event.citation});
-                if (m_navigation.answerVisible() && !isBackgroundAsk())
-                    m_navigation.relayout(false);
                 m_linkPreview->warmProbe();
                 break;
-            case ChatEvent::Kind::Status: {
-                const bool hadStatus = m_status.has_value();
+            case ChatEvent::Kind::Status:
                 setStatus(event.text);
-                const IslandState state = m_navigation.state();
-                if ((!hadStatus && !event.text.isEmpty()) || state == IslandState::Thinking
-                    || state == IslandState::Listening)
-                    m_navigation.relayout(true);
                 break;
-            }
-            case ChatEvent::Kind::ToolUse:
+            case ChatEvent::Kind::ToolUse: {
                 pendingCalls.append(event.toolCall);
                 if (pendingCalls.size() > 1)
                     break;
                 // The turn's text so far leaves the screen while the card loads.
                 flushAnswer();
+                const IslandNavigation::SizeChange change(m_navigation);
                 turnText = m_answer.sliced(baseText.size());
                 setAnswer(baseText);
                 m_navigation.resetMeasuredAnswerHeight();
-                if (UnicodeText::isBlank(baseText) && !isBackgroundAsk()) {
+                if (UnicodeText::isBlank(baseText) && !isBackgroundAsk())
                     m_navigation.switchScreenQuietly(IslandState::Thinking);
-                    m_navigation.relayout(true);
-                }
                 break;
+            }
             case ChatEvent::Kind::Failed:
                 failure = event.error;
                 break;
@@ -330,12 +317,13 @@ QCoro::Task<> AskPipeline::run(ChatRequest request, QUuid id)
             co_return;
         }
 
-        setAnswer(baseText);
-        conversation.append(ChatMessage::assistant(turnText, pendingCalls));
-        setStatus(loadingCardStatus);
-        if (!isBackgroundAsk()) {
-            m_navigation.switchScreenQuietly(IslandState::Thinking);
-            m_navigation.relayout(true);
+        {
+            const IslandNavigation::SizeChange change(m_navigation);
+            setAnswer(baseText);
+            conversation.append(ChatMessage::assistant(turnText, pendingCalls));
+            setStatus(loadingCardStatus);
+            if (!isBackgroundAsk())
+                m_navigation.switchScreenQuietly(IslandState::Thinking);
         }
         for (const LLMToolCall &call : std::as_const(pendingCalls)) {
             if (m_runID != id)
@@ -368,6 +356,7 @@ QCoro::Task<> AskPipeline::run(ChatRequest request, QUuid id)
 void AskPipeline::failRun(const LLMError &error)
 {
     flushAnswer();
+    const IslandNavigation::SizeChange change(m_navigation);
     // The partial answer stays; nothing goes into the conversation or the history.
     setErrorMessage(error.description());
     setStreaming(false);
@@ -379,15 +368,7 @@ void AskPipeline::failRun(const LLMError &error)
             promoteToAnswering();
         m_linkPreview->dropReservation();
     }
-    giveQuestionBack();
-}
-
-void AskPipeline::giveQuestionBack()
-{
-    // After a failure the question waits in the field, to be sent again with Return or changed
-    // at its end first.
-    m_navigation.setInput(m_question);
-    m_navigation.placeAskCaretAtEnd();
+    m_draft.giveBack(m_question);
 }
 
 void AskPipeline::promoteToAnswering()
@@ -396,7 +377,7 @@ void AskPipeline::promoteToAnswering()
     // (the answer screen reports what it still shows while the question starts), and a streaming
     // answer never shrinks below what it measured.
     m_navigation.resetMeasuredAnswerHeight();
-    m_navigation.setInput(QString());
+    m_draft.clear();
     if (m_linkPreview->state().kind() == LinkPreviewState::Kind::None)
         m_linkPreview->reserve(); // the thumbnail's room is held while the answer streams
     if (isBackgroundAsk())
@@ -416,6 +397,7 @@ void AskPipeline::finish(const QUuid &id)
     if (m_runID != id)
         return;
     flushAnswer();
+    const IslandNavigation::SizeChange change(m_navigation);
     setStreaming(false);
     setStatus(std::nullopt);
     // the room left for more text goes (in place), before the answer is shared with its copies
@@ -443,7 +425,7 @@ void AskPipeline::finish(const QUuid &id)
         if (background || m_navigation.isAskChromeCollapsed())
             signalBackgroundAskReady();
         if (m_errorMessage)
-            giveQuestionBack(); // nothing came back: it failed like any other ask
+            m_draft.giveBack(m_question); // nothing came back: it failed like any other ask
         return;
     }
 
@@ -455,7 +437,7 @@ void AskPipeline::finish(const QUuid &id)
         return;
     }
     m_navigation.setBackgroundAskPending(false);
-    m_navigation.setInput(QString());
+    m_draft.clear();
     // in a later turn of the event loop: the frame that shows the finished answer does not wait
     // for the page's request to be set up
     EventLoopTurn::runInQuietTurn(this, [this, id, generation = m_linkPreview->generation()] {
@@ -472,19 +454,16 @@ QCoro::Task<> AskPipeline::resolvePreviewAfterAnswer(QUuid id, QUuid generation)
     if (!self)
         co_return;
     if (m_runID == id && m_linkPreview->generation() == generation) {
+        const IslandNavigation::SizeChange change(m_navigation);
         m_navigation.resetMeasuredAnswerHeight();
-        m_navigation.relayout(true);
         m_linkPreview->fillImageIfNeeded(generation);
     }
-    co_await Clock::shared().sleep(previewSettleDelay);
-    if (self && m_runID == id)
-        m_navigation.relayout(true);
 }
 
 void AskPipeline::signalBackgroundAskReady()
 {
     m_navigation.setBackgroundAskPending(false);
-    m_navigation.setInput(QString());
+    m_draft.clear();
     const bool hasAnswer = !UnicodeText::isBlank(m_answer);
     // Opening the island within the recall window shows the result.
     m_navigation.markCollapsedNow(hasAnswer ? IslandState::Answering : IslandState::Listening);
@@ -495,6 +474,7 @@ void AskPipeline::signalBackgroundAskReady()
 void AskPipeline::cancel()
 {
     flushAnswer();
+    const IslandNavigation::SizeChange change(m_navigation);
     m_task.cancel();
     m_task = CancelToken();
     m_runID = QUuid::createUuid();
@@ -509,6 +489,7 @@ void AskPipeline::cancel()
 
 void AskPipeline::newTopic()
 {
+    const IslandNavigation::SizeChange change(m_navigation);
     cancel();
     m_navigation.stopCollapse();
     m_navigation.forgetCollapsedScreen();
@@ -517,7 +498,7 @@ void AskPipeline::newTopic()
     m_askSessionId = QUuid::createUuid();
     setQuestion(QString());
     setAnswer(QString());
-    m_navigation.setInput(QString());
+    m_draft.clear();
     setAnswerSources({});
     setErrorMessage(std::nullopt);
     clearLinkPreview();
@@ -605,8 +586,6 @@ void AskPipeline::flushAnswer()
     Q_EMIT answerChanged();
     if (m_navigation.state() == IslandState::Thinking && !isBackgroundAsk())
         promoteToAnswering();
-    if (m_navigation.answerVisible() && !isBackgroundAsk())
-        m_navigation.relayout(false);
     if (m_linkPreview->state().kind() == LinkPreviewState::Kind::None)
         m_linkPreview->warmProbe();
 }

@@ -13,20 +13,21 @@
 #include <QUuid>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <chrono>
 #include <memory>
 #include <optional>
 
 class AnswerLinkPreview;
 class LinkPreviewMetaCache;
 class AskAgentHandoff;
+class AskDraft;
 class AskWidgetTools;
 class IslandNavigation;
 class LLMProvider;
 struct AgentHandoffOutcome;
 
-// The island's ask: a question typed or spoken into the ask field becomes a streamed answer with
-// its sources, its card and its link thumbnail, and ends as an entry of the answer history.
+// The island's ask: a question typed or spoken into the ask field (AskDraft) becomes a streamed
+// answer with its sources, its card and its link thumbnail, and ends as an entry of the answer
+// history.
 // A question goes to the personal agent first when the agent is on and it is no widget lookup.
 //
 // Runs. One question at a time is current: the one whose identifier equals runID(). A new
@@ -61,8 +62,6 @@ class AskPipeline : public QObject
 public:
     // Model turns of one island question when tools are offered (else one).
     static constexpr int askTurnLimit = 4;
-    // after an answer's thumbnail has been resolved, one more relayout once it has settled
-    static constexpr std::chrono::milliseconds previewSettleDelay {80};
     // Room the streamed answer takes at its first piece, in characters: more than a model writes in
     // one answer, so that the answer is not copied to a larger buffer as it grows (a copy of a
     // long answer held up its frame for tens of milliseconds). Pages not written to take no
@@ -75,8 +74,9 @@ public:
     static inline const QString confirmUtterance = QStringLiteral("confirm");
 
     // The provider may be null (asking then fails with an error) and must outlive the pipeline.
-    // The link previews remember what pages name in `linkPreviews`.
-    AskPipeline(IslandNavigation &navigation, LLMProvider *provider,
+    // The field's send action asks its question here. The link previews remember what pages
+    // name in `linkPreviews`.
+    AskPipeline(IslandNavigation &navigation, AskDraft &draft, LLMProvider *provider,
                 LinkPreviewMetaCache &linkPreviews, QObject *parent = nullptr);
     ~AskPipeline() override;
 
@@ -122,8 +122,6 @@ public:
     // the island is closed on a running ask: no screen or size changes
     bool isBackgroundAsk() const;
 
-    // Asks the trimmed ask field when something is left; the field keeps its text.
-    Q_INVOKABLE void submit();
     // Routes a question to an ordinary ask (a widget question, or the agent switched off) or to
     // the personal agent, and starts its run.
     Q_INVOKABLE void ask(const QString &question);
@@ -178,8 +176,6 @@ private:
     void ensureUserMessage(const QString &question);
     QCoro::Task<> run(ChatRequest request, QUuid id);
     void failRun(const LLMError &error);
-    // The question back in the ask field, the caret after it.
-    void giveQuestionBack();
     void promoteToAnswering();
     void mergeSources(const QList<SourceLink> &links);
     void finish(const QUuid &id);
@@ -192,6 +188,7 @@ private:
     void flushAnswer();
 
     IslandNavigation &m_navigation;
+    AskDraft &m_draft;
     LLMProvider *m_provider = nullptr;
     AskWidgetTools *m_widgetTools = nullptr;
     AskAgentHandoff *m_agentHandoff = nullptr;

@@ -68,7 +68,6 @@ void IdleRainbowCue::startCueWhenSettled(IdleRainbowMode mode, quint64 run)
 void IdleRainbowCue::showCue(IdleRainbowMode mode, bool reduceMotion, quint64 run)
 {
     setLaunchFlashIntensity(reduceMotion ? reducedCueIntensity : 1, Transition::LaunchRainbowFade);
-    m_navigation.resizeClosedPill(Transition::LaunchRainbowFade);
 
     if (mode == IdleRainbowMode::Once) {
         setLaunchFlashPhase(1, Transition::LaunchRainbow);
@@ -109,8 +108,6 @@ void IdleRainbowCue::fadeIdleRainbowOut()
 {
     const quint64 run = m_launchFlashRun;
     setLaunchFlashIntensity(0, Transition::LaunchRainbowFade);
-    if (m_navigation.isClosed())
-        m_navigation.resizeClosedPill(Transition::LaunchRainbowFade);
     m_launchFlashTask = Clock::shared().schedule(cueFadeDuration, this, [this, run] {
         if (run != m_launchFlashRun)
             return;
@@ -126,8 +123,6 @@ void IdleRainbowCue::cancelLaunchFlash()
         return;
     setLaunchFlashIntensity(0, Transition::None);
     setLaunchFlashPhase(0, Transition::None);
-    if (m_navigation.isClosed())
-        m_navigation.resizeClosedPill(Transition::None);
 }
 
 void IdleRainbowCue::setLaunchFlashIntensity(double intensity, Transition transition)

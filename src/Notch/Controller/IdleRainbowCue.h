@@ -15,7 +15,8 @@ class MotionPreference;
 // flash when the island is first shown, and as the ready cue, sweep after sweep for up to 15 s,
 // when an answer has finished while the island was closed. With less motion asked for there is
 // no launch flash and the ready cue is a still, dimmer glow. The views draw it from the two
-// numbers below, each change tagged with the transition that carries it.
+// numbers below, each change tagged with the transition that carries it; the closed pill grows
+// and shrinks with the glow's strength, carried by the same transition.
 class IdleRainbowCue : public QObject
 {
     Q_OBJECT

@@ -3,14 +3,16 @@
 #include "IslandState.h"
 #include "Chrome/IslandTransitions.h"
 
-#include <QString>
 #include <chrono>
 #include <optional>
 
 // The island's state machine as its parts (the rainbow cue, the ask pipeline, the answer
-// actions, the link preview, voice input, the mini-app host) see it: the screen, the ask field, screen switches,
-// sizing and the recall of a closed screen. NotchViewModel implements it; tests of a part alone
-// use a fake.
+// actions, voice input, the mini-app host) see it: the screen, screen switches, a request to
+// focus the ask field, what the island's size depends on and the recall of a closed screen.
+// NotchViewModel implements it; tests of a part alone use a fake.
+//
+// The island's size follows what it depends on by itself (the parts' published state, the
+// measured heights): a part changes its state and never asks for a new size.
 class IslandNavigation
 {
 public:
@@ -20,13 +22,8 @@ public:
     virtual std::optional<IslandState> presentedContent() const = 0;
     virtual bool isCollapsing() const = 0;
 
-    // the ask field's text, and a request to focus it
-    virtual QString input() const = 0;
-    virtual void setInput(const QString &input) = 0;
+    // a request to focus the ask field
     virtual void bumpAskFocus() = 0;
-    // The ask field's caret goes after its last character (a question given back to be sent
-    // again is continued, not typed in front of).
-    virtual void placeAskCaretAtEnd() = 0;
 
     // A quiet switch sets the content at once and animates outline and size; an animated one
     // swaps everything with the screen-swap spring (unless the desktop asks for less motion).
@@ -46,11 +43,29 @@ public:
     // island while it is closed.
     virtual bool showsClosedIsland() const = 0;
 
-    virtual void relayout(bool animated) = 0;
-    // The closed pill at its size for the current hover and cue, with that transition.
-    virtual void resizeClosedPill(IslandTransitions::Transition transition) = 0;
-    // The answer is measured again once it is laid out.
+    // The answer is measured again once it is laid out; until then it is sized by its estimate.
     virtual void resetMeasuredAnswerHeight() = 0;
+
+    // Several changes made as one (a run that starts, an answer that ends): while one lives, the
+    // island's size waits, and it follows them all when the outermost one ends, so that a
+    // screen switch among them carries the whole change. Never held across a suspension.
+    class SizeChange
+    {
+    public:
+        explicit SizeChange(IslandNavigation &island)
+            : m_island(island)
+        {
+            m_island.beginSizeChange();
+        }
+        ~SizeChange() { m_island.endSizeChange(); }
+        SizeChange(const SizeChange &) = delete;
+        SizeChange &operator=(const SizeChange &) = delete;
+
+    private:
+        IslandNavigation &m_island;
+    };
+    virtual void beginSizeChange() = 0;
+    virtual void endSizeChange() = 0;
 
     // A run that goes on with the island closed, and the screen opening it again brings back.
     virtual bool backgroundAskPending() const = 0;

@@ -73,11 +73,8 @@ MiniAppHost::MiniAppHost(IslandNavigation &navigation, const MiniAppHostServices
         Q_EMIT pinnedIdsChanged();
         Q_EMIT activeAppPinnedChanged();
     });
-    connect(&m_services.activities, &MiniAppActivityStore::homeStripChanged, this, [this] {
-        Q_EMIT homeStripChanged();
-        // the ask home shows the strip
-        relayoutOn({IslandState::Listening, IslandState::Thinking});
-    });
+    connect(&m_services.activities, &MiniAppActivityStore::homeStripChanged, this,
+            &MiniAppHost::homeStripChanged);
     connect(&m_services.runtime, &MiniAppWebRuntime::stateChanged, this,
             &MiniAppHost::runtimeChanged);
 }
@@ -184,6 +181,7 @@ void MiniAppHost::reloadMiniApps()
 
 void MiniAppHost::openMiniApp(const InstalledMiniApp &app)
 {
+    const IslandNavigation::SizeChange change(m_navigation);
     m_navigation.stopCollapse();
     rememberActivePage();
     // A parked page comes back as it was: it does not ask again for its height or button.
@@ -237,11 +235,11 @@ void MiniAppHost::openMiniAppFromActivity(const QString &appId)
     // The apps screen clears its status line as it opens; the message goes on after.
     m_navigation.showApps();
     setMiniAppsStatus(AppNotInstalledText);
-    m_navigation.relayout(true);
 }
 
 void MiniAppHost::toggleMiniAppHomePin(const QString &id)
 {
+    const IslandNavigation::SizeChange change(m_navigation);
     MiniAppPinStore &pins = m_services.pins;
     std::optional<QString> status;
     if (pins.isPinned(id)) {
@@ -251,10 +249,6 @@ void MiniAppHost::toggleMiniAppHomePin(const QString &id)
             + QLatin1Char(')');
     }
     setMiniAppsStatus(status);
-    relayoutOn({IslandState::Listening, IslandState::Thinking, IslandState::Answering});
-    if (m_navigation.state() == IslandState::Apps || m_navigation.state() == IslandState::Listening
-        || m_navigation.state() == IslandState::Thinking)
-        m_navigation.relayout(true);
 }
 
 void MiniAppHost::uninstallMiniApp(const QString &rawId)
@@ -262,6 +256,7 @@ void MiniAppHost::uninstallMiniApp(const QString &rawId)
     const QString id = UnicodeText::trimmed(rawId);
     if (id.isEmpty())
         return;
+    const IslandNavigation::SizeChange change(m_navigation);
     MiniAppWebViewKeeping::current().discard(id);
     m_services.activities.removeAll(id);
     m_services.pins.unpin(id);
@@ -274,12 +269,8 @@ void MiniAppHost::uninstallMiniApp(const QString &rawId)
         setChromeAction(std::nullopt);
     }
     reloadMiniApps();
-    const IslandState state = m_navigation.state();
-    if (state == IslandState::MiniApp)
+    if (m_navigation.state() == IslandState::MiniApp)
         m_navigation.showApps();
-    else if (state == IslandState::Apps || state == IslandState::Listening
-             || state == IslandState::Thinking)
-        m_navigation.relayout(true);
 }
 
 void MiniAppHost::saveOrder(const QStringList &ids)
@@ -297,13 +288,12 @@ std::optional<MiniAppError> MiniAppHost::beginPendingInstall(const QString &pack
     std::optional<PendingMiniAppInstall> pending = m_store->stage(packagePath, &error);
     if (!pending) {
         setMiniAppsStatus(error.description()); // an earlier pending install stays
-        m_navigation.relayout(true);
         return error;
     }
     pending->isDemo = isDemo;
+    const IslandNavigation::SizeChange change(m_navigation);
     setPendingInstall(pending);
     setMiniAppsStatus(std::nullopt);
-    m_navigation.relayout(true);
     return std::nullopt;
 }
 
@@ -324,11 +314,13 @@ MiniAppGatewayRouting::Result MiniAppHost::gatewayProposeInstall(const QString &
         return Result::failed(refused->description());
 
     // Nothing is installed here: the user sees the prompt, or why the package cannot be.
-    const std::optional<MiniAppError> invalid = beginPendingInstall(packagePath, false);
-    if (m_navigation.state() == IslandState::Apps)
-        m_navigation.relayout(true);
-    else
-        m_navigation.showApps();
+    std::optional<MiniAppError> invalid;
+    {
+        const IslandNavigation::SizeChange change(m_navigation);
+        invalid = beginPendingInstall(packagePath, false);
+        if (m_navigation.state() != IslandState::Apps)
+            m_navigation.showApps();
+    }
     if (invalid) {
         // The apps screen clears its status line as it opens; the reason goes on after.
         setMiniAppsStatus(invalid->description());
@@ -371,12 +363,12 @@ void MiniAppHost::confirmPendingMiniAppInstall()
 {
     if (!m_pendingInstall)
         return;
+    const IslandNavigation::SizeChange change(m_navigation);
     MiniAppError error = MiniAppError::platform(QString());
     const std::optional<InstalledMiniApp> installed = m_store->install(*m_pendingInstall, &error);
     if (!installed) {
         setPendingInstall(std::nullopt);
         setMiniAppsStatus(error.description());
-        m_navigation.relayout(true);
         return;
     }
     // A page of the app it replaced, parked, would come back with the old code and
@@ -393,7 +385,6 @@ void MiniAppHost::confirmPendingMiniAppInstall()
 void MiniAppHost::cancelPendingMiniAppInstall()
 {
     setPendingInstall(std::nullopt);
-    m_navigation.relayout(true);
 }
 
 void MiniAppHost::invokeChromeAction()
@@ -429,7 +420,6 @@ void MiniAppHost::updateMiniAppMeasuredHeight(double height)
     if (height <= measuredFloor || std::abs(height - m_measuredHeight) <= measuredThreshold)
         return;
     setMeasuredHeight(height);
-    relayoutOn({IslandState::MiniApp});
 }
 
 // --- RavloHandling
@@ -457,9 +447,10 @@ void MiniAppHost::ravloResize(double height, bool lock)
     const double next = std::min(bodyHeightCap(m_navigation.screenHeight()), requested);
     if (std::abs(next - m_bodyHeight) <= resizeThreshold)
         return;
+    // measured again at the new height
+    const IslandNavigation::SizeChange change(m_navigation);
     setBodyHeight(next);
     setMeasuredHeight(0);
-    relayoutOn({IslandState::MiniApp});
 }
 
 void MiniAppHost::ravloSetChromeAction(const std::optional<QString> &title, bool interactive)
@@ -514,13 +505,11 @@ void MiniAppHost::ravloSetActivity(const QString &appId, const QString &activity
             activity.artworkURL = url;
     }
     m_services.activities.upsert(activity);
-    relayoutOn({IslandState::Listening, IslandState::Thinking});
 }
 
 void MiniAppHost::ravloClearActivity(const QString &appId, const QString &activityId)
 {
     m_services.activities.remove(appId, activityId);
-    relayoutOn({IslandState::Listening, IslandState::Thinking});
 }
 
 void MiniAppHost::ravloOpenExternalURL(const QUrl &url)
@@ -534,18 +523,6 @@ void MiniAppHost::ravloOpenExternalURL(const QUrl &url)
 }
 
 // --- setters
-
-void MiniAppHost::relayoutOn(std::initializer_list<IslandState> screens)
-{
-    const IslandState state = m_navigation.state();
-    const std::optional<IslandState> presented = m_navigation.presentedContent();
-    for (IslandState screen : screens) {
-        if (state == screen || presented == screen) {
-            m_navigation.relayout(true);
-            return;
-        }
-    }
-}
 
 void MiniAppHost::setMiniApps(const QList<InstalledMiniApp> &apps)
 {

@@ -232,8 +232,6 @@ private:
     void setMeasuredHeight(double height);
     void setChromeAction(const std::optional<MiniAppChromeAction> &action);
     void askForNotificationsIfUndecided();
-    // re-lays the island out when it shows one of these screens (state or presented)
-    void relayoutOn(std::initializer_list<IslandState> screens);
     // Keeps what the open app's page asked for, for when its parked page comes back.
     void rememberActivePage();
 

@@ -5,6 +5,7 @@
 #include "Storage/HistoryStore.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -18,8 +19,6 @@ constexpr auto focusTaskGrace = 500ms;
 // the collapse: content fade, then the outline shrinking back to the pill
 constexpr auto contentFadeDuration = 180ms;
 constexpr auto shrinkDuration = 340ms;
-// after opening on a screen other than the ask home, one re-layout once its content has settled
-constexpr auto openSettleDelay = 40ms;
 
 constexpr double sizeTolerance = 0.5;
 constexpr double measuredFloor = 48;
@@ -30,12 +29,6 @@ std::chrono::milliseconds elapsed()
     return Clock::shared().elapsed();
 }
 
-bool isAskScreen(IslandState state)
-{
-    return state == IslandState::Listening || state == IslandState::Thinking
-           || state == IslandState::Answering;
-}
-
 } // namespace
 
 NotchViewModel::NotchViewModel(const NotchGeometry &geometry, const IslandServices &services,
@@ -44,55 +37,30 @@ NotchViewModel::NotchViewModel(const NotchGeometry &geometry, const IslandServic
     , m_geometry(geometry)
     , m_motion(services.motion)
     , m_agentIslands(std::make_unique<AgentIslands>(services.agent))
+    , m_askDraft(std::make_unique<AskDraft>())
     , m_idleRainbowCue(std::make_unique<IdleRainbowCue>(*this, services.motion))
-    , m_askPipeline(std::make_unique<AskPipeline>(*this, provider, services.linkPreviews))
+    , m_askPipeline(
+          std::make_unique<AskPipeline>(*this, *m_askDraft, provider, services.linkPreviews))
     , m_answerActions(std::make_unique<AnswerActions>(*this, *m_askPipeline, services.urls))
-    , m_voiceInput(std::make_unique<VoiceInput>(*this, *m_askPipeline, speechEngine))
+    , m_voiceInput(std::make_unique<VoiceInput>(*this, *m_askDraft, *m_askPipeline, speechEngine))
     , m_miniAppHost(std::make_unique<MiniAppHost>(*this, services.miniApps, provider))
     , m_claudeBridge(std::make_unique<ClaudeBridge>(*m_miniAppHost))
 {
-    // What a part changes of the sizing or the derived chrome.
-    auto chrome = [this] { Q_EMIT chromeChanged(); };
-    connect(m_idleRainbowCue.get(), &IdleRainbowCue::launchFlashIntensityChanged, this, chrome);
-    const AskPipeline *pipeline = m_askPipeline.get();
-    for (auto signal : {&AskPipeline::answerChanged, &AskPipeline::isStreamingChanged,
-                        &AskPipeline::sourcesChanged, &AskPipeline::widgetCardChanged,
-                        &AskPipeline::statusChanged, &AskPipeline::errorMessageChanged})
-        connect(pipeline, signal, this, chrome);
-    connect(answerLinkPreview(), &AnswerLinkPreview::stateChanged, this, chrome);
-    // the history screen follows its entries (a Clear empties it while it shows)
-    connect(m_answerActions.get(), &AnswerActions::entriesChanged, this, [this] {
-        Q_EMIT chromeChanged();
-        if (m_state == IslandState::History && !m_isCollapsing)
-            relayout(true);
-    });
-    const MiniAppHost *host = m_miniAppHost.get();
-    for (auto signal : {&MiniAppHost::miniAppsChanged, &MiniAppHost::miniAppsStatusChanged,
-                        &MiniAppHost::pendingMiniAppInstallChanged,
-                        &MiniAppHost::miniAppBodyHeightChanged,
-                        &MiniAppHost::miniAppMeasuredHeightChanged, &MiniAppHost::pinnedIdsChanged,
-                        &MiniAppHost::homeStripChanged})
-        connect(host, signal, this, chrome);
+    followSizingInputs();
 
     // A finished answer goes into the history; one that finished with the island closed shows
     // the ready cue.
+    const AskPipeline *pipeline = m_askPipeline.get();
     connect(pipeline, &AskPipeline::answerToStore, m_answerActions.get(),
             &AnswerActions::appendToHistory);
     connect(pipeline, &AskPipeline::backgroundAnswerReady, m_idleRainbowCue.get(), [this] {
-        m_idleRainbowCue->playIdleRainbowCue(IdleRainbowMode::UntilOpenOrRecallTimeout,
-                                             IdleRainbowCue::readyCueSettleDelay);
+        m_idleRainbowCue->playIdleRainbowCue(
+            IdleRainbowCue::IdleRainbowMode::UntilOpenOrRecallTimeout,
+            IdleRainbowCue::readyCueSettleDelay);
     });
 
-    // The agent's screens change the island's size with their content; the calendar opens the
-    // tasks island.
+    // The calendar opens the tasks island.
     AgentIslands *agentIslands = m_agentIslands.get();
-    connect(agentIslands, &AgentIslands::contentChanged, this, [this] {
-        Q_EMIT chromeChanged();
-        if (!m_isCollapsing)
-            relayout(true);
-    });
-    connect(agentIslands, &AgentIslands::homeTodayCountChanged, this,
-            &NotchViewModel::refreshAskLayoutForActivities);
     connect(agentIslands, &AgentIslands::openTasksRequested, this, &NotchViewModel::showTasks);
     connect(agentIslands, &AgentIslands::focusTaskRequested, this,
             &NotchViewModel::focusTaskFromNotification);
@@ -105,8 +73,135 @@ NotchViewModel::~NotchViewModel() = default;
 
 QList<QObject *> NotchViewModel::parts() const
 {
-    return {idleRainbowCue(), askPipeline(), answerActions(), answerLinkPreview(), voiceInput(),
-            miniAppHost()};
+    return {idleRainbowCue(),    askDraft(),   askPipeline(),  answerActions(),
+            answerLinkPreview(), voiceInput(), agentIslands(), miniAppHost()};
+}
+
+// --- published state
+
+IslandState NotchViewModel::state() const
+{
+    return m_state;
+}
+
+std::optional<IslandState> NotchViewModel::presentedContent() const
+{
+    return m_presentedContent;
+}
+
+IslandState NotchViewModel::presentedScreen() const
+{
+    return m_presentedContent.value_or(IslandState::Idle);
+}
+
+bool NotchViewModel::hasPresentedContent() const
+{
+    return m_presentedContent.has_value();
+}
+
+bool NotchViewModel::isCollapsing() const
+{
+    return m_isCollapsing;
+}
+
+double NotchViewModel::contentOpacity() const
+{
+    return m_contentOpacity;
+}
+
+bool NotchViewModel::expandedShape() const
+{
+    return m_expandedShape;
+}
+
+QSizeF NotchViewModel::layoutSize() const
+{
+    return m_layoutSize;
+}
+
+bool NotchViewModel::isHovering() const
+{
+    return m_isHovering;
+}
+
+int NotchViewModel::askFocusGeneration() const
+{
+    return m_askFocusGeneration;
+}
+
+const NotchGeometry &NotchViewModel::geometry() const
+{
+    return m_geometry;
+}
+
+double NotchViewModel::notchWidth() const
+{
+    return m_geometry.width;
+}
+
+double NotchViewModel::notchHeight() const
+{
+    return m_geometry.height;
+}
+
+bool NotchViewModel::hasNotch() const
+{
+    return m_geometry.hasNotch;
+}
+
+double NotchViewModel::askFieldHeight() const
+{
+    return m_askFieldHeight;
+}
+
+double NotchViewModel::measuredAnswerHeight() const
+{
+    return m_measuredAnswerHeight;
+}
+
+IslandTransitions::Transition NotchViewModel::layoutTransition() const
+{
+    return m_layoutTransition;
+}
+
+IslandTransitions::Transition NotchViewModel::contentTransition() const
+{
+    return m_contentTransition;
+}
+
+IslandTransitions::Transition NotchViewModel::screenTransition() const
+{
+    return m_screenTransition;
+}
+
+std::optional<std::chrono::milliseconds> NotchViewModel::ignoreOutsideUntil() const
+{
+    return m_ignoreOutsideUntil;
+}
+
+std::optional<std::chrono::milliseconds> NotchViewModel::collapsedAt() const
+{
+    return m_collapsedAt;
+}
+
+std::optional<IslandState> NotchViewModel::collapsedFromScreen() const
+{
+    return m_collapsedFromScreen;
+}
+
+bool NotchViewModel::backgroundAskPending() const
+{
+    return m_backgroundAskPending;
+}
+
+double NotchViewModel::screenHeight() const
+{
+    return m_geometry.screenFrame.height();
+}
+
+bool NotchViewModel::showsClosedIsland() const
+{
+    return m_geometry.hasNotch;
 }
 
 // --- derived
@@ -141,12 +236,12 @@ bool NotchViewModel::launchRainbowVisible() const
 
 double NotchViewModel::topRadius() const
 {
-    return m_expandedShape ? 19 : 6 + 6 * idleGrow();
+    return m_expandedShape ? 19 : 6 + 6 * IslandSizing::idleGrow(sizingInput());
 }
 
 double NotchViewModel::bottomRadius() const
 {
-    return m_expandedShape ? 34 : 14 + 6 * idleGrow();
+    return m_expandedShape ? 34 : 14 + 6 * IslandSizing::idleGrow(sizingInput());
 }
 
 bool NotchViewModel::isClosedAtRest() const
@@ -184,7 +279,7 @@ IslandSizing::Input NotchViewModel::sizingInput() const
     in.answer = ask.answer();
     in.answerLinksWebPage = ask.answerLinksWebPage();
     in.hasSources = !ask.sources().isEmpty();
-    in.hasLinkPreview = linkPreview().kind() != LinkPreviewState::Kind::None;
+    in.hasLinkPreview = answerLinkPreview()->state().kind() != LinkPreviewState::Kind::None;
     in.isStreaming = ask.isStreaming();
     // the card as laid out once its view has measured it, its kind's estimate until then
     if (ask.widgetCard() && m_measuredCard && m_measuredCard->card == *ask.widgetCard())
@@ -204,7 +299,9 @@ IslandSizing::Input NotchViewModel::sizingInput() const
 
 void NotchViewModel::open()
 {
+    // the pill is back at its plain size at once, and opens from there
     m_idleRainbowCue->cancelLaunchFlash();
+    const SizeChange change(*this);
     m_collapseFadeTask.cancel();
     setIsCollapsing(false);
     m_askPipeline->setErrorMessage(std::nullopt);
@@ -216,7 +313,7 @@ void NotchViewModel::open()
     m_collapsedFromScreen.reset();
     m_backgroundAskPending = false;
     if (recalled == IslandState::Thinking || recalled == IslandState::Answering)
-        setInput(QString()); // the follow-up field starts empty
+        m_askDraft->clear(); // the follow-up field starts empty
 
     const IslandState target = recalled.value_or(IslandState::Listening);
     setIsHovering(false);
@@ -225,13 +322,6 @@ void NotchViewModel::open()
 
     setExpandedShape(true, Transition::Opening);
     setLayoutSize(size(target), Transition::Opening);
-
-    if (target != IslandState::Listening) {
-        Clock::shared().callLater(openSettleDelay, this, [this, target] {
-            if (m_state == target)
-                relayout(false);
-        });
-    }
 }
 
 std::optional<IslandState> NotchViewModel::recalledScreen() const
@@ -240,14 +330,14 @@ std::optional<IslandState> NotchViewModel::recalledScreen() const
         return std::nullopt;
     if (elapsed() - *m_collapsedAt >= recallWindow)
         return std::nullopt;
-    const bool blank = answer().trimmed().isEmpty();
+    const bool blank = m_askPipeline->answer().trimmed().isEmpty();
     switch (*m_collapsedFromScreen) {
     case IslandState::Idle:
         return std::nullopt;
     case IslandState::Listening:
         return IslandState::Listening;
     case IslandState::Thinking:
-        if (isStreaming() || m_backgroundAskPending)
+        if (m_askPipeline->isStreaming() || m_backgroundAskPending)
             return IslandState::Thinking;
         return blank ? IslandState::Listening : IslandState::Answering;
     case IslandState::Answering:
@@ -268,6 +358,7 @@ std::optional<IslandState> NotchViewModel::recalledScreen() const
 
 void NotchViewModel::collapse()
 {
+    const SizeChange change(*this);
     m_collapseFadeTask.cancel();
     m_voiceInput->stopVoice(false);
 
@@ -276,7 +367,7 @@ void NotchViewModel::collapse()
         closed = m_state;
     if (!m_presentedContent && m_state != IslandState::Idle)
         setPresentedContent(m_state); // the content stays drawn while it fades
-    if (isStreaming())
+    if (m_askPipeline->isStreaming())
         m_backgroundAskPending = true;
     m_collapsedFromScreen = closed;
     if (closed == IslandState::Thinking)
@@ -297,6 +388,7 @@ void NotchViewModel::runCollapseFade(std::optional<IslandState> closed)
     // while an unseen collapse runs.
     const bool seen = showsClosedIsland();
     auto shrink = [this, seen] {
+        const SizeChange change(*this);
         const Transition transition = seen ? Transition::Closing : Transition::None;
         setExpandedShape(false, transition);
         setLayoutSize(size(IslandState::Idle), transition);
@@ -338,7 +430,7 @@ void NotchViewModel::escape()
         m_voiceInput->stopVoice(false);
         return;
     }
-    if (isStreaming()) {
+    if (m_askPipeline->isStreaming()) {
         collapse();
         return;
     }
@@ -370,6 +462,7 @@ void NotchViewModel::escape()
 
 void NotchViewModel::showScreen(IslandState screen, Transition animation, bool animateContent)
 {
+    const SizeChange change(*this);
     const QSizeF target = size(screen);
     const bool expanded = screen != IslandState::Idle;
     if (animateContent && !m_motion.reduceMotion()) {
@@ -393,6 +486,7 @@ void NotchViewModel::stopCollapse()
 
 void NotchViewModel::showApps()
 {
+    const SizeChange change(*this);
     stopCollapse();
     m_miniAppHost->reloadMiniApps();
     m_miniAppHost->leaveApp();
@@ -402,6 +496,7 @@ void NotchViewModel::showApps()
 
 void NotchViewModel::closeApps()
 {
+    const SizeChange change(*this);
     stopCollapse();
     m_miniAppHost->leaveApp();
     showScreen(IslandState::Listening, Transition::Resize, true);
@@ -410,31 +505,38 @@ void NotchViewModel::closeApps()
 
 void NotchViewModel::showTasks()
 {
+    const SizeChange change(*this);
     stopCollapse();
     m_agentIslands->reloadTasks();
     m_ignoreOutsideUntil = elapsed() + screenGrace;
     showScreen(IslandState::Tasks, Transition::Resize, true);
-    relayout(true);
 }
 
 void NotchViewModel::showCalendar()
 {
+    const SizeChange change(*this);
     stopCollapse();
     m_agentIslands->reloadCalendar();
     m_ignoreOutsideUntil = elapsed() + screenGrace;
     showScreen(IslandState::Calendar, Transition::Resize, true);
-    relayout(true);
 }
 
 void NotchViewModel::closeTasks()
 {
+    const SizeChange change(*this);
     stopCollapse();
     showScreen(IslandState::Listening, Transition::Resize, true);
     bumpAskFocus();
 }
 
+void NotchViewModel::closeCalendar()
+{
+    closeTasks();
+}
+
 void NotchViewModel::showHistory()
 {
+    const SizeChange change(*this);
     stopCollapse();
     // returning from an answer keeps its anchor
     if (m_state != IslandState::Answering && m_presentedContent != IslandState::Answering)
@@ -445,6 +547,7 @@ void NotchViewModel::showHistory()
 
 void NotchViewModel::closeHistory()
 {
+    const SizeChange change(*this);
     stopCollapse();
     m_answerActions->setHistoryScrollAnchorId(QString());
     showScreen(IslandState::Listening, Transition::Resize, true);
@@ -453,31 +556,127 @@ void NotchViewModel::closeHistory()
 
 void NotchViewModel::focusTaskFromNotification(const QString &taskId)
 {
+    const SizeChange change(*this);
     stopCollapse();
     m_agentIslands->focusTask(taskId);
     m_ignoreOutsideUntil = elapsed() + focusTaskGrace;
     showScreen(IslandState::Tasks, Transition::Resize, true);
-    relayout(true);
 }
 
 void NotchViewModel::cancelProposals()
 {
+    const SizeChange change(*this);
     stopCollapse();
     m_agentIslands->discardProposals();
     showScreen(IslandState::Listening, Transition::Resize, true);
     bumpAskFocus();
 }
 
-// --- sizing operations
+// --- the island's size
 
-void NotchViewModel::relayout(bool animated)
+void NotchViewModel::followSizingInputs()
 {
-    const QSizeF target = targetIslandSize();
+    // the state machine's own; a collapse, a screen switch and opening set the size themselves,
+    // and these catch what they do not
+    for (auto signal :
+         {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
+          &NotchViewModel::isCollapsingChanged, &NotchViewModel::expandedShapeChanged,
+          &NotchViewModel::askFieldHeightChanged, &NotchViewModel::measuredAnswerHeightChanged})
+        connect(this, signal, this, [this] { sizingInputChanged(Transition::Resize); });
+    // The pill grows under the pointer, and with the rainbow cue's glow as the glow does.
+    connect(this, &NotchViewModel::isHoveringChanged, this,
+            [this] { sizingInputChanged(Transition::Hover); });
+    const IdleRainbowCue *cue = m_idleRainbowCue.get();
+    connect(cue, &IdleRainbowCue::launchFlashIntensityChanged, this, [this, cue] {
+        Q_EMIT chromeChanged();
+        sizingInputChanged(cue->flashTransition());
+    });
+    // Another screen: the island fits it at once, even while it closes.
+    connect(this, &NotchViewModel::geometryChanged, this, [this] { relayout(Transition::None); });
+    // The measured heights of a card and of the tasks screen report here directly
+    // (updateMeasuredCardHeight, updateMeasuredTasksHeight).
+
+    // What a part changes of the sizing also changes the derived chrome.
+    const auto follow = [this](const auto *part, auto signal, auto transition) {
+        connect(part, signal, this, [this, transition] {
+            Q_EMIT chromeChanged();
+            sizingInputChanged(transition());
+        });
+    };
+    const auto animated = [] { return Transition::Resize; };
+    const AskPipeline *pipeline = m_askPipeline.get();
+    // Text streamed onto the answer lands at once, as do the sources cited while it streams; a
+    // new answer in place of the last is animated.
+    m_sizedAnswerRevision = pipeline->answerRevision();
+    follow(pipeline, &AskPipeline::answerChanged, [this, pipeline] {
+        const bool continued = pipeline->answerRevision() == m_sizedAnswerRevision;
+        m_sizedAnswerRevision = pipeline->answerRevision();
+        return continued ? Transition::None : Transition::Resize;
+    });
+    follow(pipeline, &AskPipeline::sourcesChanged,
+           [pipeline] { return pipeline->isStreaming() ? Transition::None : Transition::Resize; });
+    for (auto signal : {&AskPipeline::isStreamingChanged, &AskPipeline::widgetCardChanged,
+                        &AskPipeline::statusChanged, &AskPipeline::errorMessageChanged})
+        follow(pipeline, signal, animated);
+    follow(answerLinkPreview(), &AnswerLinkPreview::stateChanged, animated);
+    // the history screen follows its entries (a Clear empties it while it shows)
+    follow(m_answerActions.get(), &AnswerActions::entriesChanged, animated);
+    const MiniAppHost *host = m_miniAppHost.get();
+    for (auto signal :
+         {&MiniAppHost::miniAppsChanged, &MiniAppHost::miniAppsStatusChanged,
+          &MiniAppHost::pendingMiniAppInstallChanged, &MiniAppHost::miniAppBodyHeightChanged,
+          &MiniAppHost::miniAppMeasuredHeightChanged, &MiniAppHost::pinnedIdsChanged,
+          &MiniAppHost::homeStripChanged})
+        follow(host, signal, animated);
+    // the agent's screens, and the ask home's list of today's tasks
+    for (auto signal : {&AgentIslands::contentChanged, &AgentIslands::homeTodayCountChanged})
+        follow(m_agentIslands.get(), signal, animated);
+}
+
+void NotchViewModel::sizingInputChanged(Transition transition)
+{
+    // A collapse sizes the island itself: the closing screen keeps its size while it fades, then
+    // the outline shrinks to the pill.
+    if (m_isCollapsing)
+        return;
+    if (m_sizeChanges > 0) {
+        // the change as a whole is animated when any part of it asks to be
+        if (!m_waitingSizeTransition || transition != Transition::None)
+            m_waitingSizeTransition = transition;
+        return;
+    }
+    relayout(transition);
+}
+
+void NotchViewModel::beginSizeChange()
+{
+    ++m_sizeChanges;
+}
+
+void NotchViewModel::endSizeChange()
+{
+    if (--m_sizeChanges > 0)
+        return;
+    const std::optional<Transition> waiting = std::exchange(m_waitingSizeTransition, std::nullopt);
+    if (waiting && !m_isCollapsing)
+        relayout(*waiting);
+}
+
+void NotchViewModel::relayout(Transition transition)
+{
+    const QSizeF target = IslandSizing::target(sizingInput());
     if (std::abs(target.width() - m_layoutSize.width()) <= sizeTolerance
         && std::abs(target.height() - m_layoutSize.height()) <= sizeTolerance)
         return;
-    setLayoutSize(target, animated ? Transition::Resize : Transition::None);
+    setLayoutSize(target, transition);
 }
+
+QSizeF NotchViewModel::size(IslandState screen) const
+{
+    return IslandSizing::size(screen, sizingInput());
+}
+
+// --- the sizing inputs the views report
 
 void NotchViewModel::updateMeasuredAnswerHeight(double height)
 {
@@ -490,13 +689,9 @@ void NotchViewModel::updateMeasuredAnswerHeight(double height)
     // has ended, the island follows the screen as laid out, so a passing taller layout (a card
     // or a thumbnail settling) leaves no empty band under the follow-up field.
     if (m_measuredAnswerHeight > measuredFloor && measured + 2 < m_measuredAnswerHeight
-        && answerShowing && isStreaming())
+        && answerShowing && m_askPipeline->isStreaming())
         return;
-    m_measuredAnswerHeight = measured;
-    Q_EMIT measuredAnswerHeightChanged();
-    Q_EMIT chromeChanged();
-    if (answerShowing)
-        relayout(true);
+    setMeasuredAnswerHeight(measured);
 }
 
 void NotchViewModel::updateMeasuredCardHeight(const QJsonObject &card, double height)
@@ -507,11 +702,10 @@ void NotchViewModel::updateMeasuredCardHeight(const QJsonObject &card, double he
     if (m_measuredCard == measured)
         return;
     m_measuredCard = measured;
-    const bool answerShowing = m_state == IslandState::Answering
-                               || m_presentedContent == IslandState::Answering;
-    if (answerShowing && m_askPipeline->widgetCard() == card) {
+    // the sizing reads it while its card is the answer's
+    if (m_askPipeline->widgetCard() == card) {
         Q_EMIT chromeChanged();
-        relayout(true);
+        sizingInputChanged(Transition::Resize);
     }
 }
 
@@ -521,13 +715,7 @@ void NotchViewModel::updateMeasuredTasksHeight(double height)
     if (std::abs(measured - m_measuredTasksHeight) <= 1)
         return;
     m_measuredTasksHeight = measured;
-    if (m_state == IslandState::Tasks || m_presentedContent == IslandState::Tasks)
-        relayout(true);
-}
-
-void NotchViewModel::updateMiniAppMeasuredHeight(double height)
-{
-    m_miniAppHost->updateMiniAppMeasuredHeight(height);
+    sizingInputChanged(Transition::Resize);
 }
 
 void NotchViewModel::updateAskFieldHeight(double height)
@@ -538,45 +726,30 @@ void NotchViewModel::updateAskFieldHeight(double height)
     m_askFieldHeight = rounded;
     Q_EMIT askFieldHeightChanged();
     Q_EMIT chromeChanged();
-    refreshAskLayoutForActivities();
-}
-
-void NotchViewModel::refreshAskLayoutForActivities()
-{
-    if (isAskScreen(m_state) || (m_presentedContent && isAskScreen(*m_presentedContent)))
-        relayout(true);
 }
 
 void NotchViewModel::setHovering(bool hovering)
 {
-    const bool effective = isClosedAtRest() && hovering;
-    if (effective == m_isHovering)
-        return;
-    setIsHovering(effective);
     // The pill grows under the pointer and shrinks back. While the island is open (a screen
     // operation opened it under a hovering pointer) it keeps its own size instead of the pill's.
-    setLayoutSize(targetIslandSize(), Transition::Hover);
+    setIsHovering(isClosedAtRest() && hovering);
 }
 
-// --- the parts' operations
-
-void NotchViewModel::submit()
-{
-    if (m_voiceInput->isRecordingVoice()) {
-        m_voiceInput->stopVoice(true);
-        return;
-    }
-    m_askPipeline->submit();
-}
+// --- for the parts
 
 void NotchViewModel::reloadTaskModels()
 {
     m_agentIslands->reload();
 }
 
-void NotchViewModel::resizeClosedPill(Transition transition)
+void NotchViewModel::resetMeasuredAnswerHeight()
 {
-    setLayoutSize(size(IslandState::Idle), transition);
+    setMeasuredAnswerHeight(0);
+}
+
+void NotchViewModel::setBackgroundAskPending(bool pending)
+{
+    m_backgroundAskPending = pending;
 }
 
 void NotchViewModel::ignoreOutsideFor(std::chrono::milliseconds grace)
@@ -601,18 +774,12 @@ void NotchViewModel::setGeometry(const NotchGeometry &geometry)
     Q_EMIT chromeChanged();
 }
 
-void NotchViewModel::setInput(const QString &input)
-{
-    if (m_input == input)
-        return;
-    m_input = input;
-    Q_EMIT inputChanged();
-}
-
 void NotchViewModel::setMeasuredAnswerHeight(double height)
 {
     if (m_measuredAnswerHeight == height)
         return;
+    // the views may tell the height again as they hear of it: the island follows what they say
+    const SizeChange change(*this);
     m_measuredAnswerHeight = height;
     Q_EMIT measuredAnswerHeightChanged();
     Q_EMIT chromeChanged();
@@ -714,6 +881,8 @@ void NotchViewModel::setExpandedShape(bool expanded, Transition transition)
 
 void NotchViewModel::setLayoutSize(const QSizeF &size, Transition transition)
 {
+    // whatever waited for the end of a size change is in this size
+    m_waitingSizeTransition.reset();
     setLayoutTransition(transition);
     if (m_layoutSize == size)
         return;
@@ -735,10 +904,4 @@ void NotchViewModel::bumpAskFocus()
 {
     ++m_askFocusGeneration;
     Q_EMIT askFocusGenerationChanged();
-}
-
-void NotchViewModel::placeAskCaretAtEnd()
-{
-    ++m_askCaretEndGeneration;
-    Q_EMIT askCaretEndGenerationChanged();
 }

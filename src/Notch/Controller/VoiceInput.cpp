@@ -1,5 +1,6 @@
 #include "VoiceInput.h"
 
+#include "AskDraft.h"
 #include "AskPipeline.h"
 #include "IslandNavigation.h"
 #include "Platform/Text/UnicodeText.h"
@@ -8,13 +9,20 @@
 #include <QCoroAsyncGenerator>
 #include <QPointer>
 
-VoiceInput::VoiceInput(IslandNavigation &navigation, AskPipeline &pipeline,
+VoiceInput::VoiceInput(IslandNavigation &navigation, AskDraft &draft, AskPipeline &pipeline,
                        SpeechEngine *speechEngine, QObject *parent)
     : QObject(parent)
     , m_navigation(navigation)
+    , m_draft(draft)
     , m_pipeline(pipeline)
     , m_speechEngine(speechEngine)
 {
+    // Return or the send button while recording: the capture ends, and the field asks what it
+    // heard.
+    connect(&m_draft, &AskDraft::submitting, this, [this] {
+        if (m_isRecordingVoice)
+            endCapture();
+    });
 }
 
 VoiceInput::~VoiceInput()
@@ -38,26 +46,13 @@ void VoiceInput::startVoice()
         return;
     const quint64 run = ++m_voiceRun; // the capture before this one drops what it still hears
 
-    m_pipeline.setErrorMessage(std::nullopt);
-    m_pipeline.setStatus(listeningStatus);
-    setRecordingVoice(true);
-
-    switch (m_navigation.state()) {
-    case IslandState::History:
-    case IslandState::Apps:
-    case IslandState::MiniApp:
-    case IslandState::Tasks:
-    case IslandState::Calendar:
-    case IslandState::Proposals:
-        m_navigation.switchScreenQuietly(IslandState::Listening);
-        break;
-    case IslandState::Listening:
-        m_navigation.relayout(true);
-        break;
-    case IslandState::Idle:
-    case IslandState::Thinking:
-    case IslandState::Answering:
-        break;
+    {
+        const IslandNavigation::SizeChange change(m_navigation);
+        m_pipeline.setErrorMessage(std::nullopt);
+        m_pipeline.setStatus(listeningStatus);
+        setRecordingVoice(true);
+        if (isFeatureScreen(m_navigation.state()))
+            m_navigation.switchScreenQuietly(IslandState::Listening);
     }
     listen(run);
 }
@@ -82,8 +77,8 @@ QCoro::Task<> VoiceInput::listen(quint64 run)
         // it belongs to a capture the user has already finished with.
         if (!self || m_voiceRun != run)
             co_return;
-        m_navigation.setInput(UnicodeText::trimmed(update.text));
-        if (update.isFinal && !m_navigation.input().isEmpty()) {
+        m_draft.setText(UnicodeText::trimmed(update.text));
+        if (update.isFinal && !m_draft.text().isEmpty()) {
             stopVoice(true);
             co_return;
         }
@@ -97,7 +92,7 @@ QCoro::Task<> VoiceInput::listen(quint64 run)
 
 void VoiceInput::endVoiceCapture(const std::optional<SpeechError> &error)
 {
-    // Set before stopping, so that the one relayout of the ask home accounts for the error line.
+    const IslandNavigation::SizeChange change(m_navigation);
     if (error)
         m_pipeline.setErrorMessage(error->localizedDescription());
     stopVoice(false);
@@ -105,24 +100,26 @@ void VoiceInput::endVoiceCapture(const std::optional<SpeechError> &error)
 
 void VoiceInput::stopVoice(bool submit)
 {
-    ++m_voiceRun;
-    const QString heard = UnicodeText::trimmed(m_navigation.input());
     const bool wasRecording = m_isRecordingVoice;
-    setRecordingVoice(false);
-    if (m_pipeline.status() == listeningStatus) {
-        m_pipeline.setStatus(std::nullopt);
-        if (m_navigation.state() == IslandState::Listening)
-            m_navigation.relayout(true);
-    }
-    // The island changes at once; the audio shuts down in the background.
-    if (m_speechEngine)
-        m_speechEngine->stop();
+    endCapture();
+    const QString heard = m_draft.question();
     if (!wasRecording || heard.isEmpty())
         return;
     if (submit)
         m_pipeline.ask(heard);
     else
-        m_navigation.placeAskCaretAtEnd(); // what was heard stays, to be continued at its end
+        m_draft.placeCaretAtEnd(); // what was heard stays, to be continued at its end
+}
+
+void VoiceInput::endCapture()
+{
+    ++m_voiceRun;
+    setRecordingVoice(false);
+    if (m_pipeline.status() == listeningStatus)
+        m_pipeline.setStatus(std::nullopt);
+    // The island changes at once; the audio shuts down in the background.
+    if (m_speechEngine)
+        m_speechEngine->stop();
 }
 
 void VoiceInput::setRecordingVoice(bool recording)

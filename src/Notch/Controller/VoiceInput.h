@@ -8,13 +8,15 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+class AskDraft;
 class AskPipeline;
 class IslandNavigation;
 class SpeechEngine;
 
-// The ask field fills with what the speech engine hears while the user speaks (each update
-// replaces the whole field), and the question is asked when the recogniser delivers its final,
-// non-empty transcript or when the user presses the microphone button or Return again. Esc and
+// The ask field (AskDraft) fills with what the speech engine hears while the user speaks (each
+// update replaces the whole field), and the question is asked when the recogniser delivers its
+// final, non-empty transcript or when the user presses the microphone button or Return again
+// (the field's send action ends the capture before it asks). Esc and
 // closing the island stop listening without asking. A capture that ends without a usable
 // transcript (nothing heard, a recognition error) or fails to start leaves recording, clears
 // "Listening…" and shows the engine's error. A new capture supersedes the one before it: a
@@ -33,8 +35,8 @@ public:
 
     // The speech engine may be null (listening then fails with an error) and must outlive the
     // voice input.
-    VoiceInput(IslandNavigation &navigation, AskPipeline &pipeline, SpeechEngine *speechEngine,
-               QObject *parent = nullptr);
+    VoiceInput(IslandNavigation &navigation, AskDraft &draft, AskPipeline &pipeline,
+               SpeechEngine *speechEngine, QObject *parent = nullptr);
     // The microphone closes with the island.
     ~VoiceInput() override;
 
@@ -61,8 +63,11 @@ private:
     QCoro::Task<> listen(quint64 run);
     // A capture that ends without asking: not recording any more, with the engine's error shown.
     void endVoiceCapture(const std::optional<SpeechError> &error);
+    // Not listening any more: the recording look and "Listening…" go, the engine stops.
+    void endCapture();
 
     IslandNavigation &m_navigation;
+    AskDraft &m_draft;
     AskPipeline &m_pipeline;
     SpeechEngine *m_speechEngine = nullptr;
     bool m_isRecordingVoice = false;

@@ -71,6 +71,7 @@ Item {
             Layout.topMargin: 6
             Layout.preferredHeight: implicitHeight
             rowModel: followUpModel
+            draft: screen.vm.askDraft
             preferFocus: screen.preferFocus
         }
     }

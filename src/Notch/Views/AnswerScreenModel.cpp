@@ -97,33 +97,35 @@ void AnswerScreenModel::refresh()
 
 QString AnswerScreenModel::question() const
 {
-    return m_vm ? m_vm->question() : QString();
+    return m_vm ? m_vm->askPipeline()->question() : QString();
 }
 
 bool AnswerScreenModel::streaming() const
 {
-    return m_vm && m_vm->isStreaming();
+    return m_vm && m_vm->askPipeline()->isStreaming();
 }
 
 bool AnswerScreenModel::showsStatus() const
 {
     if (!m_vm)
         return false;
-    return (streaming() && m_vm->hasStatus()) || m_vm->answerActions()->historySaveFailed();
+    return (streaming() && m_vm->askPipeline()->hasStatus())
+        || m_vm->answerActions()->historySaveFailed();
 }
 
 QString AnswerScreenModel::status() const
 {
     if (!m_vm)
         return {};
-    if (!(streaming() && m_vm->hasStatus()) && m_vm->answerActions()->historySaveFailed())
+    if (!(streaming() && m_vm->askPipeline()->hasStatus())
+        && m_vm->answerActions()->historySaveFailed())
         return HistoryListModel::writeErrorText;
-    return m_vm->statusText();
+    return m_vm->askPipeline()->statusText();
 }
 
 QString AnswerScreenModel::answer() const
 {
-    return m_vm ? m_vm->answer() : QString();
+    return m_vm ? m_vm->askPipeline()->answer() : QString();
 }
 
 quint64 AnswerScreenModel::answerRevision() const
@@ -139,36 +141,39 @@ void AnswerScreenModel::askForTheEnd()
 
 double AnswerScreenModel::textWidth() const
 {
-    return m_vm ? m_vm->answerContentWidth() : 0;
+    return m_vm ? IslandSizing::answerContentWidth(m_vm->sizingInput()) : 0;
 }
 
 bool AnswerScreenModel::copyVisible() const
 {
     // the same "answer is not empty" rule as the width kept free for the button
-    if (!m_vm || m_vm->isStreaming())
+    if (!m_vm || m_vm->askPipeline()->isStreaming())
         return false;
-    const QString answer = m_vm->answer();
+    const QString answer = m_vm->askPipeline()->answer();
     return !std::all_of(answer.begin(), answer.end(), [](QChar c) { return c.isSpace(); });
 }
 
 QString AnswerScreenModel::copyIcon() const
 {
-    return m_vm && m_vm->showCopied() ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
+    return m_vm && m_vm->answerActions()->showCopied() ? QStringLiteral("checkmark")
+                                                       : QStringLiteral("doc.on.doc");
 }
 
 QString AnswerScreenModel::copyTooltip() const
 {
-    return m_vm && m_vm->showCopied() ? QStringLiteral("Copied") : QStringLiteral("Copy answer");
+    return m_vm && m_vm->answerActions()->showCopied() ? QStringLiteral("Copied")
+                                                       : QStringLiteral("Copy answer");
 }
 
 bool AnswerScreenModel::copyEnabled() const
 {
-    return m_vm && !m_vm->showCopied();
+    return m_vm && !m_vm->answerActions()->showCopied();
 }
 
 bool AnswerScreenModel::showsThumbnail() const
 {
-    return m_vm && m_vm->linkPreviewKind() != NotchViewModel::LinkPreviewKind::None;
+    return m_vm
+        && m_vm->answerLinkPreview()->linkPreviewKind() != AnswerLinkPreview::LinkPreviewKind::None;
 }
 
 bool AnswerScreenModel::hasCard() const
@@ -191,20 +196,20 @@ QUrl AnswerScreenModel::cardViewUrl() const
 
 bool AnswerScreenModel::showsError() const
 {
-    return m_vm && m_vm->hasError();
+    return m_vm && m_vm->askPipeline()->hasError();
 }
 
 QString AnswerScreenModel::errorMessage() const
 {
-    return m_vm ? m_vm->errorText() : QString();
+    return m_vm ? m_vm->askPipeline()->errorText() : QString();
 }
 
 QList<AnswerScreenModel::Chip> AnswerScreenModel::chipList() const
 {
     if (!m_vm)
         return {};
-    return chipsFor(
-        orphanSourceChips(m_vm->askPipeline()->answerLinksWebPage(), m_vm->sources()));
+    return chipsFor(orphanSourceChips(m_vm->askPipeline()->answerLinksWebPage(),
+                                      m_vm->askPipeline()->sources()));
 }
 
 QVariantList AnswerScreenModel::chips() const
@@ -219,7 +224,7 @@ QVariantList AnswerScreenModel::chips() const
 
 bool AnswerScreenModel::needsScroll() const
 {
-    return m_vm && m_vm->answerNeedsScroll();
+    return m_vm && IslandSizing::answerNeedsScroll(m_vm->sizingInput());
 }
 
 void AnswerScreenModel::setHoveringAnswer(bool hovering)
@@ -246,25 +251,25 @@ void AnswerScreenModel::setFollowingEnd(bool following)
 void AnswerScreenModel::copy()
 {
     if (m_vm && copyEnabled())
-        m_vm->copyAnswer();
+        m_vm->answerActions()->copyAnswer();
 }
 
 void AnswerScreenModel::openLink(const QUrl &url)
 {
     if (m_vm && url.isValid())
-        m_vm->openLink(url.toString(QUrl::FullyEncoded));
+        m_vm->answerActions()->openLink(url.toString(QUrl::FullyEncoded));
 }
 
 void AnswerScreenModel::openCard()
 {
     if (m_vm)
-        m_vm->openWidgetSource();
+        m_vm->answerActions()->openWidgetSource();
 }
 
 void AnswerScreenModel::updateCard(const QJsonObject &card)
 {
     if (m_vm)
-        m_vm->updateWidgetCard(card);
+        m_vm->answerActions()->updateWidgetCard(card);
 }
 
 void AnswerScreenModel::reportCardHeight(double height)

@@ -229,7 +229,9 @@ void AskGrowingFieldController::editorComposingChanged()
 
 void AskGrowingFieldController::recomputeHeight()
 {
-    if (!m_editor)
+    // Not laid out yet (made ahead, before its row has a width): its text wraps at every
+    // character, a height that would reach the island for a frame.
+    if (!m_editor || m_editor->width() <= 0)
         return;
     bool ok = false;
     double used = m_editor->property("contentHeight").toDouble(&ok);

@@ -31,6 +31,7 @@ Item {
             id: input
             width: parent.width
             rowModel: rowModel
+            draft: screen.vm.askDraft
             preferFocus: screen.preferFocus
         }
 

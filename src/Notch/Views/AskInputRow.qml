@@ -1,13 +1,15 @@
 import QtQuick
 import Brimlet.Chrome
+import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
 
 // The microphone, the growing field and the send button in one rounded capsule: the ask home's
-// field, or the answer screen's follow-up field.
+// field, or the answer screen's follow-up field. The field edits and sends the island's draft.
 Rectangle {
     id: row
 
     required property AskInputRowModel rowModel
+    required property AskDraft draft
     property bool preferFocus: false
     readonly property alias field: field
 
@@ -52,15 +54,15 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         height: row.rowModel.fieldHeight
         placeholder: row.rowModel.placeholder
-        text: row.rowModel.input
+        text: row.draft.text
         minHeight: row.rowModel.minHeight
         maxHeight: row.rowModel.maxHeight
         disabled: row.rowModel.fieldDisabled
         preferFocus: row.preferFocus
         focusGeneration: row.rowModel.focusGeneration
-        caretEndGeneration: row.rowModel.caretEndGeneration
-        onEdited: (text) => row.rowModel.edit(text)
-        onSubmitted: row.rowModel.submit()
+        caretEndGeneration: row.draft.caretEndGeneration
+        onEdited: (text) => row.draft.text = text
+        onSubmitted: row.draft.submit()
         onCapsuleHeightReported: (height) => row.rowModel.reportCapsuleHeight(height)
     }
 
@@ -77,6 +79,6 @@ Rectangle {
         // a disabled send button is drawn by its colour alone
         opacity: pressed ? 0.6 : 1
         tooltip: "Send"
-        onClicked: row.rowModel.submit()
+        onClicked: row.draft.submit()
     }
 }

@@ -14,20 +14,17 @@ AskInputRowModel::AskInputRowModel(QObject *parent)
 
 void AskInputRowModel::setViewModel(NotchViewModel *vm)
 {
-    if (!followViewModel(
-            m_vm, vm, this,
-            {&NotchViewModel::inputChanged, &NotchViewModel::stateChanged,
-             &NotchViewModel::presentedContentChanged,
-             {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
-             {&NotchViewModel::voiceInput, &VoiceInput::isRecordingVoiceChanged},
-             &NotchViewModel::askFieldHeightChanged, &NotchViewModel::askFocusGenerationChanged,
-             &NotchViewModel::askCaretEndGenerationChanged},
-            &AskInputRowModel::refresh))
+    if (!followViewModel(m_vm, vm, this,
+                         {{&NotchViewModel::askDraft, &AskDraft::textChanged},
+                          &NotchViewModel::stateChanged,
+                          &NotchViewModel::presentedContentChanged,
+                          {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
+                          {&NotchViewModel::voiceInput, &VoiceInput::isRecordingVoiceChanged},
+                          &NotchViewModel::askFieldHeightChanged,
+                          &NotchViewModel::askFocusGenerationChanged},
+                         &AskInputRowModel::refresh))
         return;
-    if (m_vm)
-        connect(m_vm, &NotchViewModel::inputChanged, this, &AskInputRowModel::inputChanged);
     Q_EMIT viewModelChanged();
-    Q_EMIT inputChanged();
     refresh();
 }
 
@@ -35,8 +32,7 @@ QVariantList AskInputRowModel::values() const
 {
     return {canSubmit(),   placeholder(),   fieldDisabled(),       minHeight(),  rowHeight(),
             fieldHeight(), bottomAligned(), buttonBottomPadding(), rowOpacity(), focusGeneration(),
-            micIcon(),     micRecording(),  micEnabled(),          micTooltip(), sendColor(),
-            caretEndGeneration()};
+            micIcon(),     micRecording(),  micEnabled(),          micTooltip(), sendColor()};
 }
 
 void AskInputRowModel::refresh()
@@ -81,20 +77,15 @@ void AskInputRowModel::tellIsland()
         shown();
 }
 
-QString AskInputRowModel::input() const
-{
-    return m_vm ? m_vm->input() : QString();
-}
-
 bool AskInputRowModel::canSubmit() const
 {
-    return m_vm && !m_vm->input().trimmed().isEmpty() && m_vm->state() != IslandState::Thinking
-        && !m_vm->isStreaming();
+    return m_vm && !m_vm->askDraft()->text().trimmed().isEmpty()
+        && m_vm->state() != IslandState::Thinking && !m_vm->askPipeline()->isStreaming();
 }
 
 QString AskInputRowModel::placeholder() const
 {
-    if (m_vm && m_vm->isRecordingVoice())
+    if (m_vm && m_vm->voiceInput()->isRecordingVoice())
         return QStringLiteral("Listening…");
     return m_followUp ? QStringLiteral("Ask a follow-up…") : QStringLiteral("Ask anything…");
 }
@@ -104,8 +95,8 @@ bool AskInputRowModel::fieldDisabled() const
     if (!m_vm)
         return true;
     if (m_followUp)
-        return m_vm->isStreaming();
-    return m_vm->state() == IslandState::Thinking || m_vm->isStreaming();
+        return m_vm->askPipeline()->isStreaming();
+    return m_vm->state() == IslandState::Thinking || m_vm->askPipeline()->isStreaming();
 }
 
 double AskInputRowModel::fieldCapsule() const
@@ -138,17 +129,12 @@ double AskInputRowModel::buttonBottomPadding() const
 
 double AskInputRowModel::rowOpacity() const
 {
-    return m_followUp && m_vm && m_vm->isStreaming() ? 0.45 : 1;
+    return m_followUp && m_vm && m_vm->askPipeline()->isStreaming() ? 0.45 : 1;
 }
 
 int AskInputRowModel::focusGeneration() const
 {
     return m_vm ? m_vm->askFocusGeneration() : 0;
-}
-
-int AskInputRowModel::caretEndGeneration() const
-{
-    return m_vm ? m_vm->askCaretEndGeneration() : 0;
 }
 
 QString AskInputRowModel::micIcon() const
@@ -158,7 +144,7 @@ QString AskInputRowModel::micIcon() const
 
 bool AskInputRowModel::micRecording() const
 {
-    return m_vm && m_vm->isRecordingVoice();
+    return m_vm && m_vm->voiceInput()->isRecordingVoice();
 }
 
 bool AskInputRowModel::micEnabled() const
@@ -166,8 +152,8 @@ bool AskInputRowModel::micEnabled() const
     if (!m_vm)
         return false;
     if (m_followUp)
-        return !m_vm->isStreaming();
-    return m_vm->state() != IslandState::Thinking && !m_vm->isStreaming();
+        return !m_vm->askPipeline()->isStreaming();
+    return m_vm->state() != IslandState::Thinking && !m_vm->askPipeline()->isStreaming();
 }
 
 QString AskInputRowModel::micTooltip() const
@@ -182,22 +168,10 @@ QColor AskInputRowModel::sendColor() const
     return colour;
 }
 
-void AskInputRowModel::edit(const QString &text)
-{
-    if (m_vm)
-        m_vm->setInput(text);
-}
-
-void AskInputRowModel::submit()
-{
-    if (m_vm)
-        m_vm->submit();
-}
-
 void AskInputRowModel::toggleVoice()
 {
     if (m_vm && micEnabled())
-        m_vm->toggleVoiceInput();
+        m_vm->voiceInput()->toggleVoiceInput();
 }
 
 void AskInputRowModel::reportCapsuleHeight(double height)
@@ -217,5 +191,4 @@ void AskInputRowModel::shown()
     }
     if (m_vm->askFieldHeight() < 40)
         m_vm->updateAskFieldHeight(40);
-    m_vm->refreshAskLayoutForActivities();
 }

@@ -11,7 +11,7 @@ class NotchViewModel;
 
 // The rules of the row that holds the growing field between the microphone and the send button:
 // the ask home's field, or (`followUp`) the answer screen's follow-up field. Both edit the
-// controller's input, send through submit() and report their height into askFieldHeight. The ask
+// island's AskDraft, which they bind to, and report their height into askFieldHeight. The ask
 // home is also made ahead, hidden, while an answer is shown: its row tells the island nothing
 // (its height, that it is shown) until the island presents the ask home again, and then what it
 // has laid out meanwhile.
@@ -23,7 +23,6 @@ class AskInputRowModel : public QObject
     Q_PROPERTY(NotchViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(bool followUp READ followUp WRITE setFollowUp NOTIFY changed)
 
-    Q_PROPERTY(QString input READ input NOTIFY inputChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY changed)
     Q_PROPERTY(bool fieldDisabled READ fieldDisabled NOTIFY changed)
@@ -35,7 +34,6 @@ class AskInputRowModel : public QObject
     Q_PROPERTY(double buttonBottomPadding READ buttonBottomPadding NOTIFY changed)
     Q_PROPERTY(double rowOpacity READ rowOpacity NOTIFY changed)
     Q_PROPERTY(int focusGeneration READ focusGeneration NOTIFY changed)
-    Q_PROPERTY(int caretEndGeneration READ caretEndGeneration NOTIFY changed)
 
     Q_PROPERTY(QString micIcon READ micIcon NOTIFY changed)
     Q_PROPERTY(bool micRecording READ micRecording NOTIFY changed)
@@ -55,7 +53,6 @@ public:
     bool followUp() const { return m_followUp; }
     void setFollowUp(bool followUp);
 
-    QString input() const;
     bool canSubmit() const;
     QString placeholder() const;
     bool fieldDisabled() const;
@@ -67,7 +64,6 @@ public:
     double buttonBottomPadding() const;
     double rowOpacity() const;
     int focusGeneration() const;
-    int caretEndGeneration() const;
 
     QString micIcon() const;
     bool micRecording() const;
@@ -75,11 +71,9 @@ public:
     QString micTooltip() const;
     QColor sendColor() const;
 
-    Q_INVOKABLE void edit(const QString &text);
-    Q_INVOKABLE void submit();
     Q_INVOKABLE void toggleVoice();
     Q_INVOKABLE void reportCapsuleHeight(double height);
-    // The ask home is shown: its field is at least one line high and the island re-sized to it.
+    // The ask home is shown: its field is at least one line high.
     Q_INVOKABLE void shown();
     // Whether the row's height and showing reach the island: the follow-up row's always, the ask
     // home's while the island presents or is in the ask home.
@@ -88,7 +82,6 @@ public:
 Q_SIGNALS:
     void viewModelChanged();
     void changed();
-    void inputChanged();
 
 private:
     double fieldCapsule() const;

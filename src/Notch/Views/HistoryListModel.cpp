@@ -39,8 +39,8 @@ void HistoryListModel::setViewModel(NotchViewModel *vm)
 void HistoryListModel::rebuild()
 {
     beginResetModel();
-    m_groups
-        = m_vm ? HistorySessionGrouping::groups(m_vm->entries()) : QList<HistorySessionGroup>();
+    m_groups = m_vm ? HistorySessionGrouping::groups(m_vm->answerActions()->entries())
+                    : QList<HistorySessionGroup>();
     m_rows.clear();
     for (const HistorySessionGroup &group : std::as_const(m_groups)) {
         if (group.entries.size() == 1) {
@@ -120,9 +120,9 @@ QHash<int, QByteArray> HistoryListModel::roleNames() const
 
 int HistoryListModel::anchorRow() const
 {
-    if (!m_vm || m_vm->historyScrollAnchorId().isEmpty())
+    if (!m_vm || m_vm->answerActions()->historyScrollAnchorId().isEmpty())
         return -1;
-    const QUuid anchor(m_vm->historyScrollAnchorId());
+    const QUuid anchor(m_vm->answerActions()->historyScrollAnchorId());
     for (int k = 0; k < m_rows.size(); ++k) {
         if (m_rows[k].entry.id == anchor)
             return k;
@@ -134,7 +134,7 @@ void HistoryListModel::open(int row)
 {
     if (!m_vm || row < 0 || row >= m_rows.size())
         return;
-    m_vm->openHistoryEntry(idText(m_rows[row].entry.id));
+    m_vm->answerActions()->openHistoryEntry(idText(m_rows[row].entry.id));
 }
 
 void HistoryListModel::toggleExpanded(int row)
@@ -154,11 +154,11 @@ void HistoryListModel::trigger(int row, MenuAction action)
     const Row target = m_rows[row];
     switch (action) {
     case MenuAction::DeleteEntry:
-        setWriteResult(m_vm->deleteHistoryEntry(idText(target.entry.id)));
+        setWriteResult(m_vm->answerActions()->deleteHistoryEntry(idText(target.entry.id)));
         return;
     case MenuAction::DeleteSession:
         if (target.kind == RowKind::SessionHead)
-            setWriteResult(m_vm->deleteHistorySession(idText(target.sessionId)));
+            setWriteResult(m_vm->answerActions()->deleteHistorySession(idText(target.sessionId)));
         return;
     }
 }
@@ -166,7 +166,7 @@ void HistoryListModel::trigger(int row, MenuAction action)
 void HistoryListModel::clear()
 {
     if (m_vm)
-        setWriteResult(m_vm->clearHistory());
+        setWriteResult(m_vm->answerActions()->clearHistory());
 }
 
 void HistoryListModel::setWriteResult(bool written)

@@ -94,10 +94,10 @@ QList<Item> IslandWingBarModel::leftItems() const
         case IslandState::Proposals:
             return {back(home, QStringLiteral("Discard proposals"), Action::CancelProposals)};
         case IslandState::Answering: {
-            const bool fromHistory = m_vm->answerCameFromHistory();
+            const bool fromHistory = m_vm->askPipeline()->answerCameFromHistory();
             return {back(fromHistory ? QStringLiteral("History") : home,
                          fromHistory ? QStringLiteral("Back to History") : backHome,
-                         Action::AnswerBack, !m_vm->isStreaming())};
+                         Action::AnswerBack, !m_vm->askPipeline()->isStreaming())};
         }
         case IslandState::History:
             return {back(home, backHome, Action::CloseHistory)};
@@ -106,7 +106,7 @@ QList<Item> IslandWingBarModel::leftItems() const
         }
     }
     if (m_vm->state() == IslandState::Listening) {
-        const bool enabled = !m_vm->isRecordingVoice();
+        const bool enabled = !m_vm->voiceInput()->isRecordingVoice();
         return {
             icon(QStringLiteral("checklist"), QStringLiteral("Tasks"), Action::ShowTasks, enabled),
             icon(QStringLiteral("calendar"), QStringLiteral("Calendar"), Action::ShowCalendar,
@@ -129,7 +129,7 @@ QList<Item> IslandWingBarModel::rightItems() const
     if (m_vm->state() == IslandState::Thinking)
         return {{QStringLiteral("spinner"), {}, {}, {}, false, Action::None}};
     if (m_vm->state() == IslandState::Listening) {
-        const bool enabled = !m_vm->isRecordingVoice();
+        const bool enabled = !m_vm->voiceInput()->isRecordingVoice();
         return {
             icon(QStringLiteral("clock"), QStringLiteral("History"), Action::ShowHistory, enabled),
             icon(QStringLiteral("square.grid.2x2"), QStringLiteral("Apps"), Action::ShowApps,
@@ -181,13 +181,13 @@ void IslandWingBarModel::trigger(Action action)
         m_vm->cancelProposals();
         return;
     case Action::AnswerBack:
-        if (m_vm->isStreaming())
+        if (m_vm->askPipeline()->isStreaming())
             return;
-        if (m_vm->answerCameFromHistory()) {
-            m_vm->setAnswerCameFromHistory(false);
+        if (m_vm->askPipeline()->answerCameFromHistory()) {
+            m_vm->askPipeline()->setAnswerCameFromHistory(false);
             m_vm->showHistory();
         } else {
-            m_vm->newTopic();
+            m_vm->askPipeline()->newTopic();
         }
         return;
     case Action::CloseHistory:

@@ -35,7 +35,7 @@ void NotchRootModel::setViewModel(NotchViewModel *vm)
 void NotchRootModel::followAnswerEnd()
 {
     const bool finished = m_vm && m_vm->presentedScreen() == IslandState::Answering
-        && m_vm->state() == IslandState::Answering && !m_vm->isStreaming();
+        && m_vm->state() == IslandState::Answering && !m_vm->askPipeline()->isStreaming();
     if (!finished) {
         m_answerSettled = false;
         m_answerEnd.reset();
@@ -97,23 +97,7 @@ void NotchRootModel::refresh()
 bool NotchRootModel::keyboardFollows(const State &from, const State &to)
 {
     // a switch inside the open island; opening it is no switch the keyboard was in
-    if (!from.showsContent || !to.showsContent)
-        return false;
-    switch (to.screen) {
-    case IslandState::Listening:
-    case IslandState::Thinking:
-    case IslandState::Answering:
-    case IslandState::Idle:
-        return false;
-    case IslandState::History:
-    case IslandState::Tasks:
-    case IslandState::Calendar:
-    case IslandState::Proposals:
-    case IslandState::Apps:
-    case IslandState::MiniApp:
-        return true;
-    }
-    return false;
+    return from.showsContent && to.showsContent && isFeatureScreen(to.screen);
 }
 
 void NotchRootModel::keyboardToTaskAsked()
@@ -150,7 +134,7 @@ NotchRootModel::State NotchRootModel::compute() const
     state.chromeBand = computeChromeBand();
     state.contentInteractive = m_vm->state() != IslandState::Idle && m_vm->contentOpacity() > 0.5;
     state.preferAskFocus = m_vm->state() == IslandState::Listening
-        || (m_vm->state() == IslandState::Answering && !m_vm->isStreaming());
+        || (m_vm->state() == IslandState::Answering && !m_vm->askPipeline()->isStreaming());
     state.askHomePrefersFocus = m_vm->state() == IslandState::Listening;
     state.opensOnTap = m_vm->state() == IslandState::Idle && !m_vm->hasPresentedContent()
         && !m_vm->isCollapsing();
@@ -184,7 +168,7 @@ bool NotchRootModel::computeFixedHeight() const
     const IslandSizing::Input in = m_vm->sizingInput();
     switch (m_vm->presentedScreen()) {
     case IslandState::Answering:
-        return m_vm->answerNeedsScroll();
+        return IslandSizing::answerNeedsScroll(in);
     case IslandState::History:
         return in.historyEntryCount > 0;
     case IslandState::Apps:
@@ -193,7 +177,7 @@ bool NotchRootModel::computeFixedHeight() const
     case IslandState::Tasks:
         return in.taskCount > 0;
     case IslandState::Calendar:
-        return m_vm->calendarNeedsScroll();
+        return IslandSizing::calendarNeedsScroll(in);
     case IslandState::Proposals:
         return in.proposalCount > 0;
     case IslandState::Listening:
@@ -208,7 +192,8 @@ bool NotchRootModel::computeFixedHeight() const
 
 bool NotchRootModel::askHomeOverflows() const
 {
-    return m_vm->askHomeIdealHeight() > m_vm->panelMaxHeight() + 0.5;
+    const IslandSizing::Input in = m_vm->sizingInput();
+    return IslandSizing::askHomeIdealHeight(in) > IslandSizing::panelMaxHeight(in) + 0.5;
 }
 
 double NotchRootModel::bottomPadding() const
@@ -226,27 +211,14 @@ double NotchRootModel::bottomPadding() const
 NotchRootModel::ChromeBand NotchRootModel::computeChromeBand() const
 {
     const bool presented = m_vm->hasPresentedContent();
-    switch (m_vm->presentedScreen()) {
-    case IslandState::Answering:
-    case IslandState::History:
-    case IslandState::Apps:
-    case IslandState::MiniApp:
-    case IslandState::Tasks:
-    case IslandState::Calendar:
-    case IslandState::Proposals:
-        if (presented)
-            return ChromeBand::WingBar;
-        break;
-    case IslandState::Listening:
-    case IslandState::Thinking:
-        // An open island switching to the ask home presents it a moment before it takes its
-        // state: the wing bar stays rather than being swapped for the collapse band and back.
-        if (presented && m_vm->state() != IslandState::Idle)
-            return ChromeBand::WingBar;
-        break;
-    default:
-        break;
-    }
+    const IslandState screen = m_vm->presentedScreen();
+    if (presented && (screen == IslandState::Answering || isFeatureScreen(screen)))
+        return ChromeBand::WingBar;
+    // An open island switching to the ask home presents it a moment before it takes its state:
+    // the wing bar stays rather than being swapped for the collapse band and back.
+    if (presented && (screen == IslandState::Listening || screen == IslandState::Thinking)
+        && m_vm->state() != IslandState::Idle)
+        return ChromeBand::WingBar;
     if (m_vm->state() == IslandState::Listening || m_vm->state() == IslandState::Thinking)
         return ChromeBand::WingBar;
     return m_vm->usesExpandedChrome() ? ChromeBand::CollapseTap : ChromeBand::None;
@@ -277,7 +249,7 @@ void NotchRootModel::reportMeasuredHeight()
         return;
     const double height = m_contentHeight + topPadding() + bottomPadding();
     if (screen() == IslandState::MiniApp)
-        m_vm->updateMiniAppMeasuredHeight(height);
+        m_vm->miniAppHost()->updateMiniAppMeasuredHeight(height);
     else if (screen() == IslandState::Tasks)
         m_vm->updateMeasuredTasksHeight(height);
     else

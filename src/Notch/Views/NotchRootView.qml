@@ -81,7 +81,9 @@ Item {
         id: island
 
         anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
+        // on whole pixels: a spring comes to rest a hair short of its width, which centring would
+        // turn into a half-pixel shift of everything the island draws
+        x: Math.round((parent.width - width) / 2)
         width: root.vm.layoutSize.width
         height: root.vm.layoutSize.height
         opacity: root.vm.showsIsland ? 1 : 0

@@ -33,7 +33,7 @@
 Q_DECLARE_METATYPE(FakeTurn)
 
 using namespace std::chrono_literals;
-using PreviewKind = NotchViewModel::LinkPreviewKind;
+using PreviewKind = AnswerLinkPreview::LinkPreviewKind;
 
 namespace {
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
 private:
     void startVm(bool withTools = true);
     void openIsland() { m_vm->open(); }
-    void waitForRunEnd() { QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000); }
+    void waitForRunEnd() { QTRY_VERIFY_WITH_TIMEOUT(!m_vm->askPipeline()->isStreaming(), 10000); }
     QUrl page(const QString &path) const { return m_web->url(path); }
     void servePreviewPage(const QString &path, const QString &imagePath);
     void serveImage(const QString &path, int delayMs = 0);
@@ -322,8 +322,8 @@ void TestAskPipeline::startVm(bool withTools)
     m_vm = std::make_unique<NotchViewModel>(IslandTest::macBook(), m_agentIslands->services(),
                                             m_provider.get(), nullptr);
     if (withTools)
-        m_vm->setWidgetTools(&m_tools);
-    m_vm->setAgentHandoff(&m_agent);
+        m_vm->askPipeline()->setWidgetTools(&m_tools);
+    m_vm->askPipeline()->setAgentHandoff(&m_agent);
 }
 
 void TestAskPipeline::servePreviewPage(const QString &path, const QString &imagePath)
@@ -371,8 +371,8 @@ void TestAskPipeline::routing()
     openIsland();
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Done.")));
 
-    m_vm->setInput(QStringLiteral("  ") + question + QStringLiteral("\n"));
-    m_vm->submit();
+    m_vm->askDraft()->setText(QStringLiteral("  ") + question + QStringLiteral("\n"));
+    m_vm->askDraft()->submit();
     waitForRunEnd();
 
     QCOMPARE(m_agent.utterances, agentAsked ? QStringList {question} : QStringList {});
@@ -381,8 +381,8 @@ void TestAskPipeline::routing()
     QVERIFY(m_server->request(0).toolNames().contains(WidgetTool));
     QCOMPARE(roles(m_server->request(0).messages()), QStringList {"user"});
     QVERIFY(m_server->request(0).lastUserText().startsWith(question));
-    QCOMPARE(m_vm->messages().size(), 2);
-    QCOMPARE(m_vm->answer(), QStringLiteral("Done."));
+    QCOMPARE(m_vm->askPipeline()->messages().size(), 2);
+    QCOMPARE(m_vm->askPipeline()->answer(), QStringLiteral("Done."));
 }
 
 void TestAskPipeline::agentOutcomes_data()
@@ -417,27 +417,28 @@ void TestAskPipeline::agentOutcomes()
     QVERIFY(m_vm->agentIslands()->tasksModel()->tasks().isEmpty()); // not read again yet
     openIsland();
     m_agent.outcome = {AgentHandoffOutcome::Kind(kind), text};
-    const int caretRequests = m_vm->askCaretEndGeneration();
+    const int caretRequests = m_vm->askDraft()->caretEndGeneration();
 
-    m_vm->ask(QStringLiteral("plan my week"));
+    m_vm->askPipeline()->ask(QStringLiteral("plan my week"));
     QTRY_COMPARE(m_vm->state(), screen);
 
-    QVERIFY(!m_vm->isStreaming());
+    QVERIFY(!m_vm->askPipeline()->isStreaming());
     QCOMPARE(m_server->requestCount(), 0);
-    QCOMPARE(m_vm->input(), input);
-    QCOMPARE(m_vm->entries().size(), historyCount);
+    QCOMPARE(m_vm->askDraft()->text(), input);
+    QCOMPARE(m_vm->answerActions()->entries().size(), historyCount);
     if (kind == int(AgentHandoffOutcome::Kind::Answer)) {
-        QCOMPARE(m_vm->answer(), text);
-        QCOMPARE(m_vm->messages().size(), 2);
-        QCOMPARE(m_vm->entries().first().sessionId, m_vm->askSessionId());
-        QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
+        QCOMPARE(m_vm->askPipeline()->answer(), text);
+        QCOMPARE(m_vm->askPipeline()->messages().size(), 2);
+        QCOMPARE(m_vm->answerActions()->entries().first().sessionId,
+                 m_vm->askPipeline()->askSessionId());
+        QCOMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::None);
         // the agent may have changed tasks: the tasks island reads the store again
         QCOMPARE(m_vm->agentIslands()->tasksModel()->tasks().size(), 1);
     }
     if (kind == int(AgentHandoffOutcome::Kind::Message)) {
-        QCOMPARE(m_vm->errorText(), text);
+        QCOMPARE(m_vm->askPipeline()->errorText(), text);
         // the question given back is continued at its end
-        QCOMPARE(m_vm->askCaretEndGeneration(), caretRequests + 1);
+        QCOMPARE(m_vm->askDraft()->caretEndGeneration(), caretRequests + 1);
     }
 }
 
@@ -456,11 +457,11 @@ void TestAskPipeline::historyWriteFailureIsShown()
     {
         UnwritableFolder unwritable(folder);
         m_server->enqueue(FakeTurn().text(QStringLiteral("Kept in memory.")).finish());
-        m_vm->setInput(QStringLiteral("First?"));
-        m_vm->submit();
+        m_vm->askDraft()->setText(QStringLiteral("First?"));
+        m_vm->askDraft()->submit();
         waitForRunEnd();
-        QCOMPARE(m_vm->answer(), QStringLiteral("Kept in memory."));
-        QCOMPARE(m_vm->entries().size(), 1);
+        QCOMPARE(m_vm->askPipeline()->answer(), QStringLiteral("Kept in memory."));
+        QCOMPARE(m_vm->answerActions()->entries().size(), 1);
         // the file is written off the main thread
         QTRY_VERIFY(m_vm->answerActions()->historySaveFailed());
         QVERIFY(screen.showsStatus());
@@ -469,8 +470,8 @@ void TestAskPipeline::historyWriteFailureIsShown()
     QVERIFY(storedEntries().isEmpty());
 
     m_server->enqueue(FakeTurn().text(QStringLiteral("Stored.")).finish());
-    m_vm->setInput(QStringLiteral("Second?"));
-    m_vm->submit();
+    m_vm->askDraft()->setText(QStringLiteral("Second?"));
+    m_vm->askDraft()->submit();
     waitForRunEnd();
     QVERIFY(!m_vm->answerActions()->historySaveFailed());
     QVERIFY(!screen.showsStatus());
@@ -491,8 +492,8 @@ void TestAskPipeline::streamedAnswerKnowsItsWebLinks()
     QList<bool> links;
     connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this,
             [&] { links << m_vm->askPipeline()->answerLinksWebPage(); });
-    m_vm->setInput(QStringLiteral("Walks in Stockholm?"));
-    m_vm->submit();
+    m_vm->askDraft()->setText(QStringLiteral("Walks in Stockholm?"));
+    m_vm->askDraft()->submit();
     waitForRunEnd();
     QVERIFY(links.size() >= 3);
     QCOMPARE(links.first(), false);
@@ -515,34 +516,34 @@ void TestAskPipeline::answerStreamsAndIsStored()
     connect(m_vm.get(), &NotchViewModel::stateChanged, this, [&] { screens << m_vm->state(); });
     QStringList answers;
     connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this,
-            [&] { answers << m_vm->answer(); });
+            [&] { answers << m_vm->askPipeline()->answer(); });
 
-    m_vm->setInput(QStringLiteral("What is the capital of France?"));
-    m_vm->submit();
+    m_vm->askDraft()->setText(QStringLiteral("What is the capital of France?"));
+    m_vm->askDraft()->submit();
     QCOMPARE(m_vm->state(), IslandState::Thinking);
-    QVERIFY(m_vm->isStreaming());
-    QCOMPARE(m_vm->input(), QStringLiteral("What is the capital of France?"));
+    QVERIFY(m_vm->askPipeline()->isStreaming());
+    QCOMPARE(m_vm->askDraft()->text(), QStringLiteral("What is the capital of France?"));
     waitForRunEnd();
 
     QCOMPARE(screens, (QList<IslandState> {IslandState::Thinking, IslandState::Answering}));
     QCOMPARE(answers, (QStringList {"Paris is ", "Paris is the capital."}));
-    QCOMPARE(m_vm->input(), QString());
-    QVERIFY(!m_vm->hasStatus());
-    QVERIFY(!m_vm->hasError());
+    QCOMPARE(m_vm->askDraft()->text(), QString());
+    QVERIFY(!m_vm->askPipeline()->hasStatus());
+    QVERIFY(!m_vm->askPipeline()->hasError());
 
     const ReceivedMessagesRequest request = m_server->request(0);
     QCOMPARE(request.toolNames(), (QStringList {"web_search", WidgetTool}));
     QVERIFY(request.system().contains(WidgetTool));
 
-    QCOMPARE(m_vm->messages(),
+    QCOMPARE(m_vm->askPipeline()->messages(),
              (QList<ChatMessage> {ChatMessage::user("What is the capital of France?"),
                                   ChatMessage::assistant("Paris is the capital.")}));
     const QList<HistoryEntry> stored = storedEntries();
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().question, QStringLiteral("What is the capital of France?"));
     QCOMPARE(stored.first().answer, QStringLiteral("Paris is the capital."));
-    QCOMPARE(stored.first().sessionId, m_vm->askSessionId());
-    QCOMPARE(m_vm->entries(), stored);
+    QCOMPARE(stored.first().sessionId, m_vm->askPipeline()->askSessionId());
+    QCOMPARE(m_vm->answerActions()->entries(), stored);
     QVERIFY2(m_server->problems().isEmpty(), qPrintable(m_server->problems().join('\n')));
 }
 
@@ -551,11 +552,11 @@ void TestAskPipeline::noCardToolWithoutWidgetCore()
     startVm(/*withTools=*/false);
     openIsland();
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Sunny.")));
-    m_vm->ask(QStringLiteral("weather in Paris"));
+    m_vm->askPipeline()->ask(QStringLiteral("weather in Paris"));
     waitForRunEnd();
     QCOMPARE(m_server->request(0).toolNames(), QStringList {"web_search"});
     QVERIFY(!m_server->request(0).system().contains(WidgetTool));
-    QCOMPARE(m_vm->answer(), QStringLiteral("Sunny."));
+    QCOMPARE(m_vm->askPipeline()->answer(), QStringLiteral("Sunny."));
 }
 
 void TestAskPipeline::followUpKeepsSession()
@@ -566,19 +567,19 @@ void TestAskPipeline::followUpKeepsSession()
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Second answer.")));
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Third answer.")));
 
-    m_vm->ask(QStringLiteral("first"));
+    m_vm->askPipeline()->ask(QStringLiteral("first"));
     waitForRunEnd();
-    const QUuid session = m_vm->askSessionId();
+    const QUuid session = m_vm->askPipeline()->askSessionId();
 
-    m_vm->ask(QStringLiteral("second")); // on the answer screen: a follow-up
+    m_vm->askPipeline()->ask(QStringLiteral("second")); // on the answer screen: a follow-up
     waitForRunEnd();
-    QCOMPARE(m_vm->askSessionId(), session);
+    QCOMPARE(m_vm->askPipeline()->askSessionId(), session);
     QCOMPARE(roles(m_server->request(1).messages()), (QStringList {"user", "assistant", "user"}));
 
-    m_vm->newTopic();
-    m_vm->ask(QStringLiteral("third")); // from the ask home: a new session and topic
+    m_vm->askPipeline()->newTopic();
+    m_vm->askPipeline()->ask(QStringLiteral("third")); // from the ask home: a new session and topic
     waitForRunEnd();
-    QVERIFY(m_vm->askSessionId() != session);
+    QVERIFY(m_vm->askPipeline()->askSessionId() != session);
     QCOMPARE(roles(m_server->request(2).messages()), QStringList {"user"});
 
     const QList<HistoryEntry> stored = storedEntries();
@@ -597,24 +598,25 @@ void TestAskPipeline::newAnswerStartsFromItsOwnHeight()
     root.setViewModel(m_vm.get());
     openIsland();
     m_server->enqueue(FakeTurn::reply(QStringLiteral("A long answer.")));
-    m_vm->ask(QStringLiteral("first"));
+    m_vm->askPipeline()->ask(QStringLiteral("first"));
     waitForRunEnd();
     root.setContentHeight(400); // laid out
     const double chrome = m_vm->measuredAnswerHeight() - 400;
     QCOMPARE(m_vm->layoutSize().height(), 400 + chrome + 2);
 
     m_server->enqueue(FakeTurn().text(QStringLiteral("Short.")).stall());
-    m_vm->ask(QStringLiteral("second"));
+    m_vm->askPipeline()->ask(QStringLiteral("second"));
     root.setContentHeight(120); // the thinking screen's
     QTRY_COMPARE(m_vm->state(), IslandState::Answering);
     root.setContentHeight(150); // the new answer's first words, laid out
-    QVERIFY(m_vm->isStreaming());
+    QVERIFY(m_vm->askPipeline()->isStreaming());
     QCOMPARE(m_vm->measuredAnswerHeight(), 150 + chrome);
-    QCOMPARE(m_vm->layoutSize().height(), m_vm->size(IslandState::Answering).height());
+    QCOMPARE(m_vm->layoutSize().height(),
+             IslandSizing::size(IslandState::Answering, m_vm->sizingInput()).height());
     QVERIFY(m_vm->layoutSize().height() < 300);
     root.setContentHeight(140); // reflowed while streaming: kept
     QCOMPARE(m_vm->measuredAnswerHeight(), 150 + chrome);
-    m_vm->cancel();
+    m_vm->askPipeline()->cancel();
 }
 
 void TestAskPipeline::secondQuestionSupersedesFirst()
@@ -624,24 +626,24 @@ void TestAskPipeline::secondQuestionSupersedesFirst()
     m_server->enqueue(FakeTurn().text(QStringLiteral("Old text")).stall());
     m_server->enqueue(FakeTurn::reply(QStringLiteral("New answer.")));
 
-    m_vm->ask(QStringLiteral("first"));
-    QTRY_COMPARE(m_vm->answer(), QStringLiteral("Old text"));
-    const QUuid firstRun = m_vm->runID();
+    m_vm->askPipeline()->ask(QStringLiteral("first"));
+    QTRY_COMPARE(m_vm->askPipeline()->answer(), QStringLiteral("Old text"));
+    const QUuid firstRun = m_vm->askPipeline()->runID();
 
-    m_vm->ask(QStringLiteral("second"));
-    QVERIFY(m_vm->runID() != firstRun);
-    QCOMPARE(m_vm->answer(), QString());
+    m_vm->askPipeline()->ask(QStringLiteral("second"));
+    QVERIFY(m_vm->askPipeline()->runID() != firstRun);
+    QCOMPARE(m_vm->askPipeline()->answer(), QString());
     waitForRunEnd();
 
-    QCOMPARE(m_vm->answer(), QStringLiteral("New answer."));
-    QCOMPARE(m_vm->question(), QStringLiteral("second"));
+    QCOMPARE(m_vm->askPipeline()->answer(), QStringLiteral("New answer."));
+    QCOMPARE(m_vm->askPipeline()->question(), QStringLiteral("second"));
     const QList<HistoryEntry> stored = storedEntries();
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().question, QStringLiteral("second"));
     // The failed first question stays in the conversation; the second follows it.
-    QCOMPARE(m_vm->messages().size(), 3);
+    QCOMPARE(m_vm->askPipeline()->messages().size(), 3);
     QTest::qWait(50);
-    QCOMPARE(m_vm->answer(), QStringLiteral("New answer."));
+    QCOMPARE(m_vm->askPipeline()->answer(), QStringLiteral("New answer."));
 }
 
 void TestAskPipeline::supersededToolPublishesNothing()
@@ -652,19 +654,19 @@ void TestAskPipeline::supersededToolPublishesNothing()
     m_server->enqueue(toolTurn({}, QStringLiteral("toolu_1")));
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Second answer.")));
 
-    m_vm->ask(QStringLiteral("weather in Paris"));
+    m_vm->askPipeline()->ask(QStringLiteral("weather in Paris"));
     QTRY_COMPARE(m_tools.calls.size(), 1);
-    QCOMPARE(m_vm->statusText(), AskPipeline::loadingCardStatus);
+    QCOMPARE(m_vm->askPipeline()->statusText(), AskPipeline::loadingCardStatus);
 
     m_tools.hold = false;
-    m_vm->ask(QStringLiteral("something else"));
+    m_vm->askPipeline()->ask(QStringLiteral("something else"));
     waitForRunEnd();
     Q_EMIT m_tools.released(); // the old lookup ends only now
     QTest::qWait(50);
 
     QVERIFY(!m_vm->askPipeline()->hasWidgetCard());
     QCOMPARE(m_server->requestCount(), 2);
-    QCOMPARE(m_vm->answer(), QStringLiteral("Second answer."));
+    QCOMPARE(m_vm->askPipeline()->answer(), QStringLiteral("Second answer."));
 }
 
 void TestAskPipeline::preambleThenCard()
@@ -675,14 +677,14 @@ void TestAskPipeline::preambleThenCard()
     m_server->enqueue(FakeTurn::reply(QStringLiteral("It is sunny in Paris.")));
     QStringList answers;
     connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this,
-            [&] { answers << m_vm->answer(); });
+            [&] { answers << m_vm->askPipeline()->answer(); });
     QStringList statuses;
     connect(m_vm->askPipeline(), &AskPipeline::statusChanged, this,
-            [&] { statuses << m_vm->statusText(); });
+            [&] { statuses << m_vm->askPipeline()->statusText(); });
     QList<IslandState> screens;
     connect(m_vm.get(), &NotchViewModel::stateChanged, this, [&] { screens << m_vm->state(); });
 
-    m_vm->ask(QStringLiteral("weather in Paris"));
+    m_vm->askPipeline()->ask(QStringLiteral("weather in Paris"));
     waitForRunEnd();
 
     QCOMPARE(answers.first(), QStringLiteral("Let me check."));
@@ -691,8 +693,8 @@ void TestAskPipeline::preambleThenCard()
     QCOMPARE(screens,
              (QList<IslandState> {IslandState::Thinking, IslandState::Answering,
                                   IslandState::Thinking, IslandState::Answering}));
-    QCOMPARE(m_vm->answer(), QStringLiteral("It is sunny in Paris."));
-    QCOMPARE(m_vm->widgetCard(), std::optional<QJsonObject>(weatherCard()));
+    QCOMPARE(m_vm->askPipeline()->answer(), QStringLiteral("It is sunny in Paris."));
+    QCOMPARE(m_vm->askPipeline()->widgetCard(), std::optional<QJsonObject>(weatherCard()));
 
     // The second request carries the call and its result; the topic keeps only question and answer.
     QCOMPARE(m_tools.calls.size(), 1);
@@ -706,7 +708,7 @@ void TestAskPipeline::preambleThenCard()
     const QJsonObject result = sent.at(2).toObject().value("content").toArray().at(0).toObject();
     QCOMPARE(result.value("tool_use_id").toString(), QStringLiteral("toolu_1"));
     QCOMPARE(result.value("is_error").toBool(), false);
-    QCOMPARE(m_vm->messages().size(), 2);
+    QCOMPARE(m_vm->askPipeline()->messages().size(), 2);
 
     const QList<HistoryEntry> stored = storedEntries();
     QCOMPARE(stored.size(), 1);
@@ -729,7 +731,7 @@ void TestAskPipeline::fourTurnLimit()
          std::nullopt},
     }; // the fourth call brings the card
 
-    m_vm->ask(QStringLiteral("weather in Paris"));
+    m_vm->askPipeline()->ask(QStringLiteral("weather in Paris"));
     waitForRunEnd();
 
     QCOMPARE(m_server->requestCount(), 4);
@@ -748,10 +750,10 @@ void TestAskPipeline::fourTurnLimit()
     // No text came, but the card of the last turn shows on the answer screen.
     QCOMPARE(m_vm->state(), IslandState::Answering);
     QVERIFY(m_vm->askPipeline()->hasWidgetCard());
-    QVERIFY(!m_vm->hasError());
-    QCOMPARE(m_vm->answer(), QString());
+    QVERIFY(!m_vm->askPipeline()->hasError());
+    QCOMPARE(m_vm->askPipeline()->answer(), QString());
     QVERIFY(storedEntries().isEmpty());
-    QCOMPARE(m_vm->messages().size(), 1);
+    QCOMPARE(m_vm->askPipeline()->messages().size(), 1);
 }
 
 void TestAskPipeline::emptyReply()
@@ -761,20 +763,21 @@ void TestAskPipeline::emptyReply()
     m_server->enqueue(FakeTurn().finish());
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Now an answer.")));
 
-    m_vm->ask(QStringLiteral("hello?"));
+    m_vm->askPipeline()->ask(QStringLiteral("hello?"));
     waitForRunEnd();
     QCOMPARE(m_vm->state(), IslandState::Answering);
-    QCOMPARE(m_vm->errorText(), QStringLiteral("No answer received."));
-    QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
+    QCOMPARE(m_vm->askPipeline()->errorText(), QStringLiteral("No answer received."));
+    QCOMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::None);
     QVERIFY(storedEntries().isEmpty());
-    QCOMPARE(m_vm->messages(), QList<ChatMessage> {ChatMessage::user("hello?")});
-    QCOMPARE(m_vm->input(), QStringLiteral("hello?")); // given back, as after any failure
+    QCOMPARE(m_vm->askPipeline()->messages(), QList<ChatMessage> {ChatMessage::user("hello?")});
+    QCOMPARE(m_vm->askDraft()->text(),
+             QStringLiteral("hello?")); // given back, as after any failure
 
     // No empty assistant turn is ever sent back.
-    m_vm->submit();
+    m_vm->askDraft()->submit();
     waitForRunEnd();
     QCOMPARE(roles(m_server->request(1).messages()), QStringList {"user"});
-    QCOMPARE(m_vm->answer(), QStringLiteral("Now an answer."));
+    QCOMPARE(m_vm->askPipeline()->answer(), QStringLiteral("Now an answer."));
 }
 
 void TestAskPipeline::errors_data()
@@ -824,23 +827,23 @@ void TestAskPipeline::errors()
     openIsland();
     if (withKey)
         m_server->enqueue(turn);
-    const int caretRequests = m_vm->askCaretEndGeneration();
+    const int caretRequests = m_vm->askDraft()->caretEndGeneration();
 
-    m_vm->setInput(QStringLiteral("question"));
-    m_vm->submit();
+    m_vm->askDraft()->setText(QStringLiteral("question"));
+    m_vm->askDraft()->submit();
     waitForRunEnd();
     m_keys.key = FakeMessagesServer::DefaultApiKey;
 
     // The question is back in the field, to be sent again as it is or continued at its end.
-    QCOMPARE(m_vm->input(), QStringLiteral("question"));
-    QCOMPARE(m_vm->askCaretEndGeneration(), caretRequests + 1);
+    QCOMPARE(m_vm->askDraft()->text(), QStringLiteral("question"));
+    QCOMPARE(m_vm->askDraft()->caretEndGeneration(), caretRequests + 1);
 
-    QCOMPARE(m_vm->errorText(), error);
-    QCOMPARE(m_vm->answer(), partial);
+    QCOMPARE(m_vm->askPipeline()->errorText(), error);
+    QCOMPARE(m_vm->askPipeline()->answer(), partial);
     QCOMPARE(m_vm->state(), IslandState::Answering);
     // no page was found: no thumbnail, not an empty plate above the error
-    QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
-    QVERIFY(!m_vm->hasStatus());
+    QCOMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::None);
+    QVERIFY(!m_vm->askPipeline()->hasStatus());
     QVERIFY(storedEntries().isEmpty());
     // the missing key's line is the way to the Claude pane, where the key is saved
     QCOMPARE(m_vm->askPipeline()->errorOpensSettings(), !withKey);
@@ -850,12 +853,12 @@ void TestAskPipeline::errors()
 
     // Sending it again does not repeat it in the conversation.
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Fine now.")));
-    m_vm->submit();
+    m_vm->askDraft()->submit();
     waitForRunEnd();
     QVERIFY(m_server->lastRequest().lastUserText().startsWith(u"question"));
     QCOMPARE(roles(m_server->lastRequest().messages()), QStringList {"user"});
-    QCOMPARE(m_vm->messages().size(), 2);
-    QVERIFY(!m_vm->hasError());
+    QCOMPARE(m_vm->askPipeline()->messages().size(), 2);
+    QVERIFY(!m_vm->askPipeline()->hasError());
 }
 
 void TestAskPipeline::sources_data()
@@ -887,14 +890,14 @@ void TestAskPipeline::sources()
     openIsland();
     m_server->enqueue(turn);
 
-    m_vm->ask(QStringLiteral("news"));
+    m_vm->askPipeline()->ask(QStringLiteral("news"));
     waitForRunEnd();
 
     QStringList got;
-    for (const SourceLink &link : m_vm->sources())
+    for (const SourceLink &link : m_vm->askPipeline()->sources())
         got << link.title + QLatin1Char('|') + link.url;
     QCOMPARE(got, expected);
-    QCOMPARE(storedEntries().first().sources, m_vm->sources());
+    QCOMPARE(storedEntries().first().sources, m_vm->askPipeline()->sources());
 }
 
 void TestAskPipeline::runContinuesWhileClosed_data()
@@ -920,9 +923,9 @@ void TestAskPipeline::runContinuesWhileClosed()
                                             .text(QStringLiteral("answer."), 300)
                                             .finish());
 
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->askPipeline()->ask(QStringLiteral("question"));
     if (!reply.isEmpty())
-        QTRY_COMPARE(m_vm->answer(), QStringLiteral("The "));
+        QTRY_COMPARE(m_vm->askPipeline()->answer(), QStringLiteral("The "));
     m_vm->collapse();
     m_clock->advance(1000ms); // the closing animation ends
     const QSizeF closed = m_vm->layoutSize();
@@ -932,18 +935,18 @@ void TestAskPipeline::runContinuesWhileClosed()
 
     QCOMPARE(screens.size(), 0);
     QCOMPARE(m_vm->layoutSize(), closed);
-    QCOMPARE(m_vm->answer(), reply);
+    QCOMPARE(m_vm->askPipeline()->answer(), reply);
     QCOMPARE(m_vm->collapsedFromScreen(), std::optional<IslandState>(recall));
     QCOMPARE(m_vm->collapsedAt(), std::optional(end));
     QVERIFY(!m_vm->backgroundAskPending());
     m_clock->advance(100ms);
-    QCOMPARE(m_vm->launchFlashIntensity() > 0, cue);
+    QCOMPARE(m_vm->idleRainbowCue()->launchFlashIntensity() > 0, cue);
     QCOMPARE(storedEntries().size(), reply.isEmpty() ? 0 : 1);
 
     m_vm->open();
     QCOMPARE(m_vm->state(), recall);
     // the answer was never shown: it holds no room for a thumbnail
-    QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
+    QCOMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::None);
 }
 
 void TestAskPipeline::cancelGoesBack_data()
@@ -962,23 +965,23 @@ void TestAskPipeline::cancelGoesBack()
     openIsland();
     m_server->enqueue(partial ? FakeTurn().text(QStringLiteral("Part"), 200).stall()
                               : FakeTurn().stall());
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->askPipeline()->ask(QStringLiteral("question"));
     QVERIFY(m_server->waitForRequests(1));
     if (partial) {
         // Text that arrives while the island is closed leaves it on the thinking screen.
         m_vm->collapse();
-        QTRY_COMPARE(m_vm->answer(), QStringLiteral("Part"));
+        QTRY_COMPARE(m_vm->askPipeline()->answer(), QStringLiteral("Part"));
         m_clock->advance(1000ms);
         m_vm->open();
     }
     QCOMPARE(m_vm->state(), IslandState::Thinking);
 
-    m_vm->cancel();
+    m_vm->askPipeline()->cancel();
     QCOMPARE(m_vm->state(), screen);
-    QVERIFY(!m_vm->isStreaming());
+    QVERIFY(!m_vm->askPipeline()->isStreaming());
     QTest::qWait(50);
     QVERIFY(storedEntries().isEmpty());
-    QVERIFY(!m_vm->hasError());
+    QVERIFY(!m_vm->askPipeline()->hasError());
 }
 
 void TestAskPipeline::newTopicForgetsConversation()
@@ -986,17 +989,18 @@ void TestAskPipeline::newTopicForgetsConversation()
     startVm();
     openIsland();
     m_server->enqueue(FakeTurn().text(QStringLiteral("See [x](https://example.org/x).")).finish());
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->askPipeline()->ask(QStringLiteral("question"));
     waitForRunEnd();
-    const QUuid session = m_vm->askSessionId();
+    const QUuid session = m_vm->askPipeline()->askSessionId();
     const int focus = m_vm->askFocusGeneration();
 
-    m_vm->newTopic();
+    m_vm->askPipeline()->newTopic();
     QCOMPARE(m_vm->state(), IslandState::Listening);
-    QVERIFY(m_vm->messages().isEmpty());
-    QVERIFY(m_vm->askSessionId() != session);
-    QVERIFY(m_vm->answer().isEmpty() && m_vm->question().isEmpty() && m_vm->sources().isEmpty());
-    QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None);
+    QVERIFY(m_vm->askPipeline()->messages().isEmpty());
+    QVERIFY(m_vm->askPipeline()->askSessionId() != session);
+    QVERIFY(m_vm->askPipeline()->answer().isEmpty() && m_vm->askPipeline()->question().isEmpty()
+            && m_vm->askPipeline()->sources().isEmpty());
+    QCOMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::None);
     QCOMPARE(m_vm->askFocusGeneration(), focus + 1);
 }
 
@@ -1005,24 +1009,25 @@ void TestAskPipeline::newTopicForgetsConversation()
 void TestAskPipeline::copyFeedback()
 {
     startVm();
-    m_vm->copyAnswer();
-    QVERIFY(!m_vm->showCopied()); // nothing to copy
+    m_vm->answerActions()->copyAnswer();
+    QVERIFY(!m_vm->answerActions()->showCopied()); // nothing to copy
 
     m_server->enqueue(FakeTurn::reply(QStringLiteral("See [x](https://example.org/x).")));
     openIsland();
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->askPipeline()->ask(QStringLiteral("question"));
     waitForRunEnd();
 
-    m_vm->copyAnswer();
+    m_vm->answerActions()->copyAnswer();
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("See [x](https://example.org/x)."));
-    QVERIFY(m_vm->showCopied());
+    QVERIFY(m_vm->answerActions()->showCopied());
     m_clock->advance(1000ms);
-    m_vm->copyAnswer();
+    m_vm->answerActions()->copyAnswer();
     m_clock->advance(1599ms);
-    QVERIFY(m_vm->showCopied()); // 2.6 s after the first copy, 1.6 s after the second not yet
+    QVERIFY(m_vm->answerActions()
+                ->showCopied()); // 2.6 s after the first copy, 1.6 s after the second not yet
     m_clock->advance(1ms);
-    QVERIFY(!m_vm->showCopied());
+    QVERIFY(!m_vm->answerActions()->showCopied());
 }
 
 void TestAskPipeline::opening()
@@ -1034,22 +1039,22 @@ void TestAskPipeline::opening()
     m_tools.outcomes = {{QStringLiteral(R"({"ok":true})"), false,
                          card(QStringLiteral("weather"),
                               QStringLiteral("https://api.open-meteo.com/v1/forecast"))}};
-    m_vm->ask(QStringLiteral("weather in Paris"));
+    m_vm->askPipeline()->ask(QStringLiteral("weather in Paris"));
     waitForRunEnd();
 
-    m_vm->openWidgetSource(); // a service's API host is no page to open
-    m_vm->openLink(QStringLiteral("file:///etc/passwd"));
-    m_vm->openLink(QStringLiteral("javascript:alert(1)"));
+    m_vm->answerActions()->openWidgetSource(); // a service's API host is no page to open
+    m_vm->answerActions()->openLink(QStringLiteral("file:///etc/passwd"));
+    m_vm->answerActions()->openLink(QStringLiteral("javascript:alert(1)"));
     QVERIFY(m_opener.opened.isEmpty());
     QCOMPARE(m_vm->state(), IslandState::Answering);
 
-    m_vm->updateWidgetCard(weatherCard());
-    m_vm->openWidgetSource();
+    m_vm->answerActions()->updateWidgetCard(weatherCard());
+    m_vm->answerActions()->openWidgetSource();
     QCOMPARE(m_opener.opened, QList<QUrl> {QUrl("https://weather.example/paris")});
     QCOMPARE(m_vm->state(), IslandState::Idle);
 
     m_vm->open();
-    m_vm->openLink(QStringLiteral("https://news.example/a"));
+    m_vm->answerActions()->openLink(QStringLiteral("https://news.example/a"));
     QCOMPARE(m_opener.opened.last(), QUrl("https://news.example/a"));
     QCOMPARE(m_vm->state(), IslandState::Idle);
 }
@@ -1083,9 +1088,9 @@ void TestAskPipeline::placeOpensInTheMapsApplicationWhenThereIsOne()
                                            .osmURL = page,
                                            .sourceURL = page})
                              .toJson()}};
-    m_vm->ask(QStringLiteral("where is Stockholm"));
+    m_vm->askPipeline()->ask(QStringLiteral("where is Stockholm"));
     waitForRunEnd();
-    m_vm->openWidgetSource();
+    m_vm->answerActions()->openWidgetSource();
     QCOMPARE(m_opener.opened, QList<QUrl> {opened});
     m_opener.handledSchemes.clear();
 }
@@ -1095,20 +1100,20 @@ void TestAskPipeline::cardEdits()
     startVm();
     HistoryEntry withoutCard = entryAt(QStringLiteral("q"), QUuid::createUuid(), m_clock->now());
     withoutCard.answer = QStringLiteral("Answer");
-    m_vm->history().append(withoutCard);
+    m_vm->answerActions()->history().append(withoutCard);
     m_vm->open();
-    m_vm->openEntry(withoutCard);
+    m_vm->answerActions()->openEntry(withoutCard);
     m_vm->updateMeasuredAnswerHeight(200);
 
     // A card reported while none is attached resets the measured height.
-    m_vm->updateWidgetCard(
+    m_vm->answerActions()->updateWidgetCard(
         card(QStringLiteral("equity"), QStringLiteral("https://quote.example/AAPL")));
     QCOMPARE(m_vm->measuredAnswerHeight(), 0.0);
     m_vm->updateMeasuredAnswerHeight(200);
 
     // Another period of the same kind keeps the size.
     QSignalSpy sizes(m_vm.get(), &NotchViewModel::layoutSizeChanged);
-    m_vm->updateWidgetCard(
+    m_vm->answerActions()->updateWidgetCard(
         card(QStringLiteral("equity"), QStringLiteral("https://quote.example/AAPL?range=1y")));
     QCOMPARE(m_vm->measuredAnswerHeight(), 200.0);
     QCOMPARE(sizes.size(), 0);
@@ -1122,16 +1127,16 @@ void TestAskPipeline::clearHistoryKeepsAnswer()
     startVm();
     openIsland();
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Answer.")));
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->askPipeline()->ask(QStringLiteral("question"));
     waitForRunEnd();
-    const QUuid session = m_vm->askSessionId();
+    const QUuid session = m_vm->askPipeline()->askSessionId();
 
-    QVERIFY(m_vm->clearHistory());
-    QVERIFY(m_vm->entries().isEmpty());
+    QVERIFY(m_vm->answerActions()->clearHistory());
+    QVERIFY(m_vm->answerActions()->entries().isEmpty());
     QVERIFY(storedEntries().isEmpty());
-    QCOMPARE(m_vm->answer(), QStringLiteral("Answer."));
-    QCOMPARE(m_vm->messages().size(), 2);
-    QCOMPARE(m_vm->askSessionId(), session);
+    QCOMPARE(m_vm->askPipeline()->answer(), QStringLiteral("Answer."));
+    QCOMPARE(m_vm->askPipeline()->messages().size(), 2);
+    QCOMPARE(m_vm->askPipeline()->askSessionId(), session);
 }
 
 void TestAskPipeline::reopenRebuildsConversation()
@@ -1145,27 +1150,28 @@ void TestAskPipeline::reopenRebuildsConversation()
     const HistoryEntry other = entryAt(QStringLiteral("other"), QUuid::createUuid(), t.addSecs(5));
     const HistoryEntry second = entryAt(QStringLiteral("second"), session, t.addSecs(10));
     for (const HistoryEntry &e : {third, first, other, second})
-        m_vm->history().append(e);
+        m_vm->answerActions()->history().append(e);
     m_vm->open();
     m_vm->showHistory();
-    QCOMPARE(m_vm->entries().size(), 4);
+    QCOMPARE(m_vm->answerActions()->entries().size(), 4);
 
-    m_vm->openHistoryEntry(second.id.toString(QUuid::WithoutBraces));
+    m_vm->answerActions()->openHistoryEntry(second.id.toString(QUuid::WithoutBraces));
     QCOMPARE(m_vm->state(), IslandState::Answering);
-    QVERIFY(m_vm->answerCameFromHistory());
-    QCOMPARE(m_vm->historyScrollAnchorId(), second.id.toString(QUuid::WithoutBraces));
-    QCOMPARE(m_vm->question(), QStringLiteral("second"));
-    QCOMPARE(m_vm->messages(),
+    QVERIFY(m_vm->askPipeline()->answerCameFromHistory());
+    QCOMPARE(m_vm->answerActions()->historyScrollAnchorId(),
+             second.id.toString(QUuid::WithoutBraces));
+    QCOMPARE(m_vm->askPipeline()->question(), QStringLiteral("second"));
+    QCOMPARE(m_vm->askPipeline()->messages(),
              (QList<ChatMessage> {
                  ChatMessage::user("first"), ChatMessage::assistant("Answer to first"),
                  ChatMessage::user("second"), ChatMessage::assistant("Answer to second")}));
-    QCOMPARE(m_vm->askSessionId(), session);
+    QCOMPARE(m_vm->askPipeline()->askSessionId(), session);
 
     // A follow-up continues that session with the conversation up to the entry.
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Follow-up answer.")));
-    m_vm->ask(QStringLiteral("and then?"));
+    m_vm->askPipeline()->ask(QStringLiteral("and then?"));
     waitForRunEnd();
-    QVERIFY(m_vm->answerCameFromHistory());
+    QVERIFY(m_vm->askPipeline()->answerCameFromHistory());
     QCOMPARE(m_server->request(0).messages().size(), 5);
     QCOMPARE(storedEntries().last().sessionId, session);
 }
@@ -1179,22 +1185,22 @@ void TestAskPipeline::requestCarriesLatestExchanges()
     HistoryEntry last;
     for (int i = 1; i <= 25; ++i) {
         last = entryAt(QStringLiteral("q%1").arg(i), session, m_clock->now().addSecs(i));
-        m_vm->history().append(last);
+        m_vm->answerActions()->history().append(last);
     }
     m_vm->open();
     m_vm->showHistory();
-    m_vm->openHistoryEntry(last.id.toString(QUuid::WithoutBraces));
-    QCOMPARE(m_vm->messages().size(), 50);
+    m_vm->answerActions()->openHistoryEntry(last.id.toString(QUuid::WithoutBraces));
+    QCOMPARE(m_vm->askPipeline()->messages().size(), 50);
 
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Still here.")));
-    m_vm->ask(QStringLiteral("q26"));
+    m_vm->askPipeline()->ask(QStringLiteral("q26"));
     waitForRunEnd();
     const QJsonArray sent = m_server->request(0).messages();
     QCOMPARE(sent.size(), 39);
     QCOMPARE(sent.first().toObject().value(u"role"_qs).toString(), u"user"_qs);
     QVERIFY(QJsonDocument(sent.first().toObject()).toJson().contains("q7"));
     QVERIFY(QJsonDocument(sent.last().toObject()).toJson().contains("q26"));
-    QCOMPARE(m_vm->messages().size(), 52);
+    QCOMPARE(m_vm->askPipeline()->messages().size(), 52);
 }
 
 void TestAskPipeline::reopenWithoutSessionOrWithCard()
@@ -1203,24 +1209,26 @@ void TestAskPipeline::reopenWithoutSessionOrWithCard()
     const HistoryEntry lone
         = entryAt(QStringLiteral("lone"), QUuid::createUuid(), m_clock->now(), weatherCard());
     m_vm->open();
-    m_vm->openEntry(lone); // not in the store: its own pair
+    m_vm->answerActions()->openEntry(lone); // not in the store: its own pair
     QCOMPARE(
-        m_vm->messages(),
+        m_vm->askPipeline()->messages(),
         (QList<ChatMessage> {ChatMessage::user("lone"), ChatMessage::assistant("Answer to lone")}));
-    QCOMPARE(m_vm->widgetCard(), std::optional<QJsonObject>(weatherCard()));
-    QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::None); // a card, no thumbnail
+    QCOMPARE(m_vm->askPipeline()->widgetCard(), std::optional<QJsonObject>(weatherCard()));
+    QCOMPARE(m_vm->answerLinkPreview()->linkPreviewKind(),
+             PreviewKind::None); // a card, no thumbnail
 }
 
 void TestAskPipeline::historyClearedElsewhere()
 {
     startVm();
-    m_vm->history().append(entryAt(QStringLiteral("q"), QUuid::createUuid(), m_clock->now()));
+    m_vm->answerActions()->history().append(
+        entryAt(QStringLiteral("q"), QUuid::createUuid(), m_clock->now()));
     m_vm->showHistory();
-    QCOMPARE(m_vm->entries().size(), 1);
+    QCOMPARE(m_vm->answerActions()->entries().size(), 1);
 
     QVERIFY(HistoryStore::clearAll());
-    QCOMPARE(m_vm->entries().size(), 1); // on a later turn
-    QTRY_VERIFY(m_vm->entries().isEmpty());
+    QCOMPARE(m_vm->answerActions()->entries().size(), 1); // on a later turn
+    QTRY_VERIFY(m_vm->answerActions()->entries().isEmpty());
 }
 
 // --- link preview
@@ -1235,13 +1243,13 @@ void TestAskPipeline::previewOfFinishedAnswer()
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Read [this](%1).").arg(pageUrl)));
     QList<PreviewKind> kinds;
     connect(m_vm->answerLinkPreview(), &AnswerLinkPreview::stateChanged, this, [&] {
-        if (kinds.isEmpty() || kinds.last() != m_vm->linkPreviewKind())
-            kinds << m_vm->linkPreviewKind();
+        if (kinds.isEmpty() || kinds.last() != m_vm->answerLinkPreview()->linkPreviewKind())
+            kinds << m_vm->answerLinkPreview()->linkPreviewKind();
     });
 
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->askPipeline()->ask(QStringLiteral("question"));
     waitForRunEnd();
-    QTRY_COMPARE(m_vm->linkPreviewKind(), PreviewKind::Ready);
+    QTRY_COMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::Ready);
     QCOMPARE(kinds,
              (QList<PreviewKind> {PreviewKind::None, PreviewKind::Reserved, PreviewKind::Loading,
                                   PreviewKind::Ready}));
@@ -1250,12 +1258,12 @@ void TestAskPipeline::previewOfFinishedAnswer()
     QCOMPARE(m_vm->answerLinkPreview()->linkPreviewImage().size(), QSize(40, 30));
 
     // Reopened, the same page comes from the caches: reserved, then ready without a fade.
-    const HistoryEntry stored = m_vm->entries().first();
-    m_vm->newTopic();
+    const HistoryEntry stored = m_vm->answerActions()->entries().first();
+    m_vm->askPipeline()->newTopic();
     const int pageRequests = m_web->requestCount(QStringLiteral("/article"));
     kinds.clear();
-    m_vm->openEntry(stored);
-    QTRY_COMPARE(m_vm->linkPreviewKind(), PreviewKind::Ready);
+    m_vm->answerActions()->openEntry(stored);
+    QTRY_COMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::Ready);
     QCOMPARE(kinds,
              (QList<PreviewKind> {PreviewKind::None, PreviewKind::Reserved, PreviewKind::Loading,
                                   PreviewKind::Ready}));
@@ -1273,17 +1281,17 @@ void TestAskPipeline::previewTimesOut()
     const QUrl slowPage = page(QStringLiteral("/slow"));
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Read [this](%1).").arg(slowPage.toString())));
 
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->askPipeline()->ask(QStringLiteral("question"));
     waitForRunEnd();
     QTRY_COMPARE(m_web->requestCount(QStringLiteral("/slow")), 1);
-    QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::Loading);
+    QCOMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::Loading);
     m_clock->advance(AnswerLinkPreview::metaWait);
-    QTRY_COMPARE(m_vm->linkPreviewKind(), PreviewKind::Fallback);
+    QTRY_COMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::Fallback);
     QCOMPARE(m_vm->answerLinkPreview()->linkPreviewPage(), slowPage);
 
     // The page stays without an image for the rest of the run, with no new request.
-    m_vm->openEntry(m_vm->entries().first());
-    QTRY_COMPARE(m_vm->linkPreviewKind(), PreviewKind::Fallback);
+    m_vm->answerActions()->openEntry(m_vm->answerActions()->entries().first());
+    QTRY_COMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::Fallback);
     QCOMPARE(m_web->requestCount(QStringLiteral("/slow")), 1);
 }
 
@@ -1292,10 +1300,10 @@ void TestAskPipeline::previewWithoutPage()
     startVm();
     openIsland();
     m_server->enqueue(FakeTurn::reply(QStringLiteral("No links here.")));
-    m_vm->ask(QStringLiteral("question"));
+    m_vm->askPipeline()->ask(QStringLiteral("question"));
     waitForRunEnd();
-    QTRY_COMPARE(m_vm->linkPreviewKind(), PreviewKind::Fallback);
-    QVERIFY(!m_vm->linkPreview().pageURL());
+    QTRY_COMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::Fallback);
+    QVERIFY(!m_vm->answerLinkPreview()->state().pageURL());
 }
 
 void TestAskPipeline::previewOfOldAnswerIsDropped()
@@ -1308,13 +1316,13 @@ void TestAskPipeline::previewOfOldAnswerIsDropped()
         FakeTurn::reply(QStringLiteral("Read [this](%1).").arg(page("/article").toString())));
     m_server->enqueue(FakeTurn().text(QStringLiteral("Thinking about it")).stall());
 
-    m_vm->ask(QStringLiteral("first"));
+    m_vm->askPipeline()->ask(QStringLiteral("first"));
     waitForRunEnd();
     QTRY_COMPARE(m_web->requestCount(QStringLiteral("/thumb.png")), 1); // the image is on its way
-    m_vm->ask(QStringLiteral("second"));
-    QTRY_COMPARE(m_vm->answer(), QStringLiteral("Thinking about it"));
+    m_vm->askPipeline()->ask(QStringLiteral("second"));
+    QTRY_COMPARE(m_vm->askPipeline()->answer(), QStringLiteral("Thinking about it"));
     QTest::qWait(500); // the old image answers meanwhile
-    QCOMPARE(m_vm->linkPreviewKind(), PreviewKind::Reserved);
+    QCOMPARE(m_vm->answerLinkPreview()->linkPreviewKind(), PreviewKind::Reserved);
 }
 
 QTEST_MAIN(TestAskPipeline)

@@ -201,17 +201,17 @@ void TestClaudeBridge::aProposalWaitsForTheUsersInstall()
              QStringLiteral("Weather"));
     QVERIFY(installedFolders(*m_host).isEmpty()); // nothing installed on the proposal's word
 
-    // a second proposal replaces the first; on the apps screen already, the island re-lays out
+    // a second proposal replaces the first, on the apps screen already
     const QString second = package(QStringLiteral("timer.brimletapp"));
     QVERIFY(writePackage(second,
                          manifest(QStringLiteral("app.test.timer"), QStringLiteral("Timer"))));
     m_nav.switches.clear();
-    m_nav.relayouts.clear();
+    QSignalSpy prompt(m_host.get(), &MiniAppHost::pendingMiniAppInstallChanged);
     answer = request("POST", "/v1/install/propose",
                      QJsonDocument(QJsonObject {{QStringLiteral("path"), second}}).toJson());
     QCOMPARE(answer.json().value(QStringLiteral("id")).toString(), QStringLiteral("app.test.timer"));
     QVERIFY(m_nav.switches.isEmpty());
-    QVERIFY(m_nav.relayouts.contains(true));
+    QCOMPARE(prompt.count(), 1);
     QCOMPARE(m_host->pendingMiniAppInstall()->manifest.id, QStringLiteral("app.test.timer"));
 
     // the user's Install copies it and opens it

@@ -10,8 +10,9 @@ using namespace std::chrono_literals;
 using Mode = IdleRainbowCue::IdleRainbowMode;
 using Transition = IslandTransitions::Transition;
 
-// The rainbow cue against a stand-in state machine: what it asks of the island's size, and how
-// it waits for the island to be closed and at rest.
+// The rainbow cue against a stand-in state machine: the glow and the transitions it carries them
+// with (the closed pill's size follows both), and how it waits for the island to be closed and at
+// rest.
 class TestIdleRainbowCue : public QObject
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ class TestIdleRainbowCue : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
-    void readyCueWaitsForCollapseAndResizesThePill();
+    void readyCueWaitsForCollapseAndFades();
     void cueShowsOnlyOnADrawnClosedIsland_data();
     void cueShowsOnlyOnADrawnClosedIsland();
     void launchFlashFollowsTheSettingAsItStarts();
@@ -42,7 +43,7 @@ void TestIdleRainbowCue::cleanup()
     m_clock.reset();
 }
 
-void TestIdleRainbowCue::readyCueWaitsForCollapseAndResizesThePill()
+void TestIdleRainbowCue::readyCueWaitsForCollapseAndFades()
 {
     FakeIslandNavigation island;
     island.collapsing = true;
@@ -51,20 +52,18 @@ void TestIdleRainbowCue::readyCueWaitsForCollapseAndResizesThePill()
 
     m_clock->advance(200ms); // the collapse still runs: nothing shows
     QCOMPARE(cue.launchFlashIntensity(), 0.0);
-    QVERIFY(island.pillResizes.isEmpty());
 
     island.collapsing = false;
     m_clock->advance(40ms);
     QCOMPARE(cue.launchFlashIntensity(), 1.0);
     QCOMPARE(cue.flashTransition(), Transition::LaunchRainbowFade);
-    QCOMPARE(island.pillResizes, QList<Transition> {Transition::LaunchRainbowFade});
 
     // sweeps until the recall window is over, then fades and lets the pill shrink back
     m_clock->advance(14s);
     QCOMPARE(cue.launchFlashIntensity(), 1.0);
     m_clock->advance(4s);
     QCOMPARE(cue.launchFlashIntensity(), 0.0);
-    QCOMPARE(island.pillResizes.size(), 2);
+    QCOMPARE(cue.flashTransition(), Transition::LaunchRainbowFade);
     m_clock->advance(600ms);
     QCOMPARE(cue.launchFlashPhase(), 0.0);
 
@@ -75,7 +74,6 @@ void TestIdleRainbowCue::readyCueWaitsForCollapseAndResizesThePill()
     cue.cancelLaunchFlash();
     QCOMPARE(cue.launchFlashIntensity(), 0.0);
     QCOMPARE(cue.flashTransition(), Transition::None);
-    QCOMPARE(island.pillResizes.last(), Transition::None);
 }
 
 void TestIdleRainbowCue::cueShowsOnlyOnADrawnClosedIsland_data()
@@ -110,7 +108,6 @@ void TestIdleRainbowCue::cueShowsOnlyOnADrawnClosedIsland()
     QCOMPARE(cue.launchFlashIntensity(), 0.0);
     QCOMPARE(intensity.count(), shows ? 2 : 0);
     QCOMPARE(phase.isEmpty(), !shows);
-    QCOMPARE(island.pillResizes.isEmpty(), !shows);
     QVERIFY(cue.didPlayLaunchFlash());
 
     // nor does the ready cue
@@ -130,7 +127,6 @@ void TestIdleRainbowCue::launchFlashFollowsTheSettingAsItStarts()
     m_motion.setReduceMotion(true);
     m_clock->advance(5s);
     QCOMPARE(cue.launchFlashIntensity(), 0.0);
-    QVERIFY(island.pillResizes.isEmpty());
 
     // the ready cue shows a still, fainter glow
     cue.playIdleRainbowCue(Mode::UntilOpenOrRecallTimeout, 80ms);

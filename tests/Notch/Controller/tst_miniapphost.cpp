@@ -246,11 +246,11 @@ void TestMiniAppHost::pinsKeepTheirOrderAndTheirLimit()
                            QStringLiteral("app.d"), QStringLiteral("app.b")}));
     QVERIFY(!host->hasMiniAppsStatus());
 
-    m_nav.relayouts.clear();
+    QSignalSpy status(host.get(), &MiniAppHost::miniAppsStatusChanged);
     host->toggleMiniAppHomePin(QStringLiteral("app.e"));
     QCOMPARE(host->miniAppsStatus(), std::optional<QString>(QStringLiteral("Home pin limit (4)")));
     QCOMPARE(pins().pinnedIds().size(), 4);
-    QCOMPARE(m_nav.relayouts, QList<bool> {true});
+    QCOMPARE(status.count(), 1);
 
     // unpinning works at the limit and clears the message
     host->toggleMiniAppHomePin(QStringLiteral("app.a"));
@@ -380,13 +380,11 @@ void TestMiniAppHost::resizeIsClampedAndLocks()
     m_nav.screenHeightValue = screenHeight;
     host->openMiniApp(QStringLiteral("app.a"));
     host->updateMiniAppMeasuredHeight(300);
-    m_nav.relayouts.clear();
     QSignalSpy spy(host.get(), &MiniAppHost::miniAppBodyHeightChanged);
     for (const auto &[height, lock] : requests)
         host->ravloResize(height, lock);
     QCOMPARE(host->miniAppBodyHeight(), expected);
     QCOMPARE(spy.size(), published);
-    QCOMPARE(m_nav.relayouts.size(), published);
     if (published > 0)
         QCOMPARE(host->miniAppMeasuredHeight(), 0.0); // measured again at the new height
 }
@@ -422,10 +420,10 @@ void TestMiniAppHost::uninstallForgetsEverythingAboutTheApp()
     // and the next start does not bring it back
     QCOMPARE(idsOf(makeHost()->miniApps()), QStringList {QStringLiteral("app.user.abacus")});
 
-    m_nav.relayouts.clear();
+    QSignalSpy listed(host.get(), &MiniAppHost::miniAppsChanged);
     host->uninstallMiniApp(QStringLiteral("app.user.abacus"));
     QCOMPARE(m_nav.screen, IslandState::Apps);
-    QCOMPARE(m_nav.relayouts, QList<bool> {true});
+    QCOMPARE(listed.count(), 1);
     QCOMPARE(MiniAppDefaultSeed::dismissedIds(), QStringList {notepad});
 }
 
@@ -475,11 +473,12 @@ void TestMiniAppHost::activitiesFromThePage()
     auto host = makeHost();
     m_nav.screen = IslandState::Listening;
     m_nav.presented = IslandState::Listening;
+    QSignalSpy strip(host.get(), &MiniAppHost::homeStripChanged);
     host->ravloSetActivity(QStringLiteral("app.a"), activityId, title, QStringLiteral("detail"),
                            endsAtMs, QStringLiteral("timer"), artwork, MiniAppActivity::Kind::Media,
                            true);
     QCOMPARE(activities().activities().size(), recorded ? 1 : 0);
-    QCOMPARE(m_nav.relayouts.isEmpty(), !recorded);
+    QCOMPARE(strip.isEmpty(), !recorded);
     if (!recorded)
         return;
     const MiniAppActivity a = activities().activities().first();

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void askFieldHeight_data();
     void askFieldHeight();
     void relayoutTolerance();
+    void sizeFollowsItsInputs_data();
+    void sizeFollowsItsInputs();
     void launchFlash();
     void launchFlashOffWithReduceMotion();
     void readyCueSweepsUntilTimeout();
@@ -161,7 +163,7 @@ void TestNotchViewModel::opensOnAskHome()
     QCOMPARE(vm.layoutTransition(), Transition::Opening);
     QCOMPARE(vm.layoutSize(), QSizeF(440, 94));
     QCOMPARE(layout.count(), 1);
-    QVERIFY(!vm.hasError());
+    QVERIFY(!vm.askPipeline()->hasError());
     QCOMPARE(vm.ignoreOutsideUntil(), std::optional(m_clock->elapsed() + 450ms));
     QCOMPARE(vm.topRadius(), 19.0);
     QCOMPARE(vm.bottomRadius(), 34.0);
@@ -322,7 +324,7 @@ void TestNotchViewModel::recall()
     vm.open();
     goTo(vm, IslandState(closed));
     setAnswer(vm, answer, streaming);
-    vm.setInput(QStringLiteral("draft"));
+    vm.askDraft()->setText(QStringLiteral("draft"));
     vm.collapse();
     QCOMPARE(vm.collapsedFromScreen(), IslandState(closed));
     m_clock->setNow(m_clock->now().addMSecs(wallClockShiftMs));
@@ -334,7 +336,7 @@ void TestNotchViewModel::recall()
     QVERIFY(!vm.backgroundAskPending());
     const bool clearsInput
         = expected == int(IslandState::Answering) || expected == int(IslandState::Thinking);
-    QCOMPARE(vm.input().isEmpty(), clearsInput);
+    QCOMPARE(vm.askDraft()->text().isEmpty(), clearsInput);
 }
 
 void TestNotchViewModel::recallWindowRestartsWithBackgroundResult()
@@ -393,7 +395,7 @@ void TestNotchViewModel::escape()
     const int focus = vm.askFocusGeneration();
     vm.escape();
     QCOMPARE(int(vm.state()), expected);
-    QVERIFY(!vm.isRecordingVoice());
+    QVERIFY(!vm.voiceInput()->isRecordingVoice());
     if (expected == int(IslandState::Listening) && screen != expected)
         QCOMPARE(vm.askFocusGeneration(), focus + 1);
     // only Esc on the proposals discards them
@@ -453,7 +455,7 @@ void TestNotchViewModel::screenOperationsGraceAndDirectOpen()
     QVERIFY(vm.expandedShape());
     QCOMPARE(vm.ignoreOutsideUntil(),
              std::optional(m_clock->elapsed() + std::chrono::milliseconds(graceMs)));
-    QCOMPARE(vm.layoutSize(), vm.size(IslandState(screen)));
+    QCOMPARE(vm.layoutSize(), IslandSizing::size(IslandState(screen), vm.sizingInput()));
     // the screen opened shows the store as it is now
     if (operation == 1 || operation == 3)
         QCOMPARE(tasks->tasks().size(), 2);
@@ -541,12 +543,12 @@ void TestNotchViewModel::measuredHeights()
     QCOMPARE(vm.measuredAnswerHeight(), 300.0);
     QCOMPARE(vm.layoutSize().height(), 302.0);
 
-    vm.updateMiniAppMeasuredHeight(40); // too small to count
-    QCOMPARE(vm.miniAppMeasuredHeight(), 0.0);
-    vm.updateMiniAppMeasuredHeight(300);
-    QCOMPARE(vm.miniAppMeasuredHeight(), 300.0);
-    vm.updateMiniAppMeasuredHeight(300.8);
-    QCOMPARE(vm.miniAppMeasuredHeight(), 300.0);
+    vm.miniAppHost()->updateMiniAppMeasuredHeight(40); // too small to count
+    QCOMPARE(vm.miniAppHost()->miniAppMeasuredHeight(), 0.0);
+    vm.miniAppHost()->updateMiniAppMeasuredHeight(300);
+    QCOMPARE(vm.miniAppHost()->miniAppMeasuredHeight(), 300.0);
+    vm.miniAppHost()->updateMiniAppMeasuredHeight(300.8);
+    QCOMPARE(vm.miniAppHost()->miniAppMeasuredHeight(), 300.0);
 }
 
 void TestNotchViewModel::askFieldHeight_data()
@@ -576,47 +578,86 @@ void TestNotchViewModel::relayoutTolerance()
     vm.open();
     QSignalSpy layout(&vm, &NotchViewModel::layoutSizeChanged);
     vm.updateAskFieldHeight(40.4); // ignored anyway
-    vm.relayout(true);
+    vm.updateMeasuredTasksHeight(300); // a height the ask home does not read
     QCOMPARE(layout.count(), 0);
     vm.updateAskFieldHeight(41);
     QCOMPARE(layout.count(), 1);
     QCOMPARE(vm.layoutSize().height(), 95.0);
 }
 
+void TestNotchViewModel::sizeFollowsItsInputs_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Transition>("transition");
+    QTest::newRow("a status line") << "status" << Transition::Resize;
+    QTest::newRow("an error line") << "error" << Transition::Resize;
+    QTest::newRow("voice that cannot start") << "voice" << Transition::Resize;
+    QTest::newRow("a taller field") << "field" << Transition::Resize;
+    QTest::newRow("another screen") << "geometry" << Transition::None;
+}
+
+// Whatever changes on the ask home, the island takes the size its state gives, carried by the
+// transition the change asks for: no change has to ask for a new size itself.
+void TestNotchViewModel::sizeFollowsItsInputs()
+{
+    QFETCH(QString, change);
+    QFETCH(Transition, transition);
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    vm.open();
+    const QSizeF before = vm.layoutSize();
+    if (change == QLatin1String("status")) {
+        vm.askPipeline()->setStatus(QStringLiteral("Searching the web…"));
+    } else if (change == QLatin1String("error")) {
+        vm.askPipeline()->setErrorMessage(QStringLiteral("The model is overloaded."));
+    } else if (change == QLatin1String("voice")) {
+        vm.voiceInput()->startVoice(); // no speech engine: it fails with an error line
+        QVERIFY(vm.askPipeline()->hasError());
+    } else if (change == QLatin1String("field")) {
+        vm.updateAskFieldHeight(80);
+    } else {
+        NotchGeometry g = macBook();
+        g.height = 38; // a deeper notch
+        vm.setGeometry(g);
+    }
+    QVERIFY(vm.layoutSize() != before);
+    QCOMPARE(vm.layoutSize(), IslandSizing::target(vm.sizingInput()));
+    QCOMPARE(vm.layoutTransition(), transition);
+}
+
 void TestNotchViewModel::launchFlash()
 {
     NotchViewModel vm(macBook(), IslandTest::agentServices());
-    vm.playLaunchFlashOnce();
-    QVERIFY(vm.didPlayLaunchFlash());
+    vm.idleRainbowCue()->playLaunchFlashOnce();
+    QVERIFY(vm.idleRainbowCue()->didPlayLaunchFlash());
     m_clock->advance(399ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.0);
     m_clock->advance(1ms);
-    QCOMPARE(vm.launchFlashIntensity(), 1.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 1.0);
     QCOMPARE(vm.idleRainbowCue()->flashTransition(), Transition::LaunchRainbowFade);
-    QCOMPARE(vm.launchFlashPhase(), 1.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashPhase(), 1.0);
     QCOMPARE(vm.idleRainbowCue()->phaseTransition(), Transition::LaunchRainbow);
     QCOMPARE(vm.layoutSize(), QSizeF(225, 42)); // the pill grows with the glow
     QVERIFY(vm.launchRainbowVisible());
 
     m_clock->advance(2100ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.0);
     QCOMPARE(vm.layoutSize(), QSizeF(197, 32));
-    QCOMPARE(vm.launchFlashPhase(), 1.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashPhase(), 1.0);
     m_clock->advance(600ms);
-    QCOMPARE(vm.launchFlashPhase(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashPhase(), 0.0);
 
-    vm.playLaunchFlashOnce(); // only once per view-model
+    vm.idleRainbowCue()->playLaunchFlashOnce(); // only once per view-model
     m_clock->advance(1000ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.0);
 }
 
 void TestNotchViewModel::launchFlashOffWithReduceMotion()
 {
     m_motion.setReduceMotion(true);
     NotchViewModel vm(macBook(), IslandTest::agentServices());
-    vm.playLaunchFlashOnce();
+    vm.idleRainbowCue()->playLaunchFlashOnce();
     m_clock->advance(5000ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.0);
     QCOMPARE(m_clock->pendingCount(), 0);
 }
 
@@ -624,19 +665,20 @@ void TestNotchViewModel::readyCueSweepsUntilTimeout()
 {
     NotchViewModel vm(macBook(), IslandTest::agentServices());
     QSignalSpy phase(vm.idleRainbowCue(), &IdleRainbowCue::launchFlashPhaseChanged);
-    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    vm.idleRainbowCue()->playIdleRainbowCue(
+        IdleRainbowCue::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(80ms);
-    QCOMPARE(vm.launchFlashIntensity(), 1.0);
-    QCOMPARE(vm.launchFlashPhase(), 1.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 1.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashPhase(), 1.0);
     // sweeps of 2.4 s; the deadline is 15 s after the glow came in, checked between sweeps,
     // so 7 sweeps run (the 7th starts at 14.4 s) and the fade starts at 16.8 s
     m_clock->advance(16799ms);
-    QCOMPARE(vm.launchFlashIntensity(), 1.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 1.0);
     m_clock->advance(1ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.0);
     QCOMPARE(phase.count(), 1 + 6 * 2); // first sweep: 0 → 1 once; later ones reset then turn
     m_clock->advance(600ms);
-    QCOMPARE(vm.launchFlashPhase(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashPhase(), 0.0);
     QCOMPARE(m_clock->pendingCount(), 0);
 }
 
@@ -644,21 +686,23 @@ void TestNotchViewModel::readyCueStillGlowWithReduceMotion()
 {
     m_motion.setReduceMotion(true);
     NotchViewModel vm(macBook(), IslandTest::agentServices());
-    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    vm.idleRainbowCue()->playIdleRainbowCue(
+        IdleRainbowCue::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(80ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.55);
-    QCOMPARE(vm.launchFlashPhase(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.55);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashPhase(), 0.0);
     m_clock->advance(14999ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.55);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.55);
     m_clock->advance(1ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.0);
-    QCOMPARE(vm.launchFlashPhase(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashPhase(), 0.0);
 }
 
 void TestNotchViewModel::openStopsCueAtOnce()
 {
     NotchViewModel vm(macBook(), IslandTest::agentServices());
-    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    vm.idleRainbowCue()->playIdleRainbowCue(
+        IdleRainbowCue::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(1000ms);
     QSignalSpy layout(&vm, &NotchViewModel::layoutSizeChanged);
     QList<std::pair<QSizeF, Transition>> sizes;
@@ -666,15 +710,15 @@ void TestNotchViewModel::openStopsCueAtOnce()
         sizes.append({vm.layoutSize(), vm.layoutTransition()});
     });
     vm.open();
-    QCOMPARE(vm.launchFlashIntensity(), 0.0);
-    QCOMPARE(vm.launchFlashPhase(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashPhase(), 0.0);
     QCOMPARE(vm.idleRainbowCue()->flashTransition(), Transition::None);
     // back to the plain pill without animation, then the opening
     QCOMPARE(sizes.size(), 2);
     QCOMPARE(sizes[0], std::make_pair(QSizeF(197, 32), Transition::None));
     QCOMPARE(sizes[1].second, Transition::Opening);
     m_clock->advance(20000ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.0);
 }
 
 void TestNotchViewModel::cueWaitsForCollapse()
@@ -683,13 +727,14 @@ void TestNotchViewModel::cueWaitsForCollapse()
     vm.open();
     vm.showHistory();
     vm.collapse(); // done after 520 ms
-    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    vm.idleRainbowCue()->playIdleRainbowCue(
+        IdleRainbowCue::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(519ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.0);
     // checked every 40 ms from 80 ms on: the check at 520 ms finds the collapse over
     m_clock->advance(1ms);
     QVERIFY(!vm.isCollapsing());
-    QCOMPARE(vm.launchFlashIntensity(), 1.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 1.0);
     QVERIFY(vm.launchRainbowVisible());
 }
 
@@ -697,27 +742,30 @@ void TestNotchViewModel::cueWhileOpenShowsNothing()
 {
     NotchViewModel vm(macBook(), IslandTest::agentServices());
     vm.open();
-    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    vm.idleRainbowCue()->playIdleRainbowCue(
+        IdleRainbowCue::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(1000ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.0);
     QCOMPARE(m_clock->pendingCount(), 0);
 }
 
 void TestNotchViewModel::newCueReplacesRunningOne()
 {
     NotchViewModel vm(macBook(), IslandTest::agentServices());
-    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    vm.idleRainbowCue()->playIdleRainbowCue(
+        IdleRainbowCue::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
     m_clock->advance(13000ms);
     QSignalSpy intensity(vm.idleRainbowCue(), &IdleRainbowCue::launchFlashIntensityChanged);
-    vm.playIdleRainbowCue(NotchViewModel::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
-    QCOMPARE(vm.launchFlashIntensity(), 0.0); // the first stops without a fade
+    vm.idleRainbowCue()->playIdleRainbowCue(
+        IdleRainbowCue::IdleRainbowMode::UntilOpenOrRecallTimeout, 80ms);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 0.0); // the first stops without a fade
     QCOMPARE(vm.idleRainbowCue()->flashTransition(), Transition::None);
     m_clock->advance(80ms);
-    QCOMPARE(vm.launchFlashIntensity(), 1.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 1.0);
     QCOMPARE(vm.idleRainbowCue()->flashTransition(), Transition::LaunchRainbowFade);
     // the first cue's end (15 s after it began) passes without effect
     m_clock->advance(5000ms);
-    QCOMPARE(vm.launchFlashIntensity(), 1.0);
+    QCOMPARE(vm.idleRainbowCue()->launchFlashIntensity(), 1.0);
     QCOMPARE(intensity.count(), 2);
 }
 

@@ -148,8 +148,8 @@ private:
     void settle() { QCoreApplication::processEvents(); }
     void checkNotRecording()
     {
-        QVERIFY(!m_vm->isRecordingVoice());
-        QVERIFY(m_vm->status() != VoiceInput::listeningStatus);
+        QVERIFY(!m_vm->voiceInput()->isRecordingVoice());
+        QVERIFY(m_vm->askPipeline()->status() != VoiceInput::listeningStatus);
     }
 
     std::unique_ptr<IslandTest::StorageSandbox> m_storage;
@@ -195,26 +195,26 @@ void TestVoiceInput::startVm(SpeechEngine *engine)
 void TestVoiceInput::transcriptFillsFieldAndIsAsked()
 {
     startVm(&m_engine);
-    m_vm->setInput(QStringLiteral("typed before"));
-    m_vm->toggleVoiceInput();
-    QVERIFY(m_vm->isRecordingVoice());
-    QCOMPARE(m_vm->status(), VoiceInput::listeningStatus);
+    m_vm->askDraft()->setText(QStringLiteral("typed before"));
+    m_vm->voiceInput()->toggleVoiceInput();
+    QVERIFY(m_vm->voiceInput()->isRecordingVoice());
+    QCOMPARE(m_vm->askPipeline()->status(), VoiceInput::listeningStatus);
     // the status line grows the ask home
-    QCOMPARE(m_vm->layoutSize(), m_vm->size(IslandState::Listening));
+    QCOMPARE(m_vm->layoutSize(), IslandSizing::size(IslandState::Listening, m_vm->sizingInput()));
     QTRY_VERIFY(m_engine.channel);
 
     // each update replaces the whole field, trimmed
     m_engine.say(QStringLiteral("what is"));
-    QTRY_COMPARE(m_vm->input(), QStringLiteral("what is"));
+    QTRY_COMPARE(m_vm->askDraft()->text(), QStringLiteral("what is"));
     m_engine.say(QStringLiteral(" what is the time\n"));
-    QTRY_COMPARE(m_vm->input(), QStringLiteral("what is the time"));
+    QTRY_COMPARE(m_vm->askDraft()->text(), QStringLiteral("what is the time"));
     QVERIFY(m_provider.asked.isEmpty());
 
     m_engine.say(QStringLiteral("what is the time in Tokyo "), true);
     QTRY_COMPARE(m_provider.asked, QStringList {QStringLiteral("what is the time in Tokyo")});
     checkNotRecording();
-    QCOMPARE(m_vm->question(), QStringLiteral("what is the time in Tokyo"));
-    QTRY_COMPARE(m_vm->answer(), QStringLiteral("Answer."));
+    QCOMPARE(m_vm->askPipeline()->question(), QStringLiteral("what is the time in Tokyo"));
+    QTRY_COMPARE(m_vm->askPipeline()->answer(), QStringLiteral("Answer."));
     QCOMPARE(m_engine.stops, 1);
     settle();
     QCOMPARE(m_provider.asked.size(), 1);
@@ -244,16 +244,16 @@ void TestVoiceInput::stopping()
     QFETCH(QString, heard);
     QFETCH(bool, asks);
     startVm(&m_engine);
-    m_vm->toggleVoiceInput();
+    m_vm->voiceInput()->toggleVoiceInput();
     QTRY_VERIFY(m_engine.channel);
     m_engine.say(heard);
-    QTRY_COMPARE(m_vm->input(), heard.trimmed());
-    const int caretRequests = m_vm->askCaretEndGeneration();
+    QTRY_COMPARE(m_vm->askDraft()->text(), heard.trimmed());
+    const int caretRequests = m_vm->askDraft()->caretEndGeneration();
 
     if (how == QLatin1String("button"))
-        m_vm->toggleVoiceInput();
+        m_vm->voiceInput()->toggleVoiceInput();
     else if (how == QLatin1String("return"))
-        m_vm->submit();
+        m_vm->askDraft()->submit();
     else if (how == QLatin1String("escape"))
         m_vm->escape();
     else
@@ -266,9 +266,9 @@ void TestVoiceInput::stopping()
     settle();
     QCOMPARE(m_provider.asked, asks ? QStringList {heard} : QStringList {});
     if (!asks)
-        QCOMPARE(m_vm->input(), heard.trimmed());
+        QCOMPARE(m_vm->askDraft()->text(), heard.trimmed());
     // words kept in the field are continued at their end
-    QCOMPARE(m_vm->askCaretEndGeneration(),
+    QCOMPARE(m_vm->askDraft()->caretEndGeneration(),
              caretRequests + (!asks && !heard.trimmed().isEmpty() ? 1 : 0));
     if (how == QLatin1String("escape"))
         QCOMPARE(m_vm->state(), IslandState::Listening);
@@ -300,9 +300,9 @@ void TestVoiceInput::captureWithoutTranscriptResets()
     if (script == QLatin1String("start"))
         m_engine.startError = SpeechError {SpeechError::Kind(errorKind)};
     startVm(script == QLatin1String("no engine") ? nullptr : &m_engine);
-    m_vm->setInput(QStringLiteral("typed"));
+    m_vm->askDraft()->setText(QStringLiteral("typed"));
 
-    m_vm->toggleVoiceInput();
+    m_vm->voiceInput()->toggleVoiceInput();
     if (script == QLatin1String("final")) {
         QTRY_VERIFY(m_engine.channel);
         m_engine.say(QStringLiteral("   "), true);
@@ -312,42 +312,42 @@ void TestVoiceInput::captureWithoutTranscriptResets()
         m_engine.breakOff(SpeechError {SpeechError::Kind(errorKind)});
     }
 
-    QTRY_VERIFY(!m_vm->isRecordingVoice());
-    QVERIFY(!m_vm->hasStatus());
-    QCOMPARE(m_vm->errorMessage(),
+    QTRY_VERIFY(!m_vm->voiceInput()->isRecordingVoice());
+    QVERIFY(!m_vm->askPipeline()->hasStatus());
+    QCOMPARE(m_vm->askPipeline()->errorMessage(),
              errorKind < 0 ? std::nullopt : std::optional(message(SpeechError::Kind(errorKind))));
-    QCOMPARE(m_vm->input(), input);
+    QCOMPARE(m_vm->askDraft()->text(), input);
     QCOMPARE(m_vm->state(), IslandState::Listening);
     // the ask home lost the status line and shows the error line instead
-    QCOMPARE(m_vm->layoutSize(), m_vm->size(IslandState::Listening));
+    QCOMPARE(m_vm->layoutSize(), IslandSizing::size(IslandState::Listening, m_vm->sizingInput()));
     settle();
     QVERIFY(m_provider.asked.isEmpty());
 
     // The next start begins afresh: the error goes, recording and listening show again.
     m_engine.startError.reset();
-    if (m_vm->speechEngine()) {
-        m_vm->toggleVoiceInput();
-        QVERIFY(m_vm->isRecordingVoice());
-        QVERIFY(!m_vm->hasError());
-        QCOMPARE(m_vm->status(), VoiceInput::listeningStatus);
+    if (m_vm->voiceInput()->speechEngine()) {
+        m_vm->voiceInput()->toggleVoiceInput();
+        QVERIFY(m_vm->voiceInput()->isRecordingVoice());
+        QVERIFY(!m_vm->askPipeline()->hasError());
+        QCOMPARE(m_vm->askPipeline()->status(), VoiceInput::listeningStatus);
     }
 }
 
 void TestVoiceInput::secondStartSupersedesFirst()
 {
     startVm(&m_engine);
-    m_vm->startVoice();
+    m_vm->voiceInput()->startVoice();
     QTRY_VERIFY(m_engine.channel);
     m_engine.say(QStringLiteral("first question"));
-    QTRY_COMPARE(m_vm->input(), QStringLiteral("first question"));
+    QTRY_COMPARE(m_vm->askDraft()->text(), QStringLiteral("first question"));
     const std::shared_ptr<SpeechChannel> first = m_engine.channel;
 
     // The engine ends the first capture with its transcript before the second begins: that
     // final must not be asked.
-    m_vm->startVoice();
+    m_vm->voiceInput()->startVoice();
     QVERIFY(first->isFinished());
     QTRY_VERIFY(m_engine.channel != first);
-    QVERIFY(m_vm->isRecordingVoice());
+    QVERIFY(m_vm->voiceInput()->isRecordingVoice());
     settle();
     QVERIFY(m_provider.asked.isEmpty());
 
@@ -359,10 +359,10 @@ void TestVoiceInput::secondStartSupersedesFirst()
 void TestVoiceInput::stopDuringStart()
 {
     startVm(&m_engine);
-    m_vm->setInput(QStringLiteral("typed"));
+    m_vm->askDraft()->setText(QStringLiteral("typed"));
     m_engine.holdStart = true;
-    m_vm->toggleVoiceInput();
-    QVERIFY(m_vm->isRecordingVoice());
+    m_vm->voiceInput()->toggleVoiceInput();
+    QVERIFY(m_vm->voiceInput()->isRecordingVoice());
     m_vm->escape();
     checkNotRecording();
 
@@ -371,8 +371,8 @@ void TestVoiceInput::stopDuringStart()
     settle();
     // the capture that started late was stopped at once and its updates went nowhere
     QVERIFY(m_engine.channel->isFinished());
-    QVERIFY(!m_vm->isRecordingVoice());
-    QCOMPARE(m_vm->input(), QStringLiteral("typed"));
+    QVERIFY(!m_vm->voiceInput()->isRecordingVoice());
+    QCOMPARE(m_vm->askDraft()->text(), QStringLiteral("typed"));
     QVERIFY(m_provider.asked.isEmpty());
 }
 
@@ -381,15 +381,15 @@ void TestVoiceInput::stopWhileIdleIsHarmless()
     for (SpeechEngine *engine :
          {static_cast<SpeechEngine *>(&m_engine), static_cast<SpeechEngine *>(nullptr)}) {
         startVm(engine);
-        m_vm->setInput(QStringLiteral("typed"));
+        m_vm->askDraft()->setText(QStringLiteral("typed"));
         const QSizeF size = m_vm->layoutSize();
-        m_vm->stopVoice(true);
-        m_vm->stopVoice(false);
+        m_vm->voiceInput()->stopVoice(true);
+        m_vm->voiceInput()->stopVoice(false);
         settle();
         QCOMPARE(m_vm->state(), IslandState::Listening);
-        QCOMPARE(m_vm->input(), QStringLiteral("typed"));
+        QCOMPARE(m_vm->askDraft()->text(), QStringLiteral("typed"));
         QCOMPARE(m_vm->layoutSize(), size);
-        QVERIFY(!m_vm->hasError());
+        QVERIFY(!m_vm->askPipeline()->hasError());
         QVERIFY(m_provider.asked.isEmpty());
     }
 }
@@ -424,25 +424,26 @@ void TestVoiceInput::startScreen()
         m_vm->showCalendar();
     m_provider.hold = from == QLatin1String("streaming");
     if (from == QLatin1String("answer") || from == QLatin1String("streaming"))
-        m_vm->ask(QStringLiteral("earlier question"));
+        m_vm->askPipeline()->ask(QStringLiteral("earlier question"));
     if (from == QLatin1String("answer"))
         QTRY_COMPARE(m_vm->state(), IslandState::Answering);
     const QSizeF before = m_vm->layoutSize();
 
-    m_vm->toggleVoiceInput();
+    m_vm->voiceInput()->toggleVoiceInput();
     QCOMPARE(m_vm->state(), screen);
-    QCOMPARE(m_vm->isRecordingVoice(), starts);
+    QCOMPARE(m_vm->voiceInput()->isRecordingVoice(), starts);
     QTRY_COMPARE(m_engine.starts, starts ? 1 : 0);
     if (screen == IslandState::Listening) {
         // at once, and grown to the ask home with its status line
         QCOMPARE(m_vm->presentedContent(), std::optional(IslandState::Listening));
         QCOMPARE(m_vm->contentOpacity(), 1.0);
         QVERIFY(m_vm->expandedShape());
-        QCOMPARE(m_vm->layoutSize(), m_vm->size(IslandState::Listening));
+        QCOMPARE(m_vm->layoutSize(),
+                 IslandSizing::size(IslandState::Listening, m_vm->sizingInput()));
         QCOMPARE(m_vm->layoutTransition(), IslandTransitions::Transition::Resize);
     } else if (!starts) {
         QCOMPARE(m_vm->layoutSize(), before);
-        QVERIFY(!m_vm->hasStatus());
+        QVERIFY(!m_vm->askPipeline()->hasStatus());
     }
 }
 
@@ -465,14 +466,14 @@ void TestVoiceInput::recordingIsAskedEndToEnd()
     const auto dropVm = qScopeGuard([this] { m_vm.reset(); }); // before the engine goes
     m_vm->open();
     QStringList fieldTexts;
-    connect(m_vm.get(), &NotchViewModel::inputChanged, this,
-            [&] { fieldTexts.append(m_vm->input()); });
+    connect(m_vm->askDraft(), &AskDraft::textChanged, this,
+            [&] { fieldTexts.append(m_vm->askDraft()->text()); });
 
-    m_vm->toggleVoiceInput();
+    m_vm->voiceInput()->toggleVoiceInput();
     QVERIFY(server.waitForRequests(1, RecognitionTimeoutMs));
 
     // partials filled the field while the recording played, then the final was asked
-    const QString asked = m_vm->question();
+    const QString asked = m_vm->askPipeline()->question();
     QVERIFY2(asked.startsWith(QStringLiteral("go forward")), qPrintable(asked));
     QVERIFY(server.request(0).lastUserText().startsWith(asked));
     const QStringList partials = fieldTexts.mid(0, fieldTexts.indexOf(asked));
@@ -482,7 +483,7 @@ void TestVoiceInput::recordingIsAskedEndToEnd()
                          [](const QString &text) { return text.startsWith(u"go"); }),
              qPrintable(fieldTexts.join(u'|')));
     checkNotRecording();
-    QTRY_COMPARE(m_vm->answer(), QStringLiteral("Ten metres ahead."));
+    QTRY_COMPARE(m_vm->askPipeline()->answer(), QStringLiteral("Ten metres ahead."));
     QTRY_COMPARE(log->closed.load(), 1); // the microphone is closed again
     QCOMPARE(server.requestCount(), 1);
     QVERIFY2(server.problems().isEmpty(), qPrintable(server.problems().join(u'\n')));
@@ -520,11 +521,11 @@ void TestVoiceInput::systemEngineErrors()
     startVm(&engine);
     const auto dropVm = qScopeGuard([this] { m_vm.reset(); });
 
-    m_vm->toggleVoiceInput();
-    QTRY_VERIFY_WITH_TIMEOUT(m_vm->hasError(), RecognitionTimeoutMs);
-    QCOMPARE(m_vm->errorText(), message(SpeechError::Kind(errorKind)));
+    m_vm->voiceInput()->toggleVoiceInput();
+    QTRY_VERIFY_WITH_TIMEOUT(m_vm->askPipeline()->hasError(), RecognitionTimeoutMs);
+    QCOMPARE(m_vm->askPipeline()->errorText(), message(SpeechError::Kind(errorKind)));
     checkNotRecording();
-    QVERIFY(!m_vm->hasStatus());
+    QVERIFY(!m_vm->askPipeline()->hasStatus());
     QVERIFY(!log->isOpen());
 }
 

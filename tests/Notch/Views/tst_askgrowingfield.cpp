@@ -101,6 +101,7 @@ private Q_SLOTS:
     void textAreaFollowsItsText();
     void textAreaBounds();
     void growsWithLinesAndReportsCapsule();
+    void fieldWithoutWidthTellsNoHeight();
     void returnSubmitsShiftReturnBreaks();
     void returnWhileComposingDoesNotSubmit();
     void tabMovesTheFocus();
@@ -183,6 +184,19 @@ void TestAskGrowingField::growsWithLinesAndReportsCapsule()
     QVERIFY(w.controller->placeholderVisible());
     QVERIFY(!w.controller->scrollerVisible());
     QCOMPARE(w.reported(), 40.0);
+}
+
+// A field made with its text before it is laid out (the answer screen made ahead) has no width
+// yet: its text would wrap at every character, and the island would grow to that for a frame.
+void TestAskGrowingField::fieldWithoutWidthTellsNoHeight()
+{
+    FieldWindow w({{QStringLiteral("text"), QStringLiteral("How far is Uppsala from Stockholm?")}});
+    QCOMPARE(w.reported(), 40.0);
+    w.field->setWidth(0);
+    QCOMPARE(w.reported(), 40.0);
+    w.field->setWidth(400);
+    QCOMPARE(w.reported(), 40.0);
+    QCOMPARE(w.controller->textAreaHeight(), 28.0);
 }
 
 void TestAskGrowingField::returnSubmitsShiftReturnBreaks()

@@ -382,7 +382,9 @@ QString TestIslandRenders::outOfSight(QQuickItem *item, QQuickItem *screen)
     const QRectF shown = screen->mapRectToScene(QRectF(0, 0, screen->width(), screen->height()))
         & QRectF(0, 0, m_window->width(), m_window->height());
     const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    if (rect.top() >= shown.top() && rect.bottom() <= shown.bottom())
+    // the island's springs come to rest within a hundredth of a point of their target
+    constexpr double rest = 0.01;
+    if (rect.top() >= shown.top() - rest && rect.bottom() <= shown.bottom() + rest)
         return {};
     return u"%1..%2 outside %3..%4"_qs.arg(rect.top())
         .arg(rect.bottom())
@@ -403,8 +405,9 @@ void TestIslandRenders::askHome()
     QCOMPARE(m_vm->state(), IslandState::Listening);
     QVERIFY(save(QStringLiteral("ask-home.png")));
 
-    m_vm->setInput(QStringLiteral("How far is it from Stockholm to Uppsala by train, and how "
-                                  "long does it take?"));
+    m_vm->askDraft()->setText(
+        QStringLiteral("How far is it from Stockholm to Uppsala by train, and how "
+                       "long does it take?"));
     settle();
     QVERIFY(m_vm->askFieldHeight() > 40); // two lines
     QVERIFY(save(QStringLiteral("ask-home-typed.png")));
@@ -441,10 +444,11 @@ void TestIslandRenders::streamingAnswerWithChipsAndThumbnail()
             .citation(QStringLiteral("https://www.kartor.example.org/djurgarden"),
                       QStringLiteral("Djurgården map"))
             .stall());
-    m_vm->ask(QStringLiteral("Any nice evening walks in Stockholm?"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_vm->answer().contains(QLatin1String("Bring a layer")), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_vm->sources().size(), 3, 10000);
-    QVERIFY(m_vm->isStreaming());
+    m_vm->askPipeline()->ask(QStringLiteral("Any nice evening walks in Stockholm?"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_vm->askPipeline()->answer().contains(QLatin1String("Bring a layer")),
+                             10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vm->askPipeline()->sources().size(), 3, 10000);
+    QVERIFY(m_vm->askPipeline()->isStreaming());
     settle();
 
     auto *text = qobject_cast<AnswerMarkdownText *>(findItem(QStringLiteral("AnswerMarkdownText")));
@@ -553,7 +557,7 @@ void TestIslandRenders::historyFromTheKeyboard()
 
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QCOMPARE(m_vm->state(), IslandState::Answering);
-    QCOMPARE(m_vm->question(), QStringLiteral("Convert 72 °F to Celsius"));
+    QCOMPARE(m_vm->askPipeline()->question(), QStringLiteral("Convert 72 °F to Celsius"));
 
     // deleted from its menu, the row hands the keyboard to the row that takes its place
     m_vm->showHistory();
@@ -568,7 +572,7 @@ void TestIslandRenders::historyFromTheKeyboard()
     QTRY_VERIFY(deleteItem());
     QTest::keyClick(m_window.get(), Qt::Key_Down);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
-    QTRY_COMPARE(m_vm->history().entries().size(), 1);
+    QTRY_COMPARE(m_vm->answerActions()->history().entries().size(), 1);
     QTRY_VERIFY(rowOf(m_window->activeFocusItem()));
     QCOMPARE(rowOf(m_window->activeFocusItem())->property("question").toString(),
              QStringLiteral("What's the capital of Australia?"));
@@ -625,7 +629,7 @@ void TestIslandRenders::historyThreadMenuFromItsChevron()
     }
     QTest::keyClick(m_window.get(), Qt::Key_Down);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
-    QTRY_COMPARE(m_vm->history().entries().size(), 1);
+    QTRY_COMPARE(m_vm->answerActions()->history().entries().size(), 1);
     QQuickItem *focused = nullptr;
     QTRY_VERIFY((focused = m_window->activeFocusItem()) && focused->isVisible()
                 && focused->activeFocusOnTab());
@@ -646,14 +650,15 @@ void TestIslandRenders::askAndReopenThroughTheViews()
     // typed into the field, sent with Return
     for (const QChar c : QStringLiteral("Why is the sky blue?"))
         QTest::keyClick(m_window.get(), c.toLatin1());
-    QCOMPARE(m_vm->input(), QStringLiteral("Why is the sky blue?"));
+    QCOMPARE(m_vm->askDraft()->text(), QStringLiteral("Why is the sky blue?"));
     m_server->enqueue(FakeTurn()
                           .textPieces({QStringLiteral("Sunlight scatters off air "),
                                        QStringLiteral("molecules; **blue** light scatters "),
                                        QStringLiteral("the most.")})
                           .finish());
     QTest::keyClick(m_window.get(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && !m_vm->answer().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !m_vm->askPipeline()->isStreaming() && !m_vm->askPipeline()->answer().isEmpty(), 10000);
     QVERIFY(m_server->request(0).lastUserText().startsWith(QLatin1String("Why is the sky blue?")));
     QCOMPARE(m_vm->state(), IslandState::Answering);
     settle();
@@ -664,13 +669,14 @@ void TestIslandRenders::askAndReopenThroughTheViews()
     QVERIFY(save(QStringLiteral("answer-finished.png")));
     // the follow-up field, disabled while the answer streamed, has the keyboard again
     QTest::keyClick(m_window.get(), 'W');
-    QCOMPARE(m_vm->input(), QStringLiteral("W"));
+    QCOMPARE(m_vm->askDraft()->text(), QStringLiteral("W"));
     QTest::keyClick(m_window.get(), Qt::Key_Backspace);
-    QCOMPARE(m_vm->input(), QString());
+    QCOMPARE(m_vm->askDraft()->text(), QString());
 
     // The answer links no page: the thumbnail shows the photo symbol, takes no click, and says so
     // when the pointer rests on it.
-    QCOMPARE(m_vm->linkPreviewKind(), AnswerLinkPreview::LinkPreviewKind::Fallback);
+    QCOMPARE(m_vm->answerLinkPreview()->linkPreviewKind(),
+             AnswerLinkPreview::LinkPreviewKind::Fallback);
     QQuickItem *thumb = findItem(QStringLiteral("AnswerLinkThumb"));
     QVERIFY(thumb);
     QVERIFY(!thumb->property("tooltipShown").toBool());
@@ -710,8 +716,8 @@ void TestIslandRenders::askAndReopenThroughTheViews()
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
                       row->mapToScene(QPointF(60, 20)).toPoint());
     QCOMPARE(m_vm->state(), IslandState::Answering);
-    QVERIFY(m_vm->answerCameFromHistory());
-    QCOMPARE(m_vm->question(), QStringLiteral("Why is the sky blue?"));
+    QVERIFY(m_vm->askPipeline()->answerCameFromHistory());
+    QCOMPARE(m_vm->askPipeline()->question(), QStringLiteral("Why is the sky blue?"));
     settle();
     back = findItem(QStringLiteral("WingBackButton"));
     QVERIFY(back);
@@ -794,18 +800,18 @@ void TestIslandRenders::answerScreenMadeWhileThinking()
                     QTest::keyClick(m_window.get(), c.toLatin1());
                 QTest::keyClick(m_window.get(), Qt::Key_Return, Qt::ShiftModifier);
             }
-            QCOMPARE(m_vm->input().count(QLatin1Char('\n')), 3);
+            QCOMPARE(m_vm->askDraft()->text().count(QLatin1Char('\n')), 3);
             const double grown = m_vm->askFieldHeight();
             QVERIFY(grown > 60);
             settle();
             QCOMPARE(m_vm->askFieldHeight(), grown);
-            m_vm->setInput(QString());
+            m_vm->askDraft()->setText(QString());
         }
         // the model thinks for a while before its first words: long enough for the thinking
         // screen to be made and pictured on a busy machine
         m_server->enqueue(
             FakeTurn().raw(": the model thinks\n\n", 2500).textPieces(pieces, 1500).finish());
-        m_vm->ask(QStringLiteral("How far is Uppsala from Stockholm?"));
+        m_vm->askPipeline()->ask(QStringLiteral("How far is Uppsala from Stockholm?"));
         QCOMPARE(m_vm->state(), IslandState::Thinking);
         if (home) {
             QCOMPARE(slotView(IslandState::Thinking), home);
@@ -852,7 +858,7 @@ void TestIslandRenders::answerScreenMadeWhileThinking()
         QCOMPARE(slotView(IslandState::Answering), view);
         QCOMPARE(view->property("item").value<QQuickItem *>(), made);
         QCOMPARE(view->opacity(), 1.0);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->askPipeline()->isStreaming(), 10000);
         settle();
         QCOMPARE(shownAnswerText(), shown);
     }
@@ -867,7 +873,7 @@ void TestIslandRenders::answerScreenFinishedWhenTheTextComesFirst()
     m_server->enqueue(
         FakeTurn().textPieces({QStringLiteral("Sunlight scatters "), QStringLiteral("off air.")}, 300)
             .finish());
-    m_vm->ask(QStringLiteral("Why is the sky blue?"));
+    m_vm->askPipeline()->ask(QStringLiteral("Why is the sky blue?"));
     QQuickItem *view = slotView(IslandState::Answering);
     QVERIFY(view);
     QCOMPARE(view->property("status").toInt(), LoaderLoading);
@@ -876,14 +882,14 @@ void TestIslandRenders::answerScreenFinishedWhenTheTextComesFirst()
     QCOMPARE(slotView(IslandState::Answering), view);
     QCOMPARE(view->property("status").toInt(), LoaderReady);
     QVERIFY(view->property("item").value<QQuickItem *>());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->askPipeline()->isStreaming(), 10000);
     QTRY_COMPARE(shownAnswerText(), QStringLiteral("Sunlight scatters off air.")); // its next frame
 
     // an answer that comes at once, without a pause to think
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Blue light scatters the most.")));
-    m_vm->ask(QStringLiteral("Which colour scatters most?"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_vm->state() == IslandState::Answering && !m_vm->isStreaming(),
-                             10000);
+    m_vm->askPipeline()->ask(QStringLiteral("Which colour scatters most?"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_vm->state() == IslandState::Answering && !m_vm->askPipeline()->isStreaming(), 10000);
     QTRY_COMPARE(shownAnswerText(), QStringLiteral("Blue light scatters the most."));
     settle();
     QVERIFY(save(QStringLiteral("answer-at-once.png")));
@@ -895,11 +901,11 @@ void TestIslandRenders::questionCancelledWhileTheAnswerIsMade()
     m_vm->open();
     settle();
     // cancelled in the step that asked, the question never reaches the model
-    m_vm->ask(QStringLiteral("What is the tallest building in Stockholm?"));
+    m_vm->askPipeline()->ask(QStringLiteral("What is the tallest building in Stockholm?"));
     QPointer<QQuickItem> view = slotView(IslandState::Answering);
     QVERIFY(view);
     QCOMPARE(view->property("status").toInt(), LoaderLoading);
-    m_vm->cancel();
+    m_vm->askPipeline()->cancel();
     QCOMPARE(m_vm->state(), IslandState::Listening);
     QTRY_VERIFY(!view);
     QVERIFY(!slotView(IslandState::Answering));
@@ -911,9 +917,9 @@ void TestIslandRenders::questionCancelledWhileTheAnswerIsMade()
                                              QStringLiteral("117 metres.")},
                                             200)
                           .finish());
-    m_vm->ask(QStringLiteral("And the tallest tower?"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_vm->state() == IslandState::Answering && !m_vm->isStreaming(),
-                             10000);
+    m_vm->askPipeline()->ask(QStringLiteral("And the tallest tower?"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_vm->state() == IslandState::Answering && !m_vm->askPipeline()->isStreaming(), 10000);
     QTRY_COMPARE(shownAnswerText(), QStringLiteral("Victoria Tower, 117 metres."));
 }
 
@@ -922,7 +928,7 @@ void TestIslandRenders::cardOnTheAnswerAndFromHistory()
     // the model attaches a unit card (computed here, no service); the answer screen shows it
     WidgetAskTools tools(DefaultWidgetProviders::make(WidgetEndpoints::shared()));
     startIsland();
-    m_vm->setWidgetTools(&tools);
+    m_vm->askPipeline()->setWidgetTools(&tools);
     m_vm->open();
     settle();
     m_server->enqueue(FakeTurn()
@@ -931,8 +937,10 @@ void TestIslandRenders::cardOnTheAnswerAndFromHistory()
                                    {QStringLiteral(R"({"kind":"unit","query":"5 mi to km"})")})
                           .finish(QStringLiteral("tool_use")));
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Five miles are about **8 km**.")));
-    m_vm->ask(QStringLiteral("convert 5 miles to km"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && m_vm->widgetCard().has_value(), 10000);
+    m_vm->askPipeline()->ask(QStringLiteral("convert 5 miles to km"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->askPipeline()->isStreaming()
+                                 && m_vm->askPipeline()->widgetCard().has_value(),
+                             10000);
     settle();
     QQuickItem *card = findItem(QStringLiteral("UnitWidgetCard"));
     QVERIFY(card);
@@ -947,23 +955,24 @@ void TestIslandRenders::cardOnTheAnswerAndFromHistory()
     }
     QVERIFY(controller);
     QVERIFY(QMetaObject::invokeMethod(controller, "swap"));
-    const auto swapped = WidgetCardModel::fromJson(m_vm->widgetCard().value_or(QJsonObject()));
+    const auto swapped
+        = WidgetCardModel::fromJson(m_vm->askPipeline()->widgetCard().value_or(QJsonObject()));
     QVERIFY(swapped && swapped->as<UnitPayload>());
     QCOMPARE(swapped->as<UnitPayload>()->fromUnit, QStringLiteral("km"));
 
     // the stored entry reopens with its card
-    const QList<HistoryEntry> entries = m_vm->history().entries();
+    const QList<HistoryEntry> entries = m_vm->answerActions()->history().entries();
     const auto stored = std::find_if(entries.begin(), entries.end(), [](const HistoryEntry &e) {
         return e.question == QLatin1String("convert 5 miles to km");
     });
     QVERIFY(stored != entries.end() && stored->widget.has_value());
     m_vm->showHistory();
     settle();
-    m_vm->openHistoryEntry(stored->id.toString(QUuid::WithoutBraces));
+    m_vm->answerActions()->openHistoryEntry(stored->id.toString(QUuid::WithoutBraces));
     settle();
     QVERIFY(findItem(QStringLiteral("UnitWidgetCard")));
     QVERIFY(save(QStringLiteral("history-entry-with-card.png")));
-    m_vm->setWidgetTools(nullptr);
+    m_vm->askPipeline()->setWidgetTools(nullptr);
 }
 
 void TestIslandRenders::longAnswerKeepsTheFollowUpField_data()
@@ -993,9 +1002,11 @@ void TestIslandRenders::longAnswerKeepsTheFollowUpField()
     m_vm->open();
     m_server->enqueue(FakeTurn().textPieces(pieces).finish());
     // a question long enough to take the header's two lines
-    m_vm->ask(QStringLiteral("How do I get from the centre of Stockholm to Vaxholm by boat, how "
-                             "long does the trip take, and is there anything to eat on the way?"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && m_vm->answer() == answer, 60000);
+    m_vm->askPipeline()->ask(
+        QStringLiteral("How do I get from the centre of Stockholm to Vaxholm by boat, how "
+                       "long does the trip take, and is there anything to eat on the way?"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !m_vm->askPipeline()->isStreaming() && m_vm->askPipeline()->answer() == answer, 60000);
     settle();
     QVERIFY(save(QStringLiteral("answer-long-%1k.png").arg(length / 1024)));
 
@@ -1017,7 +1028,7 @@ void TestIslandRenders::longAnswerKeepsTheFollowUpField()
     // scrolled to the end, the answer's last line shows above the field
     auto *text = qobject_cast<AnswerMarkdownText *>(findItem(QStringLiteral("AnswerMarkdownText")));
     QVERIFY(text);
-    QVERIFY(m_vm->answerNeedsScroll());
+    QVERIFY(IslandSizing::answerNeedsScroll(m_vm->sizingInput()));
     QQuickItem *scroller = findItem(QStringLiteral("ThinScrollChrome"));
     QVERIFY(scroller);
     QMetaObject::invokeMethod(scroller, "scrollToBottom");
@@ -1041,7 +1052,7 @@ void TestIslandRenders::longAnswerKeepsTheFollowUpField()
     QTRY_VERIFY(m_window->activeFocusItem()
                 && m_window->activeFocusItem()->inherits("QQuickTextEdit"));
     QTest::keyClick(m_window.get(), 'a');
-    QCOMPARE(m_vm->input(), QStringLiteral("a"));
+    QCOMPARE(m_vm->askDraft()->text(), QStringLiteral("a"));
 
     // the copy button beside the text lies whole inside the scrolling body, which cuts off what
     // runs past its edges
@@ -1078,7 +1089,7 @@ void TestIslandRenders::streamedAnswerFollowsItsEnd()
     m_vm->open();
     IslandTest::setAnswer(*m_vm, answer, true);
     IslandTest::goTo(*m_vm, IslandState::Answering);
-    QTRY_VERIFY(m_vm->answerNeedsScroll());
+    QTRY_VERIFY(IslandSizing::answerNeedsScroll(m_vm->sizingInput()));
     QQuickItem *screen = nullptr;
     QQuickItem *scroller = nullptr;
     QTRY_VERIFY((screen = findItem(QStringLiteral("AnswerScreen")))
@@ -1168,20 +1179,21 @@ void TestIslandRenders::questionBackAfterAFailure()
     m_storage->defaults().setValue(QStringLiteral("brimlet.personalAgent.enabled"), agent);
     ScriptedAgent capture;
     startIsland();
-    m_vm->setAgentHandoff(&capture);
-    const auto forgetAgent = qScopeGuard([this] { m_vm->setAgentHandoff(nullptr); });
+    m_vm->askPipeline()->setAgentHandoff(&capture);
+    const auto forgetAgent = qScopeGuard([this] { m_vm->askPipeline()->setAgentHandoff(nullptr); });
     m_vm->open();
     settle();
     const auto type = [this](const QString &text) {
         for (const QChar c : text)
             QTest::keyClick(m_window.get(), c.toLatin1());
-        QCOMPARE(m_vm->input(), text);
+        QCOMPARE(m_vm->askDraft()->text(), text);
         QTest::keyClick(m_window.get(), Qt::Key_Return);
     };
     if (followUp) {
         m_server->enqueue(FakeTurn::reply(QStringLiteral("Anna is in Oslo this week.")));
         type(QStringLiteral("Where is Anna"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && !m_vm->answer().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_vm->askPipeline()->isStreaming() && !m_vm->askPipeline()->answer().isEmpty(), 10000);
         settle();
     }
 
@@ -1193,7 +1205,8 @@ void TestIslandRenders::questionBackAfterAFailure()
         m_server->enqueue(turn);
     const QString question = QStringLiteral("Remind me to call Anna");
     type(question);
-    QTRY_VERIFY_WITH_TIMEOUT(m_vm->hasError() && !m_vm->isStreaming(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_vm->askPipeline()->hasError() && !m_vm->askPipeline()->isStreaming(),
+                             10000);
     settle();
     QCOMPARE(m_vm->state(), screen);
 
@@ -1209,8 +1222,8 @@ void TestIslandRenders::questionBackAfterAFailure()
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Done, try the number on the card.")));
     const int requests = m_server->requestCount();
     QTest::keyClick(m_window.get(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(m_vm->answer(), QStringLiteral("Done, try the number on the card."),
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vm->askPipeline()->answer(),
+                              QStringLiteral("Done, try the number on the card."), 10000);
     QCOMPARE(m_server->requestCount(), requests + 1);
     QVERIFY(m_server->lastRequest().lastUserText().startsWith(question));
 }
@@ -1232,7 +1245,7 @@ void TestIslandRenders::cardKeepsTheFollowUpFieldWhole()
     QFETCH(QString, kind);
     FixtureCardTools tools(fixtureCard(kind));
     startIsland();
-    m_vm->setWidgetTools(&tools);
+    m_vm->askPipeline()->setWidgetTools(&tools);
     m_vm->open();
     settle();
     m_server->enqueue(FakeTurn()
@@ -1242,8 +1255,10 @@ void TestIslandRenders::cardKeepsTheFollowUpFieldWhole()
                                    {QStringLiteral(R"({"kind":"%1","query":"x"})").arg(kind)})
                           .finish(QStringLiteral("tool_use")));
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Here it is.")));
-    m_vm->ask(QStringLiteral("show me the %1 card").arg(kind));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && m_vm->widgetCard().has_value(), 10000);
+    m_vm->askPipeline()->ask(QStringLiteral("show me the %1 card").arg(kind));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->askPipeline()->isStreaming()
+                                 && m_vm->askPipeline()->widgetCard().has_value(),
+                             10000);
     settle();
 
     QQuickItem *field = findItem(QStringLiteral("AskInputRow"));
@@ -1271,7 +1286,7 @@ void TestIslandRenders::cardKeepsTheFollowUpFieldWhole()
                                         .arg(m_vm->layoutSize().height())
                                         .arg(rootModel->bottomPadding() + 2)));
     QVERIFY(field->height() >= 36);
-    m_vm->setWidgetTools(nullptr);
+    m_vm->askPipeline()->setWidgetTools(nullptr);
 }
 
 // The screens that say there is nothing: the tasks screen with the notifications banner above
@@ -1307,7 +1322,7 @@ void TestIslandRenders::emptyScreensFitTheirContent()
     m_vm->showHistory();
     settle();
     const double full = m_vm->layoutSize().height();
-    QVERIFY(m_vm->clearHistory());
+    QVERIFY(m_vm->answerActions()->clearHistory());
     settle();
     QVERIFY(text(u"Nothing here yet"_qs));
     QTRY_VERIFY2(m_vm->layoutSize().height() < full / 2,
@@ -1325,7 +1340,7 @@ void TestIslandRenders::popupsStayInsideTheIsland()
 {
     FixtureCardTools tools(fixtureCard(QStringLiteral("fx")));
     startIsland();
-    m_vm->setWidgetTools(&tools);
+    m_vm->askPipeline()->setWidgetTools(&tools);
     m_vm->open();
     settle();
     m_server->enqueue(FakeTurn()
@@ -1334,8 +1349,10 @@ void TestIslandRenders::popupsStayInsideTheIsland()
                                    {QStringLiteral(R"({"kind":"fx","query":"20 usd to sek"})")})
                           .finish(QStringLiteral("tool_use")));
     m_server->enqueue(FakeTurn::reply(QStringLiteral("About 183 kronor.")));
-    m_vm->ask(QStringLiteral("20 usd to sek"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isStreaming() && m_vm->widgetCard().has_value(), 10000);
+    m_vm->askPipeline()->ask(QStringLiteral("20 usd to sek"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->askPipeline()->isStreaming()
+                                 && m_vm->askPipeline()->widgetCard().has_value(),
+                             10000);
     settle();
     const auto sceneRect = [](QQuickItem *item) {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -1390,7 +1407,7 @@ void TestIslandRenders::popupsStayInsideTheIsland()
     QVERIFY(save(QStringLiteral("wing-tooltip.png")));
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, sceneRect(back).center().toPoint());
     QTRY_COMPARE(m_vm->state(), IslandState::Listening);
-    m_vm->setWidgetTools(nullptr);
+    m_vm->askPipeline()->setWidgetTools(nullptr);
 }
 
 void TestIslandRenders::appsScreenAndAnOpenApp()
@@ -1404,7 +1421,7 @@ void TestIslandRenders::appsScreenAndAnOpenApp()
     m_vm->showApps();
     settle();
     QVERIFY(findItem(QStringLiteral("MiniAppsListView")));
-    QCOMPARE(m_vm->layoutSize(), m_vm->size(IslandState::Apps));
+    QCOMPARE(m_vm->layoutSize(), IslandSizing::size(IslandState::Apps, m_vm->sizingInput()));
     QVERIFY(save(QStringLiteral("apps.png")));
 
     // Break Reminder dragged by its handle above Mossgrove Radio, the first unpinned app
@@ -1558,7 +1575,8 @@ void TestIslandRenders::tallAskHomeFadesAtTheIslandsEdge()
                            false);
     m_vm->open();
     settle();
-    QTRY_VERIFY(m_vm->askHomeIdealHeight() > m_vm->panelMaxHeight());
+    QTRY_VERIFY(IslandSizing::askHomeIdealHeight(m_vm->sizingInput())
+                > IslandSizing::panelMaxHeight(m_vm->sizingInput()));
     settle();
     QQuickItem *fade = findItem(QStringLiteral("ListMoreFade"));
     QVERIFY(fade);
@@ -1600,7 +1618,7 @@ void TestIslandRenders::agentScreens()
     m_vm->showTasks();
     settle();
     QVERIFY(findItem(QStringLiteral("TasksIslandView")));
-    QCOMPARE(m_vm->layoutSize(), m_vm->size(IslandState::Tasks));
+    QCOMPARE(m_vm->layoutSize(), IslandSizing::size(IslandState::Tasks, m_vm->sizingInput()));
     QVERIFY(save(QStringLiteral("tasks-island.png")));
 
     m_vm->showCalendar();
@@ -1624,7 +1642,6 @@ void TestIslandRenders::agentScreens()
         {IslandTest::proposal(QStringLiteral("Buy a birthday present for Mia"), projects[2].id),
          IslandTest::proposal(QStringLiteral("Wrap it and write the card"), projects[0].id)});
     IslandTest::goTo(*m_vm, IslandState::Proposals);
-    m_vm->relayout(false);
     settle();
     QVERIFY(findItem(QStringLiteral("ProposalConfirmView")));
     QVERIFY(save(QStringLiteral("proposals.png")));
@@ -1904,9 +1921,9 @@ void TestIslandRenders::screenMadeAheadTakesNoPointer()
     m_vm->open();
     settle();
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Blue light scatters the most.")));
-    m_vm->ask(QStringLiteral("Which colour scatters most?"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_vm->state() == IslandState::Answering && !m_vm->isStreaming(),
-                             10000);
+    m_vm->askPipeline()->ask(QStringLiteral("Which colour scatters most?"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_vm->state() == IslandState::Answering && !m_vm->askPipeline()->isStreaming(), 10000);
     settle();
     settle();
     QQuickItem *row = nullptr;
@@ -2032,8 +2049,7 @@ void TestIslandRenders::missingKeyLineFromTheKeyboard()
     };
 
     // on the ask home, Return, Enter and Space open the settings as a click does
-    IslandTest::setError(*m_vm, LLMError::missingKeyText(false));
-    m_vm->refreshAskLayoutForActivities(); // the island grows to the line
+    IslandTest::setError(*m_vm, LLMError::missingKeyText(false)); // the island grows to the line
     settle();
     QQuickItem *line = tabToTheLine();
     QVERIFY(line);
@@ -2053,7 +2069,7 @@ void TestIslandRenders::missingKeyLineFromTheKeyboard()
 
     // on the answer screen of a question asked without a key
     m_keys.key = std::nullopt;
-    m_vm->ask(QStringLiteral("Why is the sky blue?"));
+    m_vm->askPipeline()->ask(QStringLiteral("Why is the sky blue?"));
     QTRY_COMPARE_WITH_TIMEOUT(m_vm->state(), IslandState::Answering, 10000);
     QTRY_VERIFY(m_vm->askPipeline()->errorOpensSettings());
     settle();
@@ -2112,7 +2128,7 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch()
                                        QStringLiteral("Canberra."), QUuid::createUuid(),
                                        QDateTime::currentDateTimeUtc().addSecs(-60))});
     startIsland();
-    m_vm->setAgentHandoff(&agent);
+    m_vm->askPipeline()->setAgentHandoff(&agent);
     m_vm->open();
     if (control == u"openTasks"_qs)
         m_vm->showCalendar();
@@ -2120,7 +2136,6 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch()
         m_agent->proposals.setProposals(
             {IslandTest::proposal(QStringLiteral("Buy a present for Mia"), projects[2].id)});
         IslandTest::goTo(*m_vm, IslandState::Proposals);
-        m_vm->relayout(false);
     }
     settle();
     const auto within = [](QQuickItem *item, const QString &typeName) {

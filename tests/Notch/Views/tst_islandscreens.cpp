@@ -23,7 +23,7 @@
 
 using namespace std::chrono_literals;
 using Chip = AnswerScreenModel::Chip;
-using Kind = NotchViewModel::LinkPreviewKind;
+using Kind = AnswerLinkPreview::LinkPreviewKind;
 Q_DECLARE_METATYPE(QList<SourceLink>)
 Q_DECLARE_METATYPE(QList<Chip>)
 
@@ -286,7 +286,7 @@ void TestIslandScreens::measuredHeightGoesToTheController()
 
     goTo(vm, IslandState::MiniApp);
     root.setContentHeight(200);
-    QCOMPARE(vm.miniAppMeasuredHeight(), 200.0 + 40 + 11);
+    QCOMPARE(vm.miniAppHost()->miniAppMeasuredHeight(), 200.0 + 40 + 11);
 }
 
 void TestIslandScreens::preferAskFocus()
@@ -518,7 +518,7 @@ void TestIslandScreens::askHomeMadeWhileAnAnswerIsShown()
         goTo(vm, IslandState::Thinking);
     }
     else if (then == QLatin1String("newTopic"))
-        vm.newTopic();
+        vm.askPipeline()->newTopic();
     else if (then == QLatin1String("history"))
         vm.showHistory();
     else
@@ -564,7 +564,7 @@ void TestIslandScreens::askHomeMadeAheadKeepsToItself()
     home.shown();
     home.reportCapsuleHeight(84);
     QCOMPARE(vm.askFieldHeight(), 60.0);
-    vm.setInput(QStringLiteral("and the next train?"));
+    vm.askDraft()->setText(QStringLiteral("and the next train?"));
     followUp.reportCapsuleHeight(40);
     QCOMPARE(vm.askFieldHeight(), 40.0);
 
@@ -780,7 +780,7 @@ void TestIslandScreens::wingBar()
         setAnswer(vm, QStringLiteral("text"), busy);
     else if (screen == QLatin1String("home"))
         setRecording(vm, busy);
-    vm.setAnswerCameFromHistory(fromHistory);
+    vm.askPipeline()->setAnswerCameFromHistory(fromHistory);
     goTo(vm, screens.value(screen));
     QCOMPARE(describe(bar.leftItems()), left);
     QCOMPARE(describe(bar.rightItems()), right);
@@ -907,20 +907,20 @@ void TestIslandScreens::answerBackButton()
     bar.setViewModel(&vm);
     vm.open();
     setAnswer(vm, QStringLiteral("An answer"));
-    vm.setAnswerCameFromHistory(true);
+    vm.askPipeline()->setAnswerCameFromHistory(true);
     goTo(vm, IslandState::Answering);
 
     // back to the history, and the next answer's button reads "Home" again
     bar.trigger(IslandWingBarModel::Action::AnswerBack);
     QCOMPARE(vm.state(), IslandState::History);
-    QVERIFY(!vm.answerCameFromHistory());
+    QVERIFY(!vm.askPipeline()->answerCameFromHistory());
     goTo(vm, IslandState::Answering);
     QCOMPARE(bar.leftItems().first().title, QStringLiteral("Home"));
 
     // from any other answer: a new topic on the ask home
     bar.trigger(IslandWingBarModel::Action::AnswerBack);
     QCOMPARE(vm.state(), IslandState::Listening);
-    QVERIFY(vm.answer().isEmpty());
+    QVERIFY(vm.askPipeline()->answer().isEmpty());
 
     // the notch gap closes the island
     bar.collapse();
@@ -976,7 +976,7 @@ void TestIslandScreens::inputRow()
         setAnswer(vm, QStringLiteral("text"), situation == QLatin1String("streaming"));
         goTo(vm, IslandState::Answering);
     }
-    vm.setInput(input);
+    vm.askDraft()->setText(input);
 
     QCOMPARE(row.canSubmit(), canSubmit);
     QCOMPARE(row.fieldDisabled(), fieldDisabled);
@@ -1252,8 +1252,8 @@ void TestIslandScreens::historyRowsAndCards()
 
     list.open(4);
     QCOMPARE(vm.state(), IslandState::Answering);
-    QCOMPARE(vm.question(), QStringLiteral("Sintra?"));
-    QVERIFY(vm.answerCameFromHistory());
+    QCOMPARE(vm.askPipeline()->question(), QStringLiteral("Sintra?"));
+    QVERIFY(vm.askPipeline()->answerCameFromHistory());
 
     list.toggleExpanded(2);
     QCOMPARE(list.rowCount(), 3);
@@ -1274,7 +1274,7 @@ void TestIslandScreens::historyDeletes()
 
     // "Delete" on a card's head removes its first question only; the card stays open
     list.trigger(1, HistoryListModel::MenuAction::DeleteEntry);
-    QCOMPARE(vm.entries().size(), 4);
+    QCOMPARE(vm.answerActions()->entries().size(), 4);
     QCOMPARE(list.index(1).data(HistoryListModel::QuestionRole).toString(),
              QStringLiteral("Food?"));
     QVERIFY(list.index(1).data(HistoryListModel::ExpandedRole).toBool());
@@ -1289,8 +1289,8 @@ void TestIslandScreens::historyDeletes()
 
     // "Delete thread" removes every entry of that session and nothing else
     list.trigger(1, HistoryListModel::MenuAction::DeleteSession);
-    QCOMPARE(vm.entries().size(), 1);
-    QCOMPARE(vm.entries().first().question, QStringLiteral("Pair two"));
+    QCOMPARE(vm.answerActions()->entries().size(), 1);
+    QCOMPARE(vm.answerActions()->entries().first().question, QStringLiteral("Pair two"));
 
     list.clear();
     QVERIFY(list.isEmpty());
@@ -1311,7 +1311,7 @@ void TestIslandScreens::historyAnchorAndWriteFailure()
 
     // reopened from the history, the list comes back with that card at the top
     vm.open();
-    vm.openEntry(lead);
+    vm.answerActions()->openEntry(lead);
     vm.showHistory();
     QCOMPARE(list.anchorRow(), 1);
 
@@ -1319,7 +1319,7 @@ void TestIslandScreens::historyAnchorAndWriteFailure()
     QVERIFY(QFile::remove(AppPaths::historyFile()));
     QVERIFY(QDir().mkpath(AppPaths::historyFile() + QStringLiteral("/blocked")));
     list.trigger(0, HistoryListModel::MenuAction::DeleteEntry);
-    QCOMPARE(vm.entries().size(), 2);
+    QCOMPARE(vm.answerActions()->entries().size(), 2);
     QCOMPARE(list.writeError(), HistoryListModel::writeErrorText);
 }
 
