@@ -112,7 +112,8 @@ public:
             if (m_logAboveMs >= 0 && gap > m_logAboveMs) {
                 timespec clock {};
                 clock_gettime(CLOCK_MONOTONIC, &clock);
-                std::fprintf(stderr, "stall %.1f ms (main thread busy %.1f ms) ending at %ld.%06ld%s\n",
+                std::fprintf(stderr,
+                             "stall %.1f ms (main thread busy %.1f ms) ending at %ld.%06ld%s\n",
                              gap, busy, long(clock.tv_sec), clock.tv_nsec / 1000,
                              m_endAt ? " after the end" : "");
                 logFrames(busy);
@@ -304,8 +305,8 @@ public:
             }
             const auto compared = run.counters.find("compared_ms");
             const std::string line = m_program + '\t' + run.benchmark_name() + '\t'
-                + (run.error_occurred ? std::string() : number(value)) + '\t' + unit + '\t'
-                + label + '\t'
+                + (run.error_occurred ? std::string() : number(value)) + '\t' + unit + '\t' + label
+                + '\t'
                 + (compared == run.counters.end() ? std::string() : number(compared->second.value))
                 + '\t' + (run.error_occurred ? run.error_message : std::string()) + '\n';
             std::fputs(line.c_str(), m_summary);

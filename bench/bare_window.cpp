@@ -73,7 +73,8 @@ int main(int argc, char *argv[])
         if (reported)
             return;
         reported = true;
-        const bool software = view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        const bool software
+            = view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
         std::printf("brimlet-ready qapplication_us=%lld ready_us=%lld renderer=%s "
                     "main_cpu_us=%lld cpu_us=%lld rss_kb=%ld\n",
                     static_cast<long long>(applicationMicros),

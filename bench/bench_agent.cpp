@@ -2,13 +2,13 @@
 // task store rewrites its whole file after every change while the caller waits. The agent's
 // own work around a model round (reading the reply, running the tool, appending its result)
 // and the calendar's month query run on the main thread.
-#include "Agent/Tools/AgentToolDispatcher.h"
 #include "Agent/Dates/CalendarQuery.h"
-#include "Agent/Records/FactStore.h"
-#include "Agent/Proposals/ProposalDraftStore.h"
-#include "Agent/Reminders/ReminderArming.h"
-#include "Agent/Records/TaskStore.h"
 #include "Agent/Dates/TemporalResolver.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
+#include "Agent/Records/FactStore.h"
+#include "Agent/Records/TaskStore.h"
+#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Tools/AgentToolDispatcher.h"
 #include "BenchMain.h"
 #include "LLM/LLMProvider.h"
 #include "Platform/Files/AtomicFile.h"
@@ -64,7 +64,8 @@ void resolveMixedPhrases(benchmark::State &state)
         = QDateTime::fromString(QStringLiteral("2026-03-03T12:00:27Z"), Qt::ISODate);
     qsizetype i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(TemporalResolver::resolve(phrases[i++ % phrases.size()], now, zone));
+        benchmark::DoNotOptimize(
+            TemporalResolver::resolve(phrases[i++ % phrases.size()], now, zone));
     state.SetItemsProcessed(state.iterations());
     compareWith(state, "a phrase's budget", PhraseBudgetMs);
 }
@@ -151,7 +152,8 @@ void openStore(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = writeLargeStore(dir, int(state.range(0)));
     const bool foreign = state.range(1) == 1;
-    const QByteArray compact = JsonCoding::compact(*JsonCoding::parseObject(AtomicFile::read(path).bytes));
+    const QByteArray compact
+        = JsonCoding::compact(*JsonCoding::parseObject(AtomicFile::read(path).bytes));
     // the file as the program leaves it (checked once and stamped), as at every usual start
     TaskStore(path).loadReport();
     double parseOnlyMs = 0;

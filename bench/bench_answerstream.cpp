@@ -1,15 +1,16 @@
 // A 1 MB answer streamed in 10-character deltas through the whole path: the stand-in Messages API
 // (on its own thread, as the network is), the model client, the island's view-model and the
-// island's views in a window on the X display, drawn by the renderer the program picks there. Reported beside a frame of a 120 Hz display: the longest time the main thread was
-// kept from its event loop while the answer streamed, from its first text on (a frame cannot be
-// shown later than that); as counters the step that asked (the island showing that it thinks),
-// the processor time the main thread spent in its longest such gap (the rest of a gap is
-// time it waited for a processor on a busy machine), the same two for the stream's end and the
-// second after it (the answer stored in the history, the copy button taking its room and the answer
-// laid out again at the new width), how many times the main thread was kept longer than that
-// frame, the number of frames shown, the time the stream took, and the peak resident memory of
-// the process. The two processor times are also rows of their own in the summary
-// (BM_StreamBusiestGap, BM_StreamEndBusiestGap), beside the same frame.
+// island's views in a window on the X display, drawn by the renderer the program picks there.
+// Reported beside a frame of a 120 Hz display: the longest time the main thread was kept from its
+// event loop while the answer streamed, from its first text on (a frame cannot be shown later than
+// that); as counters the step that asked (the island showing that it thinks), the processor time
+// the main thread spent in its longest such gap (the rest of a gap is time it waited for a
+// processor on a busy machine), the same two for the stream's end and the second after it (the
+// answer stored in the history, the copy button taking its room and the answer laid out again at
+// the new width), how many times the main thread was kept longer than that frame, the number of
+// frames shown, the time the stream took, and the peak resident memory of the process. The two
+// processor times are also rows of their own in the summary (BM_StreamBusiestGap,
+// BM_StreamEndBusiestGap), beside the same frame.
 //
 // BRIMLET_BENCH_FRAMES=<folder> saves the window as it shows the answer once it ended to
 // <folder>/answerstream-<pace>.png, to look at what the stream drew.
@@ -26,8 +27,8 @@
 #include "FakeMessagesServer.h"
 #include "IslandTestSupport.h"
 #include "LLM/ClaudeProvider.h"
-#include "Notch/FirstOpenPreparation.h"
 #include "Notch/Controller/NotchViewModel.h"
+#include "Notch/FirstOpenPreparation.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Storage/HistoryStore.h"
 
@@ -51,7 +52,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-
 
 namespace {
 
@@ -161,8 +161,8 @@ public:
     }
     ~ServerThread()
     {
-        QMetaObject::invokeMethod(&m_context, [&] { m_server.reset(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [&] { m_server.reset(); }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -284,8 +284,8 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
 
         const double streamStall = probe.longestBeforeEndMs();
         state.SetIterationTime(streamStall / 1000);
-        busyFigures()[state.range(0)] = {probe.longestBusyBeforeEndMs(),
-                                         probe.longestBusyAfterEndMs()};
+        busyFigures()[state.range(0)]
+            = {probe.longestBusyBeforeEndMs(), probe.longestBusyAfterEndMs()};
         state.counters["longest_stall_ms"] = streamStall;
         state.counters["end_stall_ms"] = probe.longestAfterEndMs();
         state.counters["busy_ms"] = probe.longestBusyBeforeEndMs();
@@ -399,7 +399,8 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
         QQuickWindow &window = island.window;
         runEventsFor(300);
 
-        struct Figures {
+        struct Figures
+        {
             double stallMs, busyMs, thinkingStallMs, thinkingBusyMs, shownMs;
         };
         std::vector<Figures> figures;
@@ -425,8 +426,8 @@ void BM_FirstTextToAnswerScreen(benchmark::State &state)
             });
             QTimer::singleShot(10'000, &shown, &QEventLoop::quit);
             // asked in a turn of the event loop, as a key press asks
-            const QString asked = QStringLiteral("Tell me about Stockholm, question %1.")
-                                      .arg(question + 1);
+            const QString asked
+                = QStringLiteral("Tell me about Stockholm, question %1.").arg(question + 1);
             QTimer::singleShot(0, &vm, [&vm, asked] { vm.askPipeline()->ask(asked); });
             probe.start(Frame120HzMs);
             shown.exec();
@@ -489,10 +490,7 @@ void BM_ThinkingBusiestGap(benchmark::State &state)
     }
     compareWith(state, "a 120 Hz frame", Frame120HzMs);
 }
-BENCHMARK(BM_ThinkingBusiestGap)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_ThinkingBusiestGap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- end of the answer screen's first words ---------------------------------------------------
 

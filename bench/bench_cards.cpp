@@ -13,9 +13,9 @@
 
 #include "Widgets/Payloads/WidgetKind.h"
 
-#include <QGuiApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>

@@ -81,7 +81,8 @@ void BM_ClassifyMixedQuestions(benchmark::State &state)
         recognised += StructuredWidgetIntent::classify(question).has_value();
     qsizetype i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(StructuredWidgetIntent::classify(questions[i++ % questions.size()]));
+        benchmark::DoNotOptimize(
+            StructuredWidgetIntent::classify(questions[i++ % questions.size()]));
     state.SetItemsProcessed(state.iterations());
     state.counters["recognised"] = recognised;
     compareWithFrame(state);

@@ -19,11 +19,11 @@
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -88,11 +88,12 @@ bool installApps(const QString &root)
 {
     for (int i = 0; i < InstalledApps; ++i) {
         const QString id = QStringLiteral("app.bench.app%1").arg(i);
-        const QJsonObject manifest {{QStringLiteral("id"), id},
-                                    {QStringLiteral("name"), QStringLiteral("Bench %1").arg(i)},
-                                    {QStringLiteral("version"), QStringLiteral("1.0.%1").arg(i)},
-                                    {QStringLiteral("permissions"),
-                                     QJsonArray {QStringLiteral("storage"), QStringLiteral("llm")}}};
+        const QJsonObject manifest {
+            {QStringLiteral("id"), id},
+            {QStringLiteral("name"), QStringLiteral("Bench %1").arg(i)},
+            {QStringLiteral("version"), QStringLiteral("1.0.%1").arg(i)},
+            {QStringLiteral("permissions"),
+             QJsonArray {QStringLiteral("storage"), QStringLiteral("llm")}}};
         if (!writeFile(root + QLatin1Char('/') + id + QStringLiteral("/manifest.json"),
                        QJsonDocument(manifest).toJson())
             || !writeFile(root + QLatin1Char('/') + id + QStringLiteral("/index.html"),
@@ -192,11 +193,11 @@ LoadResult runLoad(quint16 port, const QByteArray &request, const QByteArray &ex
         std::vector<std::unique_ptr<LoadClient>> clients;
         clock.start();
         for (int i = 0; i < Clients; ++i) {
-            clients.push_back(std::make_unique<LoadClient>(port, request, expectedStart, clock,
-                                                           result, [&] {
-                                                               if (--running == 0)
-                                                                   loop.quit();
-                                                           }));
+            clients.push_back(
+                std::make_unique<LoadClient>(port, request, expectedStart, clock, result, [&] {
+                    if (--running == 0)
+                        loop.quit();
+                }));
             clients.back()->next();
         }
         QTimer::singleShot(LoadTime + 10s, &loop, &QEventLoop::quit); // never hang
@@ -350,8 +351,9 @@ void BM_IslandFramesWhileGatewayLoaded(benchmark::State &state)
     std::vector<double> intervals;
     LoadResult load;
     for (auto _ : state) {
-        const double p99 = p99Interval(
-            intervals, [&] { load = runLoad(gateway.port(), appsRequest(), "HTTP/1.1 200 OK\r\n"); });
+        const double p99 = p99Interval(intervals, [&] {
+            load = runLoad(gateway.port(), appsRequest(), "HTTP/1.1 200 OK\r\n");
+        });
         state.SetIterationTime(p99 / 1000.0);
     }
     QObject::disconnect(panel, nullptr, nullptr, nullptr);

@@ -10,20 +10,20 @@
 // - a frame of the opening island's canvases (shadows and background), at a scale of 1 and 2.
 
 #include "BenchMain.h"
-#include "IslandTestSupport.h"
 #include "Chrome/Drawing/IslandBackground.h"
 #include "Chrome/Drawing/IslandShadows.h"
 #include "Chrome/Drawing/LaunchRainbowFlash.h"
+#include "IslandTestSupport.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/Desktop/AppWindows.h"
 #include "Platform/Desktop/PanelWindow.h"
 
-#include <QGuiApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -124,17 +124,17 @@ public:
     QRectF frame() const override { return m_frame; }
     void setFrame(const QRectF &frame) override { m_frame = frame; }
     double alpha() const override { return 1; }
-    void setAlpha(double) override {}
-    void orderFront() override {}
+    void setAlpha(double) override { }
+    void orderFront() override { }
     bool allowsKey() const override { return m_allows; }
     void setAllowsKey(bool allows) override { m_allows = allows; }
     bool isKey() const override { return true; }
-    void makeKeyAndOrderFront() override {}
-    void resignKey() override {}
-    void clearFocusedControl() override {}
+    void makeKeyAndOrderFront() override { }
+    void resignKey() override { }
+    void clearFocusedControl() override { }
     bool ignoresMouseEvents() const override { return m_ignores; }
     void setIgnoresMouseEvents(bool ignores) override { m_ignores = ignores; }
-    void setMouseRegion(const QRectF &) override {}
+    void setMouseRegion(const QRectF &) override { }
     bool limitsMouseToRegion() const override { return true; }
     QPointF pointerPosition() const override { return pointer; }
 
@@ -259,9 +259,9 @@ void BM_OpeningCanvasFrame(benchmark::State &state)
     }
     auto repaint = [dpr](QImage &image, const QRegion &area, IslandCanvasItem &item) {
         for (const QRect &part : area) {
-            const QRect pixels = QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr)
-                                     .toAlignedRect()
-                                 & image.rect();
+            const QRect pixels
+                = QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect()
+                & image.rect();
             for (int y = pixels.top(); y <= pixels.bottom(); ++y)
                 std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)) + pixels.left(),
                             pixels.width(), 0);
@@ -285,9 +285,8 @@ void BM_OpeningCanvasFrame(benchmark::State &state)
         background.setSize(island);
         repaint(shadowPixels, QRegion(QRectF(QPointF(), shadows.size()).toAlignedRect()), shadows);
         repaint(backgroundPixels,
-                first
-                    ? QRegion(QRectF(QPointF(), island).toAlignedRect())
-                    : background.resizedArea(from, island) + background.radiiArea(),
+                first ? QRegion(QRectF(QPointF(), island).toAlignedRect())
+                      : background.resizedArea(from, island) + background.radiiArea(),
                 background);
     }
     compareWith(state, "a 120 Hz frame", Frame120HzMs);

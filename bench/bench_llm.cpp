@@ -25,15 +25,21 @@ constexpr int FloorRuns = 20;
 const QByteArray &recordedStream()
 {
     static const QByteArray stream = [] {
-        QByteArray bytes = "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{}}\n\n";
-        const QStringList words{QStringLiteral("The "), QStringLiteral("island "), QStringLiteral("answer "),
-                                QStringLiteral("grows "), QStringLiteral("«быстро» "), QStringLiteral("while ")};
+        QByteArray bytes
+            = "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{}}\n\n";
+        const QStringList words {QStringLiteral("The "),      QStringLiteral("island "),
+                                 QStringLiteral("answer "),   QStringLiteral("grows "),
+                                 QStringLiteral("«быстро» "), QStringLiteral("while ")};
         for (int i = 0; bytes.size() < StreamBytes; ++i) {
-            const QJsonObject delta{{"type", "content_block_delta"},
-                                    {"index", 0},
-                                    {"delta", QJsonObject{{"type", "text_delta"},
-                                                          {"text", words.at(i % words.size()) + words.at((i + 1) % words.size())}}}};
-            bytes += "event: content_block_delta\ndata: " + QJsonDocument(delta).toJson(QJsonDocument::Compact) + "\n\n";
+            const QJsonObject delta {
+                {"type", "content_block_delta"},
+                {"index", 0},
+                {"delta",
+                 QJsonObject {
+                     {"type", "text_delta"},
+                     {"text", words.at(i % words.size()) + words.at((i + 1) % words.size())}}}};
+            bytes += "event: content_block_delta\ndata: "
+                + QJsonDocument(delta).toJson(QJsonDocument::Compact) + "\n\n";
         }
         bytes += "data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"}}\n\n";
         return bytes;
@@ -71,7 +77,9 @@ void BM_DecodeEventStream(benchmark::State &state)
         QList<ChatEvent> events;
         qsizetype count = 0;
         for (qsizetype at = 0; at < stream.size(); at += ChunkBytes) {
-            decoder.feed(QByteArrayView(stream).sliced(at, std::min(ChunkBytes, stream.size() - at)), events);
+            decoder.feed(
+                QByteArrayView(stream).sliced(at, std::min(ChunkBytes, stream.size() - at)),
+                events);
             count += events.size();
             events.clear();
         }
@@ -86,22 +94,26 @@ BENCHMARK(BM_DecodeEventStream)->Unit(benchmark::kMillisecond);
 
 HistoryEntry sampleEntry(int i)
 {
-    const QString answer = QStringLiteral("The tallest building is the [Burj Khalifa](https://en.wikipedia.org/wiki/Burj_Khalifa) "
+    const QString answer = QStringLiteral("The tallest building is the [Burj "
+                                          "Khalifa](https://en.wikipedia.org/wiki/Burj_Khalifa) "
                                           "at 828 m, finished in 2010. ")
                                .repeated(4);
     // a card the program reads back, so loading goes through the card model as it does for real
     static const QJsonObject card
-        = WidgetCardModel(WikiPayload {
-                              .title = QStringLiteral("Burj Khalifa"),
-                              .extract = answer,
-                              .language = QStringLiteral("en"),
-                              .pageURL = QUrl(QStringLiteral("https://en.wikipedia.org/wiki/Burj_Khalifa")),
-                              .fetchedAt = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC),
-                          })
+        = WidgetCardModel(
+              WikiPayload {
+                  .title = QStringLiteral("Burj Khalifa"),
+                  .extract = answer,
+                  .language = QStringLiteral("en"),
+                  .pageURL = QUrl(QStringLiteral("https://en.wikipedia.org/wiki/Burj_Khalifa")),
+                  .fetchedAt = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC),
+              })
               .toJson();
     return HistoryEntry::make(QStringLiteral("Question number %1?").arg(i), answer,
-                              {{QStringLiteral("Wikipedia"), QStringLiteral("https://en.wikipedia.org/wiki/Burj_Khalifa")}},
-                              i % 3 == 0 ? std::optional<QJsonObject>(card) : std::nullopt, QUuid::createUuid());
+                              {{QStringLiteral("Wikipedia"),
+                                QStringLiteral("https://en.wikipedia.org/wiki/Burj_Khalifa")}},
+                              i % 3 == 0 ? std::optional<QJsonObject>(card) : std::nullopt,
+                              QUuid::createUuid());
 }
 
 QString fullHistoryFile(QTemporaryDir &dir)

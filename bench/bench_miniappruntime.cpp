@@ -70,8 +70,8 @@ class BenchHost : public QObject, public RavloHandling
 public:
     QStringList titles;
 
-    void ravloClose() override {}
-    void ravloResize(double, bool) override {}
+    void ravloClose() override { }
+    void ravloResize(double, bool) override { }
     void ravloSetChromeAction(const std::optional<QString> &title, bool) override
     {
         if (title)
@@ -85,8 +85,8 @@ public:
                           MiniAppActivity::Kind, bool) override
     {
     }
-    void ravloClearActivity(const QString &, const QString &) override {}
-    void ravloOpenExternalURL(const QUrl &) override {}
+    void ravloClearActivity(const QString &, const QString &) override { }
+    void ravloOpenExternalURL(const QUrl &) override { }
     QObject *object() override { return this; }
 
     // Runs the event loop until a title starting with `prefix` arrives; it, or empty.
@@ -185,7 +185,8 @@ struct Stage
     // The page's web view on the screen.
     QQuickItem *webView() const
     {
-        for (QQuickItem *item : screen ? screen->findChildren<QQuickItem *>() : QList<QQuickItem *>()) {
+        for (QQuickItem *item :
+             screen ? screen->findChildren<QQuickItem *>() : QList<QQuickItem *>()) {
             if (QByteArray(item->metaObject()->className()) != "MiniAppWebViewSlot")
                 continue;
             for (QQuickItem *child : item->childItems()) {
@@ -315,8 +316,8 @@ double percentile(std::vector<double> values, double p)
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const auto index = size_t(std::min<double>(double(values.size() - 1),
-                                               std::ceil(p * double(values.size())) - 1));
+    const auto index = size_t(
+        std::min<double>(double(values.size() - 1), std::ceil(p * double(values.size())) - 1));
     return values[index];
 }
 
@@ -324,8 +325,9 @@ std::vector<double> roundTrips(Stage *s)
 {
     if (!s->showAndWaitForPaint(TimingAppId))
         return {};
-    QMetaObject::invokeMethod(s->webView(), "runJavaScript",
-                              Q_ARG(QString, QStringLiteral("benchRoundTrips(%1)").arg(RoundTrips)));
+    QMetaObject::invokeMethod(
+        s->webView(), "runJavaScript",
+        Q_ARG(QString, QStringLiteral("benchRoundTrips(%1)").arg(RoundTrips)));
     const QString report = s->host.waitFor(QStringLiteral("trips:"));
     std::vector<double> times;
     for (const QJsonValue &v : QJsonDocument::fromJson(report.mid(6).toUtf8()).array())
@@ -441,7 +443,8 @@ int main(int argc, char **argv)
 {
     // the run's own data, settings and cache folders
     QTemporaryDir home;
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+    for (const char *name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qputenv(name, home.filePath(QString::fromLatin1(name)).toLocal8Bit());
     // The engine's sandbox cannot run as root (as CI runs); a user's run keeps it.
     if (::geteuid() == 0)

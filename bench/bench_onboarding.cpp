@@ -7,8 +7,8 @@
 #include "Onboarding/Kit/DemoScene.h"
 #include "Onboarding/Kit/DemoSceneRenderer.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <array>

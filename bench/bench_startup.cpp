@@ -84,8 +84,8 @@ std::optional<Run> launch(const QString &binary, const QProcessEnvironment &extr
 {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                             "XDG_RUNTIME_DIR"})
+    for (const char *name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         environment.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
@@ -226,8 +226,8 @@ void StartupProcessorTime(benchmark::State &state)
     state.counters["bare_before_main_ms"] = Results::average(r.bare, &Run::mainCpuMs);
     state.counters["median_ms"] = Results::median(r.program, &Run::cpuMs);
     state.counters["bare_median_ms"] = Results::median(r.bare, &Run::cpuMs);
-    reportFigure(state, "ms", Results::average(r.program, &Run::cpuMs),
-                 "a bare Qt Quick window's", Results::average(r.bare, &Run::cpuMs));
+    reportFigure(state, "ms", Results::average(r.program, &Run::cpuMs), "a bare Qt Quick window's",
+                 Results::average(r.bare, &Run::cpuMs));
 }
 BENCHMARK(StartupProcessorTime)->Iterations(1);
 

@@ -8,8 +8,8 @@
 #include "BenchMain.h"
 #include "Onboarding/OnboardingVideoExporter.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 namespace {

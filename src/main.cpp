@@ -8,15 +8,15 @@
 #include "Platform/Desktop/DesktopPalette.h"
 #include "Platform/Desktop/DisplayAvailability.h"
 #include "Platform/Desktop/MotionPreference.h"
-#include "Platform/Process/Environment.h"
 #include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Process/AppVersion.h"
+#include "Platform/Process/Environment.h"
 #include "Platform/Process/QuitSignals.h"
 #include "Platform/Process/SingleInstance.h"
 #include "Storage/AppPaths.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <optional>

@@ -10,9 +10,8 @@ AgentAskHandoff::AgentAskHandoff(std::function<AgentSessionController *()> sessi
 {
 }
 
-QCoro::Task<AgentHandoffOutcome> AgentAskHandoff::handle(QString utterance,
-                                                         QList<ChatMessage> priorMessages,
-                                                         CancelToken cancel)
+QCoro::Task<AgentHandoffOutcome>
+AgentAskHandoff::handle(QString utterance, QList<ChatMessage> priorMessages, CancelToken cancel)
 {
     const AgentSessionOutcome result = co_await m_session()->handle(
         std::move(utterance), std::move(priorMessages), std::move(cancel));

@@ -1,7 +1,7 @@
 #include "AppDelegate.h"
 
-#include "Agent/Session/AgentGateSelfCheck.h"
 #include "Agent/Reminders/ReminderScheduler.h"
+#include "Agent/Session/AgentGateSelfCheck.h"
 #include "App/PersonalAgentRuntime.h"
 #include "App/StartupProbe.h"
 #include "App/WidgetAskTools.h"
@@ -28,11 +28,11 @@
 #include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/UserSettings.h"
-#include "Platform/Process/AppEvents.h"
-#include "Platform/Process/Environment.h"
+#include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Notifications/FreedesktopNotificationBackend.h"
 #include "Platform/Notifications/NotificationCenter.h"
-#include "Platform/Input/GlobalHotkey.h"
+#include "Platform/Process/AppEvents.h"
+#include "Platform/Process/Environment.h"
 #include "Platform/Process/Logging.h"
 #include "Settings/DesktopStyle.h"
 #include "Settings/SettingsWindowController.h"
@@ -41,10 +41,10 @@
 #include "Storage/KeychainStore.h"
 #include "Updates/AppUpdater.h"
 #include "Widgets/Payloads/WidgetEndpoints.h"
-#include "Widgets/WidgetHTTP.h"
-#include "Widgets/WidgetMediaCache.h"
 #include "Widgets/Providers/DefaultWidgetProviders.h"
 #include "Widgets/Views/WidgetCardServices.h"
+#include "Widgets/WidgetHTTP.h"
+#include "Widgets/WidgetMediaCache.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -204,15 +204,14 @@ void AppDelegate::applicationDidFinishLaunching()
     if (runGate)
         QMetaObject::invokeMethod(this, &AppDelegate::startGateSelfCheck, Qt::QueuedConnection);
 
-    m_hotkey->onKeyDown(GlobalHotkey::ToggleIsland,
-                        [self = QPointer(this)] {
-                            if (self)
-                                self->requestToggleIsland();
-                        });
+    m_hotkey->onKeyDown(GlobalHotkey::ToggleIsland, [self = QPointer(this)] {
+        if (self)
+            self->requestToggleIsland();
+    });
 
     if (!UserSettings::onboardingCompleted() && !runGate)
-        m_onboardingCall = Clock::shared().schedule(OnboardingDelay, this,
-                                                    [this] { presentOnboarding(); });
+        m_onboardingCall
+            = Clock::shared().schedule(OnboardingDelay, this, [this] { presentOnboarding(); });
 
     startServicesAfterFirstFrame();
     StartupProbe::mark("launch");
@@ -271,13 +270,15 @@ void AppDelegate::checkFolders()
     // named once, at launch, instead of failing quietly later.
     const QString data = AppPaths::applicationSupportDirectory();
     if (!QFileInfo(data).isDir() || !QFileInfo(data).isWritable())
-        qCWarning(lcApp, "Brimlet: the data folder %s cannot be written; answers, tasks and "
-                         "mini-apps will not be saved.",
+        qCWarning(lcApp,
+                  "Brimlet: the data folder %s cannot be written; answers, tasks and "
+                  "mini-apps will not be saved.",
                   qPrintable(data));
     const auto cache = AppPaths::linkPreviewCacheDirectory();
     if (!cache || !QFileInfo(*cache).isDir() || !QFileInfo(*cache).isWritable())
-        qCWarning(lcApp, "Brimlet: the cache folder %s cannot be written; previews and cards "
-                         "will be fetched again each time.",
+        qCWarning(lcApp,
+                  "Brimlet: the cache folder %s cannot be written; previews and cards "
+                  "will be fetched again each time.",
                   qPrintable(cache.value_or(QStringLiteral("(none)"))));
 }
 

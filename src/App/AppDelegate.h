@@ -2,9 +2,9 @@
 
 #include "App/DesktopNotificationAccess.h"
 #include "Onboarding/OnboardingWindowController.h"
+#include "Platform/Time/Clock.h"
 #include "Settings/ApplicationShell.h"
 #include "Settings/SettingsPane.h"
-#include "Platform/Time/Clock.h"
 
 #include <QDateTime>
 #include <QObject>

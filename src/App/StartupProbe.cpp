@@ -146,9 +146,8 @@ void StartupProbe::measureOpen(bool first)
     afterNextFrame(m_delegate.controller()->panelWindow(), this, [this, first, start] {
         const qint64 micros = (m_sinceMain.nsecsElapsed() - start) / 1000;
         // closed again, and once that has settled, the next open or the end
-        QTimer::singleShot(SettleMs, this, [this] {
-            m_delegate.handleAction(GlobalHotkey::ToggleIsland);
-        });
+        QTimer::singleShot(SettleMs, this,
+                           [this] { m_delegate.handleAction(GlobalHotkey::ToggleIsland); });
         QTimer::singleShot(2 * SettleMs, this, [this, first, micros] {
             if (first) {
                 m_firstOpenMicros = micros;
@@ -165,8 +164,7 @@ void StartupProbe::measureOpen(bool first)
 void StartupProbe::finish(qint64 laterOpenMicros)
 {
     std::printf("brimlet-open first_open_us=%lld later_open_us=%lld\n",
-                static_cast<long long>(m_firstOpenMicros),
-                static_cast<long long>(laterOpenMicros));
+                static_cast<long long>(m_firstOpenMicros), static_cast<long long>(laterOpenMicros));
     std::fflush(stdout);
     quitSoon();
 }

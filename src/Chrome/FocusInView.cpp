@@ -29,8 +29,8 @@ void FocusInView::setFlickable(QQuickItem *flickable)
     disconnect(m_windowChange);
     m_flickable = flickable;
     if (flickable)
-        m_windowChange = connect(flickable, &QQuickItem::windowChanged, this,
-                                 &FocusInView::watchWindow);
+        m_windowChange
+            = connect(flickable, &QQuickItem::windowChanged, this, &FocusInView::watchWindow);
     watchWindow();
     Q_EMIT flickableChanged();
 }
@@ -39,10 +39,10 @@ QPointF FocusInView::reveal(const QRectF &item, const QSizeF &viewport, const QP
                             const QSizeF &content, double margin)
 {
     const QRectF wanted = item.adjusted(-margin, -margin, margin, margin);
-    return {revealAxis(wanted.left(), wanted.right(), viewport.width(), position.x(),
-                       content.width()),
-            revealAxis(wanted.top(), wanted.bottom(), viewport.height(), position.y(),
-                       content.height())};
+    return {
+        revealAxis(wanted.left(), wanted.right(), viewport.width(), position.x(), content.width()),
+        revealAxis(wanted.top(), wanted.bottom(), viewport.height(), position.y(),
+                   content.height())};
 }
 
 void FocusInView::watchWindow()
@@ -62,8 +62,8 @@ void FocusInView::focusChanged()
     const auto *content = m_flickable->property("contentItem").value<QQuickItem *>();
     if (!focused || !content || !content->isAncestorOf(focused))
         return;
-    const QRectF item = content->mapRectFromItem(
-        focused, QRectF(0, 0, focused->width(), focused->height()));
+    const QRectF item
+        = content->mapRectFromItem(focused, QRectF(0, 0, focused->width(), focused->height()));
     const QPointF position(m_flickable->property("contentX").toDouble(),
                            m_flickable->property("contentY").toDouble());
     const QPointF moved = reveal(item, m_flickable->size(), position, content->size(), Margin);

@@ -96,10 +96,10 @@ QRectF IslandPopups::menuRect(QQuickItem *anchor, qreal contentWidth, qreal cont
     const IslandOverlay::Layer layer = IslandOverlay::layerFor(anchor);
     if (!layer.item)
         return {0, anchor ? anchor->height() + Gap : 0, contentWidth, contentHeight};
-    const QRectF anchorRect = layer.item->mapRectFromItem(
-        anchor, QRectF(0, 0, anchor->width(), anchor->height()));
-    const QRectF placed = IslandPopupPlacement::menu(anchorRect, {contentWidth, contentHeight},
-                                                     layer.bounds, Gap);
+    const QRectF anchorRect
+        = layer.item->mapRectFromItem(anchor, QRectF(0, 0, anchor->width(), anchor->height()));
+    const QRectF placed
+        = IslandPopupPlacement::menu(anchorRect, {contentWidth, contentHeight}, layer.bounds, Gap);
     return anchor->mapRectFromItem(layer.item, placed);
 }
 
@@ -111,8 +111,8 @@ QRectF IslandPopups::menuRectBeside(QQuickItem *button, QQuickItem *row, QQuickI
     const QQuickItem *clear = row ? row : button;
     const IslandOverlay::Layer layer = IslandOverlay::layerFor(button);
     if (!layer.item) {
-        const QRectF rowRect = button->mapRectFromItem(clear, QRectF(0, 0, clear->width(),
-                                                                     clear->height()));
+        const QRectF rowRect
+            = button->mapRectFromItem(clear, QRectF(0, 0, clear->width(), clear->height()));
         return {button->width() - contentWidth, rowRect.bottom() + Gap, contentWidth,
                 contentHeight};
     }

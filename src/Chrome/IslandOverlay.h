@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QPointer>
-#include <optional>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 // The layer of the island that its tooltips and drop-down menus are drawn in: over the whole
 // island, above every screen. One per window; the island's root view lays it over the island

@@ -22,8 +22,8 @@ namespace IslandPopupPlacement {
 
 QPointF toolTip(const QRectF &target, const QSizeF &tip, const QRectF &bounds, double gap)
 {
-    const double centredX = slide(target.center().x() - tip.width() / 2, tip.width(),
-                                  bounds.left(), bounds.right());
+    const double centredX
+        = slide(target.center().x() - tip.width() / 2, tip.width(), bounds.left(), bounds.right());
     const double centredY = slide(target.center().y() - tip.height() / 2, tip.height(),
                                   bounds.top(), bounds.bottom());
     const std::array<QPointF, 4> sides {

@@ -35,7 +35,8 @@ public:
     };
     Q_ENUM(Transition)
 
-    struct Spring {
+    struct Spring
+    {
         double response = 0; // seconds
         double dampingFraction = 1;
     };
@@ -43,7 +44,8 @@ public:
     // Qt Quick's SpringAnimation steps its spring in 16 ms increments, with `spring` and
     // `damping` per step; these are the values that give the spring of the given response and
     // damping fraction (unit mass, stiffness (2π/r)², damping coefficient 4πζ/r).
-    struct QuickSpring {
+    struct QuickSpring
+    {
         double spring = 0;
         double damping = 0;
         double mass = 1;

@@ -18,8 +18,8 @@ void KeyboardPressWatch::setArea(QQuickItem *area)
     disconnect(m_windowChange);
     m_area = area;
     if (area)
-        m_windowChange = connect(area, &QQuickItem::windowChanged, this,
-                                 &KeyboardPressWatch::watchWindow);
+        m_windowChange
+            = connect(area, &QQuickItem::windowChanged, this, &KeyboardPressWatch::watchWindow);
     watchWindow();
     Q_EMIT areaChanged();
 }
@@ -69,8 +69,8 @@ bool KeyboardPressWatch::eventFilter(QObject *watched, QEvent *event)
         // seen before the window hands the key on: the control it presses acts after this
         const QQuickItem *focused = m_window->activeFocusItem();
         notePress(focused && m_area
-                         && (m_area == focused || m_area->isAncestorOf(focused)
-                             || PopupFocus::isInPopupLayer(m_area, focused)));
+                  && (m_area == focused || m_area->isAncestorOf(focused)
+                      || PopupFocus::isInPopupLayer(m_area, focused)));
         break;
     }
     case QEvent::MouseButtonPress:

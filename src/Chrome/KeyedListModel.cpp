@@ -7,10 +7,9 @@ QList<qsizetype> KeyedListModel::longestIncreasing(const QList<qsizetype> &seque
     QList<qsizetype> tails; // position of the last element of the best run of each length
     QList<qsizetype> previous(sequence.size(), -1);
     for (qsizetype k = 0; k < sequence.size(); ++k) {
-        const auto at = std::lower_bound(tails.begin(), tails.end(), sequence.at(k),
-                                         [&](qsizetype position, qsizetype value) {
-                                             return sequence.at(position) < value;
-                                         });
+        const auto at = std::lower_bound(
+            tails.begin(), tails.end(), sequence.at(k),
+            [&](qsizetype position, qsizetype value) { return sequence.at(position) < value; });
         if (at != tails.begin())
             previous[k] = *(at - 1);
         if (at == tails.end())

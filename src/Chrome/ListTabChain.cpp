@@ -50,8 +50,8 @@ void ListTabChain::setView(QQuickItem *view)
     disconnect(m_windowChange);
     m_view = view;
     if (view)
-        m_windowChange = connect(view, &QQuickItem::windowChanged, this,
-                                 &ListTabChain::watchWindow);
+        m_windowChange
+            = connect(view, &QQuickItem::windowChanged, this, &ListTabChain::watchWindow);
     watchWindow();
     Q_EMIT viewChanged();
 }
@@ -134,8 +134,8 @@ int ListTabChain::indexOf(QQuickItem *row) const
     // delegate need not declare its index)
     const QPointF middle = row->position() + QPointF(row->width() / 2, row->height() / 2);
     int index = -1;
-    QMetaObject::invokeMethod(m_view, "indexAt", Q_RETURN_ARG(int, index),
-                              Q_ARG(qreal, middle.x()), Q_ARG(qreal, middle.y()));
+    QMetaObject::invokeMethod(m_view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, middle.x()),
+                              Q_ARG(qreal, middle.y()));
     return index;
 }
 
@@ -143,7 +143,8 @@ QQuickItem *ListTabChain::shownRow(int index) const
 {
     // ListView.Contain: the least scroll that shows the whole row
     constexpr int Contain = 4;
-    QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, Contain));
+    QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, index),
+                              Q_ARG(int, Contain));
     QQuickItem *row = nullptr;
     QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
                               Q_ARG(int, index));

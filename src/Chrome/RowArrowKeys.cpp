@@ -9,8 +9,8 @@
 bool RowArrowKeys::moveInColumn(QQuickItem *column, int key, int modifiers) const
 {
     const int by = ListTabChain::arrowStep(key, modifiers);
-    QQuickItem *focused = column && column->window() ? column->window()->activeFocusItem()
-                                                     : nullptr;
+    QQuickItem *focused
+        = column && column->window() ? column->window()->activeFocusItem() : nullptr;
     if (by == 0 || !focused)
         return false;
     QList<QQuickItem *> rows;

@@ -18,7 +18,7 @@ std::optional<SourceLink> SourceLink::fromJson(const QJsonValue &value)
     const auto url = optString(object, QStringLiteral("url"));
     if (!value.isObject() || !title || !url)
         return std::nullopt;
-    return SourceLink{*title, *url};
+    return SourceLink {*title, *url};
 }
 
 size_t qHash(const SourceLink &link, size_t seed)
@@ -41,7 +41,7 @@ std::optional<LLMToolCall> LLMToolCall::fromJson(const QJsonValue &value)
     const auto input = optString(object, QStringLiteral("inputJSON"));
     if (!value.isObject() || !id || !name || !input)
         return std::nullopt;
-    return LLMToolCall{*id, *name, *input};
+    return LLMToolCall {*id, *name, *input};
 }
 
 size_t qHash(const LLMToolCall &call, size_t seed)
@@ -96,10 +96,10 @@ QJsonObject ChatMessage::toJson() const
     QJsonArray calls;
     for (const LLMToolCall &call : toolCalls)
         calls.append(call.toJson());
-    QJsonObject object{{QStringLiteral("role"), roleText(role)},
-                       {QStringLiteral("text"), text},
-                       {QStringLiteral("toolCalls"), calls},
-                       {QStringLiteral("toolIsError"), toolIsError}};
+    QJsonObject object {{QStringLiteral("role"), roleText(role)},
+                        {QStringLiteral("text"), text},
+                        {QStringLiteral("toolCalls"), calls},
+                        {QStringLiteral("toolIsError"), toolIsError}};
     if (toolCallId)
         object.insert(QStringLiteral("toolCallId"), *toolCallId);
     return object;
@@ -118,7 +118,7 @@ std::optional<ChatMessage> ChatMessage::fromJson(const QJsonValue &value)
     if (!role || !text || !calls.isArray() || !isError.isBool())
         return std::nullopt;
 
-    ChatMessage message{*role, *text, {}, std::nullopt, isError.toBool()};
+    ChatMessage message {*role, *text, {}, std::nullopt, isError.toBool()};
     for (const QJsonValue &element : calls.toArray()) {
         const auto call = LLMToolCall::fromJson(element);
         if (!call)
@@ -186,7 +186,7 @@ ChatEvent ChatEvent::turnFinished(const std::optional<QString> &stopReason)
 
 ChatEvent ChatEvent::done()
 {
-    return ChatEvent{};
+    return ChatEvent {};
 }
 
 ChatEvent ChatEvent::failed(const LLMError &error)

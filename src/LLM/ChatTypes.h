@@ -14,7 +14,8 @@
 
 // A source of an answer, shown under it and stored with it in the history. Lists key on `url`;
 // equality covers both fields.
-struct SourceLink {
+struct SourceLink
+{
     QString title;
     QString url;
 
@@ -30,7 +31,8 @@ size_t qHash(const SourceLink &link, size_t seed = 0);
 
 // A call of one of the caller's tools, as the model made it. `inputJSON` is the input exactly as
 // streamed, "{}" when the model streamed none.
-struct LLMToolCall {
+struct LLMToolCall
+{
     QString id;
     QString name;
     QString inputJSON;
@@ -43,7 +45,8 @@ struct LLMToolCall {
 size_t qHash(const LLMToolCall &call, size_t seed = 0);
 
 // A tool offered to the model; `inputSchemaJSON` is the JSON Schema of its input (an object).
-struct LLMToolDefinition {
+struct LLMToolDefinition
+{
     QString name;
     QString description;
     QString inputSchemaJSON;
@@ -56,7 +59,8 @@ size_t qHash(const LLMToolDefinition &tool, size_t seed = 0);
 //  - user: the question in `text`;
 //  - assistant: the reply text and, when the model called the caller's tools, the calls in order;
 //  - tool: the result text of the call `toolCallId`, `toolIsError` when it failed.
-struct ChatMessage {
+struct ChatMessage
+{
     enum class Role { User, Assistant, Tool };
 
     Role role = Role::User;
@@ -83,7 +87,8 @@ struct ChatMessage {
 size_t qHash(const ChatMessage &message, size_t seed = 0);
 
 // One request to the model.
-struct ChatRequest {
+struct ChatRequest
+{
     QList<ChatMessage> messages; // oldest first
     QList<LLMToolDefinition> tools;
     // Sent instead of the island's default prompt whenever present, even when empty.
@@ -96,15 +101,16 @@ struct ChatRequest {
 // ToolUse events, a TurnFinished after each model response, and ends with exactly one terminal
 // event: Done after a normal end, Failed (carrying `error`) after a failure or a cancellation.
 // Nothing follows the terminal event.
-struct ChatEvent {
+struct ChatEvent
+{
     enum class Kind {
-        TextDelta,    // `text`: the next piece of the reply, joined to the others with nothing between
-        Citation,     // `citation`: a source the model cited from its web search
-        Status,       // `text`: a short progress line for the user ("Searching the web…")
-        ToolUse,      // `toolCall`: a complete call of one of the request's tools; the caller runs it
+        TextDelta, // `text`: the next piece of the reply, joined to the others with nothing between
+        Citation, // `citation`: a source the model cited from its web search
+        Status, // `text`: a short progress line for the user ("Searching the web…")
+        ToolUse, // `toolCall`: a complete call of one of the request's tools; the caller runs it
         TurnFinished, // `stopReason`: one model response ended ("tool_use", "pause_turn", …)
-        Done,         // the request is complete
-        Failed,       // `error`: the request failed or was cancelled
+        Done, // the request is complete
+        Failed, // `error`: the request failed or was cancelled
     };
 
     Kind kind = Kind::Done;

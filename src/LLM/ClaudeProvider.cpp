@@ -4,9 +4,9 @@
 #include "LLM/ErrorBodyText.h"
 #include "LLM/SearchIntent.h"
 #include "LLM/SystemPrompts.h"
-#include "Platform/Time/Clock.h"
 #include "Platform/Files/UserSettings.h"
 #include "Platform/Text/UnicodeText.h"
+#include "Platform/Time/Clock.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -31,13 +31,13 @@ const QString LanguageLock = QStringLiteral(
 // Whole trimmed, lower-cased messages that are small talk and need no search.
 const QStringList &smallTalkWords()
 {
-    static const QStringList words{
-        QStringLiteral("hi"),           QStringLiteral("hey"),         QStringLiteral("hello"),
-        QStringLiteral("thanks"),       QStringLiteral("thank you"),   QStringLiteral("ok"),
-        QStringLiteral("okay"),         QStringLiteral("yes"),         QStringLiteral("no"),
-        QStringLiteral("yo"),           QStringLiteral("привет"),      QStringLiteral("здравствуй"),
-        QStringLiteral("здравствуйте"), QStringLiteral("спасибо"),     QStringLiteral("ок"),
-        QStringLiteral("ладно"),        QStringLiteral("да"),          QStringLiteral("нет"),
+    static const QStringList words {
+        QStringLiteral("hi"),           QStringLiteral("hey"),       QStringLiteral("hello"),
+        QStringLiteral("thanks"),       QStringLiteral("thank you"), QStringLiteral("ok"),
+        QStringLiteral("okay"),         QStringLiteral("yes"),       QStringLiteral("no"),
+        QStringLiteral("yo"),           QStringLiteral("привет"),    QStringLiteral("здравствуй"),
+        QStringLiteral("здравствуйте"), QStringLiteral("спасибо"),   QStringLiteral("ок"),
+        QStringLiteral("ладно"),        QStringLiteral("да"),        QStringLiteral("нет"),
         QStringLiteral("пока"),
     };
     return words;
@@ -153,10 +153,9 @@ ClaudeProvider::Settings ClaudeProvider::settingsFor(const ChatRequest &request)
     if (request.allowWebSearch)
         settings.webSearch = UserSettings::webSearch();
 
-    const bool widgets = std::any_of(request.tools.begin(), request.tools.end(),
-                                     [](const LLMToolDefinition &tool) {
-                                         return tool.name == WidgetToolName;
-                                     });
+    const bool widgets
+        = std::any_of(request.tools.begin(), request.tools.end(),
+                      [](const LLMToolDefinition &tool) { return tool.name == WidgetToolName; });
     settings.system = request.systemOverride
         ? *request.systemOverride
         : SystemPrompts::notchAssistant(settings.webSearch, widgets);
@@ -184,10 +183,11 @@ QJsonArray ClaudeProvider::encodeMessages(const QList<ChatMessage> &messages, bo
     for (qsizetype i = 0; i < messages.size(); ++i) {
         const ChatMessage &m = messages.at(i);
         if (m.role == ChatMessage::Role::Tool) {
-            toolResults.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("tool_result")},
-                                           {QStringLiteral("tool_use_id"), m.toolCallId.value_or(QString())},
-                                           {QStringLiteral("content"), m.text},
-                                           {QStringLiteral("is_error"), m.toolIsError}});
+            toolResults.append(
+                QJsonObject {{QStringLiteral("type"), QStringLiteral("tool_result")},
+                             {QStringLiteral("tool_use_id"), m.toolCallId.value_or(QString())},
+                             {QStringLiteral("content"), m.text},
+                             {QStringLiteral("is_error"), m.toolIsError}});
             continue;
         }
         flushToolResults();
@@ -207,13 +207,13 @@ QJsonArray ClaudeProvider::encodeMessages(const QList<ChatMessage> &messages, bo
         }
         QJsonArray blocks;
         if (!blank)
-            blocks.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                      {QStringLiteral("text"), m.text}});
+            blocks.append(QJsonObject {{QStringLiteral("type"), QStringLiteral("text")},
+                                       {QStringLiteral("text"), m.text}});
         for (const LLMToolCall &call : m.toolCalls) {
-            blocks.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("tool_use")},
-                                      {QStringLiteral("id"), call.id},
-                                      {QStringLiteral("name"), call.name},
-                                      {QStringLiteral("input"), toolInput(call.inputJSON)}});
+            blocks.append(QJsonObject {{QStringLiteral("type"), QStringLiteral("tool_use")},
+                                       {QStringLiteral("id"), call.id},
+                                       {QStringLiteral("name"), call.name},
+                                       {QStringLiteral("input"), toolInput(call.inputJSON)}});
         }
         encoded.append(message(QStringLiteral("assistant"), blocks));
     }
@@ -225,30 +225,30 @@ QJsonArray ClaudeProvider::toolList(const QList<LLMToolDefinition> &tools, bool 
 {
     QJsonArray list;
     if (webSearch) {
-        list.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("web_search_20250305")},
-                                {QStringLiteral("name"), QStringLiteral("web_search")},
-                                {QStringLiteral("max_uses"), 5}});
+        list.append(QJsonObject {{QStringLiteral("type"), QStringLiteral("web_search_20250305")},
+                                 {QStringLiteral("name"), QStringLiteral("web_search")},
+                                 {QStringLiteral("max_uses"), 5}});
     }
     for (const LLMToolDefinition &tool : tools) {
         const QJsonDocument schema = QJsonDocument::fromJson(tool.inputSchemaJSON.toUtf8());
         const QJsonObject inputSchema = schema.isObject()
             ? schema.object()
-            : QJsonObject{{QStringLiteral("type"), QStringLiteral("object")},
-                          {QStringLiteral("properties"), QJsonObject()}};
-        list.append(QJsonObject{{QStringLiteral("name"), tool.name},
-                                {QStringLiteral("description"), tool.description},
-                                {QStringLiteral("input_schema"), inputSchema}});
+            : QJsonObject {{QStringLiteral("type"), QStringLiteral("object")},
+                           {QStringLiteral("properties"), QJsonObject()}};
+        list.append(QJsonObject {{QStringLiteral("name"), tool.name},
+                                 {QStringLiteral("description"), tool.description},
+                                 {QStringLiteral("input_schema"), inputSchema}});
     }
     return list;
 }
 
 QJsonObject ClaudeProvider::requestBody(const Settings &settings, const QJsonArray &messages)
 {
-    QJsonObject body{{QStringLiteral("model"), settings.model},
-                     {QStringLiteral("max_tokens"), MaxTokens},
-                     {QStringLiteral("stream"), true},
-                     {QStringLiteral("system"), settings.system},
-                     {QStringLiteral("messages"), messages}};
+    QJsonObject body {{QStringLiteral("model"), settings.model},
+                      {QStringLiteral("max_tokens"), MaxTokens},
+                      {QStringLiteral("stream"), true},
+                      {QStringLiteral("system"), settings.system},
+                      {QStringLiteral("messages"), messages}};
     const QJsonArray tools = toolList(settings.tools, settings.webSearch);
     if (!tools.isEmpty())
         body.insert(QStringLiteral("tools"), tools);
@@ -258,8 +258,10 @@ QJsonObject ClaudeProvider::requestBody(const Settings &settings, const QJsonArr
 QString ClaudeProvider::errorMessage(const QByteArray &body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonValue message = document.object().value(QStringLiteral("error"))
-                                   .toObject().value(QStringLiteral("message"));
+    const QJsonValue message = document.object()
+                                   .value(QStringLiteral("error"))
+                                   .toObject()
+                                   .value(QStringLiteral("message"));
     if (message.isString())
         return message.toString();
 
@@ -283,19 +285,20 @@ namespace {
 
 // Suspends the reader until the run has an event for it (and now and then in between, see
 // eventReadyInARow()).
-struct NextEvent {
+struct NextEvent
+{
     ClaudeRequestRun *run;
 
     bool await_ready() const { return run->eventReadyInARow(); }
     void await_suspend(std::coroutine_handle<> reader) { run->setWaiter(reader); }
-    void await_resume() const {}
+    void await_resume() const { }
     ~NextEvent() { run->clearWaiter(); }
 };
 
 QCoro::AsyncGenerator<ChatEvent> eventsOf(ClaudeRequestRun::Handle run)
 {
     while (true) {
-        co_await NextEvent{run.get()};
+        co_await NextEvent {run.get()};
         ChatEvent event = run->takeEvent();
         const bool last = event.isTerminal();
         co_yield std::move(event);
@@ -306,7 +309,8 @@ QCoro::AsyncGenerator<ChatEvent> eventsOf(ClaudeRequestRun::Handle run)
 
 } // namespace
 
-QCoro::AsyncGenerator<ChatEvent> ClaudeProvider::startStream(ChatRequest request, CancelToken cancel)
+QCoro::AsyncGenerator<ChatEvent> ClaudeProvider::startStream(ChatRequest request,
+                                                             CancelToken cancel)
 {
     ClaudeRequestRun::Setup setup;
     setup.network = m_network;

@@ -26,7 +26,8 @@ class ClaudeProvider : public QObject, public LLMProvider
     Q_OBJECT
 
 public:
-    struct Options {
+    struct Options
+    {
         QUrl baseUrl = defaultBaseUrl();
         // Longest wait for content before a request fails: a stalled stream never hangs, and
         // neither does one kept open by the server's pings alone.
@@ -58,7 +59,8 @@ public:
         "Continue your answer from where you stopped. Do not repeat what you already wrote.");
 
     // What a request is sent with, fixed before the first byte and kept for its continuations.
-    struct Settings {
+    struct Settings
+    {
         QString model;
         bool webSearch = false;
         QString system;

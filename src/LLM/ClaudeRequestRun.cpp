@@ -1,8 +1,8 @@
 #include "ClaudeRequestRun.h"
 
 #include "LLM/ApiKeySource.h"
-#include "Platform/Time/EventLoopTurn.h"
 #include "Platform/Text/UnicodeText.h"
+#include "Platform/Time/EventLoopTurn.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -288,8 +288,8 @@ void ClaudeRequestRun::responseComplete()
     push(ChatEvent::turnFinished(stopReason));
 
     // A request with tools of its own is never continued here: its caller decides what follows.
-    const bool continues = stopReason == PauseTurn && m_continuations < ClaudeProvider::MaxContinuations
-        && m_settings.tools.isEmpty();
+    const bool continues = stopReason == PauseTurn
+        && m_continuations < ClaudeProvider::MaxContinuations && m_settings.tools.isEmpty();
     if (!continues) {
         finish(ChatEvent::done());
         return;
@@ -299,11 +299,11 @@ void ClaudeRequestRun::responseComplete()
     // at its end. An empty assistant turn would be refused by the API.
     const QString pausedText = m_decoder.text();
     if (!UnicodeText::isBlank(pausedText)) {
-        m_messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
-                                      {QStringLiteral("content"), pausedText}});
+        m_messages.append(QJsonObject {{QStringLiteral("role"), QStringLiteral("assistant")},
+                                       {QStringLiteral("content"), pausedText}});
     }
-    m_messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
-                                  {QStringLiteral("content"), ClaudeProvider::ContinuePrompt}});
+    m_messages.append(QJsonObject {{QStringLiteral("role"), QStringLiteral("user")},
+                                   {QStringLiteral("content"), ClaudeProvider::ContinuePrompt}});
     ++m_continuations;
     sendResponseRequest();
 }

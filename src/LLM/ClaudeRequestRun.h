@@ -22,11 +22,12 @@ class QNetworkReply;
 class ClaudeRequestRun : public QObject
 {
 public:
-    struct Setup {
+    struct Setup
+    {
         QNetworkAccessManager *network = nullptr;
         ApiKeySource *keys = nullptr;
         QUrl endpoint;
-        std::chrono::milliseconds idleTimeout{};
+        std::chrono::milliseconds idleTimeout {};
         Clock *clock = nullptr;
         ChatRequest request;
     };
@@ -56,7 +57,8 @@ public:
     void clearWaiter() { m_waiter = {}; }
 
     // Owning handle for the generator's frame.
-    struct Disposer {
+    struct Disposer
+    {
         void operator()(ClaudeRequestRun *run) const { run->dispose(); }
     };
     using Handle = std::unique_ptr<ClaudeRequestRun, Disposer>;

@@ -214,14 +214,30 @@ private:
             const char escaped = m_at[1];
             m_at += 2;
             switch (escaped) {
-            case '"': text += QLatin1Char('"'); break;
-            case '\\': text += QLatin1Char('\\'); break;
-            case '/': text += QLatin1Char('/'); break;
-            case 'b': text += QLatin1Char('\b'); break;
-            case 'f': text += QLatin1Char('\f'); break;
-            case 'n': text += QLatin1Char('\n'); break;
-            case 'r': text += QLatin1Char('\r'); break;
-            case 't': text += QLatin1Char('\t'); break;
+            case '"':
+                text += QLatin1Char('"');
+                break;
+            case '\\':
+                text += QLatin1Char('\\');
+                break;
+            case '/':
+                text += QLatin1Char('/');
+                break;
+            case 'b':
+                text += QLatin1Char('\b');
+                break;
+            case 'f':
+                text += QLatin1Char('\f');
+                break;
+            case 'n':
+                text += QLatin1Char('\n');
+                break;
+            case 'r':
+                text += QLatin1Char('\r');
+                break;
+            case 't':
+                text += QLatin1Char('\t');
+                break;
             case 'u': {
                 if (m_end - m_at < 4)
                     return std::nullopt;
@@ -355,8 +371,9 @@ void ClaudeStreamDecoder::handleEvent(const QString &type, const QJsonObject &ev
         } else if (deltaType == QLatin1String("citations_delta")) {
             const QJsonObject citation = delta.value(QStringLiteral("citation")).toObject();
             if (const auto url = JsonCoding::optString(citation, QStringLiteral("url"))) {
-                const QString title = JsonCoding::optString(citation, QStringLiteral("title")).value_or(*url);
-                out.append(ChatEvent::citationOf(SourceLink{title, *url}));
+                const QString title
+                    = JsonCoding::optString(citation, QStringLiteral("title")).value_or(*url);
+                out.append(ChatEvent::citationOf(SourceLink {title, *url}));
             }
         }
         return;
@@ -383,7 +400,8 @@ void ClaudeStreamDecoder::handleEvent(const QString &type, const QJsonObject &ev
     if (type == QLatin1String("content_block_stop")) {
         if (m_pendingCallId && m_pendingCallName) {
             const QString input = m_pendingInput.isEmpty() ? EmptyToolInput : m_pendingInput;
-            out.append(ChatEvent::toolUse(LLMToolCall{*m_pendingCallId, *m_pendingCallName, input}));
+            out.append(
+                ChatEvent::toolUse(LLMToolCall {*m_pendingCallId, *m_pendingCallName, input}));
         }
         m_pendingInput.clear();
         m_pendingCallId.reset();
@@ -406,7 +424,8 @@ void ClaudeStreamDecoder::handleEvent(const QString &type, const QJsonObject &ev
 
     if (type == QLatin1String("error")) {
         const QJsonObject error = event.value(QStringLiteral("error")).toObject();
-        m_error = LLMError::api(JsonCoding::optString(error, QStringLiteral("message")).value_or(UnknownApiError));
+        m_error = LLMError::api(
+            JsonCoding::optString(error, QStringLiteral("message")).value_or(UnknownApiError));
         m_partial.clear();
     }
 }

@@ -5,14 +5,15 @@
 // Why a model request failed. The first three kinds are the model client's own failures; the
 // others stand for the failures of the HTTP client and for a request the caller stopped, so that
 // every failure reaches the caller as one typed value with a text to show.
-struct LLMError {
+struct LLMError
+{
     enum class Kind {
-        Http,       // the server answered with a status other than 200: `status`, `message`
-        Api,        // the server reported an error inside the stream: `message`
+        Http, // the server answered with a status other than 200: `status`, `message`
+        Api, // the server reported an error inside the stream: `message`
         MissingKey, // no API key is stored, or it is blank
-        Network,    // the HTTP client failed (no connection, reset, TLS …): `message`
-        TimedOut,   // no content arrived for the request's time-out
-        Cancelled,  // the caller stopped the stream
+        Network, // the HTTP client failed (no connection, reset, TLS …): `message`
+        TimedOut, // no content arrived for the request's time-out
+        Cancelled, // the caller stopped the stream
         Incomplete, // the reply ended before the server said the message was complete
         InsecureEndpoint, // plain http to another computer would carry the key in the clear:
                           // `message` is the host

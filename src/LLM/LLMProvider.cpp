@@ -3,7 +3,8 @@
 QCoro::Task<ChatReply> LLMProvider::collect(QCoro::AsyncGenerator<ChatEvent> events)
 {
     ChatReply reply;
-    QCORO_FOREACH(const ChatEvent &event, events) {
+    QCORO_FOREACH(const ChatEvent &event, events)
+    {
         switch (event.kind) {
         case ChatEvent::Kind::TextDelta:
             reply.text += event.text;

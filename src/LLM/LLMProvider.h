@@ -8,12 +8,13 @@
 
 // What a finished stream came to, for callers that want the whole reply at once (a mini-app's
 // one-shot question, the agent's tool loop).
-struct ChatReply {
-    QString text;                    // the text pieces joined
-    QList<SourceLink> citations;     // in arrival order, repeats kept
-    QList<LLMToolCall> toolCalls;    // calls of the request's tools, in order
+struct ChatReply
+{
+    QString text; // the text pieces joined
+    QList<SourceLink> citations; // in arrival order, repeats kept
+    QList<LLMToolCall> toolCalls; // calls of the request's tools, in order
     std::optional<QString> stopReason; // of the last model response
-    std::optional<LLMError> error;   // set when the stream ended with Failed
+    std::optional<LLMError> error; // set when the stream ended with Failed
 };
 
 // A model backend. One operation: stream() starts a request at once and returns its events.
@@ -52,5 +53,6 @@ public:
     static QCoro::Task<ChatReply> collect(QCoro::AsyncGenerator<ChatEvent> events);
 
 protected:
-    virtual QCoro::AsyncGenerator<ChatEvent> startStream(ChatRequest request, CancelToken cancel) = 0;
+    virtual QCoro::AsyncGenerator<ChatEvent> startStream(ChatRequest request, CancelToken cancel)
+        = 0;
 };

@@ -44,7 +44,8 @@ QNetworkAccessManager *network()
     return manager;
 }
 
-struct ReplyDeleter {
+struct ReplyDeleter
+{
     void operator()(QNetworkReply *reply) const
     {
         QObject::disconnect(reply, nullptr, reply, nullptr); // our own handlers only
@@ -55,12 +56,13 @@ struct ReplyDeleter {
 
 enum class Overflow {
     KeepStart, // a page: its start is all that is read
-    Fail,      // an image: too large to show
+    Fail, // an image: too large to show
 };
 
 // GET with the shared settings. The body is read up to `cap` bytes; redirects are followed only
 // to http(s) addresses. Nothing when the request fails or the status is not in 200-399.
-QCoro::Task<std::optional<QByteArray>> fetch(QUrl url, bool acceptHtml, qsizetype cap, Overflow overflow)
+QCoro::Task<std::optional<QByteArray>> fetch(QUrl url, bool acceptHtml, qsizetype cap,
+                                             Overflow overflow)
 {
     if (!isWebScheme(url))
         co_return std::nullopt;
@@ -120,7 +122,8 @@ QString decodePage(const QByteArray &bytes)
 
 bool isLargeEnough(const QImage &image)
 {
-    return !image.isNull() && image.width() >= MinimumImageSide && image.height() >= MinimumImageSide;
+    return !image.isNull() && image.width() >= MinimumImageSide
+        && image.height() >= MinimumImageSide;
 }
 
 std::optional<QString> scanPage(const QByteArray &bytes)
@@ -174,8 +177,8 @@ QCoro::Task<std::optional<QUrl>> previewImageURL(QUrl page)
 
 QCoro::Task<std::optional<QUrl>> fetchPreviewImageURL(QUrl page)
 {
-    std::optional<QByteArray> body =
-        co_await fetch(page, /*acceptHtml=*/true, MaxPageBytes, Overflow::KeepStart);
+    std::optional<QByteArray> body
+        = co_await fetch(page, /*acceptHtml=*/true, MaxPageBytes, Overflow::KeepStart);
     if (!body)
         co_return std::nullopt;
     // Named, not a temporary inside co_await: GCC 12 destroys lambda captures there twice.
@@ -192,15 +195,16 @@ std::optional<QString> extractMetaContent(const QString &html, const QStringList
     const QString value = QStringLiteral("content\\s*=\\s*[\\\"']([^\\\"']+)[\\\"']");
     for (const QString &key : keys) {
         const QString k = QRegularExpression::escape(key);
-        const QStringList patterns{
-            QStringLiteral("property\\s*=\\s*") + quote + k + quote + QStringLiteral("[^>]*") + value,
+        const QStringList patterns {
+            QStringLiteral("property\\s*=\\s*") + quote + k + quote + QStringLiteral("[^>]*")
+                + value,
             value + QStringLiteral("[^>]*property\\s*=\\s*") + quote + k + quote,
             QStringLiteral("name\\s*=\\s*") + quote + k + quote + QStringLiteral("[^>]*") + value,
             value + QStringLiteral("[^>]*name\\s*=\\s*") + quote + k + quote,
         };
         for (const QString &pattern : patterns) {
-            const QRegularExpression expression =
-                UnicodeText::regex(pattern, QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpression expression
+                = UnicodeText::regex(pattern, QRegularExpression::CaseInsensitiveOption);
             if (!expression.isValid())
                 continue;
             const QRegularExpressionMatch match = expression.match(html);
@@ -238,18 +242,18 @@ QCoro::Task<std::optional<LoadedImage>> loadImage(QUrl image)
     if (!cached.isEmpty()) {
         const QImage decoded = co_await decodeImage(cached);
         if (isLargeEnough(decoded))
-            co_return LoadedImage{decoded, true};
+            co_return LoadedImage {decoded, true};
     }
 
-    const std::optional<QByteArray> body =
-        co_await fetch(image, /*acceptHtml=*/false, MaxImageBytes, Overflow::Fail);
+    const std::optional<QByteArray> body
+        = co_await fetch(image, /*acceptHtml=*/false, MaxImageBytes, Overflow::Fail);
     if (!body)
         co_return std::nullopt;
     const QImage decoded = co_await decodeImage(*body);
     if (!isLargeEnough(decoded))
         co_return std::nullopt;
     LinkPreviewImageCache::shared().store(*body, image);
-    co_return LoadedImage{decoded, false};
+    co_return LoadedImage {decoded, false};
 }
 
 } // namespace LinkPreviewFetcher

@@ -40,7 +40,8 @@ std::optional<QString> extractMetaContent(const QString &html, const QStringList
 // the page.
 std::optional<QUrl> resolveImageURL(const QString &value, const QUrl &page);
 
-struct LoadedImage {
+struct LoadedImage
+{
     QImage image;
     bool fromCache = false;
 };

@@ -128,9 +128,9 @@ void LinkPreviewImageCache::trimDisk(const QString &folder)
         return;
 
     QFileInfoList oldestFirst = entries;
-    std::stable_sort(oldestFirst.begin(), oldestFirst.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.lastModified() < b.lastModified();
-    });
+    std::stable_sort(
+        oldestFirst.begin(), oldestFirst.end(),
+        [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
     for (const QFileInfo &entry : oldestFirst) {
         if (total <= MaxDiskBytes)
             break;

@@ -37,7 +37,10 @@ public:
 
 private:
     LinkPreviewState(Kind kind, std::optional<QUrl> page, QImage image, bool fadesIn)
-        : m_kind(kind), m_page(std::move(page)), m_image(std::move(image)), m_fadesIn(fadesIn)
+        : m_kind(kind)
+        , m_page(std::move(page))
+        , m_image(std::move(image))
+        , m_fadesIn(fadesIn)
     {
     }
 

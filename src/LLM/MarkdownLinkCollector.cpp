@@ -156,8 +156,7 @@ void MarkdownLinkCollector::readBareAddresses(QStringView text, bool textEnded)
         const qsizetype start = text.indexOf(u"http", m_bareFrom);
         if (start < 0) {
             // the text may end with the beginning of an "http"
-            m_bareFrom = textEnded ? text.size()
-                                   : std::max(m_bareFrom, text.size() - qsizetype(3));
+            m_bareFrom = textEnded ? text.size() : std::max(m_bareFrom, text.size() - qsizetype(3));
             return;
         }
         qsizetype next = 0;
@@ -187,9 +186,8 @@ MarkdownLinkCollector::Step MarkdownLinkCollector::bareAddress(QStringView text,
     const qsizetype afterScheme = at;
     if (m_openBare.start == start)
         at = std::max(at, m_openBare.scannedTo);
-    auto ends = [](QChar c) {
-        return isSpace(c) || c == u')' || c == u'<' || c == u'>' || c == u'"';
-    };
+    auto ends
+        = [](QChar c) { return isSpace(c) || c == u')' || c == u'<' || c == u'>' || c == u'"'; };
     while (at < text.size() && !ends(text[at]))
         ++at;
     if (at == text.size() && !textEnded) {

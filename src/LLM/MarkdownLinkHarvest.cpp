@@ -12,16 +12,16 @@ namespace {
 
 const QRegularExpression &markdownLink()
 {
-    static const QRegularExpression pattern =
-        UnicodeText::regex(QStringLiteral(R"(\[([^\]]+)\]\((https?://[^)\s]+)\))"));
+    static const QRegularExpression pattern
+        = UnicodeText::regex(QStringLiteral(R"(\[([^\]]+)\]\((https?://[^)\s]+)\))"));
     return pattern;
 }
 
 // A bare address; one that directly follows "](" is the target of a markdown link.
 const QRegularExpression &bareUrl()
 {
-    static const QRegularExpression pattern =
-        UnicodeText::regex(QStringLiteral(R"((?<!\]\()(https?://[^\s)<>"]+))"));
+    static const QRegularExpression pattern
+        = UnicodeText::regex(QStringLiteral(R"((?<!\]\()(https?://[^\s)<>"]+))"));
     return pattern;
 }
 
@@ -47,7 +47,7 @@ QList<SourceLink> links(const QString &markdown)
         if (taken.contains(url))
             continue;
         taken.insert(url);
-        result.append(SourceLink{match.captured(1), url});
+        result.append(SourceLink {match.captured(1), url});
     }
 
     for (auto it = bareUrl().globalMatch(markdown); it.hasNext();) {

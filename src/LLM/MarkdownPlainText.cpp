@@ -8,8 +8,8 @@ namespace MarkdownPlainText {
 
 QString preview(const QString &markdown)
 {
-    static const QRegularExpression link =
-        UnicodeText::regex(QStringLiteral(R"(\[([^\]]+)\]\([^)]+\))"));
+    static const QRegularExpression link
+        = UnicodeText::regex(QStringLiteral(R"(\[([^\]]+)\]\([^)]+\))"));
     static const QRegularExpression space = UnicodeText::regex(QStringLiteral(R"(\s+)"));
 
     QString text = markdown;

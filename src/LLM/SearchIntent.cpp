@@ -10,7 +10,7 @@ namespace {
 
 const QStringList &taskMarkers()
 {
-    static const QStringList markers{
+    static const QStringList markers {
         QStringLiteral("задач"),       QStringLiteral("task"),
         QStringLiteral("todo"),        QStringLiteral("to-do"),
         QStringLiteral("календар"),    QStringLiteral("напомни"),
@@ -29,13 +29,13 @@ const QStringList &taskMarkers()
 // The English openings end with a blank so that they match only a whole first word.
 const QStringList &taskOpenings()
 {
-    static const QStringList openings{
-        QStringLiteral("купи"),    QStringLiteral("купить"),  QStringLiteral("забер"),
-        QStringLiteral("отправ"),  QStringLiteral("позвони"), QStringLiteral("напиши"),
-        QStringLiteral("сделай"),  QStringLiteral("проверь"), QStringLiteral("скинь"),
-        QStringLiteral("закажи"),  QStringLiteral("оплати"),  QStringLiteral("убери"),
-        QStringLiteral("удали"),   QStringLiteral("buy "),    QStringLiteral("call "),
-        QStringLiteral("send "),   QStringLiteral("email "),  QStringLiteral("pay "),
+    static const QStringList openings {
+        QStringLiteral("купи"),   QStringLiteral("купить"),  QStringLiteral("забер"),
+        QStringLiteral("отправ"), QStringLiteral("позвони"), QStringLiteral("напиши"),
+        QStringLiteral("сделай"), QStringLiteral("проверь"), QStringLiteral("скинь"),
+        QStringLiteral("закажи"), QStringLiteral("оплати"),  QStringLiteral("убери"),
+        QStringLiteral("удали"),  QStringLiteral("buy "),    QStringLiteral("call "),
+        QStringLiteral("send "),  QStringLiteral("email "),  QStringLiteral("pay "),
         QStringLiteral("book "),
     };
     return openings;
@@ -49,8 +49,8 @@ int wordCount(const QString &text)
     int count = 0;
     bool inWord = false;
     for (QChar c : text) {
-        const bool blank = UnicodeText::isInSet(c.unicode(),
-                                                UnicodeText::CharacterSet::WhitespacesAndNewlines);
+        const bool blank
+            = UnicodeText::isInSet(c.unicode(), UnicodeText::CharacterSet::WhitespacesAndNewlines);
         if (!blank && !inWord)
             ++count;
         inWord = !blank;

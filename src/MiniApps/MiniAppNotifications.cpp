@@ -1,8 +1,8 @@
 #include "MiniAppNotifications.h"
 
 #include "Agent/Reminders/ReminderScheduler.h"
-#include "Platform/Time/Clock.h"
 #include "Platform/Text/UnicodeText.h"
+#include "Platform/Time/Clock.h"
 
 #include <QProcess>
 #include <QStandardPaths>

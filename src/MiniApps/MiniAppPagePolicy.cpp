@@ -20,8 +20,8 @@ bool isWeb(const QUrl &url)
 bool isLoadableScheme(const QString &scheme)
 {
     static const QStringList schemes {
-        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ws"),
-        QStringLiteral("wss"),  QStringLiteral("data"),  QStringLiteral("blob"),
+        QStringLiteral("http"),  QStringLiteral("https"), QStringLiteral("ws"),
+        QStringLiteral("wss"),   QStringLiteral("data"),  QStringLiteral("blob"),
         QStringLiteral("about"), QStringLiteral("file"),
     };
     return schemes.contains(scheme);

@@ -7,10 +7,10 @@ class NoWebViews final : public MiniAppWebViewKeeping
 {
 public:
     bool hasParked(const QString &) const override { return false; }
-    void discard(const QString &) override {}
-    void invokeActivityAction(const QString &, const QString &, MiniAppActivityAction) override {}
-    void pauseMediaPlayback(const QString &, const QString &) override {}
-    void invokeChromeAction(const QString &) override {}
+    void discard(const QString &) override { }
+    void invokeActivityAction(const QString &, const QString &, MiniAppActivityAction) override { }
+    void pauseMediaPlayback(const QString &, const QString &) override { }
+    void invokeChromeAction(const QString &) override { }
 };
 
 NoWebViews s_none;

@@ -32,11 +32,11 @@ public:
         std::optional<QString> error;
     };
     virtual QCoro::Task<AskResult> ravloAskLLM(QString prompt) = 0;
-    virtual void ravloSetActivity(const QString &appId, const QString &activityId,
-                                  const QString &title, const std::optional<QString> &detail,
-                                  std::optional<double> endsAtMs, const std::optional<QString> &icon,
-                                  const std::optional<QString> &artworkURL,
-                                  MiniAppActivity::Kind kind, bool isPlaying)
+    virtual void
+    ravloSetActivity(const QString &appId, const QString &activityId, const QString &title,
+                     const std::optional<QString> &detail, std::optional<double> endsAtMs,
+                     const std::optional<QString> &icon, const std::optional<QString> &artworkURL,
+                     MiniAppActivity::Kind kind, bool isPlaying)
         = 0;
     virtual void ravloClearActivity(const QString &appId, const QString &activityId) = 0;
     // Opens an outside http(s) link in the desktop's browser; the island collapses first.

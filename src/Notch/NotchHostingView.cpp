@@ -45,14 +45,16 @@ NotchHostingView::NotchHostingView(QQuickWindow *window, NotchViewModel *vm, QQm
     // screens at once, in its reaction to the view-model's change: connected before the root view
     // is made, this runs first. Any change of what the island shows counts.
     if (vm) {
-        for (auto changed : {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
-                             &NotchViewModel::chromeChanged})
-            m_watchingViewModel.append(connect(vm, changed, this, &NotchHostingView::screensMayLoad));
+        for (auto changed :
+             {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
+              &NotchViewModel::chromeChanged})
+            m_watchingViewModel.append(
+                connect(vm, changed, this, &NotchHostingView::screensMayLoad));
     }
     QQmlComponent component(m_engine,
                             QUrl(QStringLiteral("qrc:/Brimlet/Notch/Views/NotchRootView.qml")));
-    QObject *object = component.createWithInitialProperties({{QStringLiteral("vm"),
-                                                              QVariant::fromValue(vm)}});
+    QObject *object
+        = component.createWithInitialProperties({{QStringLiteral("vm"), QVariant::fromValue(vm)}});
     m_root = qobject_cast<QQuickItem *>(object);
     if (!m_root) {
         qCCritical(lcHost) << "the island's root view did not load:" << component.errors();
@@ -61,9 +63,7 @@ NotchHostingView::NotchHostingView(QQuickWindow *window, NotchViewModel *vm, QQm
     }
     m_root->setParentItem(window->contentItem());
     m_root->setParent(this);
-    auto fill = [this, window] {
-        m_root->setSize(window->contentItem()->size());
-    };
+    auto fill = [this, window] { m_root->setSize(window->contentItem()->size()); };
     connect(window->contentItem(), &QQuickItem::widthChanged, m_root, fill);
     connect(window->contentItem(), &QQuickItem::heightChanged, m_root, fill);
     fill();

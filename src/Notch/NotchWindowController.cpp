@@ -1,10 +1,10 @@
 #include "NotchWindowController.h"
 
 #include "Notch/Controller/IslandSizing.h"
+#include "Notch/Controller/NotchViewModel.h"
 #include "NotchHostingView.h"
 #include "NotchPanel.h"
 #include "PanelPlacement.h"
-#include "Notch/Controller/NotchViewModel.h"
 #include "Platform/Desktop/AppWindows.h"
 #include "Platform/Desktop/PanelWindow.h"
 
@@ -128,9 +128,9 @@ void NotchWindowController::init()
     // The panel grows before the island does, in the same turn: no frame draws the island
     // larger than the closed room.
     if (!m_hasFullRoom) {
-        for (auto changed : {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
-                             &NotchViewModel::isCollapsingChanged,
-                             &NotchViewModel::layoutSizeChanged})
+        for (auto changed :
+             {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
+              &NotchViewModel::isCollapsingChanged, &NotchViewModel::layoutSizeChanged})
             connect(m_vm, changed, this, &NotchWindowController::makeRoomForIsland);
     }
 

@@ -3,9 +3,9 @@
 #include "Notch/Controller/IslandState.h"
 #include "Notch/Controller/NotchGeometry.h"
 #include "PassThroughContainer.h"
-#include "Platform/Time/Clock.h"
 #include "Platform/Desktop/FocusHandback.h"
 #include "Platform/Input/GlobalInputMonitor.h"
+#include "Platform/Time/Clock.h"
 
 #include <QObject>
 #include <QPointer>

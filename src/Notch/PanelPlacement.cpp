@@ -20,8 +20,8 @@ constexpr double glow = IslandShadows::reachValue;
 QRectF PanelPlacement::fullFrame(const QRectF &screenFrame, const NotchGeometry &geometry)
 {
     const double islandRoom = IslandSizing::wideWidth(geometry) + 2 * glow;
-    const double width = rounded(
-        std::min(std::max(screenFrame.width() * 0.5, islandRoom), screenFrame.width()));
+    const double width
+        = rounded(std::min(std::max(screenFrame.width() * 0.5, islandRoom), screenFrame.width()));
     NotchGeometry onScreen = geometry;
     onScreen.screenFrame = screenFrame;
     const double height = IslandSizing::windowHeight(onScreen);

@@ -4,7 +4,7 @@ bool PassThroughContainer::containsPoint(const QRectF &r, double margin, const Q
 {
     const QRectF grown = r.adjusted(-margin, -margin, margin, margin);
     return p.x() >= grown.left() && p.x() < grown.right() && p.y() >= grown.top()
-           && p.y() < grown.bottom();
+        && p.y() < grown.bottom();
 }
 
 PassThroughContainer::HitResult PassThroughContainer::hitTest(const QPointF &point) const

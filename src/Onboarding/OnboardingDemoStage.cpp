@@ -136,8 +136,8 @@ void OnboardingDemoStage::dismiss()
 QPoint OnboardingDemoStage::windowOrigin(const QRectF &visibleFrame, int position)
 {
     const double x = visibleFrame.left() + Margin + (position % 2 ? ColumnStep : 0);
-    const double y = visibleFrame.top() + visibleFrame.height() - Margin
-        - RowStep * (position / 2 + 1);
+    const double y
+        = visibleFrame.top() + visibleFrame.height() - Margin - RowStep * (position / 2 + 1);
     // the printed places drop the fraction, as does the window system
     return {int(std::trunc(x)), int(std::trunc(y))};
 }

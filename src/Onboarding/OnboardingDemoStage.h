@@ -22,7 +22,7 @@ public:
     // The last onboarding page's mock settings scene is not one of them.
     enum class Slide { Island, Ask, Tasks, Apps };
     static constexpr std::array<Slide, 4> Slides {Slide::Island, Slide::Ask, Slide::Tasks,
-                                                 Slide::Apps};
+                                                  Slide::Apps};
     // What every slide is drawn at, in points.
     static constexpr QSize SlideSize {960, 620};
 

@@ -46,14 +46,14 @@ QImage snapshot(DemoSceneRenderer &renderer, DemoTime time)
 Error errorFrom(const VideoEncoderError &error)
 {
     const auto coded = [&](int code, const QString &description = {}) {
-        return Error {QString::fromLatin1(OnboardingVideoExporter::ErrorDomain), code,
-                      description};
+        return Error {QString::fromLatin1(OnboardingVideoExporter::ErrorDomain), code, description};
     };
     switch (error.stage) {
     case VideoEncoderError::Stage::NoEncoder:
-        return coded(2, QStringLiteral("Cannot add writer input")
-                            + (error.message.isEmpty() ? QString()
-                                                       : QStringLiteral(": ") + error.message));
+        return coded(
+            2,
+            QStringLiteral("Cannot add writer input")
+                + (error.message.isEmpty() ? QString() : QStringLiteral(": ") + error.message));
     case VideoEncoderError::Stage::Start:
         return error.message.isEmpty() ? coded(3) : Error::own(error.message);
     case VideoEncoderError::Stage::Append:
@@ -174,8 +174,7 @@ QCoro::Task<int> OnboardingVideoExporter::exportAll(OutputFolder folder,
     co_return failed ? 1 : 0;
 }
 
-QCoro::Task<std::optional<Error>> OnboardingVideoExporter::record(Recording recording,
-                                                                  QString path,
+QCoro::Task<std::optional<Error>> OnboardingVideoExporter::record(Recording recording, QString path,
                                                                   EncoderFactory encoder,
                                                                   Print print)
 {

@@ -43,8 +43,9 @@ bool loadAndSetStyle()
                       QT_VERSION_MAJOR);
     const auto setStyle = reinterpret_cast<SetStyle>(controls.resolve(SetStyleSymbol));
     if (!setStyle) {
-        qCWarning(lcApp, "Brimlet: the Qt Quick Controls library did not load (%s); the settings "
-                         "and first-run windows keep Qt's default look.",
+        qCWarning(lcApp,
+                  "Brimlet: the Qt Quick Controls library did not load (%s); the settings "
+                  "and first-run windows keep Qt's default look.",
                   qPrintable(controls.errorString()));
         return false;
     }

@@ -43,8 +43,7 @@ void KeyboardFrameKeeper::keepFrame()
     const QVariant visualFocus = item ? item->property("visualFocus") : QVariant();
     if (!visualFocus.isValid())
         return;
-    if (item == m_framed
-        && item->property("focusReason").toInt() == Qt::ActiveWindowFocusReason)
+    if (item == m_framed && item->property("focusReason").toInt() == Qt::ActiveWindowFocusReason)
         item->setProperty("focusReason", int(Qt::TabFocusReason));
     else
         m_framed = visualFocus.toBool() ? item : nullptr;

@@ -4,19 +4,20 @@
 
 namespace {
 
-struct PaneInfo {
+struct PaneInfo
+{
     SettingsPane pane;
     const char *name;
     const char *title;
     const char *symbol;
 };
 
-constexpr std::array Panes{
-    PaneInfo{SettingsPane::Claude, "claude", "Claude", "sparkles"},
-    PaneInfo{SettingsPane::General, "general", "General", "gearshape"},
-    PaneInfo{SettingsPane::Voice, "voice", "Voice", "waveform"},
-    PaneInfo{SettingsPane::Apps, "apps", "Apps", "square.grid.2x2"},
-    PaneInfo{SettingsPane::Updates, "updates", "Updates", "arrow.triangle.2.circlepath"},
+constexpr std::array Panes {
+    PaneInfo {SettingsPane::Claude, "claude", "Claude", "sparkles"},
+    PaneInfo {SettingsPane::General, "general", "General", "gearshape"},
+    PaneInfo {SettingsPane::Voice, "voice", "Voice", "waveform"},
+    PaneInfo {SettingsPane::Apps, "apps", "Apps", "square.grid.2x2"},
+    PaneInfo {SettingsPane::Updates, "updates", "Updates", "arrow.triangle.2.circlepath"},
 };
 
 } // namespace

@@ -3,9 +3,9 @@
 #include "Settings/Panes/ClaudeBridgeSettingsSectionModel.h"
 #include "Settings/Panes/ClaudeSettingsPaneModel.h"
 #include "Settings/Panes/GeneralSettingsPaneModel.h"
-#include "SettingsPane.h"
 #include "Settings/Panes/UpdaterSettingsSectionModel.h"
 #include "Settings/Panes/VoiceSettingsPaneModel.h"
+#include "SettingsPane.h"
 
 #include <QObject>
 #include <QStringList>

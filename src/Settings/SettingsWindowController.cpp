@@ -130,8 +130,7 @@ void SettingsWindowController::windowClosed(QQuickWindow *closed)
     const auto windows = QGuiApplication::topLevelWindows();
     const bool othersOpen = std::any_of(windows.begin(), windows.end(), [closed](QWindow *window) {
         return window != closed && window->isVisible() && isTitledWindow(window)
-            && window->objectName() != Identifier
-            && window->objectName() != OnboardingIdentifier;
+            && window->objectName() != Identifier && window->objectName() != OnboardingIdentifier;
     });
     AppActivation *activation = m_services.activation;
     if (!othersOpen && activation && activation->policy() != AppActivation::Policy::Accessory)

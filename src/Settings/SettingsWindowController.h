@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Platform/Time/Clock.h"
 #include "SettingsPane.h"
 #include "SettingsViewModel.h"
-#include "Platform/Time/Clock.h"
 
 #include <QObject>
 #include <QPointer>

@@ -13,8 +13,8 @@ QRect fit(const QSize &normal, const QRect &available, const QMargins &frame)
     QRect placed(QPoint(), size);
     placed.moveCenter(inner.center());
     // an odd pixel of centring never pushes the frame past the area's top-left
-    placed.moveTopLeft(QPoint(std::max(placed.left(), inner.left()),
-                              std::max(placed.top(), inner.top())));
+    placed.moveTopLeft(
+        QPoint(std::max(placed.left(), inner.left()), std::max(placed.top(), inner.top())));
     return placed;
 }
 

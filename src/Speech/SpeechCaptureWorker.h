@@ -21,7 +21,8 @@ public:
     ~SpeechCaptureWorker() override;
 
     // Ends the capture in progress (its channel gets its final update), then loads the audio
-    // engine's plugin, checks the microphone, loads the recogniser for `localeId` and opens `capture`. Nothing on success.
+    // engine's plugin, checks the microphone, loads the recogniser for `localeId` and opens
+    // `capture`. Nothing on success.
     std::optional<SpeechError> begin(quint64 captureId, const QString &localeId,
                                      std::unique_ptr<AudioCapture> capture,
                                      std::weak_ptr<SpeechChannel> channel);

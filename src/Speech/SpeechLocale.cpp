@@ -1,7 +1,7 @@
 #include "Speech/SpeechLocale.h"
 
-#include "Platform/Files/UserSettings.h"
 #include "Platform/Audio/SpeechRecognizer.h"
+#include "Platform/Files/UserSettings.h"
 #include "Platform/Text/UnicodeText.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "HistoryEntry.h"
 
-#include "Platform/Time/Clock.h"
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Time/Clock.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QJsonArray>
@@ -19,7 +19,8 @@ HistoryEntry HistoryEntry::make(const QString &question, const QString &answer,
                                 const QList<SourceLink> &sources,
                                 const std::optional<QJsonObject> &widget, const QUuid &sessionId)
 {
-    return {QUuid::createUuid(), Clock::shared().now(), question, answer, sources, widget, sessionId};
+    return {
+        QUuid::createUuid(), Clock::shared().now(), question, answer, sources, widget, sessionId};
 }
 
 QJsonObject HistoryEntry::toJson() const
@@ -27,12 +28,12 @@ QJsonObject HistoryEntry::toJson() const
     QJsonArray coded;
     for (const SourceLink &source : sources)
         coded.append(source.toJson());
-    QJsonObject object{{QStringLiteral("id"), JsonCoding::uuidString(id)},
-                       {QStringLiteral("date"), JsonCoding::toReferenceSeconds(date)},
-                       {QStringLiteral("question"), question},
-                       {QStringLiteral("answer"), answer},
-                       {QStringLiteral("sources"), coded},
-                       {QStringLiteral("sessionId"), JsonCoding::uuidString(sessionId)}};
+    QJsonObject object {{QStringLiteral("id"), JsonCoding::uuidString(id)},
+                        {QStringLiteral("date"), JsonCoding::toReferenceSeconds(date)},
+                        {QStringLiteral("question"), question},
+                        {QStringLiteral("answer"), answer},
+                        {QStringLiteral("sources"), coded},
+                        {QStringLiteral("sessionId"), JsonCoding::uuidString(sessionId)}};
     if (widget)
         object.insert(QStringLiteral("widget"), *widget);
     return object;
@@ -95,7 +96,8 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue &value, cons
     if (isAbsent(session)) {
         entry.sessionId = entry.id;
     } else {
-        const auto parsed = session.isString() ? JsonCoding::parseUuid(session.toString()) : std::nullopt;
+        const auto parsed
+            = session.isString() ? JsonCoding::parseUuid(session.toString()) : std::nullopt;
         if (!parsed)
             return std::nullopt;
         entry.sessionId = *parsed;

@@ -16,7 +16,8 @@
 // "widget" (only with a card), "sessionId"}. Reading fills in what older files lack: a new id,
 // the loading time, no sources, the entry's own id as its session. A card that does not read as
 // a WidgetCardModel is dropped, never the entry.
-struct HistoryEntry {
+struct HistoryEntry
+{
     QUuid id;
     QDateTime date;
     QString question;
@@ -28,8 +29,8 @@ struct HistoryEntry {
 
     // A new entry made now (Clock::shared()) with a fresh id.
     static HistoryEntry make(const QString &question, const QString &answer,
-                             const QList<SourceLink> &sources, const std::optional<QJsonObject> &widget,
-                             const QUuid &sessionId);
+                             const QList<SourceLink> &sources,
+                             const std::optional<QJsonObject> &widget, const QUuid &sessionId);
 
     QJsonObject toJson() const;
     // `now` stands in for a missing date.

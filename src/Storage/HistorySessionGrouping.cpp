@@ -26,15 +26,17 @@ QList<HistorySessionGroup> groups(const QList<HistoryEntry> &entries)
             continue;
         }
         indexOf.insert(entry.sessionId, result.size());
-        result.append(HistorySessionGroup{entry.sessionId, {entry}});
+        result.append(HistorySessionGroup {entry.sessionId, {entry}});
     }
     for (HistorySessionGroup &group : result) {
-        std::stable_sort(group.entries.begin(), group.entries.end(),
-                         [](const HistoryEntry &a, const HistoryEntry &b) { return a.date < b.date; });
+        std::stable_sort(
+            group.entries.begin(), group.entries.end(),
+            [](const HistoryEntry &a, const HistoryEntry &b) { return a.date < b.date; });
     }
-    std::stable_sort(result.begin(), result.end(), [](const HistorySessionGroup &a, const HistorySessionGroup &b) {
-        return a.latestDate() > b.latestDate();
-    });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const HistorySessionGroup &a, const HistorySessionGroup &b) {
+                         return a.latestDate() > b.latestDate();
+                     });
     return result;
 }
 

@@ -7,7 +7,8 @@
 
 // An ask session of the history screen: the question that opened it and its follow-ups, oldest
 // first. Never empty.
-struct HistorySessionGroup {
+struct HistorySessionGroup
+{
     QUuid sessionId;
     QList<HistoryEntry> entries;
 

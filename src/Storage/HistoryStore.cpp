@@ -1,7 +1,7 @@
 #include "HistoryStore.h"
 
-#include "Platform/Process/AppEvents.h"
 #include "Platform/Files/AtomicFile.h"
+#include "Platform/Process/AppEvents.h"
 #include "Platform/Time/Clock.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryFileReader.h"
@@ -120,7 +120,8 @@ void HistoryStore::reload()
         return;
 
     // Some entries are damaged: keep the original aside, then store what could be read.
-    qCWarning(lcHistory) << "salvaged" << m_entries.size() << "of" << array.size() << "history entries";
+    qCWarning(lcHistory) << "salvaged" << m_entries.size() << "of" << array.size()
+                         << "history entries";
     keepAside("holds entries that cannot be read");
     if (!m_entries.isEmpty())
         write();

@@ -60,8 +60,8 @@ void tightenKeyFile(const QString &path)
 // Account names become part of a file name.
 bool isPlainAccount(const QString &account)
 {
-    return !account.isEmpty() && !account.contains(QLatin1Char('/')) && account != QLatin1String(".")
-        && account != QLatin1String("..");
+    return !account.isEmpty() && !account.contains(QLatin1Char('/'))
+        && account != QLatin1String(".") && account != QLatin1String("..");
 }
 
 } // namespace
@@ -167,7 +167,8 @@ QCoro::Task<KeychainStore::SaveOutcome> KeychainStore::set(QString value, QStrin
     }
 
     m_cache.insert(account, secret);
-    const SecretStore::Result written = co_await m_secrets->write(Service, account, secret.toUtf8());
+    const SecretStore::Result written
+        = co_await m_secrets->write(Service, account, secret.toUtf8());
     if (!self)
         co_return SaveOutcome::MemoryOnly;
     // A later save has taken over; its own steps decide where the key ends up.
@@ -194,8 +195,8 @@ std::optional<QString> KeychainStore::readFile(const QString &account) const
     const AtomicFile::ReadResult read
         = AtomicFile::read(fallbackFilePath(account), MaxSecretFileBytes);
     if (read.status == AtomicFile::ReadStatus::Unreadable)
-        qCWarning(lcKeychain).noquote() << "ignoring the key file" << fallbackFilePath(account)
-                                        << "-" << read.error;
+        qCWarning(lcKeychain).noquote()
+            << "ignoring the key file" << fallbackFilePath(account) << "-" << read.error;
     if (read.status != AtomicFile::ReadStatus::Ok)
         return std::nullopt;
     return secretText(read.bytes, "the key file");
@@ -205,8 +206,8 @@ bool KeychainStore::writeFile(const QString &account, const QString &secret) con
 {
     if (!isPlainAccount(account))
         return false;
-    const AtomicFile::WriteResult result =
-        AtomicFile::write(fallbackFilePath(account), secret.toUtf8(), AtomicFile::Privacy::Private);
+    const AtomicFile::WriteResult result = AtomicFile::write(
+        fallbackFilePath(account), secret.toUtf8(), AtomicFile::Privacy::Private);
     if (!result)
         qCWarning(lcKeychain) << "could not write the private key file:" << result.error;
     return result.ok;

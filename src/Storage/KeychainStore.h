@@ -29,11 +29,11 @@ public:
     static inline const QString AnthropicAccount = QStringLiteral("anthropic");
 
     enum class SaveOutcome {
-        Keyring,     // stored in the keyring
+        Keyring, // stored in the keyring
         PrivateFile, // no keyring took it: stored in the owner-only file
-        MemoryOnly,  // neither worked: the key lasts until the program ends
-        Removed,     // an empty text removed the key
-        Refused,     // a line break or control character inside the key: nothing was changed
+        MemoryOnly, // neither worked: the key lasts until the program ends
+        Removed, // an empty text removed the key
+        Refused, // a line break or control character inside the key: nothing was changed
     };
     Q_ENUM(SaveOutcome)
 
@@ -61,7 +61,8 @@ Q_SIGNALS:
     void changed(const QString &account);
 
 private:
-    struct KeyringRead {
+    struct KeyringRead
+    {
         std::optional<QString> secret;
         bool unavailable = false;
     };

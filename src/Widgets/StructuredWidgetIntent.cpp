@@ -763,8 +763,8 @@ std::optional<StructuredWidgetIntent> StructuredWidgetIntent::classify(const QSt
     q.text = WidgetText::trimBlanks(WidgetText::prepared(question));
     if (q.text.isEmpty())
         return std::nullopt;
-    q.leftToAgent = taskCaptures == TaskCaptures::LeftToAgent
-        && SearchIntent::looksLikeTaskCapture(q.text);
+    q.leftToAgent
+        = taskCaptures == TaskCaptures::LeftToAgent && SearchIntent::looksLikeTaskCapture(q.text);
     q.lower = UnicodeText::nfc(UnicodeText::lower(q.text));
     q.textLength = length(q.text);
     q.lowerLength = length(q.lower);

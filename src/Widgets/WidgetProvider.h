@@ -30,8 +30,8 @@
 // Clock::shared().now(), and fails with a WidgetError (fetch errors passed on unchanged). A
 // provider whose requests carry a service key registers the key once with
 // WidgetResponseCache::shared().addSecret(), so it never reaches a cache file; error messages
-// never hold a request URL. It logs nothing: the router logs every failure once. It runs on the main thread; its only
-// suspensions are the fetches, after which it touches no state of its own.
+// never hold a request URL. It logs nothing: the router logs every failure once. It runs on the
+// main thread; its only suspensions are the fetches, after which it touches no state of its own.
 template<typename Payload, typename... Arguments> class WidgetProvider
 {
 public:

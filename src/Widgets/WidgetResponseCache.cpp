@@ -3,8 +3,8 @@
 #include "WidgetCacheFiles.h"
 
 #include "Platform/Files/AtomicFile.h"
-#include "Platform/Time/Clock.h"
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Time/Clock.h"
 #include "Storage/AppPaths.h"
 #include "Widgets/Payloads/WidgetURL.h"
 

@@ -4,11 +4,11 @@
 // calendar, a reminder scheduler that only records (and keeps the store's reminders like the real
 // one), and a model that plays scripted turns.
 
-#include "Agent/Tools/AgentToolContext.h"
-#include "Agent/Records/FactStore.h"
 #include "Agent/Proposals/ProposalDraftStore.h"
-#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Records/FactStore.h"
 #include "Agent/Records/TaskStore.h"
+#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Tools/AgentToolContext.h"
 #include "FakeAgentServices.h"
 #include "FakeClock.h"
 #include "LLM/LLMProvider.h"

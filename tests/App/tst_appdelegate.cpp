@@ -1,8 +1,8 @@
+#include "Agent/Reminders/ReminderScheduler.h"
 #include "App/AppDelegate.h"
 #include "App/LaunchRequest.h"
 #include "App/MenuContent.h"
 #include "App/QuorvelApp.h"
-#include "Agent/Reminders/ReminderScheduler.h"
 #include "MiniApps/MiniAppPinStore.h"
 #include "Notch/Controller/AskWidgetTools.h"
 #include "Notch/Controller/MiniAppHost.h"
@@ -44,9 +44,9 @@ using IslandState = NotchViewModel::IslandState;
 
 namespace {
 
-const KeyCombination AltSpace{Qt::Key_Space, Qt::AltModifier};
-const char *const Switches[] = {"BRIMLET_RUN_GATE", "BRIMLET_SHOW_ONBOARDING_DEMOS",
-                                "BRIMLET_EXPORT_ONBOARDING_VIDEOS"};
+const KeyCombination AltSpace {Qt::Key_Space, Qt::AltModifier};
+const char *const Switches[]
+    = {"BRIMLET_RUN_GATE", "BRIMLET_SHOW_ONBOARDING_DEMOS", "BRIMLET_EXPORT_ONBOARDING_VIDEOS"};
 
 // Chooses the menu's item as a click on it would.
 bool choose(TrayMenuModel *menu, const QString &text)
@@ -137,7 +137,7 @@ private Q_SLOTS:
                  QStringLiteral("attach_structured_widget"));
         QCOMPARE(m_activation->policy(), AppActivation::Policy::Accessory);
         QVERIFY(m_hotkey->isGrabbed(GlobalHotkey::ToggleIsland));
-        QCOMPARE(m_backend->grabs.values(), QList<KeyCombination>{AltSpace});
+        QCOMPARE(m_backend->grabs.values(), QList<KeyCombination> {AltSpace});
         // the reminders' launch pass comes once the island has drawn, and the example apps
         // with it
         QTRY_VERIFY(ReminderScheduler::shared().isStarted());
@@ -184,8 +184,10 @@ private Q_SLOTS:
         blocker.close();
         // Folders below a plain file can never be created.
         AppPaths::setBaseDirectoriesForTesting(blocker.fileName(), blocker.fileName());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("data folder .* cannot be written")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cache folder .* cannot be written")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("data folder .* cannot be written")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("cache folder .* cannot be written")));
         launch();
         QVERIFY(m_delegate->controller());
         QVERIFY(m_hotkey->isGrabbed(GlobalHotkey::ToggleIsland));
@@ -195,14 +197,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("pressesMs");
         QTest::addColumn<int>("accepted");
-        QTest::newRow("two presses 0.2 s apart") << QList<int>{0, 200} << 1;
-        QTest::newRow("0.4 s after the accepted one") << QList<int>{0, 400} << 2;
-        QTest::newRow("exactly 0.35 s later is ignored") << QList<int>{0, 350} << 1;
-        QTest::newRow("0.351 s later toggles") << QList<int>{0, 351} << 2;
-        QTest::newRow("counted from the last accepted") << QList<int>{0, 300, 600, 700} << 2;
-        QTest::newRow("steady presses") << QList<int>{0, 360, 720, 1080} << 4;
+        QTest::newRow("two presses 0.2 s apart") << QList<int> {0, 200} << 1;
+        QTest::newRow("0.4 s after the accepted one") << QList<int> {0, 400} << 2;
+        QTest::newRow("exactly 0.35 s later is ignored") << QList<int> {0, 350} << 1;
+        QTest::newRow("0.351 s later toggles") << QList<int> {0, 351} << 2;
+        QTest::newRow("counted from the last accepted") << QList<int> {0, 300, 600, 700} << 2;
+        QTest::newRow("steady presses") << QList<int> {0, 360, 720, 1080} << 4;
         // a negative press time: the system clock is set back an hour just before the press
-        QTest::newRow("clock set back between presses") << QList<int>{0, -400} << 2;
+        QTest::newRow("clock set back between presses") << QList<int> {0, -400} << 2;
     }
 
     void toggleDebounce()
@@ -253,9 +255,10 @@ private Q_SLOTS:
         QStringList texts;
         for (int row = 0; row < items->count(); ++row)
             texts << (items->item(row).separator ? QStringLiteral("—") : items->item(row).text);
-        QCOMPARE(texts, (QStringList{QStringLiteral("Open Island"), QStringLiteral("Settings"),
-                                     QStringLiteral("Check for Updates…"), QStringLiteral("—"),
-                                     QStringLiteral("Quit")}));
+        QCOMPARE(texts,
+                 (QStringList {QStringLiteral("Open Island"), QStringLiteral("Settings"),
+                               QStringLiteral("Check for Updates…"), QStringLiteral("—"),
+                               QStringLiteral("Quit")}));
 
         // The tray icon ships as a resource and renders.
         const QImage icon = QIcon(QStringLiteral(":/icons/sparkles.svg")).pixmap(96).toImage();

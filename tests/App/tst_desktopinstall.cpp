@@ -88,8 +88,9 @@ private Q_SLOTS:
             = examples.entryList({QStringLiteral("*.brimletapp")}, QDir::Dirs);
         QCOMPARE(packages.size(), 8);
         for (const QString &package : packages)
-            QVERIFY2(QFileInfo(examples.filePath(package + QStringLiteral("/manifest.json"))).isFile(),
-                     qPrintable(package));
+            QVERIFY2(
+                QFileInfo(examples.filePath(package + QStringLiteral("/manifest.json"))).isFile(),
+                qPrintable(package));
 
         const QString entry
             = prefix.filePath(QStringLiteral("share/applications/app.brimlet.Brimlet.desktop"));

@@ -38,8 +38,8 @@ private:
     QDBusConnection m_daemonBus {QString()};
     IdleNotificationDaemon m_daemon;
     // a name of our own, so a real service on the bus cannot answer in its place
-    const QString m_service = QStringLiteral("app.brimlet.TestNotifications%1")
-                                  .arg(QCoreApplication::applicationPid());
+    const QString m_service
+        = QStringLiteral("app.brimlet.TestNotifications%1").arg(QCoreApplication::applicationPid());
     QTemporaryDir m_dir;
 
     bool startDaemon() { return m_daemonBus.registerService(m_service); }

@@ -1,13 +1,13 @@
 #include "App/WidgetAskTools.h"
 #include "LLM/ClaudeProvider.h"
 #include "Notch/Controller/NotchViewModel.h"
-#include "Platform/Files/JsonCoding.h"
 #include "Platform/Desktop/MotionPreference.h"
+#include "Platform/Files/JsonCoding.h"
 #include "Storage/HistoryStore.h"
 
-#include "IslandTestSupport.h"
 #include "FakeClock.h"
 #include "FakeMessagesServer.h"
+#include "IslandTestSupport.h"
 
 #include <QtTest>
 
@@ -39,8 +39,8 @@ class TestWidgetAskTools : public QObject
 
     std::unique_ptr<NotchViewModel> makeViewModel()
     {
-        auto vm
-            = std::make_unique<NotchViewModel>(IslandTest::macBook(), IslandTest::agentServices(), m_provider.get(), nullptr);
+        auto vm = std::make_unique<NotchViewModel>(
+            IslandTest::macBook(), IslandTest::agentServices(), m_provider.get(), nullptr);
         vm->askPipeline()->setWidgetTools(m_tools.get());
         return vm;
     }

@@ -15,8 +15,8 @@ private Q_SLOTS:
         QTest::addColumn<QPointF>("position");
         QTest::addColumn<QPointF>("expected");
         // a view of 300 × 200 over content of 600 × 1000, a margin of 10
-        QTest::newRow("in view: stays") << QRectF(20, 50, 100, 30) << QPointF(0, 0)
-                                        << QPointF(0, 0);
+        QTest::newRow("in view: stays")
+            << QRectF(20, 50, 100, 30) << QPointF(0, 0) << QPointF(0, 0);
         QTest::newRow("below: its bottom and margin at the view's end")
             << QRectF(20, 400, 100, 30) << QPointF(0, 0) << QPointF(0, 240);
         QTest::newRow("above: its top and margin at the view's start")

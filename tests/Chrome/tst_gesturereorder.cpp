@@ -42,8 +42,8 @@ void TestGestureReorder::dragMovesAndShiftsNeighbours_data()
     QTest::addColumn<double>("translation");
     QTest::addColumn<int>("hover");
     QTest::addColumn<QList<double>>("shifts");
-    QTest::newRow("down from 1 to 3") << 1 << 92.0 << 3 << QList<double>{0, 0, -46, -46, 0};
-    QTest::newRow("up from 3 to 1") << 3 << -92.0 << 1 << QList<double>{0, 46, 46, 0, 0};
+    QTest::newRow("down from 1 to 3") << 1 << 92.0 << 3 << QList<double> {0, 0, -46, -46, 0};
+    QTest::newRow("up from 3 to 1") << 3 << -92.0 << 1 << QList<double> {0, 46, 46, 0, 0};
 }
 
 void TestGestureReorder::dragMovesAndShiftsNeighbours()
@@ -71,7 +71,7 @@ void TestGestureReorder::dragMovesAndShiftsNeighbours()
     QVERIFY(!c.animatesShift());
     QCOMPARE(c.shiftFor(2), 0.0);
     QCOMPARE(moves.count(), 1);
-    QCOMPARE(moves.first(), (QList<QVariant>{from, hover}));
+    QCOMPARE(moves.first(), (QList<QVariant> {from, hover}));
     QCOMPARE(commits.count(), 1);
 }
 

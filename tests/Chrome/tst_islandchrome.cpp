@@ -1,20 +1,20 @@
-#include "FakeClock.h"
-#include "IslandTestSupport.h"
 #include "Chrome/Drawing/IslandBackground.h"
 #include "Chrome/Drawing/IslandCanvasItem.h"
 #include "Chrome/Drawing/IslandShadows.h"
-#include "Chrome/IslandTransitions.h"
 #include "Chrome/Drawing/LaunchRainbowFlash.h"
-#include "Notch/NotchHostingView.h"
 #include "Chrome/Drawing/NotchShape.h"
+#include "Chrome/IslandTransitions.h"
+#include "FakeClock.h"
+#include "IslandTestSupport.h"
 #include "Notch/Controller/NotchViewModel.h"
+#include "Notch/NotchHostingView.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryStore.h"
 
 #include <QAnimationDriver>
-#include <QPainter>
 #include <QDir>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -185,9 +185,9 @@ void TestIslandChrome::outlineStaysInsideInset()
 
 void TestIslandChrome::backgroundRules()
 {
-    QCOMPARE(IslandBackground::bands(100, 32), (IslandBackground::Bands{60, 40}));
-    QCOMPARE(IslandBackground::bands(0, 32), (IslandBackground::Bands{0.6, 0.4}));
-    QCOMPARE(IslandBackground::bands(500, 32), (IslandBackground::Bands{84, 96}));
+    QCOMPARE(IslandBackground::bands(100, 32), (IslandBackground::Bands {60, 40}));
+    QCOMPARE(IslandBackground::bands(0, 32), (IslandBackground::Bands {0.6, 0.4}));
+    QCOMPARE(IslandBackground::bands(500, 32), (IslandBackground::Bands {84, 96}));
     QVERIFY(!IslandBackground::washOpacity(0.001));
     QCOMPARE(*IslandBackground::washOpacity(0.0011), 0.0011);
     QCOMPARE(*IslandBackground::washOpacity(1.7), 1.0);
@@ -260,7 +260,8 @@ void TestIslandChrome::springsSettleWithoutOvershoot()
     const double response = IslandTransitions::spring(t).response * 1000;
     QVERIFY2(peak <= 100.0 + 1e-6, qPrintable(QString::number(peak)));
     QVERIFY2(settledAt > 0.3 * response && settledAt < 2.0 * response,
-             qPrintable(QStringLiteral("settled at %1 ms, response %2 ms").arg(settledAt).arg(response)));
+             qPrintable(
+                 QStringLiteral("settled at %1 ms, response %2 ms").arg(settledAt).arg(response)));
 }
 
 void TestIslandChrome::quietChangeStopsRunningSpring()
@@ -400,7 +401,8 @@ void TestIslandChrome::rendersIsland()
     const QSizeF size = vm.layoutSize();
     const int left = int((756 - size.width()) / 2);
     const double dpr = image.devicePixelRatio();
-    auto pixel = [&](double x, double y) { return image.pixelColor(QPoint(int(x * dpr), int(y * dpr))); };
+    auto pixel
+        = [&](double x, double y) { return image.pixelColor(QPoint(int(x * dpr), int(y * dpr))); };
     // black below the top edge at the centre (washed blue under the pointer); a soft shadow or
     // glow just below the island, and the desktop untouched beyond the shadows' reach
     const QColor top = pixel(378, 4);
@@ -583,8 +585,10 @@ void TestIslandChrome::buttonTooltipOnlyWhilePointedAt()
     QTRY_VERIFY(tip->property("visible").toBool()); // after the delay
     auto *tipItem = qobject_cast<QQuickItem *>(tip);
     auto *button = root->findChild<QQuickItem *>(QStringLiteral("button"));
-    const QRectF tipRect = tipItem->mapRectToScene(QRectF(0, 0, tipItem->width(), tipItem->height()));
-    const QRectF buttonRect = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    const QRectF tipRect
+        = tipItem->mapRectToScene(QRectF(0, 0, tipItem->width(), tipItem->height()));
+    const QRectF buttonRect
+        = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
     QVERIFY(!tipRect.intersects(buttonRect));
     QVERIFY(QRectF(0, 0, 200, 100).contains(tipRect));
     // a click where the tooltip lies reaches what is under it
@@ -822,17 +826,23 @@ void TestIslandChrome::backgroundDrawsAsNewAfterResizing_data()
     // the width it takes at its last height, moving there from 400.5 a step with each height
     QTest::addColumn<double>("width");
     QTest::addColumn<bool>("shadows"); // drawn behind it
-    QTest::newRow("grows, same bands") << QList<double> {300, 320.5, 410.25} << 0.0 << 400.5 << false;
+    QTest::newRow("grows, same bands")
+        << QList<double> {300, 320.5, 410.25} << 0.0 << 400.5 << false;
     QTest::newRow("grows, bands change") << QList<double> {90, 150.5, 400} << 0.0 << 400.5 << false;
-    QTest::newRow("grows past the window") << QList<double> {200, 430.5, 640} << 0.0 << 400.5 << false;
+    QTest::newRow("grows past the window")
+        << QList<double> {200, 430.5, 640} << 0.0 << 400.5 << false;
     QTest::newRow("shrinks") << QList<double> {400, 250.75} << 0.0 << 400.5 << false;
     QTest::newRow("shrinks, bands change") << QList<double> {400, 100} << 0.0 << 400.5 << false;
     QTest::newRow("grows under the pointer") << QList<double> {200, 380.5} << 0.6 << 400.5 << false;
-    QTest::newRow("grows both ways") << QList<double> {300, 320.5, 410.25} << 0.0 << 350.25 << false;
+    QTest::newRow("grows both ways")
+        << QList<double> {300, 320.5, 410.25} << 0.0 << 350.25 << false;
     QTest::newRow("shrinks both ways") << QList<double> {400, 380.5} << 0.0 << 300.5 << false;
-    QTest::newRow("both ways under the pointer") << QList<double> {300, 330.5} << 0.6 << 380.75 << false;
-    QTest::newRow("with shadows, both ways") << QList<double> {300, 320.5, 410.25} << 0.0 << 250.5 << true;
-    QTest::newRow("with glows, both ways") << QList<double> {100, 220.5, 300.25} << 0.6 << 450.5 << true;
+    QTest::newRow("both ways under the pointer")
+        << QList<double> {300, 330.5} << 0.6 << 380.75 << false;
+    QTest::newRow("with shadows, both ways")
+        << QList<double> {300, 320.5, 410.25} << 0.0 << 250.5 << true;
+    QTest::newRow("with glows, both ways")
+        << QList<double> {100, 220.5, 300.25} << 0.6 << 450.5 << true;
 }
 
 // What a background and its shadows keep from the sizes they had (pixels, layers, masks) leaves
@@ -890,27 +900,27 @@ void TestIslandChrome::resizingRepaintsAllThatMoves_data()
 
     for (const bool shadows : {false, true}) {
         for (const qreal dpr : {1.0, 1.25, 2.0}) {
-            const QString at = QStringLiteral("%1 at %2: ")
-                                   .arg(shadows ? QStringLiteral("shadows")
-                                                : QStringLiteral("background"))
-                                   .arg(dpr);
+            const QString at
+                = QStringLiteral("%1 at %2: ")
+                      .arg(shadows ? QStringLiteral("shadows") : QStringLiteral("background"))
+                      .arg(dpr);
             auto row = [&](const char *name) {
                 return &QTest::newRow(qPrintable(at + QLatin1String(name)));
             };
-            *row("grows both ways") << shadows << dpr << QSizeF(400.5, 300) << QSizeF(452.75, 320.5)
-                                    << 0.0 << true;
-            *row("shrinks both ways") << shadows << dpr << QSizeF(520, 410.25) << QSizeF(480.5, 380)
-                                      << 0.0 << true;
+            *row("grows both ways")
+                << shadows << dpr << QSizeF(400.5, 300) << QSizeF(452.75, 320.5) << 0.0 << true;
+            *row("shrinks both ways")
+                << shadows << dpr << QSizeF(520, 410.25) << QSizeF(480.5, 380) << 0.0 << true;
             *row("a new width") << shadows << dpr << QSizeF(400.5, 300) << QSizeF(401.25, 300)
                                 << 0.0 << true;
-            *row("the bands change") << shadows << dpr << QSizeF(300.5, 90)
-                                     << QSizeF(520, 410.25) << 0.0 << shadows;
-            *row("under the pointer") << shadows << dpr << QSizeF(400.5, 300)
-                                      << QSizeF(420, 330.5) << 0.6 << shadows;
-            *row("under the pointer, a new width") << shadows << dpr << QSizeF(400.5, 300)
-                                                   << QSizeF(420, 300) << 0.6 << true;
-            *row("corners shrink to fit") << shadows << dpr << QSizeF(60, 30) << QSizeF(70.5, 36)
-                                          << 0.0 << false;
+            *row("the bands change")
+                << shadows << dpr << QSizeF(300.5, 90) << QSizeF(520, 410.25) << 0.0 << shadows;
+            *row("under the pointer")
+                << shadows << dpr << QSizeF(400.5, 300) << QSizeF(420, 330.5) << 0.6 << shadows;
+            *row("under the pointer, a new width")
+                << shadows << dpr << QSizeF(400.5, 300) << QSizeF(420, 300) << 0.6 << true;
+            *row("corners shrink to fit")
+                << shadows << dpr << QSizeF(60, 30) << QSizeF(70.5, 36) << 0.0 << false;
         }
     }
 }
@@ -970,8 +980,8 @@ void TestIslandChrome::resizingRepaintsAllThatMoves()
     QFETCH(bool, keepsSome);
     OpenIslandCanvases canvases(hoverAccent);
     IslandCanvasItem &item = canvases.pick(shadows);
-    const QSizeF margins = shadows ? 2 * QSizeF(IslandShadows::reachValue, IslandShadows::reachValue)
-                                   : QSizeF();
+    const QSizeF margins
+        = shadows ? 2 * QSizeF(IslandShadows::reachValue, IslandShadows::reachValue) : QSizeF();
     auto drawnAt = [&](const QSizeF &island) {
         item.setSize(island + margins);
         return paintedImage(item, dpr);
@@ -980,7 +990,8 @@ void TestIslandChrome::resizingRepaintsAllThatMoves()
     const QImage after = drawnAt(to);
     QRegion repainted;
     for (const QRect &part : item.resizedArea(from + margins, to + margins))
-        repainted += QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect();
+        repainted
+            += QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect();
 
     const QRect kept = before.rect() & after.rect();
     int keptPixels = 0;
@@ -1040,7 +1051,8 @@ void TestIslandChrome::newRadiiRepaintTheSides()
     background.setBottomRadius(to.y());
     QRegion repainted;
     for (const QRect &part : background.radiiArea())
-        repainted += QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect();
+        repainted
+            += QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect();
     const QImage after = drawn(to);
     QVERIFY(before != after);
 

@@ -20,17 +20,16 @@ private Q_SLOTS:
         QTest::addColumn<QPointF>("expected");
         const QSizeF tip(100, 24);
         // a wing-bar button at the top: no room above, so below it
-        QTest::newRow("wing-bar button: below") << QRectF(40, 4, 32, 32) << tip
-                                                << QPointF(24, 40);
-        QTest::newRow("centred under its target") << QRectF(300, 100, 40, 20) << tip
-                                                  << QPointF(270, 124);
-        QTest::newRow("near the bottom: above") << QRectF(300, 260, 40, 20) << tip
-                                                << QPointF(270, 232);
-        QTest::newRow("slid inside at the right") << QRectF(590, 100, 20, 20) << tip
-                                                  << QPointF(516, 124);
+        QTest::newRow("wing-bar button: below") << QRectF(40, 4, 32, 32) << tip << QPointF(24, 40);
+        QTest::newRow("centred under its target")
+            << QRectF(300, 100, 40, 20) << tip << QPointF(270, 124);
+        QTest::newRow("near the bottom: above")
+            << QRectF(300, 260, 40, 20) << tip << QPointF(270, 232);
+        QTest::newRow("slid inside at the right")
+            << QRectF(590, 100, 20, 20) << tip << QPointF(516, 124);
         // a target as tall as the island: beside it
-        QTest::newRow("no room above or below: right") << QRectF(100, 0, 40, 292) << tip
-                                                       << QPointF(144, 134);
+        QTest::newRow("no room above or below: right")
+            << QRectF(100, 0, 40, 292) << tip << QPointF(144, 134);
     }
 
     void toolTip()
@@ -50,14 +49,13 @@ private Q_SLOTS:
         QTest::addColumn<QRectF>("anchor");
         QTest::addColumn<double>("contentHeight");
         QTest::addColumn<QRectF>("expected");
-        QTest::newRow("fits below") << QRectF(100, 40, 72, 30) << 100.0
-                                    << QRectF(100, 72, 96, 100);
+        QTest::newRow("fits below") << QRectF(100, 40, 72, 30) << 100.0 << QRectF(100, 72, 96, 100);
         QTest::newRow("taller than the room below: all the room, then it scrolls")
             << QRectF(100, 40, 72, 30) << 600.0 << QRectF(100, 72, 96, 220);
-        QTest::newRow("more room above") << QRectF(100, 240, 72, 30) << 600.0
-                                         << QRectF(100, 0, 96, 238);
-        QTest::newRow("slid inside at the right") << QRectF(560, 40, 72, 30) << 100.0
-                                                  << QRectF(520, 72, 96, 100);
+        QTest::newRow("more room above")
+            << QRectF(100, 240, 72, 30) << 600.0 << QRectF(100, 0, 96, 238);
+        QTest::newRow("slid inside at the right")
+            << QRectF(560, 40, 72, 30) << 100.0 << QRectF(520, 72, 96, 100);
     }
 
     void menu()

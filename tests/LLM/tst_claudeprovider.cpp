@@ -40,7 +40,8 @@ public:
 QCoro::Task<QList<ChatEvent>> readAll(QCoro::AsyncGenerator<ChatEvent> events)
 {
     QList<ChatEvent> all;
-    QCORO_FOREACH(const ChatEvent &event, events) {
+    QCORO_FOREACH(const ChatEvent &event, events)
+    {
         all.append(event);
     }
     co_return all;
@@ -52,7 +53,8 @@ QCoro::Task<QString> firstTextPiece(LLMProvider &provider)
     ChatRequest request;
     request.messages = {ChatMessage::user(QStringLiteral("q"))};
     auto events = provider.stream(request);
-    QCORO_FOREACH(const ChatEvent &event, events) {
+    QCORO_FOREACH(const ChatEvent &event, events)
+    {
         if (event.kind == ChatEvent::Kind::TextDelta)
             co_return event.text;
     }
@@ -65,17 +67,28 @@ QStringList describe(const QList<ChatEvent> &events)
     QStringList lines;
     for (const ChatEvent &e : events) {
         switch (e.kind) {
-        case ChatEvent::Kind::TextDelta: lines << QStringLiteral("text:") + e.text; break;
-        case ChatEvent::Kind::Citation: lines << QStringLiteral("cite:%1|%2").arg(e.citation.title, e.citation.url); break;
-        case ChatEvent::Kind::Status: lines << QStringLiteral("status:") + e.text; break;
+        case ChatEvent::Kind::TextDelta:
+            lines << QStringLiteral("text:") + e.text;
+            break;
+        case ChatEvent::Kind::Citation:
+            lines << QStringLiteral("cite:%1|%2").arg(e.citation.title, e.citation.url);
+            break;
+        case ChatEvent::Kind::Status:
+            lines << QStringLiteral("status:") + e.text;
+            break;
         case ChatEvent::Kind::ToolUse:
-            lines << QStringLiteral("tool:%1|%2|%3").arg(e.toolCall.id, e.toolCall.name, e.toolCall.inputJSON);
+            lines << QStringLiteral("tool:%1|%2|%3")
+                         .arg(e.toolCall.id, e.toolCall.name, e.toolCall.inputJSON);
             break;
         case ChatEvent::Kind::TurnFinished:
             lines << QStringLiteral("turn:") + e.stopReason.value_or(QStringLiteral("<none>"));
             break;
-        case ChatEvent::Kind::Done: lines << QStringLiteral("done"); break;
-        case ChatEvent::Kind::Failed: lines << QStringLiteral("failed:") + e.error.description(); break;
+        case ChatEvent::Kind::Done:
+            lines << QStringLiteral("done");
+            break;
+        case ChatEvent::Kind::Failed:
+            lines << QStringLiteral("failed:") + e.error.description();
+            break;
         }
     }
     return lines;
@@ -83,8 +96,10 @@ QStringList describe(const QList<ChatEvent> &events)
 
 LLMToolDefinition widgetTool()
 {
-    return {ClaudeProvider::WidgetToolName, QStringLiteral("Attach a card."),
-            QStringLiteral(R"({"type":"object","properties":{"kind":{"type":"string"}},"required":["kind"]})")};
+    return {
+        ClaudeProvider::WidgetToolName, QStringLiteral("Attach a card."),
+        QStringLiteral(
+            R"({"type":"object","properties":{"kind":{"type":"string"}},"required":["kind"]})")};
 }
 
 ChatRequest ask(const QString &question, bool webSearch = false)
@@ -119,7 +134,10 @@ public:
             connect(m_socket, &QTcpSocket::disconnected, this, [this] { m_closed = true; });
         });
     }
-    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    QUrl baseUrl() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+    }
     bool closed() const { return m_closed; }
     // One more server-sent event, as its own chunk.
     void send(const QJsonObject &event)
@@ -159,7 +177,7 @@ private:
     void useProvider(std::chrono::milliseconds timeout = 90s)
     {
         m_provider = std::make_unique<ClaudeProvider>(
-            &m_keys, ClaudeProvider::Options{m_server->baseUrl(), timeout});
+            &m_keys, ClaudeProvider::Options {m_server->baseUrl(), timeout});
     }
 
 private Q_SLOTS:
@@ -204,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(r.system().startsWith(QStringLiteral("You are Brimlet")));
         QVERIFY(r.system().contains(QStringLiteral("Web search is disabled.")));
         QVERIFY(!r.body.contains("tools"));
-        QCOMPARE(r.messages(), QJsonArray({QJsonObject{{"role", "user"}, {"content", "hello"}}}));
+        QCOMPARE(r.messages(), QJsonArray({QJsonObject {{"role", "user"}, {"content", "hello"}}}));
         // Compact JSON on the wire.
         QVERIFY(!r.http.body.contains('\n'));
     }
@@ -217,7 +235,8 @@ private Q_SLOTS:
         QTest::newRow("allowed, setting absent") << true << QVariant() << true;
         QTest::newRow("allowed, setting true") << true << QVariant(true) << true;
         QTest::newRow("allowed, setting false") << true << QVariant(false) << false;
-        QTest::newRow("allowed, setting not a Boolean") << true << QVariant(QStringLiteral("no")) << true;
+        QTest::newRow("allowed, setting not a Boolean")
+            << true << QVariant(QStringLiteral("no")) << true;
         QTest::newRow("not allowed, setting true") << false << QVariant(true) << false;
     }
 
@@ -234,11 +253,13 @@ private Q_SLOTS:
 
         const ReceivedMessagesRequest r = m_server->lastRequest();
         if (searches) {
-            QCOMPARE(r.tools(), QJsonArray({QJsonObject{{"type", "web_search_20250305"},
-                                                        {"name", "web_search"},
-                                                        {"max_uses", 5}}}));
+            QCOMPARE(
+                r.tools(),
+                QJsonArray({QJsonObject {
+                    {"type", "web_search_20250305"}, {"name", "web_search"}, {"max_uses", 5}}}));
             QVERIFY(r.system().contains(QStringLiteral("<web_search_rules>")));
-            QVERIFY(r.lastUserText().endsWith(QStringLiteral("Zero meta about search or prior turns.)")));
+            QVERIFY(r.lastUserText().endsWith(
+                QStringLiteral("Zero meta about search or prior turns.)")));
         } else {
             QVERIFY(!r.body.contains("tools"));
             QCOMPARE(r.lastUserText(), QStringLiteral("Who won the match"));
@@ -248,8 +269,9 @@ private Q_SLOTS:
     void requestToolsSchemasAndWidgetRules()
     {
         ChatRequest request = ask(QStringLiteral("weather in Oslo"), true);
-        request.tools = {widgetTool(),
-                         {QStringLiteral("broken"), QStringLiteral("Bad schema."), QStringLiteral("[1, 2")}};
+        request.tools
+            = {widgetTool(),
+               {QStringLiteral("broken"), QStringLiteral("Bad schema."), QStringLiteral("[1, 2")}};
         m_server->enqueue(FakeTurn::reply(QStringLiteral("ok")));
         run(request);
 
@@ -292,50 +314,69 @@ private Q_SLOTS:
             "sources; no English prose.)");
 
         QTest::newRow("small talk with blanks gets no hint")
-            << QList<ChatMessage>{ChatMessage::user(QStringLiteral("  Thanks \n"))} << true
+            << QList<ChatMessage> {ChatMessage::user(QStringLiteral("  Thanks \n"))} << true
             << QByteArray(R"([{"role":"user","content":"  Thanks \n"}])");
         QTest::newRow("small talk with a mark is a question")
-            << QList<ChatMessage>{ChatMessage::user(QStringLiteral("Thanks!"))} << true
+            << QList<ChatMessage> {ChatMessage::user(QStringLiteral("Thanks!"))} << true
             << QStringLiteral(R"([{"role":"user","content":"Thanks!%1"}])").arg(hint).toUtf8();
         QTest::newRow("task capture gets no hint")
-            << QList<ChatMessage>{ChatMessage::user(QStringLiteral("buy milk"))} << true
+            << QList<ChatMessage> {ChatMessage::user(QStringLiteral("buy milk"))} << true
             << QByteArray(R"([{"role":"user","content":"buy milk"}])");
         QTest::newRow("Cyrillic without search: language lock only")
-            << QList<ChatMessage>{ChatMessage::user(QStringLiteral("Кто выиграл"))} << false
+            << QList<ChatMessage> {ChatMessage::user(QStringLiteral("Кто выиграл"))} << false
             << QStringLiteral(R"([{"role":"user","content":"Кто выиграл%1"}])").arg(lock).toUtf8();
         QTest::newRow("Cyrillic with search: hint, then lock")
-            << QList<ChatMessage>{ChatMessage::user(QStringLiteral("Кто выиграл"))} << true
-            << QStringLiteral(R"([{"role":"user","content":"Кто выиграл%1%2"}])").arg(hint, lock).toUtf8();
+            << QList<ChatMessage> {ChatMessage::user(QStringLiteral("Кто выиграл"))} << true
+            << QStringLiteral(R"([{"role":"user","content":"Кто выиграл%1%2"}])")
+                   .arg(hint, lock)
+                   .toUtf8();
         QTest::newRow("only the last user message gets hints")
-            << QList<ChatMessage>{ChatMessage::user(QStringLiteral("first")),
-                                  ChatMessage::assistant(QStringLiteral("answer")),
-                                  ChatMessage::user(QStringLiteral("second"))}
+            << QList<ChatMessage> {ChatMessage::user(QStringLiteral("first")),
+                                   ChatMessage::assistant(QStringLiteral("answer")),
+                                   ChatMessage::user(QStringLiteral("second"))}
             << true
-            << QStringLiteral(R"([{"role":"user","content":"first"},{"role":"assistant","content":"answer"},)"
-                              R"({"role":"user","content":"second%1"}])").arg(hint).toUtf8();
+            << QStringLiteral(
+                   R"([{"role":"user","content":"first"},{"role":"assistant","content":"answer"},)"
+                   R"({"role":"user","content":"second%1"}])")
+                   .arg(hint)
+                   .toUtf8();
         QTest::newRow("tool runs become one user turn; the question keeps its hints")
-            << QList<ChatMessage>{ChatMessage::user(QStringLiteral("q")),
-                                  ChatMessage::assistant(QString(),
-                                                         {{QStringLiteral("t1"), QStringLiteral("a"), QStringLiteral(R"({"x":1})")},
-                                                          {QStringLiteral("t2"), QStringLiteral("b"), QStringLiteral("not json")}}),
-                                  ChatMessage::toolResult(QStringLiteral("t1"), QStringLiteral("r1")),
-                                  ChatMessage{ChatMessage::Role::Tool, QStringLiteral("r2"), {}, std::nullopt, true}}
+            << QList<ChatMessage> {ChatMessage::user(QStringLiteral("q")),
+                                   ChatMessage::assistant(
+                                       QString(),
+                                       {{QStringLiteral("t1"), QStringLiteral("a"),
+                                         QStringLiteral(R"({"x":1})")},
+                                        {QStringLiteral("t2"), QStringLiteral("b"),
+                                         QStringLiteral("not json")}}),
+                                   ChatMessage::toolResult(QStringLiteral("t1"),
+                                                           QStringLiteral("r1")),
+                                   ChatMessage {ChatMessage::Role::Tool,
+                                                QStringLiteral("r2"),
+                                                {},
+                                                std::nullopt,
+                                                true}}
             << true
-            << QStringLiteral(R"([{"role":"user","content":"q%1"},)"
-                              R"({"role":"assistant","content":[{"type":"tool_use","id":"t1","name":"a","input":{"x":1}},)"
-                              R"({"type":"tool_use","id":"t2","name":"b","input":{}}]},)"
-                              R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"t1","content":"r1","is_error":false},)"
-                              R"({"type":"tool_result","tool_use_id":"","content":"r2","is_error":true}]}])").arg(hint).toUtf8();
+            << QStringLiteral(
+                   R"([{"role":"user","content":"q%1"},)"
+                   R"({"role":"assistant","content":[{"type":"tool_use","id":"t1","name":"a","input":{"x":1}},)"
+                   R"({"type":"tool_use","id":"t2","name":"b","input":{}}]},)"
+                   R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"t1","content":"r1","is_error":false},)"
+                   R"({"type":"tool_result","tool_use_id":"","content":"r2","is_error":true}]}])")
+                   .arg(hint)
+                   .toUtf8();
         QTest::newRow("assistant text before its calls")
-            << QList<ChatMessage>{ChatMessage::assistant(QStringLiteral("Looking."),
-                                                         {{QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("[1]")}})}
+            << QList<ChatMessage> {ChatMessage::assistant(
+                   QStringLiteral("Looking."),
+                   {{QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("[1]")}})}
             << false
             << QByteArray(R"([{"role":"assistant","content":[{"type":"text","text":"Looking."},)"
                           R"({"type":"tool_use","id":"t","name":"a","input":[1]}]}])");
         QTest::newRow("an empty assistant reply is not sent")
-            << QList<ChatMessage>{ChatMessage::user(QStringLiteral("a")), ChatMessage::assistant(QStringLiteral(" ")),
-                                  ChatMessage::user(QStringLiteral("b"))}
-            << false << QByteArray(R"([{"role":"user","content":"a"},{"role":"user","content":"b"}])");
+            << QList<ChatMessage> {ChatMessage::user(QStringLiteral("a")),
+                                   ChatMessage::assistant(QStringLiteral(" ")),
+                                   ChatMessage::user(QStringLiteral("b"))}
+            << false
+            << QByteArray(R"([{"role":"user","content":"a"},{"role":"user","content":"b"}])");
     }
 
     void encodesConversations()
@@ -352,9 +393,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QString>("endpoint");
-        QTest::newRow("unset") << QByteArray() << QStringLiteral("https://api.anthropic.com/v1/messages");
-        QTest::newRow("gateway with a path") << QByteArray("http://127.0.0.1:9000/anthropic/")
-                                             << QStringLiteral("http://127.0.0.1:9000/anthropic/v1/messages");
+        QTest::newRow("unset") << QByteArray()
+                               << QStringLiteral("https://api.anthropic.com/v1/messages");
+        QTest::newRow("gateway with a path")
+            << QByteArray("http://127.0.0.1:9000/anthropic/")
+            << QStringLiteral("http://127.0.0.1:9000/anthropic/v1/messages");
         QTest::newRow("not http") << QByteArray("file:///etc/passwd")
                                   << QStringLiteral("https://api.anthropic.com/v1/messages");
         // Kept, so that each ask says why it is not sent.
@@ -416,28 +459,29 @@ private Q_SLOTS:
 
     void streamsTextCitationsStatusAndTools()
     {
-        m_server->enqueue(FakeTurn()
-                              .webSearch(QStringLiteral("oslo weather"),
-                                         {{QStringLiteral("https://yr.no/oslo"), QStringLiteral("Yr")}})
-                              .citation(QStringLiteral("https://yr.no/oslo"), QStringLiteral("Yr"))
-                              .citation(QStringLiteral("https://met.no"))
-                              .textPieces({QStringLiteral("It is "), QStringLiteral("sunny.")})
-                              .toolUse(QStringLiteral("toolu_1"), QStringLiteral("attach_structured_widget"),
-                                       {QStringLiteral(R"({"kind":)"), QStringLiteral(R"("weather",)"),
-                                        QStringLiteral(R"("query":"Oslo"})")})
-                              .toolUse(QStringLiteral("toolu_2"), QStringLiteral("get_now"))
-                              .finish(QStringLiteral("tool_use")));
+        m_server->enqueue(
+            FakeTurn()
+                .webSearch(QStringLiteral("oslo weather"),
+                           {{QStringLiteral("https://yr.no/oslo"), QStringLiteral("Yr")}})
+                .citation(QStringLiteral("https://yr.no/oslo"), QStringLiteral("Yr"))
+                .citation(QStringLiteral("https://met.no"))
+                .textPieces({QStringLiteral("It is "), QStringLiteral("sunny.")})
+                .toolUse(QStringLiteral("toolu_1"), QStringLiteral("attach_structured_widget"),
+                         {QStringLiteral(R"({"kind":)"), QStringLiteral(R"("weather",)"),
+                          QStringLiteral(R"("query":"Oslo"})")})
+                .toolUse(QStringLiteral("toolu_2"), QStringLiteral("get_now"))
+                .finish(QStringLiteral("tool_use")));
         ChatRequest request = ask(QStringLiteral("weather in Oslo"), true);
         request.tools = {widgetTool()};
 
-        QCOMPARE(runDescribed(request),
-                 QStringList({"status:Searching the web…", "status:Reading sources…",
-                              "cite:Yr|https://yr.no/oslo", "cite:https://met.no|https://met.no",
-                              "text:It is ", "text:sunny.",
-                              "status:Using attach_structured_widget…",
-                              R"(tool:toolu_1|attach_structured_widget|{"kind":"weather","query":"Oslo"})",
-                              "status:Using get_now…", "tool:toolu_2|get_now|{}",
-                              "turn:tool_use", "done"}));
+        QCOMPARE(
+            runDescribed(request),
+            QStringList(
+                {"status:Searching the web…", "status:Reading sources…",
+                 "cite:Yr|https://yr.no/oslo", "cite:https://met.no|https://met.no", "text:It is ",
+                 "text:sunny.", "status:Using attach_structured_widget…",
+                 R"(tool:toolu_1|attach_structured_widget|{"kind":"weather","query":"Oslo"})",
+                 "status:Using get_now…", "tool:toolu_2|get_now|{}", "turn:tool_use", "done"}));
     }
 
     // A long reply that arrives in one piece (as from a proxy that buffers it) is read to its
@@ -445,7 +489,8 @@ private Q_SLOTS:
     void longReplyInOnePieceIsReadToTheEnd()
     {
         constexpr int Pieces = 20000;
-        m_server->enqueue(FakeTurn().textPieces(QStringList(Pieces, QStringLiteral("ab"))).finish());
+        m_server->enqueue(
+            FakeTurn().textPieces(QStringList(Pieces, QStringLiteral("ab"))).finish());
         const QStringList events = runDescribed(ask(QStringLiteral("tell me everything"), false));
         QCOMPARE(events.size(), Pieces + 2);
         QCOMPARE(events.first(), QStringLiteral("text:ab"));
@@ -478,25 +523,28 @@ private Q_SLOTS:
         m_server->enqueue(turn);
 
         QCOMPARE(runDescribed(ask(QStringLiteral("x"))),
-                 QStringList({"text:a", "status:Using tool…", "text:b", "text:c", "turn:<none>", "done"}));
+                 QStringList(
+                     {"text:a", "status:Using tool…", "text:b", "text:c", "turn:<none>", "done"}));
     }
 
     void continuesPausedRepliesWithoutTools()
     {
         for (int i = 1; i <= 4; ++i)
-            m_server->enqueue(FakeTurn::reply(QStringLiteral("part%1 ").arg(i), QStringLiteral("pause_turn")));
+            m_server->enqueue(
+                FakeTurn::reply(QStringLiteral("part%1 ").arg(i), QStringLiteral("pause_turn")));
 
-        QCOMPARE(runDescribed(ask(QStringLiteral("long story"), true)),
-                 QStringList({"text:part1 ", "turn:pause_turn", "status:Continuing…",
-                              "text:part2 ", "turn:pause_turn", "status:Continuing…",
-                              "text:part3 ", "turn:pause_turn", "status:Continuing…",
-                              "text:part4 ", "turn:pause_turn", "done"}));
+        QCOMPARE(
+            runDescribed(ask(QStringLiteral("long story"), true)),
+            QStringList({"text:part1 ", "turn:pause_turn", "status:Continuing…", "text:part2 ",
+                         "turn:pause_turn", "status:Continuing…", "text:part3 ", "turn:pause_turn",
+                         "status:Continuing…", "text:part4 ", "turn:pause_turn", "done"}));
         QCOMPARE(m_server->requestCount(), 4);
 
         // Each continuation carries the paused reply's text and the request's settings.
         const QJsonArray second = m_server->request(1).messages();
         QCOMPARE(second.size(), 3);
-        QCOMPARE(second.at(1).toObject(), QJsonObject({{"role", "assistant"}, {"content", "part1 "}}));
+        QCOMPARE(second.at(1).toObject(),
+                 QJsonObject({{"role", "assistant"}, {"content", "part1 "}}));
         QCOMPARE(second.at(2).toObject(),
                  QJsonObject({{"role", "user"}, {"content", ClaudeProvider::ContinuePrompt}}));
         const QJsonArray fourth = m_server->request(3).messages();
@@ -508,13 +556,15 @@ private Q_SLOTS:
 
     void continuationWithoutTextSendsNoAssistantTurn()
     {
-        m_server->enqueue(FakeTurn().webSearch(QStringLiteral("q")).finish(QStringLiteral("pause_turn")));
+        m_server->enqueue(
+            FakeTurn().webSearch(QStringLiteral("q")).finish(QStringLiteral("pause_turn")));
         m_server->enqueue(FakeTurn::reply(QStringLiteral("Answer.")));
         run(ask(QStringLiteral("question"), true));
 
         const QJsonArray second = m_server->request(1).messages();
         QCOMPARE(second.size(), 2);
-        QCOMPARE(second.at(1).toObject().value("content").toString(), ClaudeProvider::ContinuePrompt);
+        QCOMPARE(second.at(1).toObject().value("content").toString(),
+                 ClaudeProvider::ContinuePrompt);
     }
 
     void pausedReplyWithToolsIsLeftToTheCaller()
@@ -539,7 +589,8 @@ private Q_SLOTS:
         QTest::newRow("carriage return inside")
             << std::optional<QString>(QStringLiteral("sk-ant-1\r\nsk-ant-2"));
         QTest::newRow("other control character")
-            << std::optional<QString>(QStringLiteral("sk-ant\x7f" "1"));
+            << std::optional<QString>(QStringLiteral("sk-ant\x7f"
+                                                     "1"));
     }
 
     void missingKeySendsNothing()
@@ -553,7 +604,8 @@ private Q_SLOTS:
 
     void keyIsTrimmedAndReadForEveryRequest()
     {
-        m_keys.key = QStringLiteral("  ") + FakeMessagesServer::DefaultApiKey + QStringLiteral("\n");
+        m_keys.key
+            = QStringLiteral("  ") + FakeMessagesServer::DefaultApiKey + QStringLiteral("\n");
         m_server->enqueue(FakeTurn::reply(QStringLiteral("one")));
         m_server->enqueue(FakeTurn::reply(QStringLiteral("two")));
         run(ask(QStringLiteral("a")));
@@ -566,28 +618,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeTurn>("turn");
         QTest::addColumn<QString>("description");
-        QTest::newRow("401 hides the server's text")
-            << FakeTurn::apiError(401, QStringLiteral("authentication_error"), QStringLiteral("invalid x-api-key"))
-            << QStringLiteral("Invalid API key.");
-        QTest::newRow("JSON error message")
-            << FakeTurn::apiError(529, QStringLiteral("overloaded_error"), QStringLiteral("Overloaded"))
-            << QStringLiteral("Error 529: Overloaded");
-        QTest::newRow("plain text body")
-            << FakeTurn::httpError(500, "upstream broke", "text/plain") << QStringLiteral("Error 500: upstream broke");
-        QTest::newRow("empty body") << FakeTurn::httpError(529, QByteArray()) << QStringLiteral("Error 529: ");
-        QTest::newRow("body that is not UTF-8")
-            << FakeTurn::httpError(502, QByteArray("\xff\xfe\x00oops", 7), "application/octet-stream")
-            << QStringLiteral("Error 502: ");
+        QTest::newRow("401 hides the server's text") << FakeTurn::apiError(
+            401, QStringLiteral("authentication_error"), QStringLiteral("invalid x-api-key"))
+                                                     << QStringLiteral("Invalid API key.");
+        QTest::newRow("JSON error message") << FakeTurn::apiError(
+            529, QStringLiteral("overloaded_error"), QStringLiteral("Overloaded"))
+                                            << QStringLiteral("Error 529: Overloaded");
+        QTest::newRow("plain text body") << FakeTurn::httpError(500, "upstream broke", "text/plain")
+                                         << QStringLiteral("Error 500: upstream broke");
+        QTest::newRow("empty body")
+            << FakeTurn::httpError(529, QByteArray()) << QStringLiteral("Error 529: ");
+        QTest::newRow("body that is not UTF-8") << FakeTurn::httpError(
+            502, QByteArray("\xff\xfe\x00oops", 7), "application/octet-stream")
+                                                << QStringLiteral("Error 502: ");
         QTest::newRow("JSON without a message")
             << FakeTurn::httpError(400, R"({"error":{"type":"x"}})")
             << QStringLiteral(R"(Error 400: {"error":{"type":"x"}})");
-        QTest::newRow("text: its first line")
-            << FakeTurn::httpError(500, "\n  upstream \t broke  \nat frame 1\nat frame 2", "text/plain")
-            << QStringLiteral("Error 500: upstream broke");
-        const QByteArray proxyPage = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
-                                     "<title>502 Bad\n  Gateway &amp; Co</title><style>h1{color:red}</style>"
-                                     "</head><body><h1>502 Bad Gateway</h1><hr><center>nginx</center>"
-                                     "</body></html>";
+        QTest::newRow("text: its first line") << FakeTurn::httpError(
+            500, "\n  upstream \t broke  \nat frame 1\nat frame 2", "text/plain")
+                                              << QStringLiteral("Error 500: upstream broke");
+        const QByteArray proxyPage
+            = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+              "<title>502 Bad\n  Gateway &amp; Co</title><style>h1{color:red}</style>"
+              "</head><body><h1>502 Bad Gateway</h1><hr><center>nginx</center>"
+              "</body></html>";
         QTest::newRow("proxy page: its title, not the markup")
             << FakeTurn::httpError(502, proxyPage, "text/html")
             << QStringLiteral("Error 502: 502 Bad Gateway & Co");
@@ -625,9 +679,13 @@ private Q_SLOTS:
 
     void errorEventEndsTheStream()
     {
-        m_server->enqueue(FakeTurn().text(QStringLiteral("Partial")).errorEvent(QStringLiteral("Overloaded"))
-                              .text(QStringLiteral("never seen")).finish());
-        QCOMPARE(runDescribed(ask(QStringLiteral("q"))), QStringList({"text:Partial", "failed:Overloaded"}));
+        m_server->enqueue(FakeTurn()
+                              .text(QStringLiteral("Partial"))
+                              .errorEvent(QStringLiteral("Overloaded"))
+                              .text(QStringLiteral("never seen"))
+                              .finish());
+        QCOMPARE(runDescribed(ask(QStringLiteral("q"))),
+                 QStringList({"text:Partial", "failed:Overloaded"}));
 
         m_server->enqueue(FakeTurn().raw("data: {\"type\":\"error\",\"error\":{}}\n\n"));
         QCOMPARE(runDescribed(ask(QStringLiteral("q"))), QStringList({"failed:Unknown API error"}));
@@ -635,7 +693,8 @@ private Q_SLOTS:
 
     void brokenConnectionKeepsWhatArrived()
     {
-        m_server->enqueue(FakeTurn().text(QStringLiteral("Half")).raw("data: {\"type\":\"cont").cutOff());
+        m_server->enqueue(
+            FakeTurn().text(QStringLiteral("Half")).raw("data: {\"type\":\"cont").cutOff());
         const QList<ChatEvent> events = run(ask(QStringLiteral("q")));
         QCOMPARE(describe(events).first(), QStringLiteral("text:Half"));
         QCOMPARE(events.last().kind, ChatEvent::Kind::Failed);
@@ -719,7 +778,9 @@ private Q_SLOTS:
         if (complete)
             QCOMPARE(ending, QStringList({"turn:end_turn", "done"}));
         else
-            QCOMPARE(ending, QStringList {QStringLiteral("failed:") + LLMError::incomplete().description()});
+            QCOMPARE(
+                ending,
+                QStringList {QStringLiteral("failed:") + LLMError::incomplete().description()});
     }
 
     void textThatIsNotUtf8IsKeptWithReplacements()
@@ -744,7 +805,7 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
         closed.close();
-        m_provider = std::make_unique<ClaudeProvider>(&m_keys, ClaudeProvider::Options{url, 90s});
+        m_provider = std::make_unique<ClaudeProvider>(&m_keys, ClaudeProvider::Options {url, 90s});
         const QList<ChatEvent> events = run(ask(QStringLiteral("q")));
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().error.kind, LLMError::Kind::Network);
@@ -781,7 +842,8 @@ private Q_SLOTS:
         const QStringList &seen = *seenEvents;
         auto reader = [](QCoro::AsyncGenerator<ChatEvent> events,
                          std::shared_ptr<QStringList> seen) -> QCoro::Task<> {
-            QCORO_FOREACH(const ChatEvent &event, events) {
+            QCORO_FOREACH(const ChatEvent &event, events)
+            {
                 *seen << describe({event});
             }
         }(m_provider->stream(ask(QStringLiteral("q"))), seenEvents);
@@ -823,7 +885,8 @@ private Q_SLOTS:
         auto reader = [](ClaudeProvider &provider, CancelToken cancel) -> QCoro::Task<QStringList> {
             QStringList seen;
             auto events = provider.stream(ask(QStringLiteral("q")), cancel);
-            QCORO_FOREACH(const ChatEvent &event, events) {
+            QCORO_FOREACH(const ChatEvent &event, events)
+            {
                 seen << describe({event});
                 if (event.kind == ChatEvent::Kind::TextDelta)
                     QTimer::singleShot(50, [cancel] { cancel.cancel(); });
@@ -839,8 +902,9 @@ private Q_SLOTS:
     {
         CancelToken cancel;
         cancel.cancel();
-        QCOMPARE(describe(QCoro::waitFor(readAll(m_provider->stream(ask(QStringLiteral("q")), cancel)))),
-                 QStringList({"failed:The request was cancelled."}));
+        QCOMPARE(
+            describe(QCoro::waitFor(readAll(m_provider->stream(ask(QStringLiteral("q")), cancel)))),
+            QStringList({"failed:The request was cancelled."}));
         QTest::qWait(50);
         QCOMPARE(m_server->requestCount(), 0);
     }
@@ -856,7 +920,9 @@ private Q_SLOTS:
 
     void readerLeavingSendsNoContinuation()
     {
-        m_server->enqueue(FakeTurn().text(QStringLiteral("first")).text(QStringLiteral("second"), 200)
+        m_server->enqueue(FakeTurn()
+                              .text(QStringLiteral("first"))
+                              .text(QStringLiteral("second"), 200)
                               .finish(QStringLiteral("pause_turn")));
         QCOMPARE(QCoro::waitFor(firstTextPiece(*m_provider)), QStringLiteral("first"));
         QTest::qWait(400);

@@ -83,15 +83,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QList<SourceLink>>("sources");
         QTest::addColumn<QString>("page");
-        const QList<SourceLink> sources{{QStringLiteral("mail"), QStringLiteral("mailto:a@b.c")},
-                                        {QStringLiteral("src"), QStringLiteral("HTTPS://src.io/x")}};
-        QTest::newRow("first harvested link") << QStringLiteral("See [A](https://a.io/1) and https://b.io")
-                                              << sources << QStringLiteral("https://a.io/1");
+        const QList<SourceLink> sources {
+            {QStringLiteral("mail"), QStringLiteral("mailto:a@b.c")},
+            {QStringLiteral("src"), QStringLiteral("HTTPS://src.io/x")}};
+        QTest::newRow("first harvested link")
+            << QStringLiteral("See [A](https://a.io/1) and https://b.io") << sources
+            << QStringLiteral("https://a.io/1");
         QTest::newRow("first link does not parse: sources, not the second link")
             << QStringLiteral("See http://[broken and http://ok.io") << sources
             << QStringLiteral("https://src.io/x");
-        QTest::newRow("nothing usable") << QStringLiteral("No links.")
-                                        << QList<SourceLink>{sources.first()} << QString();
+        QTest::newRow("nothing usable")
+            << QStringLiteral("No links.") << QList<SourceLink> {sources.first()} << QString();
     }
 
     void primaryPage()
@@ -114,14 +116,17 @@ private Q_SLOTS:
             << QStringLiteral("<META Content='/t.png\" NAME=\"Twitter:Image'>")
             << std::optional<QString>(QStringLiteral("/t.png"));
         QTest::newRow("og beats twitter wherever they stand")
-            << QStringLiteral("<meta name=\"twitter:image\" content=\"t.png\"><meta property=\"og:image\" content=\"o.png\">")
+            << QStringLiteral("<meta name=\"twitter:image\" content=\"t.png\"><meta "
+                              "property=\"og:image\" content=\"o.png\">")
             << std::optional<QString>(QStringLiteral("o.png"));
         QTest::newRow("blanks and &amp;")
             << QStringLiteral("<meta property=\"og:image\" content=\"  /p?a=1&amp;b=2 \n\">")
             << std::optional<QString>(QStringLiteral("/p?a=1&b=2"));
         QTest::newRow("key and content in different tags")
-            << QStringLiteral("<meta property=\"og:image\"><meta content=\"x.png\">") << std::optional<QString>();
-        QTest::newRow("no metadata") << QStringLiteral("<title>Plain</title>") << std::optional<QString>();
+            << QStringLiteral("<meta property=\"og:image\"><meta content=\"x.png\">")
+            << std::optional<QString>();
+        QTest::newRow("no metadata")
+            << QStringLiteral("<title>Plain</title>") << std::optional<QString>();
     }
 
     void metaContent()
@@ -135,10 +140,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("resolved");
-        QTest::newRow("absolute") << QStringLiteral("https://cdn.io/a.png") << QStringLiteral("https://cdn.io/a.png");
-        QTest::newRow("scheme-relative") << QStringLiteral("//cdn.io/a.png") << QStringLiteral("http://cdn.io/a.png");
-        QTest::newRow("root path") << QStringLiteral(" /img/a.png?x=1&y=2 ") << QStringLiteral("http://site.io/img/a.png?x=1&y=2");
-        QTest::newRow("relative path") << QStringLiteral("a.png") << QStringLiteral("http://site.io/news/a.png");
+        QTest::newRow("absolute") << QStringLiteral("https://cdn.io/a.png")
+                                  << QStringLiteral("https://cdn.io/a.png");
+        QTest::newRow("scheme-relative")
+            << QStringLiteral("//cdn.io/a.png") << QStringLiteral("http://cdn.io/a.png");
+        QTest::newRow("root path") << QStringLiteral(" /img/a.png?x=1&y=2 ")
+                                   << QStringLiteral("http://site.io/img/a.png?x=1&y=2");
+        QTest::newRow("relative path")
+            << QStringLiteral("a.png") << QStringLiteral("http://site.io/news/a.png");
         QTest::newRow("other scheme kept") << QStringLiteral("data:image/png;base64,AAAA")
                                            << QStringLiteral("data:image/png;base64,AAAA");
     }
@@ -156,31 +165,35 @@ private Q_SLOTS:
 
     void findsTheImageOfAPage()
     {
-        m_server->route(QStringLiteral("/article"),
-                        FixtureResponse::text(page("<meta property=\"og:image\" content=\"/img/cover.png\">"),
-                                              "text/html"));
-        QCOMPARE(lookUp(QStringLiteral("/article")), m_server->url(QStringLiteral("/img/cover.png")));
+        m_server->route(
+            QStringLiteral("/article"),
+            FixtureResponse::text(page("<meta property=\"og:image\" content=\"/img/cover.png\">"),
+                                  "text/html"));
+        QCOMPARE(lookUp(QStringLiteral("/article")),
+                 m_server->url(QStringLiteral("/img/cover.png")));
         const RecordedRequest request = m_server->lastRequest();
         QCOMPARE(request.header("User-Agent"), QByteArray("Mozilla/5.0 (X11; Linux; Brimlet)"));
         QCOMPARE(request.header("Accept"), QByteArray("text/html"));
 
         // Remembered for the run: no second request.
-        QCOMPARE(lookUp(QStringLiteral("/article")), m_server->url(QStringLiteral("/img/cover.png")));
+        QCOMPARE(lookUp(QStringLiteral("/article")),
+                 m_server->url(QStringLiteral("/img/cover.png")));
         QCOMPARE(m_server->requestCount(), 1);
     }
 
     void pagesThatGiveNoImage_data()
     {
         QTest::addColumn<FixtureResponse>("response");
-        QTest::newRow("404") << FixtureResponse::text(page("<meta property=\"og:image\" content=\"/a.png\">"),
-                                                      "text/html", 404);
+        QTest::newRow("404") << FixtureResponse::text(
+            page("<meta property=\"og:image\" content=\"/a.png\">"), "text/html", 404);
         FixtureResponse toFile = FixtureResponse::text({}, "text/html", 302);
         toFile.headers.append(std::pair<QByteArray, QByteArray>("Location", "file:///etc/passwd"));
         QTest::newRow("redirect to a file") << toFile;
         FixtureResponse toMissing = FixtureResponse::text({}, "text/html", 302);
         toMissing.headers.append(std::pair<QByteArray, QByteArray>("Location", "/missing"));
         QTest::newRow("redirect to a 404") << toMissing;
-        QTest::newRow("no metadata") << FixtureResponse::text(page("<title>x</title>"), "text/html");
+        QTest::newRow("no metadata")
+            << FixtureResponse::text(page("<title>x</title>"), "text/html");
         FixtureResponse dropped;
         dropped.dropConnection = true;
         QTest::newRow("connection dropped") << dropped;
@@ -200,7 +213,8 @@ private Q_SLOTS:
     void onlyThePageStartIsRead()
     {
         const QByteArray tag = "<meta property=\"og:image\" content=\"/a.png\">";
-        const QByteArray within = QByteArray(MaxPageBytes - tag.size(), ' ') + tag + QByteArray(1000000, ' ');
+        const QByteArray within
+            = QByteArray(MaxPageBytes - tag.size(), ' ') + tag + QByteArray(1000000, ' ');
         // Cut inside the content value: its closing quote lies past the first 256,000 bytes.
         const QByteArray beyond = QByteArray(MaxPageBytes - tag.size() + 3, ' ') + tag;
         m_server->route(QStringLiteral("/within"), FixtureResponse::text(within, "text/html"));
@@ -211,9 +225,11 @@ private Q_SLOTS:
 
     void latin1PagesAreRead()
     {
-        m_server->route(QStringLiteral("/latin"),
-                        FixtureResponse::text("<title>Caf\xe9</title>" + page("<meta name=\"twitter:image\" content=\"/c.png\">"),
-                                              "text/html"));
+        m_server->route(
+            QStringLiteral("/latin"),
+            FixtureResponse::text("<title>Caf\xe9</title>"
+                                      + page("<meta name=\"twitter:image\" content=\"/c.png\">"),
+                                  "text/html"));
         QCOMPARE(lookUp(QStringLiteral("/latin")), m_server->url(QStringLiteral("/c.png")));
     }
 
@@ -221,7 +237,8 @@ private Q_SLOTS:
 
     void loadsAndCachesImages()
     {
-        m_server->route(QStringLiteral("/big.png"), FixtureResponse::text(png(17, 40), "image/png"));
+        m_server->route(QStringLiteral("/big.png"),
+                        FixtureResponse::text(png(17, 40), "image/png"));
         const QUrl url = m_server->url(QStringLiteral("/big.png"));
 
         auto first = QCoro::waitFor(loadImage(url));
@@ -246,11 +263,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<FixtureResponse>("response");
-        QTest::newRow("16 by 16") << QStringLiteral("/icon.png") << FixtureResponse::text(png(16, 16), "image/png");
-        QTest::newRow("not an image") << QStringLiteral("/x.png") << FixtureResponse::text("<html>", "text/html");
-        QTest::newRow("over 8 MiB") << QStringLiteral("/huge.png")
-                                    << FixtureResponse::text(png(32, 32) + QByteArray(MaxImageBytes, 'x'), "image/png");
-        QTest::newRow("status 500") << QStringLiteral("/e.png") << FixtureResponse::text(png(32, 32), "image/png", 500);
+        QTest::newRow("16 by 16") << QStringLiteral("/icon.png")
+                                  << FixtureResponse::text(png(16, 16), "image/png");
+        QTest::newRow("not an image")
+            << QStringLiteral("/x.png") << FixtureResponse::text("<html>", "text/html");
+        QTest::newRow("over 8 MiB")
+            << QStringLiteral("/huge.png")
+            << FixtureResponse::text(png(32, 32) + QByteArray(MaxImageBytes, 'x'), "image/png");
+        QTest::newRow("status 500")
+            << QStringLiteral("/e.png") << FixtureResponse::text(png(32, 32), "image/png", 500);
     }
 
     void refusesImages()
@@ -295,21 +316,25 @@ private Q_SLOTS:
 
     void sizeLimitOfOneImage()
     {
-        LinkPreviewImageCache cache([folder = cacheFolder()]() -> std::optional<QString> { return folder; });
+        LinkPreviewImageCache cache(
+            [folder = cacheFolder()]() -> std::optional<QString> { return folder; });
         const QUrl small(QStringLiteral("https://i.io/small"));
         const QUrl large(QStringLiteral("https://i.io/large"));
         cache.store(QByteArray(LinkPreviewImageCache::MaxImageBytes - 1, 'a'), small);
         cache.store(QByteArray(LinkPreviewImageCache::MaxImageBytes, 'b'), large);
         cache.store(QByteArray(), large);
         cache.waitForDisk();
-        QCOMPARE(QCoro::waitFor(cache.data(small)).size(), LinkPreviewImageCache::MaxImageBytes - 1);
+        QCOMPARE(QCoro::waitFor(cache.data(small)).size(),
+                 LinkPreviewImageCache::MaxImageBytes - 1);
         QVERIFY(QCoro::waitFor(cache.data(large)).isEmpty());
-        QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files), QStringList{LinkPreviewImageCache::fileName(small.toString())});
+        QCOMPARE(QDir(cacheFolder()).entryList(QDir::Files),
+                 QStringList {LinkPreviewImageCache::fileName(small.toString())});
     }
 
     void diskIsTrimmedOldestFirst()
     {
-        LinkPreviewImageCache cache([folder = cacheFolder()]() -> std::optional<QString> { return folder; });
+        LinkPreviewImageCache cache(
+            [folder = cacheFolder()]() -> std::optional<QString> { return folder; });
         const qsizetype third = 4'000'000;
         QStringList names;
         for (int i = 0; i < 3; ++i) {
@@ -323,16 +348,19 @@ private Q_SLOTS:
         const QUrl fourth(QStringLiteral("https://i.io/3"));
         cache.store(QByteArray(third, 'd'), fourth);
         cache.waitForDisk();
-        QStringList expected{names.at(1), names.at(2), LinkPreviewImageCache::fileName(fourth.toString())};
+        QStringList expected {names.at(1), names.at(2),
+                              LinkPreviewImageCache::fileName(fourth.toString())};
         QStringList present = QDir(cacheFolder()).entryList(QDir::Files);
         expected.sort();
         present.sort();
         QCOMPARE(present, expected);
 
         // A fresh cache finds a file on disk; an empty file is no image.
-        LinkPreviewImageCache fresh([folder = cacheFolder()]() -> std::optional<QString> { return folder; });
+        LinkPreviewImageCache fresh(
+            [folder = cacheFolder()]() -> std::optional<QString> { return folder; });
         QCOMPARE(QCoro::waitFor(fresh.data(QUrl(QStringLiteral("https://i.io/2")))).size(), third);
-        QFile empty(m_cacheDir->filePath(LinkPreviewImageCache::fileName(QStringLiteral("https://i.io/empty"))));
+        QFile empty(m_cacheDir->filePath(
+            LinkPreviewImageCache::fileName(QStringLiteral("https://i.io/empty"))));
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
         QVERIFY(QCoro::waitFor(fresh.data(QUrl(QStringLiteral("https://i.io/empty")))).isEmpty());
@@ -340,7 +368,8 @@ private Q_SLOTS:
 
     void keyTooLongForAFileLivesInMemory()
     {
-        LinkPreviewImageCache cache([folder = cacheFolder()]() -> std::optional<QString> { return folder; });
+        LinkPreviewImageCache cache(
+            [folder = cacheFolder()]() -> std::optional<QString> { return folder; });
         const QUrl url(QStringLiteral("https://i.io/") + QString(200, QLatin1Char('k')));
         cache.store("bytes", url);
         cache.waitForDisk();

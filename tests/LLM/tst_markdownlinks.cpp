@@ -23,29 +23,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("markdown");
         QTest::addColumn<QList<SourceLink>>("links");
         auto link = [](const char *title, const char *url) {
-            return SourceLink{QString::fromUtf8(title), QString::fromUtf8(url)};
+            return SourceLink {QString::fromUtf8(title), QString::fromUtf8(url)};
         };
-        QTest::newRow("empty") << QString() << QList<SourceLink>{};
+        QTest::newRow("empty") << QString() << QList<SourceLink> {};
         QTest::newRow("markdown link, then the same address bare with a full stop")
             << QStringLiteral("See [Yr forecast](https://yr.no/oslo) or https://yr.no/oslo.")
-            << QList<SourceLink>{link("Yr forecast", "https://yr.no/oslo")};
+            << QList<SourceLink> {link("Yr forecast", "https://yr.no/oslo")};
         QTest::newRow("bare address loses trailing . , ;")
             << QStringLiteral("Read https://example.org/a.,; and https://Example.ORG/b?")
-            << QList<SourceLink>{link("example.org", "https://example.org/a"),
-                                 link("example.org", "https://Example.ORG/b?")};
+            << QList<SourceLink> {link("example.org", "https://example.org/a"),
+                                  link("example.org", "https://Example.ORG/b?")};
         QTest::newRow("markdown links come first, first label wins")
-            << QStringLiteral("http://bare.io then [ A ](https://a.io) [B](https://a.io) [C](https://c.io)")
-            << QList<SourceLink>{link(" A ", "https://a.io"), link("C", "https://c.io"),
-                                 link("bare.io", "http://bare.io")};
+            << QStringLiteral(
+                   "http://bare.io then [ A ](https://a.io) [B](https://a.io) [C](https://c.io)")
+            << QList<SourceLink> {link(" A ", "https://a.io"), link("C", "https://c.io"),
+                                  link("bare.io", "http://bare.io")};
         QTest::newRow("bare address ends at ) < > quote or blank; keeps brackets")
             << QStringLiteral("(https://x.io/[1](2)) <https://y.io/p> \"https://z.io/q\"")
-            << QList<SourceLink>{link("x.io", "https://x.io/[1](2"), link("y.io", "https://y.io/p"),
-                                 link("z.io", "https://z.io/q")};
+            << QList<SourceLink> {link("x.io", "https://x.io/[1](2"),
+                                  link("y.io", "https://y.io/p"), link("z.io", "https://z.io/q")};
         QTest::newRow("mail link is not harvested, capitals in the scheme are not either")
-            << QStringLiteral("[mail](mailto:a@b.c) HTTPS://caps.io")
-            << QList<SourceLink>{};
-        QTest::newRow("Cyrillic label")
-            << QStringLiteral("[Новости](https://ria.ru/x)") << QList<SourceLink>{link("Новости", "https://ria.ru/x")};
+            << QStringLiteral("[mail](mailto:a@b.c) HTTPS://caps.io") << QList<SourceLink> {};
+        QTest::newRow("Cyrillic label") << QStringLiteral("[Новости](https://ria.ru/x)")
+                                        << QList<SourceLink> {link("Новости", "https://ria.ru/x")};
     }
 
     void harvest()
@@ -80,10 +80,11 @@ private Q_SLOTS:
         QTest::newRow("an unfinished link at the end") << QStringLiteral("[a](https://x.io/long");
         QTest::newRow("an address at the very end") << QStringLiteral("text https://end.io/x.");
         QTest::newRow("a scheme cut short at the end") << QStringLiteral("text https:/");
-        QTest::newRow("characters beyond the BMP")
-            << QStringLiteral("\U0001F600 [\U0001F600](http://x.io/\U0001F600) https://y.io/\U0001F600");
+        QTest::newRow("characters beyond the BMP") << QStringLiteral(
+            "\U0001F600 [\U0001F600](http://x.io/\U0001F600) https://y.io/\U0001F600");
         QTest::newRow("a lone surrogate matches nothing")
-            << (QStringLiteral("[a](http://x.io) ") + QChar(0xD800) + QStringLiteral(" https://y.io"));
+            << (QStringLiteral("[a](http://x.io) ") + QChar(0xD800)
+                + QStringLiteral(" https://y.io"));
     }
 
     void collectedAsTheTextGrows()
@@ -108,11 +109,12 @@ private Q_SLOTS:
     // Texts made of the pieces that matter to the two readings, in pieces of random sizes.
     void collectedAsTheTextGrowsForMixedTexts()
     {
-        const QStringList parts {u"["_qs, u"]"_qs, u"("_qs, u")"_qs, u"http"_qs, u"https"_qs,
-                                 u"://"_qs, u"s"_qs, u"a.io"_qs, u"é"_qs, u" "_qs, u"\n"_qs,
-                                 u"."_qs, u","_qs, u";"_qs, u"<"_qs, u">"_qs, u"\""_qs,
-                                 u"\u180E"_qs, u"\U0001F600"_qs, u"](h"_qs, u"[a]"_qs,
-                                 u"](http://"_qs, u"(https://"_qs, u"http://a.io"_qs};
+        const QStringList parts {
+            u"["_qs,     u"]"_qs,   u"("_qs,         u")"_qs,         u"http"_qs,
+            u"https"_qs, u"://"_qs, u"s"_qs,         u"a.io"_qs,      u"é"_qs,
+            u" "_qs,     u"\n"_qs,  u"."_qs,         u","_qs,         u";"_qs,
+            u"<"_qs,     u">"_qs,   u"\""_qs,        u"\u180E"_qs,    u"\U0001F600"_qs,
+            u"](h"_qs,   u"[a]"_qs, u"](http://"_qs, u"(https://"_qs, u"http://a.io"_qs};
         QRandomGenerator random(37);
         for (int round = 0; round < 3000; ++round) {
             QString markdown;
@@ -135,12 +137,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("markdown");
         QTest::addColumn<QString>("preview");
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("emphasis and code") << QStringLiteral("**Bold** and __strong__, *it* `code` snake_case")
-                                           << QStringLiteral("Bold and strong, it code snakecase");
-        QTest::newRow("links become labels") << QStringLiteral("[Mail me](mailto:x@y.z) [](https://e.io)")
-                                             << QStringLiteral("Mail me [](https://e.io)");
-        QTest::newRow("lines and headings") << QStringLiteral("# Title\n\n- one\n  - two\u2003three ")
-                                            << QStringLiteral("# Title - one - two three");
+        QTest::newRow("emphasis and code")
+            << QStringLiteral("**Bold** and __strong__, *it* `code` snake_case")
+            << QStringLiteral("Bold and strong, it code snakecase");
+        QTest::newRow("links become labels")
+            << QStringLiteral("[Mail me](mailto:x@y.z) [](https://e.io)")
+            << QStringLiteral("Mail me [](https://e.io)");
+        QTest::newRow("lines and headings")
+            << QStringLiteral("# Title\n\n- one\n  - two\u2003three ")
+            << QStringLiteral("# Title - one - two three");
     }
 
     void preview()

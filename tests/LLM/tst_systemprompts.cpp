@@ -18,9 +18,9 @@ private Q_SLOTS:
         const QString off = QStringLiteral("Web search is disabled.");
         const QString rules = QStringLiteral("<web_search_rules>");
         const QString widget = QStringLiteral("<structured_widget_rules>");
-        QTest::newRow("neither") << false << false << QStringList{main, off};
-        QTest::newRow("both") << true << true << QStringList{main, rules, widget};
-        QTest::newRow("widgets only") << false << true << QStringList{main, off, widget};
+        QTest::newRow("neither") << false << false << QStringList {main, off};
+        QTest::newRow("both") << true << true << QStringList {main, rules, widget};
+        QTest::newRow("widgets only") << false << true << QStringList {main, off, widget};
     }
 
     void blocksFollowTheFlags()
@@ -38,14 +38,16 @@ private Q_SLOTS:
             QVERIFY2(at >= 0, qPrintable(start));
             QVERIFY(at == 0 || prompt.mid(at - 2, 2) == QStringLiteral("\n\n"));
         }
-        QVERIFY(std::is_sorted(blockStarts.begin(), blockStarts.end(), [&](const QString &a, const QString &b) {
-            return prompt.indexOf(a) < prompt.indexOf(b);
-        }));
+        QVERIFY(std::is_sorted(blockStarts.begin(), blockStarts.end(),
+                               [&](const QString &a, const QString &b) {
+                                   return prompt.indexOf(a) < prompt.indexOf(b);
+                               }));
         if (!webSearch)
             QVERIFY(prompt.endsWith(widgets ? QStringLiteral("</structured_widget_rules>")
                                             : QStringLiteral("say search is off in Settings.")));
         for (const QString &line : prompt.split('\n'))
-            QVERIFY2(!line.startsWith(' ') && !line.startsWith('\t') && !line.contains('"'), qPrintable(line));
+            QVERIFY2(!line.startsWith(' ') && !line.startsWith('\t') && !line.contains('"'),
+                     qPrintable(line));
     }
 
     void mainBlockCarriesTheYear()
@@ -54,7 +56,8 @@ private Q_SLOTS:
         const QStringList lines = SystemPrompts::notchAssistant(false, false).split('\n');
         QCOMPARE(lines.at(1), QString());
         QCOMPARE(lines.at(13),
-                 QStringLiteral("Current year: 2027. Use this year for “latest / this year / current”."));
+                 QStringLiteral(
+                     "Current year: 2027. Use this year for “latest / this year / current”."));
         QCOMPARE(lines.size(), 14 + 11 + 1 + 2);
     }
 
@@ -62,7 +65,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("capture");
-        QTest::newRow("marker beats question mark") << QStringLiteral("Do I have tasks today?") << true;
+        QTest::newRow("marker beats question mark")
+            << QStringLiteral("Do I have tasks today?") << true;
         QTest::newRow("marker inside a word") << QStringLiteral("what is mastodon") << true;
         QTest::newRow("Russian marker") << QStringLiteral("Напомни позвонить маме") << true;
         QTest::newRow("calendar question")
@@ -70,8 +74,10 @@ private Q_SLOTS:
         QTest::newRow("opening") << QStringLiteral("Buy milk") << true;
         QTest::newRow("opening with question") << QStringLiteral("buy milk?") << false;
         QTest::newRow("opening needs a whole word") << QStringLiteral("calling home") << false;
-        QTest::newRow("ten words") << QStringLiteral("buy milk and bread and eggs and tea and jam") << true;
-        QTest::newRow("eleven words") << QStringLiteral("buy milk and bread and eggs and tea and jam now") << false;
+        QTest::newRow("ten words")
+            << QStringLiteral("buy milk and bread and eggs and tea and jam") << true;
+        QTest::newRow("eleven words")
+            << QStringLiteral("buy milk and bread and eggs and tea and jam now") << false;
         QTest::newRow("two lines of eight") << QStringLiteral("milk\nbread") << true;
         QTest::newRow("two lines of seven") << QStringLiteral("abc\ndef") << false;
         QTest::newRow("two lines of seven with opening") << QStringLiteral("pay \nit") << true;

@@ -43,29 +43,28 @@ private Q_SLOTS:
         QTest::addColumn<Navigation>("expected");
         const QString own = QStringLiteral("http://notes.localhost:40123/notes/");
         QTest::newRow("its entry") << own + "index.html" << true << Navigation::Allow;
-        QTest::newRow("a page of its own in a frame") << own + "a/b.html?x#y" << false
-                                                      << Navigation::Allow;
+        QTest::newRow("a page of its own in a frame")
+            << own + "a/b.html?x#y" << false << Navigation::Allow;
         QTest::newRow("an empty frame") << "about:blank" << false << Navigation::Allow;
         QTest::newRow("an empty page") << "about:blank" << true << Navigation::Refuse;
         QTest::newRow("out of its folder")
             << "http://notes.localhost:40123/other/index.html" << true << Navigation::Refuse;
-        QTest::newRow("climbing out") << own + "../other/index.html" << true
-                                      << Navigation::Refuse;
-        QTest::newRow("another app") << "http://other.localhost:40123/other/index.html" << true
-                                     << Navigation::Refuse;
+        QTest::newRow("climbing out") << own + "../other/index.html" << true << Navigation::Refuse;
+        QTest::newRow("another app")
+            << "http://other.localhost:40123/other/index.html" << true << Navigation::Refuse;
         QTest::newRow("the server by address")
             << "http://127.0.0.1:40123/notes/index.html" << true << Navigation::Refuse;
-        QTest::newRow("another port") << "http://notes.localhost:8080/notes/index.html" << true
-                                      << Navigation::Refuse;
-        QTest::newRow("a web page") << "https://example.com/docs" << true
-                                    << Navigation::OpenOutside;
-        QTest::newRow("a web page in a frame") << "https://example.com/ad" << false
-                                               << Navigation::Refuse;
+        QTest::newRow("another port")
+            << "http://notes.localhost:8080/notes/index.html" << true << Navigation::Refuse;
+        QTest::newRow("a web page")
+            << "https://example.com/docs" << true << Navigation::OpenOutside;
+        QTest::newRow("a web page in a frame")
+            << "https://example.com/ad" << false << Navigation::Refuse;
         QTest::newRow("the local network") << "http://192.168.1.1/" << true << Navigation::Refuse;
         QTest::newRow("localhost") << "http://localhost:631/" << true << Navigation::Refuse;
         QTest::newRow("mail") << "mailto:a@example.com" << true << Navigation::Refuse;
-        QTest::newRow("the program's resources") << "qrc:/miniapps/RavloBootstrap.js" << true
-                                                 << Navigation::Refuse;
+        QTest::newRow("the program's resources")
+            << "qrc:/miniapps/RavloBootstrap.js" << true << Navigation::Refuse;
         QTest::newRow("a file") << "file:///etc/passwd" << true << Navigation::Refuse;
     }
     void navigations()
@@ -101,8 +100,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstParty");
         QTest::addColumn<bool>("allowed");
         const QString page = QStringLiteral("http://notes.localhost:40123/notes/index.html");
-        QTest::newRow("its own files") << "http://notes.localhost:40123/notes/app.js" << page
-                                       << true;
+        QTest::newRow("its own files")
+            << "http://notes.localhost:40123/notes/app.js" << page << true;
         QTest::newRow("the web") << "https://cdn.example/radio.mp3" << page << true;
         QTest::newRow("a web socket") << "wss://live.example/feed" << page << true;
         QTest::newRow("inline data") << "data:image/png;base64,AA==" << page << true;
@@ -110,14 +109,14 @@ private Q_SLOTS:
             << "http://other.localhost:40123/other/index.html" << page << false;
         QTest::newRow("the server by address")
             << "http://127.0.0.1:40123/other/index.html" << page << false;
-        QTest::newRow("another port of this computer") << "http://notes.localhost:631/" << page
-                                                       << false;
+        QTest::newRow("another port of this computer")
+            << "http://notes.localhost:631/" << page << false;
         QTest::newRow("localhost") << "http://localhost:8080/" << page << false;
         QTest::newRow("the local network") << "http://10.0.0.1/api" << page << false;
         QTest::newRow("IPv6 loopback") << "http://[::1]:40123/notes/a.js" << page << false;
         QTest::newRow("a file") << "file:///etc/passwd" << page << false;
-        QTest::newRow("the program's resources") << "qrc:/miniapps/RavloBootstrap.js" << page
-                                                 << false;
+        QTest::newRow("the program's resources")
+            << "qrc:/miniapps/RavloBootstrap.js" << page << false;
         QTest::newRow("a page from its file reads its folder")
             << file("notes/img/a.png").toString() << file("notes/index.html").toString() << true;
         QTest::newRow("but not another app's")
@@ -145,10 +144,10 @@ private Q_SLOTS:
     {
         QCOMPARE(MiniAppOrigin::baseURL("notes", Port).toString(),
                  QStringLiteral("http://notes.localhost:40123/notes/"));
-        QVERIFY(MiniAppOrigin::isInside(QUrl("http://NOTES.localhost:40123/notes/a"), "notes",
-                                        Port));
-        QVERIFY(!MiniAppOrigin::isInside(QUrl("http://u:p@notes.localhost:40123/notes/a"),
-                                         "notes", Port));
+        QVERIFY(
+            MiniAppOrigin::isInside(QUrl("http://NOTES.localhost:40123/notes/a"), "notes", Port));
+        QVERIFY(!MiniAppOrigin::isInside(QUrl("http://u:p@notes.localhost:40123/notes/a"), "notes",
+                                         Port));
     }
 };
 

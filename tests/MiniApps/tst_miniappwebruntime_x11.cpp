@@ -284,8 +284,9 @@ private Q_SLOTS:
 document.body.appendChild(field);
 field.focus();
 window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
-        QVERIFY(writeFile(AppPaths::miniAppsDirectory() + QStringLiteral("/app.test.two/secret.txt"),
-                          "two's secret"));
+        QVERIFY(
+            writeFile(AppPaths::miniAppsDirectory() + QStringLiteral("/app.test.two/secret.txt"),
+                      "two's secret"));
         m_window = std::make_unique<QQuickView>();
         m_window->engine()->addImportPath(QStringLiteral("qrc:/"));
         m_window->resize(420, 320);
@@ -446,15 +447,27 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
         const QString port = QString::number(MiniAppStaticServer::shared().port());
         const QString otherHost = QStringLiteral("http://app.test.two.localhost:") + port;
 
-        QCOMPARE(ask("sameHost", "fetch('/app.test.two/secret.txt').then(function (r) { return r.status; })")
-                     .value("sameHost").toInt(),
+        QCOMPARE(ask("sameHost",
+                     "fetch('/app.test.two/secret.txt').then(function (r) { return r.status; })")
+                     .value("sameHost")
+                     .toInt(),
                  403);
-        QVERIFY(ask("otherHost", "fetch('" + otherHost + "/app.test.two/secret.txt').then(function (r) { return r.text(); })")
-                    .value("otherHost").toString().startsWith("error"));
-        QVERIFY(ask("byAddress", "fetch('http://127.0.0.1:" + port + "/app.test.two/secret.txt').then(function (r) { return r.text(); })")
-                    .value("byAddress").toString().startsWith("error"));
+        QVERIFY(ask("otherHost",
+                    "fetch('" + otherHost
+                        + "/app.test.two/secret.txt').then(function (r) { return r.text(); })")
+                    .value("otherHost")
+                    .toString()
+                    .startsWith("error"));
+        QVERIFY(ask("byAddress",
+                    "fetch('http://127.0.0.1:" + port
+                        + "/app.test.two/secret.txt').then(function (r) { return r.text(); })")
+                    .value("byAddress")
+                    .toString()
+                    .startsWith("error"));
         QVERIFY(ask("file", "fetch('file:///etc/hostname').then(function (r) { return r.text(); })")
-                    .value("file").toString().startsWith("error"));
+                    .value("file")
+                    .toString()
+                    .startsWith("error"));
 
         // A script asks for no window; a click on a link into a new window opens a web page
         // outside, and a page of the app nowhere.
@@ -467,17 +480,17 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
         QTest::qWait(300);
         const QPoint centre = webView()->mapToScene(QPointF(200, 100)).toPoint();
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
-        QTRY_COMPARE_WITH_TIMEOUT(m_host.openedURLs, QList<QUrl> {QUrl("https://example.org/window")},
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host.openedURLs,
+                                  QList<QUrl> {QUrl("https://example.org/window")}, 10000);
         runInPage(QStringLiteral("outside.remove(); link('/app.test.one/index.html');"));
         QTest::qWait(300);
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
         QTest::qWait(500);
         runInPage(QStringLiteral("location.href = 'https://example.com/link';"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_host.openedURLs,
-                                  (QList<QUrl> {QUrl("https://example.org/window"),
-                                                QUrl("https://example.com/link")}),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_host.openedURLs,
+            (QList<QUrl> {QUrl("https://example.org/window"), QUrl("https://example.com/link")}),
+            10000);
         runInPage(QStringLiteral("location.href = '") + otherHost
                   + QStringLiteral("/app.test.two/index.html'"));
         QTest::qWait(500);
@@ -605,8 +618,9 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
             return QByteArray(bytes, sizeof bytes);
         };
         wav += le32(36 + quint32(samples.size())) + "WAVEfmt " + le32(16)
-            + QByteArray::fromHex("01000100401f0000803e00000200" "1000") + "data"
-            + le32(quint32(samples.size())) + samples;
+            + QByteArray::fromHex("01000100401f0000803e00000200"
+                                  "1000")
+            + "data" + le32(quint32(samples.size())) + samples;
         const QString id = QStringLiteral("app.test.player");
         install(id, page(R"(
 var audio = new Audio('tone.wav'); audio.loop = true;

@@ -82,8 +82,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ended");
         QTest::newRow("no media: the oldest") << QStringList() << "a";
         QTest::newRow("the oldest plays: the next oldest") << QStringList {"a"} << "b";
-        QTest::newRow("all but the youngest other have media") << QStringList {"a", "b", "c"}
-                                                               << "d";
+        QTest::newRow("all but the youngest other have media")
+            << QStringList {"a", "b", "c"} << "d";
         QTest::newRow("all others have media: the oldest")
             << QStringList {"a", "b", "c", "d"} << "a";
     }
@@ -211,8 +211,8 @@ private Q_SLOTS:
 
         m_keeper->invokeActivityAction("radio", "station", MiniAppActivityAction::Next);
         QCOMPARE(radio.page->scripts,
-                 QStringList {RavloBridge::activityActionScript("station",
-                                                                MiniAppActivityAction::Next)});
+                 QStringList {
+                     RavloBridge::activityActionScript("station", MiniAppActivityAction::Next)});
         // An app neither on screen nor parked: the page on screen, if any, hears it.
         m_keeper->invokeActivityAction("gone", "x", MiniAppActivityAction::Play);
         QCOMPARE(live.page->scripts,
@@ -221,9 +221,9 @@ private Q_SLOTS:
         radio.page->scripts.clear();
         m_keeper->pauseMediaPlayback("radio", "station");
         QCOMPARE(radio.page->scripts,
-                 (QStringList {MiniAppWebViewKeeper::PauseMediaScript,
-                               RavloBridge::activityActionScript("station",
-                                                                 MiniAppActivityAction::Pause)}));
+                 (QStringList {
+                     MiniAppWebViewKeeper::PauseMediaScript,
+                     RavloBridge::activityActionScript("station", MiniAppActivityAction::Pause)}));
 
         m_keeper->clearLive("timer");
         live.page->scripts.clear();

@@ -1,11 +1,10 @@
-#include "Notch/NotchPanel.h"
 #include "IslandTestSupport.h"
 #include "Notch/Controller/NotchViewModel.h"
+#include "Notch/NotchPanel.h"
 #include "Notch/NotchWindowController.h"
 #include "OtherXClient.h"
 #include "Platform/Desktop/MotionPreference.h"
 
-#include <algorithm>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -15,6 +14,7 @@
 #include <QSGRendererInterface>
 #include <QScreen>
 #include <QtTest>
+#include <algorithm>
 
 void brimletImportQmlPlugins();
 
@@ -93,7 +93,8 @@ void TestNotchPanelX11::initTestCase()
 void TestNotchPanelX11::init()
 {
     const NotchGeometry geometry = NotchGeometry::resolve(NotchGeometry::preferredScreen());
-    m_vm = std::make_unique<NotchViewModel>(geometry, IslandTest::agentServices(), nullptr, nullptr);
+    m_vm
+        = std::make_unique<NotchViewModel>(geometry, IslandTest::agentServices(), nullptr, nullptr);
     m_controller = std::make_unique<NotchWindowController>(m_vm.get());
     QVERIFY(QTest::qWaitForWindowExposed(m_controller->panelWindow()));
 }
@@ -161,8 +162,7 @@ void TestNotchPanelX11::opensBeforeTheFirstFrame()
     QCOMPARE(x.geometry(id), inPixels(panel, full));
     const QSize island = m_vm->layoutSize().toSize();
     QCOMPARE(island.width(), 440);
-    const QRect islandRect((full.width() - island.width()) / 2, 0, island.width(),
-                           island.height());
+    const QRect islandRect((full.width() - island.width()) / 2, 0, island.width(), island.height());
     const QList<QRect> ring {inPixels(panel, islandRect.adjusted(-8, -8, 8, 8))};
     QVERIFY(waitFor([&] { return x.inputShape(id) == ring; }));
 
@@ -312,9 +312,8 @@ void TestNotchPanelX11::showsDesktopAroundIslandWithoutCompositor()
     m_vm->toggle();
     m_controller->syncChrome(true);
     const QSize island = m_vm->layoutSize().toSize();
-    const QRect islandRect = inPixels(panel,
-                                      QRect((panel->width() - island.width()) / 2, 0,
-                                            island.width(), island.height()));
+    const QRect islandRect = inPixels(
+        panel, QRect((panel->width() - island.width()) / 2, 0, island.width(), island.height()));
     // the island's outline, in the window system's pixels: its full height, and no wider than
     // the island (the flared top corners thin out to nothing at the screen's edge)
     QVERIFY(waitFor([&] { return !x.boundingShape(id).isEmpty(); }));

@@ -192,7 +192,8 @@ std::unique_ptr<NotchWindowController>
 TestNotchWindowController::makeController(const ScreenMetrics &screen, bool closedRoomFirst)
 {
     m_screen = screen;
-    m_vm = std::make_unique<NotchViewModel>(NotchGeometry::resolve(screen), IslandTest::agentServices(), nullptr, nullptr);
+    m_vm = std::make_unique<NotchViewModel>(NotchGeometry::resolve(screen),
+                                            IslandTest::agentServices(), nullptr, nullptr);
     NotchWindowController::Environment env;
     env.panel = &m_panel;
     env.monitor = &m_monitor;
@@ -254,11 +255,9 @@ void TestNotchWindowController::panelHoldsTheWideScreensOnNarrowScreens_data()
     QTest::newRow("wide screen") << QRectF(0, 0, 1920, 1080) << QRectF(480, 536, 960, 544);
     // 1920 x 1080 pixels at 2x: half would be 480 × 270, smaller than the islands (520 × 320)
     QTest::newRow("1080p at 2x") << QRectF(0, 0, 960, 540) << QRectF(156, 220, 648, 320);
-    QTest::newRow("second screen at 2x")
-        << QRectF(960, 0, 960, 540) << QRectF(1116, 220, 648, 320);
+    QTest::newRow("second screen at 2x") << QRectF(960, 0, 960, 540) << QRectF(1116, 220, 648, 320);
     // narrower than the island needs: the whole screen's width
-    QTest::newRow("narrower than the island") << QRectF(0, 0, 512, 384)
-                                              << QRectF(0, 64, 512, 320);
+    QTest::newRow("narrower than the island") << QRectF(0, 0, 512, 384) << QRectF(0, 64, 512, 320);
 }
 
 void TestNotchWindowController::panelHoldsTheWideScreensOnNarrowScreens()
@@ -291,8 +290,8 @@ void TestNotchWindowController::startsWithTheClosedIslandsRoom_data()
     // the hidden pill (230 × 34 hovered)
     QTest::newRow("no notch") << false << QRectF(0, 0, 1920, 1080) << QRectF(781, 982, 358, 98)
                               << QRectF(480, 536, 960, 544);
-    QTest::newRow("1080p at 2x") << false << QRectF(0, 0, 960, 540)
-                                 << QRectF(301, 442, 358, 98) << QRectF(156, 220, 648, 320);
+    QTest::newRow("1080p at 2x") << false << QRectF(0, 0, 960, 540) << QRectF(301, 442, 358, 98)
+                                 << QRectF(156, 220, 648, 320);
 }
 
 // The panel starts as large as the closed pill and its glow and takes its full size in the turn
@@ -308,7 +307,8 @@ void TestNotchWindowController::startsWithTheClosedIslandsRoom()
     auto controller = makeController(metrics, true);
     QCOMPARE(m_panel.frame(), closed);
     QVERIFY(!controller->hasFullRoom());
-    const auto onScreen = [this](const QRectF &r) { return r.translated(m_panel.frame().topLeft()); };
+    const auto onScreen
+        = [this](const QRectF &r) { return r.translated(m_panel.frame().topLeft()); };
     const QRectF hit = onScreen(controller->container().hitArea);
     const QRectF mouse = onScreen(m_panel.mouseRegion);
     QVERIFY(QRectF(QPointF(), closed.size()).contains(controller->container().hitArea));

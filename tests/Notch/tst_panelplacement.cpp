@@ -86,15 +86,19 @@ private Q_SLOTS:
         const QImage inFull = settledGrab(window);
         QVERIFY(saveScreenshot(inFull, QStringLiteral("panel-full-closed-pill.png")));
         // the room in the full panel's window coordinates (top-left origin)
-        const QRect room(int(closed.x() - full.x()), 0, int(closed.width()),
-                         int(closed.height()));
+        const QRect room(int(closed.x() - full.x()), 0, int(closed.width()), int(closed.height()));
         const QRect drawn = drawnArea(inFull);
         QVERIFY(!drawn.isEmpty());
         QVERIFY2(room.contains(drawn),
                  qPrintable(QStringLiteral("drawn %1,%2 %3 × %4 outside the room %5,%6 %7 × %8")
-                                .arg(drawn.x()).arg(drawn.y()).arg(drawn.width())
-                                .arg(drawn.height()).arg(room.x()).arg(room.y())
-                                .arg(room.width()).arg(room.height())));
+                                .arg(drawn.x())
+                                .arg(drawn.y())
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(room.x())
+                                .arg(room.y())
+                                .arg(room.width())
+                                .arg(room.height())));
 
         window.resize(closed.size().toSize());
         const QImage inRoom = settledGrab(window);

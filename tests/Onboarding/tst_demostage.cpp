@@ -79,21 +79,20 @@ private Q_SLOTS:
         const QByteArray unset;
         QTest::newRow("none set") << unset << unset << unset << false << false << false;
         QTest::newRow("stage 1") << QByteArray("1") << unset << unset << true << false << true;
-        QTest::newRow("stage true") << QByteArray("true") << unset << unset << false << false
-                                    << false;
+        QTest::newRow("stage true")
+            << QByteArray("true") << unset << unset << false << false << false;
         QTest::newRow("stage 01") << QByteArray("01") << unset << unset << false << false << false;
-        QTest::newRow("stage space 1") << QByteArray(" 1") << unset << unset << false << false
-                                       << false;
+        QTest::newRow("stage space 1")
+            << QByteArray(" 1") << unset << unset << false << false << false;
         QTest::newRow("stage empty") << QByteArray("") << unset << unset << false << false << false;
         QTest::newRow("export 1") << unset << QByteArray("1") << unset << false << true << true;
-        QTest::newRow("export true") << unset << QByteArray("true") << unset << false << false
-                                     << false;
-        QTest::newRow("square alone") << unset << unset << QByteArray("1") << false << false
-                                      << true;
-        QTest::newRow("square 01") << unset << unset << QByteArray("01") << false << false
-                                   << false;
-        QTest::newRow("both modes") << QByteArray("1") << QByteArray("1") << unset << true << true
-                                    << true;
+        QTest::newRow("export true")
+            << unset << QByteArray("true") << unset << false << false << false;
+        QTest::newRow("square alone")
+            << unset << unset << QByteArray("1") << false << false << true;
+        QTest::newRow("square 01") << unset << unset << QByteArray("01") << false << false << false;
+        QTest::newRow("both modes")
+            << QByteArray("1") << QByteArray("1") << unset << true << true << true;
     }
     void switchesTurnOnOnlyForOne()
     {
@@ -122,8 +121,8 @@ private Q_SLOTS:
         QTest::newRow("no screen") << OnboardingDemoStage::fallbackFrame() << 0 << QPoint(80, 356);
         QTest::newRow("no screen, apps")
             << OnboardingDemoStage::fallbackFrame() << 3 << QPoint(1064, -288);
-        QTest::newRow("fractions dropped") << QRectF(0.5, 25.75, 1440, 874.5) << 1
-                                           << QPoint(1024, 216);
+        QTest::newRow("fractions dropped")
+            << QRectF(0.5, 25.75, 1440, 874.5) << 1 << QPoint(1024, 216);
     }
     void windowsGoTwoByTwoFromTheTopLeft()
     {

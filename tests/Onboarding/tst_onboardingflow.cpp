@@ -278,9 +278,9 @@ private Q_SLOTS:
         QVERIFY(scroller);
         QCOMPARE(scroller->property("contentWidth").toDouble(), 560.0);
         QCOMPARE(scroller->property("contentHeight").toDouble(), 720.0);
-        QTRY_VERIFY(QRectF(0, 0, small.width(), small.height())
-                        .contains(next->mapRectToScene(QRectF(0, 0, next->width(),
-                                                              next->height()))));
+        QTRY_VERIFY(
+            QRectF(0, 0, small.width(), small.height())
+                .contains(next->mapRectToScene(QRectF(0, 0, next->width(), next->height()))));
         QVERIFY(saveScreenshot(window->grabWindow(), u"onboarding-small-screen.png"_qs));
     }
 

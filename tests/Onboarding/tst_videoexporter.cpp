@@ -50,9 +50,7 @@ private:
 // An encoder that is not there, as on an FFmpeg built without any H.264 encoder.
 OnboardingVideoExporter::EncoderFactory missingEncoder()
 {
-    return [] {
-        return VideoEncoderPlugin::make({"brimlet-no-such-encoder"});
-    };
+    return [] { return VideoEncoderPlugin::make({"brimlet-no-such-encoder"}); };
 }
 
 QByteArray readAll(const QString &path)
@@ -74,11 +72,9 @@ class TestVideoExporter : public QObject
     Q_OBJECT
 
 private:
-    std::optional<OnboardingVideoExporter::Error> record(const Recording &recording,
-                                                         const QString &path,
-                                                         QStringList *lines = nullptr,
-                                                         OnboardingVideoExporter::EncoderFactory
-                                                             encoder = {})
+    std::optional<OnboardingVideoExporter::Error>
+    record(const Recording &recording, const QString &path, QStringList *lines = nullptr,
+           OnboardingVideoExporter::EncoderFactory encoder = {})
     {
         return awaitTask(OnboardingVideoExporter::record(
             recording, path, encoder ? encoder : OnboardingVideoExporter::systemEncoder(),
@@ -170,10 +166,14 @@ private Q_SLOTS:
         QCOMPARE(lines,
                  QStringList({
                      "OnboardingVideoExporter → " + folder + " (demo-clock capture, square)",
-                     "  frames written: 3/3", "Wrote onboarding-island.raw.mp4 (12.0s wall)",
-                     "  frames written: 3/3", "Wrote onboarding-ask.raw.mp4 (18.0s wall)",
-                     "  frames written: 3/3", "Wrote onboarding-tasks.raw.mp4 (16.0s wall)",
-                     "  frames written: 3/3", "Wrote onboarding-apps.raw.mp4 (32.0s wall)",
+                     "  frames written: 3/3",
+                     "Wrote onboarding-island.raw.mp4 (12.0s wall)",
+                     "  frames written: 3/3",
+                     "Wrote onboarding-ask.raw.mp4 (18.0s wall)",
+                     "  frames written: 3/3",
+                     "Wrote onboarding-tasks.raw.mp4 (16.0s wall)",
+                     "  frames written: 3/3",
+                     "Wrote onboarding-apps.raw.mp4 (32.0s wall)",
                      "OnboardingVideoExporter done",
                  }));
         QCOMPARE(entries(folder),
@@ -308,13 +308,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("read-only folder") << "read-only" << "cannot ";
-        QTest::newRow("disk fills up") << "full" << "cannot write ";
-        QTest::newRow("scene without frames") << "no frames" << "no frames captured";
+        QTest::newRow("read-only folder") << "read-only"
+                                          << "cannot ";
+        QTest::newRow("disk fills up") << "full"
+                                       << "cannot write ";
+        QTest::newRow("scene without frames") << "no frames"
+                                              << "no frames captured";
         QTest::newRow("no H.264 encoder")
             << "no encoder"
             << "OnboardingVideoExporter error 2: Cannot add writer input: no H.264 encoder";
-        QTest::newRow("scene that does not build") << "no scene" << "cannot build the scene: ";
+        QTest::newRow("scene that does not build") << "no scene"
+                                                   << "cannot build the scene: ";
     }
     void failedRecordingKeepsTheOldVideo()
     {

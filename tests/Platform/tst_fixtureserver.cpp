@@ -15,7 +15,8 @@ private Q_SLOTS:
     {
         FixtureHttpServer server;
         QVERIFY(server.listen());
-        server.route(QStringLiteral("/v1/search?name=Paris"), FixtureResponse::json("{\"exact\":true}"));
+        server.route(QStringLiteral("/v1/search?name=Paris"),
+                     FixtureResponse::json("{\"exact\":true}"));
         server.route(QStringLiteral("/v1/search"), FixtureResponse::json("{\"exact\":false}"));
 
         QNetworkAccessManager nam;
@@ -33,7 +34,8 @@ private Q_SLOTS:
         reply = nam.get(QNetworkRequest(server.url(QStringLiteral("/v1/search?name=Rome"))));
         QTRY_VERIFY(reply->isFinished());
         QCOMPARE(reply->readAll(), QByteArray("{\"exact\":false}"));
-        QCOMPARE(server.lastRequest().queryItems().queryItemValue(QStringLiteral("name")), QStringLiteral("Rome"));
+        QCOMPARE(server.lastRequest().queryItems().queryItemValue(QStringLiteral("name")),
+                 QStringLiteral("Rome"));
         reply->deleteLater();
 
         reply = nam.get(QNetworkRequest(server.url(QStringLiteral("/other"))));

@@ -408,9 +408,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window));
         auto *picker = window->findChild<QQuickItem *>(QStringLiteral("modelPicker"));
         QVERIFY(picker);
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          picker->mapToScene(QPointF(picker->width() / 2, picker->height() / 2))
-                              .toPoint());
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            picker->mapToScene(QPointF(picker->width() / 2, picker->height() / 2)).toPoint());
         auto *list = picker->property("popup").value<QObject *>();
         QVERIFY(list);
         QTRY_VERIFY(list->property("opened").toBool());
@@ -458,8 +458,9 @@ void TestSettingsWindow::smallScreenScrollsThePanes()
     QVERIFY(pane);
     QCOMPARE(pane->property("contentWidth").toDouble(),
              double(SettingsWindowController::Width - 2 * 18));
-    QTRY_VERIFY(pane->mapRectToScene(QRectF(0, 0, pane->width(), pane->height()))
-                    .contains(clear->mapRectToScene(QRectF(0, 0, clear->width(), clear->height()))));
+    QTRY_VERIFY(
+        pane->mapRectToScene(QRectF(0, 0, pane->width(), pane->height()))
+            .contains(clear->mapRectToScene(QRectF(0, 0, clear->width(), clear->height()))));
 }
 
 QTEST_MAIN(TestSettingsWindow)

@@ -18,20 +18,19 @@ private Q_SLOTS:
         const QSize settings(520, 580);
         const QSize firstRun(560, 720);
         const QMargins titleBar(1, 30, 1, 1);
-        QTest::newRow("fits: normal size") << settings << QRect(0, 0, 1920, 1080) << titleBar
-                                           << settings;
-        QTest::newRow("exactly fits") << settings << QRect(0, 0, 522, 611) << titleBar
-                                      << settings;
+        QTest::newRow("fits: normal size")
+            << settings << QRect(0, 0, 1920, 1080) << titleBar << settings;
+        QTest::newRow("exactly fits") << settings << QRect(0, 0, 522, 611) << titleBar << settings;
         // 1366 × 768 at twice the scale
-        QTest::newRow("short screen") << settings << QRect(0, 0, 683, 384) << titleBar
-                                      << QSize(520, 353);
+        QTest::newRow("short screen")
+            << settings << QRect(0, 0, 683, 384) << titleBar << QSize(520, 353);
         // 1024 × 768 at twice the scale, a panel at the top
-        QTest::newRow("narrow and short") << firstRun << QRect(0, 16, 512, 368) << titleBar
-                                          << QSize(510, 337);
+        QTest::newRow("narrow and short")
+            << firstRun << QRect(0, 16, 512, 368) << titleBar << QSize(510, 337);
         QTest::newRow("second screen, right of the first")
             << firstRun << QRect(1920, 0, 1280, 800) << titleBar << firstRun;
-        QTest::newRow("frame not known yet") << settings << QRect(0, 0, 683, 384) << QMargins()
-                                             << QSize(520, 384);
+        QTest::newRow("frame not known yet")
+            << settings << QRect(0, 0, 683, 384) << QMargins() << QSize(520, 384);
     }
 
     void fit()
@@ -44,8 +43,10 @@ private Q_SLOTS:
         QCOMPARE(placed.size(), expected);
         QVERIFY2(available.contains(placed.marginsAdded(frame)),
                  qPrintable(QStringLiteral("%1,%2 %3×%4")
-                                .arg(placed.x()).arg(placed.y())
-                                .arg(placed.width()).arg(placed.height())));
+                                .arg(placed.x())
+                                .arg(placed.y())
+                                .arg(placed.width())
+                                .arg(placed.height())));
         const QRect inner = available.marginsRemoved(frame);
         QVERIFY(std::abs(placed.center().x() - inner.center().x()) <= 1);
         QVERIFY(std::abs(placed.center().y() - inner.center().y()) <= 1);

@@ -158,10 +158,8 @@ private Q_SLOTS:
         // a model for a language neither usual nor preferred is offered too, at the end
         facts.supportedLocales = {"nl-NL", "de-DE", "en-US", "fi-FI"};
         const QList<Option> expected {
-            {"auto", "Auto (keyboard + system)"},
-            {"en-US", "English (United States) (en-US)"},
-            {"de-DE", "German (Germany) (de-DE)"},
-            {"nl-NL", "Dutch (Netherlands) (nl-NL)"},
+            {"auto", "Auto (keyboard + system)"},   {"en-US", "English (United States) (en-US)"},
+            {"de-DE", "German (Germany) (de-DE)"},  {"nl-NL", "Dutch (Netherlands) (nl-NL)"},
             {"fi-FI", "Finnish (Finland) (fi-FI)"},
         };
         QCOMPARE(SpeechLocale::pickerOptions(facts), expected);

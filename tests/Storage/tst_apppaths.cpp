@@ -27,11 +27,13 @@ private Q_SLOTS:
         QCOMPARE(AppPaths::miniAppsDirectory(), data() + QStringLiteral("/Brimlet/MiniApps"));
         QCOMPARE(AppPaths::linkPreviewCacheDirectory().value(),
                  cache() + QStringLiteral("/Brimlet/LinkPreviews"));
-        const QString responses = AppPaths::widgetCacheSubfolder(QStringLiteral("Responses")).value();
+        const QString responses
+            = AppPaths::widgetCacheSubfolder(QStringLiteral("Responses")).value();
         const QString media = AppPaths::widgetCacheSubfolder(QStringLiteral("Media")).value();
         QCOMPARE(QFileInfo(responses).absolutePath(), QFileInfo(media).absolutePath());
         QCOMPARE(AppPaths::widgetCacheSubfolder(QStringLiteral("Media")).value(), media);
-        for (const QString &folder : {AppPaths::agentDirectory(), AppPaths::miniAppsDirectory(), responses, media})
+        for (const QString &folder :
+             {AppPaths::agentDirectory(), AppPaths::miniAppsDirectory(), responses, media})
             QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
         QCOMPARE(AppPaths::historyFile(), data() + QStringLiteral("/Brimlet/history.json"));
     }
@@ -50,12 +52,13 @@ private Q_SLOTS:
         QVERIFY(AtomicFile::write(data() + QStringLiteral("/Quorvel/history.json"), "[]"));
         QVERIFY(AtomicFile::write(data() + QStringLiteral("/Quorvel/Agent/store.json"), "{}"));
         AppPaths::applicationSupportDirectory();
-        QCOMPARE(AtomicFile::read(data() + QStringLiteral("/Brimlet/history.json")).bytes, QByteArray("[]"));
+        QCOMPARE(AtomicFile::read(data() + QStringLiteral("/Brimlet/history.json")).bytes,
+                 QByteArray("[]"));
         QVERIFY(QFileInfo::exists(data() + QStringLiteral("/Brimlet/Agent/store.json")));
         QVERIFY(QFileInfo::exists(data() + QStringLiteral("/Quorvel/history.json")));
         // no staging folder is left behind
         QCOMPARE(QDir(data()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
-                 (QStringList{QStringLiteral("Brimlet"), QStringLiteral("Quorvel")}));
+                 (QStringList {QStringLiteral("Brimlet"), QStringLiteral("Quorvel")}));
     }
 
     void nothingIsCopiedWhenBothExist()

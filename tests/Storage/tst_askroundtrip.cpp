@@ -36,11 +36,13 @@ private Q_SLOTS:
 
         FakeMessagesServer server;
         server.setExpectedApiKey(QStringLiteral("sk-ant-roundtrip"));
-        server.enqueue(FakeTurn()
-                           .webSearch(QStringLiteral("tallest building"))
-                           .textPieces({QStringLiteral("The tallest is the "),
-                                        QStringLiteral("[Burj Khalifa](https://en.wikipedia.org/wiki/Burj_Khalifa).")})
-                           .finish(QStringLiteral("end_turn")));
+        server.enqueue(
+            FakeTurn()
+                .webSearch(QStringLiteral("tallest building"))
+                .textPieces(
+                    {QStringLiteral("The tallest is the "),
+                     QStringLiteral("[Burj Khalifa](https://en.wikipedia.org/wiki/Burj_Khalifa).")})
+                .finish(QStringLiteral("end_turn")));
         qputenv("ANTHROPIC_BASE_URL", server.baseUrl().toString().toUtf8());
 
         // Saved in one run of the program (no keyring: a private file) …
@@ -48,7 +50,8 @@ private Q_SLOTS:
         noKeyring.setUnavailable(true);
         {
             KeychainStore settings(&noKeyring, AppPaths::applicationSupportDirectory());
-            QCOMPARE(QCoro::waitFor(settings.set(QStringLiteral("sk-ant-roundtrip\n"), KeychainStore::AnthropicAccount)),
+            QCOMPARE(QCoro::waitFor(settings.set(QStringLiteral("sk-ant-roundtrip\n"),
+                                                 KeychainStore::AnthropicAccount)),
                      KeychainStore::SaveOutcome::PrivateFile);
         }
         // … and used by the next.
@@ -62,26 +65,32 @@ private Q_SLOTS:
         request.allowWebSearch = true;
         const ChatReply reply = QCoro::waitFor(LLMProvider::collect(provider.stream(request)));
         QVERIFY2(!reply.error, qPrintable(reply.error ? reply.error->description() : QString()));
-        QCOMPARE(reply.text, QStringLiteral("The tallest is the [Burj Khalifa](https://en.wikipedia.org/wiki/Burj_Khalifa)."));
+        QCOMPARE(
+            reply.text,
+            QStringLiteral(
+                "The tallest is the [Burj Khalifa](https://en.wikipedia.org/wiki/Burj_Khalifa)."));
         QCOMPARE(server.requestCount(), 1);
         QVERIFY2(server.problems().isEmpty(), qPrintable(server.problems().join('\n')));
 
         const QUuid session = QUuid::createUuid();
         HistoryStore history;
-        QVERIFY(history.append(HistoryEntry::make(question, reply.text, MarkdownLinkHarvest::links(reply.text),
-                                                  std::nullopt, session)));
+        QVERIFY(history.append(HistoryEntry::make(
+            question, reply.text, MarkdownLinkHarvest::links(reply.text), std::nullopt, session)));
 
         QFile file(AppPaths::historyFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonArray stored = QJsonDocument::fromJson(file.readAll()).array();
         QCOMPARE(stored.size(), 1);
         const QJsonObject entry = stored.first().toObject();
-        QCOMPARE(entry.keys(), QStringList({"answer", "date", "id", "question", "sessionId", "sources"}));
+        QCOMPARE(entry.keys(),
+                 QStringList({"answer", "date", "id", "question", "sessionId", "sources"}));
         QCOMPARE(entry.value("question").toString(), question);
         QCOMPARE(entry.value("answer").toString(), reply.text);
         QCOMPARE(entry.value("sources").toArray(),
-                 QJsonArray({QJsonObject{{"title", "Burj Khalifa"}, {"url", "https://en.wikipedia.org/wiki/Burj_Khalifa"}}}));
-        QCOMPARE(entry.value("sessionId").toString(), session.toString(QUuid::WithoutBraces).toUpper());
+                 QJsonArray({QJsonObject {{"title", "Burj Khalifa"},
+                                          {"url", "https://en.wikipedia.org/wiki/Burj_Khalifa"}}}));
+        QCOMPARE(entry.value("sessionId").toString(),
+                 session.toString(QUuid::WithoutBraces).toUpper());
         QVERIFY(entry.value("date").isDouble());
 
         // What the first run left is the user's alone: the questions and answers, the key, the

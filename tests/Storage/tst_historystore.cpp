@@ -1,9 +1,9 @@
 #include "FakeClock.h"
-#include "Platform/Process/AppEvents.h"
 #include "Platform/Files/JsonCoding.h"
-#include "UnwritableFolder.h"
+#include "Platform/Process/AppEvents.h"
 #include "Storage/HistorySessionGrouping.h"
 #include "Storage/HistoryStore.h"
+#include "UnwritableFolder.h"
 #include "Widgets/Payloads/WidgetCardModel.h"
 
 #include <QDir>
@@ -32,7 +32,8 @@ HistoryEntry entry(const QString &question, const QUuid &session = QUuid::create
                    const std::optional<QJsonObject> &card = std::nullopt)
 {
     return HistoryEntry::make(question, QStringLiteral("Answer to ") + question,
-                              {{QStringLiteral("Yr"), QStringLiteral("https://yr.no")}}, card, session);
+                              {{QStringLiteral("Yr"), QStringLiteral("https://yr.no")}}, card,
+                              session);
 }
 
 QJsonObject coded(const QString &question)
@@ -58,7 +59,10 @@ private:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    void writeEntries(const QJsonArray &array) { writeFile(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
+    void writeEntries(const QJsonArray &array)
+    {
+        writeFile(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    }
 
     QByteArray fileBytes() const
     {
@@ -68,7 +72,8 @@ private:
     QJsonArray fileArray() const { return QJsonDocument::fromJson(fileBytes()).array(); }
     QStringList asideFiles() const
     {
-        return QDir(m_dir->path()).entryList({QStringLiteral("history.json.unreadable-*")}, QDir::Files);
+        return QDir(m_dir->path())
+            .entryList({QStringLiteral("history.json.unreadable-*")}, QDir::Files);
     }
 
 private Q_SLOTS:
@@ -93,17 +98,20 @@ private Q_SLOTS:
         const QJsonArray array = fileArray();
         QCOMPARE(array.size(), 1);
         const QJsonObject object = array.first().toObject();
-        QCOMPARE(object.keys(), QStringList({"answer", "date", "id", "question", "sessionId", "sources", "widget"}));
+        QCOMPARE(
+            object.keys(),
+            QStringList({"answer", "date", "id", "question", "sessionId", "sources", "widget"}));
         QCOMPARE(object.value("id").toString(), first.id.toString(QUuid::WithoutBraces).toUpper());
-        QCOMPARE(object.value("sessionId").toString(), session.toString(QUuid::WithoutBraces).toUpper());
+        QCOMPARE(object.value("sessionId").toString(),
+                 session.toString(QUuid::WithoutBraces).toUpper());
         // 2026-03-02T09:00:00Z in seconds since 2001.
         QCOMPARE(object.value("date").toDouble(), 794134800.0);
         QCOMPARE(object.value("sources").toArray(),
-                 QJsonArray({QJsonObject{{"title", "Yr"}, {"url", "https://yr.no"}}}));
+                 QJsonArray({QJsonObject {{"title", "Yr"}, {"url", "https://yr.no"}}}));
         QCOMPARE(object.value("widget").toObject(), WeatherCard);
         QVERIFY(!fileBytes().contains('\n'));
 
-        QCOMPARE(HistoryStore(path()).entries(), QList<HistoryEntry>{first});
+        QCOMPARE(HistoryStore(path()).entries(), QList<HistoryEntry> {first});
     }
 
     void emptyFilesLoadEmptyAndStayUntouched_data()
@@ -144,7 +152,7 @@ private Q_SLOTS:
 
     void olderEntriesGetDefaults()
     {
-        writeEntries({QJsonObject{{"question", "q"}, {"answer", "a"}, {"id", QJsonValue::Null}}});
+        writeEntries({QJsonObject {{"question", "q"}, {"answer", "a"}, {"id", QJsonValue::Null}}});
         const HistoryStore store(path());
         QCOMPARE(store.entries().size(), 1);
         const HistoryEntry loaded = store.entries().first();
@@ -163,9 +171,12 @@ private Q_SLOTS:
         QJsonObject nullCard = coded(QStringLiteral("null"));
         nullCard.insert("widget", QJsonValue::Null);
         QJsonObject unknownKind = coded(QStringLiteral("unknown"));
-        unknownKind.insert("widget", QJsonObject{{"horoscope", QJsonObject{{"_0", QJsonObject()}}}});
+        unknownKind.insert("widget",
+                           QJsonObject {{"horoscope", QJsonObject {{"_0", QJsonObject()}}}});
         QJsonObject twoKeys = coded(QStringLiteral("two"));
-        twoKeys.insert("widget", QJsonObject{{"fx", QJsonObject{{"_0", 1}}}, {"news", QJsonObject{{"_0", 1}}}});
+        twoKeys.insert(
+            "widget",
+            QJsonObject {{"fx", QJsonObject {{"_0", 1}}}, {"news", QJsonObject {{"_0", 1}}}});
         QJsonObject badPayload = coded(QStringLiteral("bad payload"));
         badPayload.insert(
             "widget",
@@ -192,19 +203,20 @@ private Q_SLOTS:
     void damagedEntriesAreSalvagedWithTheirCards()
     {
         // One readable entry among four: it keeps its card, and the original file is kept aside.
-        const HistoryEntry survivor = entry(QStringLiteral("kept"), QUuid::createUuid(), WeatherCard);
+        const HistoryEntry survivor
+            = entry(QStringLiteral("kept"), QUuid::createUuid(), WeatherCard);
         QJsonObject badId = coded(QStringLiteral("bad id"));
         badId.insert("id", "not-a-uuid");
         QJsonObject noAnswer = coded(QStringLiteral("no answer"));
         noAnswer.remove("answer");
         QJsonObject badSource = coded(QStringLiteral("bad source"));
-        badSource.insert("sources", QJsonArray{QJsonObject{{"title", "x"}}});
+        badSource.insert("sources", QJsonArray {QJsonObject {{"title", "x"}}});
         writeEntries({badId, survivor.toJson(), noAnswer, badSource, 42, "text"});
         const QByteArray original = fileBytes();
 
         HistoryStore store(path());
-        QCOMPARE(store.entries(), QList<HistoryEntry>{survivor});
-        QCOMPARE(fileArray(), QJsonArray{survivor.toJson()});
+        QCOMPARE(store.entries(), QList<HistoryEntry> {survivor});
+        QCOMPARE(fileArray(), QJsonArray {survivor.toJson()});
         const QStringList aside = asideFiles();
         QCOMPARE(aside.size(), 1);
         QFile kept(m_dir->filePath(aside.first()));
@@ -249,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(fileArray().size(), 3); // rewritten even when nothing matched
 
         QVERIFY(store.deleteSession(session));
-        QCOMPARE(store.entries(), QList<HistoryEntry>{other});
+        QCOMPARE(store.entries(), QList<HistoryEntry> {other});
         QVERIFY(store.deleteEntry(other.id));
         QVERIFY(store.entries().isEmpty());
 
@@ -264,7 +276,8 @@ private Q_SLOTS:
         island.append(entry(QStringLiteral("a")));
         QSignalSpy cleared(&AppEvents::instance(), &AppEvents::historyDidClear);
         QObject listener;
-        connect(&AppEvents::instance(), &AppEvents::historyDidClear, &listener, [&] { island.reload(); });
+        connect(&AppEvents::instance(), &AppEvents::historyDidClear, &listener,
+                [&] { island.reload(); });
 
         QVERIFY(HistoryStore::clearAll(path()));
         QCOMPARE(cleared.size(), 1);
@@ -349,8 +362,8 @@ private Q_SLOTS:
         };
         const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid();
         // Session a: given out of order, with two entries at the same minute.
-        const QList<HistoryEntry> list{at("a2", a, 5), at("b1", b, 1), at("a1", a, 0), at("a3", a, 5),
-                                       at("c1", c, 9), at("b2", b, 9)};
+        const QList<HistoryEntry> list {at("a2", a, 5), at("b1", b, 1), at("a1", a, 0),
+                                        at("a3", a, 5), at("c1", c, 9), at("b2", b, 9)};
         const QList<HistorySessionGroup> groups = HistorySessionGrouping::groups(list);
         QCOMPARE(groups.size(), 3);
         auto questions = [](const HistorySessionGroup &g) {

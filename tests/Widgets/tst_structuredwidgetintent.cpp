@@ -198,8 +198,8 @@ private Q_SLOTS:
         const auto wiki = [](const QString &name) { return MaybeIntent(Intent::Wiki {name}); };
         const MaybeIntent none;
         QTest::newRow("a bare name") << u"Call Mom"_qs << wiki(u"Call Mom"_qs) << none;
-        QTest::newRow("three capitals") << u"Pay Rent Tomorrow"_qs
-                                        << wiki(u"Pay Rent Tomorrow"_qs) << none;
+        QTest::newRow("three capitals")
+            << u"Pay Rent Tomorrow"_qs << wiki(u"Pay Rent Tomorrow"_qs) << none;
         QTest::newRow("buy") << u"Buy Milk"_qs << wiki(u"Buy Milk"_qs) << none;
         QTest::newRow("show tasks")
             << u"Show Tasks"_qs << MaybeIntent(Intent::Media {u"Tasks"_qs, MediaPrefer::Show})
@@ -207,19 +207,18 @@ private Q_SLOTS:
         QTest::newRow("an explicit cue stays")
             << u"wikipedia Call Mom"_qs << wiki(u"Call Mom"_qs) << wiki(u"Call Mom"_qs);
         QTest::newRow("a cue before the agent's words")
-            << u"What's on my calendar tomorrow?"_qs << wiki(u"on my calendar tomorrow"_qs)
-            << none;
+            << u"What's on my calendar tomorrow?"_qs << wiki(u"on my calendar tomorrow"_qs) << none;
         QTest::newRow("the encyclopedia named with the agent's words")
             << u"wikipedia calendar"_qs << wiki(u"calendar"_qs) << wiki(u"calendar"_qs);
-        QTest::newRow("a name that is no to-do") << u"Mira Solvang"_qs << wiki(u"Mira Solvang"_qs)
-                                                 << wiki(u"Mira Solvang"_qs);
+        QTest::newRow("a name that is no to-do")
+            << u"Mira Solvang"_qs << wiki(u"Mira Solvang"_qs) << wiki(u"Mira Solvang"_qs);
         QTest::newRow("a show that is no to-do")
             << u"show Breaking Bad"_qs
             << MaybeIntent(Intent::Media {u"Breaking Bad"_qs, MediaPrefer::Show})
             << MaybeIntent(Intent::Media {u"Breaking Bad"_qs, MediaPrefer::Show});
-        QTest::newRow("a bare word") << u"serendipity"_qs
-                                     << MaybeIntent(Intent::Define {u"serendipity"_qs})
-                                     << MaybeIntent(Intent::Define {u"serendipity"_qs});
+        QTest::newRow("a bare word")
+            << u"serendipity"_qs << MaybeIntent(Intent::Define {u"serendipity"_qs})
+            << MaybeIntent(Intent::Define {u"serendipity"_qs});
     }
 
     void taskCapturesLeftToTheAgent()

@@ -161,8 +161,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("summary");
 
-        QTest::newRow("weather") << uR"({"kind":"weather","query":"Paris"})"_qs
-                                 << u"Paris"_qs;
+        QTest::newRow("weather") << uR"({"kind":"weather","query":"Paris"})"_qs << u"Paris"_qs;
         QTest::newRow("time") << uR"({"kind":"time","query":"Tokyo"})"_qs << u"Tokyo"_qs;
         QTest::newRow("fx") << uR"({"kind":"fx","query":"2 USD to SEK"})"_qs
                             << u"2.00 USD = 20.90 SEK (1 USD = 10.4512 SEK)."_qs;

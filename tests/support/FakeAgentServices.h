@@ -3,8 +3,8 @@
 // Stand-ins for the services the agent's screens need from the program: the reminder scheduler
 // and the desktop's answer on notifications.
 
-#include "Agent/Reminders/ReminderArming.h"
 #include "Agent/Records/TaskStore.h"
+#include "Agent/Reminders/ReminderArming.h"
 #include "Agent/Views/NotificationAccess.h"
 
 #include <QCoroTimer>
@@ -79,7 +79,6 @@ public:
 private:
     TaskStore *m_store;
 };
-
 
 // Notifications allowed unless a test says otherwise; counts the requests and settings opened.
 class FakeNotificationAccess : public NotificationAccess

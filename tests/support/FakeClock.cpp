@@ -24,16 +24,17 @@ void FakeClock::setNow(const QDateTime &now)
 
 void FakeClock::advance(std::chrono::milliseconds delta)
 {
-    const std::chrono::milliseconds target = m_elapsed + std::max(delta, std::chrono::milliseconds(0));
+    const std::chrono::milliseconds target
+        = m_elapsed + std::max(delta, std::chrono::milliseconds(0));
     const auto moveTo = [this](std::chrono::milliseconds to) {
         m_now = m_now.addMSecs((to - m_elapsed).count());
         m_elapsed = to;
     };
     for (;;) {
-        auto next = std::min_element(m_entries.begin(), m_entries.end(),
-                                     [](const Entry &a, const Entry &b) {
-                                         return a.due < b.due || (a.due == b.due && a.order < b.order);
-                                     });
+        auto next = std::min_element(
+            m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+                return a.due < b.due || (a.due == b.due && a.order < b.order);
+            });
         if (next == m_entries.end() || next->due > target)
             break;
         Entry entry = std::move(*next);
@@ -59,8 +60,8 @@ int FakeClock::pendingCount() const
 
 void FakeClock::arm(std::chrono::milliseconds delay, std::function<void()> fn)
 {
-    m_entries.push_back({m_elapsed + std::max(delay, std::chrono::milliseconds(0)),
-                         m_nextOrder++, std::move(fn)});
+    m_entries.push_back(
+        {m_elapsed + std::max(delay, std::chrono::milliseconds(0)), m_nextOrder++, std::move(fn)});
 }
 
 ScopedFakeClock::ScopedFakeClock(const QDateTime &start)

@@ -32,7 +32,8 @@ protected:
     void arm(std::chrono::milliseconds delay, std::function<void()> fn) override;
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::chrono::milliseconds due; // on elapsed()
         quint64 order;
         std::function<void()> fn;

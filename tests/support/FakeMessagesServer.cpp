@@ -8,8 +8,8 @@ namespace {
 
 QByteArray sse(const QJsonObject &payload)
 {
-    return "event: " + payload.value(QStringLiteral("type")).toString().toUtf8() + "\ndata: "
-        + QJsonDocument(payload).toJson(QJsonDocument::Compact) + "\n\n";
+    return "event: " + payload.value(QStringLiteral("type")).toString().toUtf8()
+        + "\ndata: " + QJsonDocument(payload).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
 QJsonObject typed(const QString &type, QJsonObject object = {})
@@ -24,11 +24,11 @@ QJsonObject FakeTurn::messageStart()
 {
     return typed(QStringLiteral("message_start"),
                  {{QStringLiteral("message"),
-                   QJsonObject{{QStringLiteral("id"), QStringLiteral("msg_fake")},
-                               {QStringLiteral("type"), QStringLiteral("message")},
-                               {QStringLiteral("role"), QStringLiteral("assistant")},
-                               {QStringLiteral("content"), QJsonArray()},
-                               {QStringLiteral("stop_reason"), QJsonValue::Null}}}});
+                   QJsonObject {{QStringLiteral("id"), QStringLiteral("msg_fake")},
+                                {QStringLiteral("type"), QStringLiteral("message")},
+                                {QStringLiteral("role"), QStringLiteral("assistant")},
+                                {QStringLiteral("content"), QJsonArray()},
+                                {QStringLiteral("stop_reason"), QJsonValue::Null}}}});
 }
 
 QJsonObject FakeTurn::blockStart(int index, const QJsonObject &block)
@@ -92,7 +92,8 @@ FakeTurn &FakeTurn::textPieces(const QStringList &pieces, int pauseMs)
     const int index = m_nextBlock++;
     event(blockStart(index, typed(QStringLiteral("text"), {{QStringLiteral("text"), QString()}})));
     for (const QString &piece : pieces) {
-        event(blockDelta(index, typed(QStringLiteral("text_delta"), {{QStringLiteral("text"), piece}})),
+        event(blockDelta(index,
+                         typed(QStringLiteral("text_delta"), {{QStringLiteral("text"), piece}})),
               pauseMs);
     }
     event(blockStop(index));
@@ -101,45 +102,50 @@ FakeTurn &FakeTurn::textPieces(const QStringList &pieces, int pauseMs)
 
 FakeTurn &FakeTurn::citation(const QString &url, const std::optional<QString> &title)
 {
-    QJsonObject citation{{QStringLiteral("type"), QStringLiteral("web_search_result_location")},
-                         {QStringLiteral("url"), url},
-                         {QStringLiteral("cited_text"), QStringLiteral("…")}};
+    QJsonObject citation {{QStringLiteral("type"), QStringLiteral("web_search_result_location")},
+                          {QStringLiteral("url"), url},
+                          {QStringLiteral("cited_text"), QStringLiteral("…")}};
     if (title)
         citation.insert(QStringLiteral("title"), *title);
     // Citations arrive inside a text block of their own, before its text.
     const int index = m_nextBlock++;
     event(blockStart(index, typed(QStringLiteral("text"), {{QStringLiteral("text"), QString()}})));
-    event(blockDelta(index, typed(QStringLiteral("citations_delta"),
-                                  {{QStringLiteral("citation"), citation}})));
+    event(blockDelta(
+        index, typed(QStringLiteral("citations_delta"), {{QStringLiteral("citation"), citation}})));
     event(blockStop(index));
     return *this;
 }
 
-FakeTurn &FakeTurn::webSearch(const QString &query, const QList<std::pair<QString, QString>> &results)
+FakeTurn &FakeTurn::webSearch(const QString &query,
+                              const QList<std::pair<QString, QString>> &results)
 {
     const QString id = QStringLiteral("srvtoolu_%1").arg(m_nextBlock);
     const int useIndex = m_nextBlock++;
-    event(blockStart(useIndex, typed(QStringLiteral("server_tool_use"),
-                                     {{QStringLiteral("id"), id},
-                                      {QStringLiteral("name"), QStringLiteral("web_search")},
-                                      {QStringLiteral("input"), QJsonObject()}})));
-    event(blockDelta(useIndex, typed(QStringLiteral("input_json_delta"),
-                                     {{QStringLiteral("partial_json"),
-                                       QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("query"), query}})
-                                                             .toJson(QJsonDocument::Compact))}})));
+    event(blockStart(useIndex,
+                     typed(QStringLiteral("server_tool_use"),
+                           {{QStringLiteral("id"), id},
+                            {QStringLiteral("name"), QStringLiteral("web_search")},
+                            {QStringLiteral("input"), QJsonObject()}})));
+    event(blockDelta(
+        useIndex,
+        typed(QStringLiteral("input_json_delta"),
+              {{QStringLiteral("partial_json"),
+                QString::fromUtf8(QJsonDocument(QJsonObject {{QStringLiteral("query"), query}})
+                                      .toJson(QJsonDocument::Compact))}})));
     event(blockStop(useIndex));
 
     QJsonArray content;
     for (const auto &[url, title] : results) {
-        content.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("web_search_result")},
-                                   {QStringLiteral("url"), url},
-                                   {QStringLiteral("title"), title},
-                                   {QStringLiteral("encrypted_content"), QStringLiteral("x")}});
+        content.append(QJsonObject {{QStringLiteral("type"), QStringLiteral("web_search_result")},
+                                    {QStringLiteral("url"), url},
+                                    {QStringLiteral("title"), title},
+                                    {QStringLiteral("encrypted_content"), QStringLiteral("x")}});
     }
     const int resultIndex = m_nextBlock++;
-    event(blockStart(resultIndex, typed(QStringLiteral("web_search_tool_result"),
-                                        {{QStringLiteral("tool_use_id"), id},
-                                         {QStringLiteral("content"), content}})));
+    event(blockStart(
+        resultIndex,
+        typed(QStringLiteral("web_search_tool_result"),
+              {{QStringLiteral("tool_use_id"), id}, {QStringLiteral("content"), content}})));
     event(blockStop(resultIndex));
     return *this;
 }
@@ -147,12 +153,15 @@ FakeTurn &FakeTurn::webSearch(const QString &query, const QList<std::pair<QStrin
 FakeTurn &FakeTurn::toolUse(const QString &id, const QString &name, const QStringList &inputPieces)
 {
     const int index = m_nextBlock++;
-    event(blockStart(index, typed(QStringLiteral("tool_use"), {{QStringLiteral("id"), id},
-                                                               {QStringLiteral("name"), name},
-                                                               {QStringLiteral("input"), QJsonObject()}})));
+    event(blockStart(index,
+                     typed(QStringLiteral("tool_use"),
+                           {{QStringLiteral("id"), id},
+                            {QStringLiteral("name"), name},
+                            {QStringLiteral("input"), QJsonObject()}})));
     for (const QString &piece : inputPieces) {
-        event(blockDelta(index, typed(QStringLiteral("input_json_delta"),
-                                      {{QStringLiteral("partial_json"), piece}})));
+        event(blockDelta(
+            index,
+            typed(QStringLiteral("input_json_delta"), {{QStringLiteral("partial_json"), piece}})));
     }
     event(blockStop(index));
     return *this;
@@ -167,9 +176,10 @@ FakeTurn &FakeTurn::finish(const std::optional<QString> &stopReason)
 
 FakeTurn &FakeTurn::errorEvent(const QString &message, const QString &type)
 {
-    return event(typed(QStringLiteral("error"),
-                       {{QStringLiteral("error"),
-                         QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("message"), message}}}}));
+    return event(typed(
+        QStringLiteral("error"),
+        {{QStringLiteral("error"),
+          QJsonObject {{QStringLiteral("type"), type}, {QStringLiteral("message"), message}}}}));
 }
 
 FakeTurn &FakeTurn::ping()
@@ -197,9 +207,10 @@ FakeTurn &FakeTurn::endByClosing()
 
 FakeTurn FakeTurn::apiError(int status, const QString &type, const QString &message)
 {
-    const QJsonObject body{{QStringLiteral("type"), QStringLiteral("error")},
-                           {QStringLiteral("error"), QJsonObject{{QStringLiteral("type"), type},
-                                                                 {QStringLiteral("message"), message}}}};
+    const QJsonObject body {
+        {QStringLiteral("type"), QStringLiteral("error")},
+        {QStringLiteral("error"),
+         QJsonObject {{QStringLiteral("type"), type}, {QStringLiteral("message"), message}}}};
     return httpError(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
@@ -288,24 +299,28 @@ FixtureResponse FakeMessagesServer::refuse(int status, const QString &type, cons
 
 std::optional<FixtureResponse> FakeMessagesServer::answer(const RecordedRequest &request)
 {
-    ReceivedMessagesRequest received{request, QJsonDocument::fromJson(request.body).object()};
+    ReceivedMessagesRequest received {request, QJsonDocument::fromJson(request.body).object()};
     m_requests.append(received);
 
     if (request.method != "POST" || request.path != QLatin1String("/v1/messages"))
         return refuse(404, QStringLiteral("not_found_error"),
-                      QStringLiteral("unexpected %1 %2").arg(QString::fromLatin1(request.method), request.path));
+                      QStringLiteral("unexpected %1 %2")
+                          .arg(QString::fromLatin1(request.method), request.path));
     if (!m_expectedKey.isEmpty() && request.header("x-api-key") != m_expectedKey.toUtf8())
-        return refuse(401, QStringLiteral("authentication_error"), QStringLiteral("invalid x-api-key"));
+        return refuse(401, QStringLiteral("authentication_error"),
+                      QStringLiteral("invalid x-api-key"));
     if (request.header("anthropic-version") != "2023-06-01")
         return refuse(400, QStringLiteral("invalid_request_error"),
                       QStringLiteral("anthropic-version is \"%1\"")
                           .arg(QString::fromLatin1(request.header("anthropic-version"))));
     if (!request.header("content-type").startsWith("application/json"))
-        return refuse(400, QStringLiteral("invalid_request_error"), QStringLiteral("content-type is not JSON"));
+        return refuse(400, QStringLiteral("invalid_request_error"),
+                      QStringLiteral("content-type is not JSON"));
     QJsonParseError error;
     const QJsonDocument body = QJsonDocument::fromJson(request.body, &error);
     if (error.error != QJsonParseError::NoError || !body.isObject())
-        return refuse(400, QStringLiteral("invalid_request_error"), QStringLiteral("body is not a JSON object"));
+        return refuse(400, QStringLiteral("invalid_request_error"),
+                      QStringLiteral("body is not a JSON object"));
     if (m_turns.isEmpty())
         return refuse(500, QStringLiteral("api_error"), QStringLiteral("no scripted turn left"));
     return m_turns.takeFirst().response();

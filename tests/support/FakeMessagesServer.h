@@ -37,10 +37,11 @@ public:
     FakeTurn() = default;
 
     // Content blocks.
-    FakeTurn &text(const QString &text, int pauseMs = 0);                 // a text block
-    FakeTurn &textPieces(const QStringList &pieces, int pauseMs = 0);     // one block, many deltas
+    FakeTurn &text(const QString &text, int pauseMs = 0); // a text block
+    FakeTurn &textPieces(const QStringList &pieces, int pauseMs = 0); // one block, many deltas
     FakeTurn &citation(const QString &url, const std::optional<QString> &title = std::nullopt);
-    FakeTurn &webSearch(const QString &query, const QList<std::pair<QString, QString>> &results = {});
+    FakeTurn &webSearch(const QString &query,
+                        const QList<std::pair<QString, QString>> &results = {});
     // A call of one of the request's tools, its input streamed in the given pieces.
     FakeTurn &toolUse(const QString &id, const QString &name, const QStringList &inputPieces = {});
     // The end of the message: "message_delta" with the stop reason (none: no "stop_reason" key)
@@ -48,9 +49,11 @@ public:
     FakeTurn &finish(const std::optional<QString> &stopReason = QStringLiteral("end_turn"));
 
     // Single events and raw bytes.
-    FakeTurn &event(const QJsonObject &payload, int pauseMs = 0); // "event: <type>\ndata: <json>\n\n"
+    FakeTurn &event(const QJsonObject &payload,
+                    int pauseMs = 0); // "event: <type>\ndata: <json>\n\n"
     FakeTurn &raw(const QByteArray &bytes, int pauseMs = 0);
-    FakeTurn &errorEvent(const QString &message, const QString &type = QStringLiteral("overloaded_error"));
+    FakeTurn &errorEvent(const QString &message,
+                         const QString &type = QStringLiteral("overloaded_error"));
     FakeTurn &ping();
 
     // How the body ends: normally, never (a stalled stream) or by a reset connection.
@@ -65,7 +68,8 @@ public:
     static FakeTurn httpError(int status, const QByteArray &body,
                               const QByteArray &contentType = "application/json");
     // A whole reply of one text, streamed in words.
-    static FakeTurn reply(const QString &text, const QString &stopReason = QStringLiteral("end_turn"));
+    static FakeTurn reply(const QString &text,
+                          const QString &stopReason = QStringLiteral("end_turn"));
 
     FixtureResponse response() const;
 
@@ -90,7 +94,8 @@ private:
 };
 
 // One request as the fake server received it.
-struct ReceivedMessagesRequest {
+struct ReceivedMessagesRequest
+{
     RecordedRequest http;
     QJsonObject body;
 

@@ -16,8 +16,8 @@ QCoro::Task<SecretStore::Result> FakeSecretStore::read(QString service, QString 
         co_return unavailable();
     const auto it = m_items.constFind({service, account});
     if (it == m_items.constEnd())
-        co_return Result{Status::NotFound, {}, QStringLiteral("not found")};
-    Result found{Status::Ok, *it, {}};
+        co_return Result {Status::NotFound, {}, QStringLiteral("not found")};
+    Result found {Status::Ok, *it, {}};
     co_return found;
 }
 
@@ -28,9 +28,9 @@ QCoro::Task<SecretStore::Result> FakeSecretStore::write(QString service, QString
     if (m_unavailable)
         co_return unavailable();
     if (m_writesFail)
-        co_return Result{Status::Failed, {}, QStringLiteral("write refused (fake)")};
+        co_return Result {Status::Failed, {}, QStringLiteral("write refused (fake)")};
     m_items.insert({service, account}, secret);
-    co_return Result{Status::Ok, {}, {}};
+    co_return Result {Status::Ok, {}, {}};
 }
 
 QCoro::Task<SecretStore::Result> FakeSecretStore::remove(QString service, QString account)
@@ -39,6 +39,6 @@ QCoro::Task<SecretStore::Result> FakeSecretStore::remove(QString service, QStrin
     if (m_unavailable)
         co_return unavailable();
     if (m_items.remove({service, account}) == 0)
-        co_return Result{Status::NotFound, {}, QStringLiteral("not found")};
-    co_return Result{Status::Ok, {}, {}};
+        co_return Result {Status::NotFound, {}, QStringLiteral("not found")};
+    co_return Result {Status::Ok, {}, {}};
 }

@@ -13,19 +13,32 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -116,7 +129,7 @@ int FixtureHttpServer::requestCount(const QString &path) const
 
 RecordedRequest FixtureHttpServer::lastRequest() const
 {
-    return m_requests.isEmpty() ? RecordedRequest{} : m_requests.last();
+    return m_requests.isEmpty() ? RecordedRequest {} : m_requests.last();
 }
 
 void FixtureHttpServer::clearRequests()
@@ -161,9 +174,11 @@ void FixtureHttpServer::handleConnection(QTcpSocket *socket)
             return;
         request.body = buffer->mid(headEnd + 4, length);
         const qsizetype question = request.rawTarget.indexOf('?');
-        const QByteArray rawPath = question < 0 ? request.rawTarget : request.rawTarget.left(question);
+        const QByteArray rawPath
+            = question < 0 ? request.rawTarget : request.rawTarget.left(question);
         request.path = QUrl::fromPercentEncoding(rawPath);
-        request.query = question < 0 ? QString() : QString::fromLatin1(request.rawTarget.mid(question + 1));
+        request.query
+            = question < 0 ? QString() : QString::fromLatin1(request.rawTarget.mid(question + 1));
         *answered = true;
         m_requests.append(request);
         Q_EMIT requestReceived(request);

@@ -11,11 +11,12 @@
 #include <optional>
 
 // One request as the fixture server received it.
-struct RecordedRequest {
+struct RecordedRequest
+{
     QByteArray method;
-    QString path;          // decoded path, e.g. "/v1/search"
-    QByteArray rawTarget;  // the request target as sent, e.g. "/v1/search?name=Paris%20X"
-    QString query;         // the raw (encoded) query without "?"
+    QString path; // decoded path, e.g. "/v1/search"
+    QByteArray rawTarget; // the request target as sent, e.g. "/v1/search?name=Paris%20X"
+    QString query; // the raw (encoded) query without "?"
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 
@@ -25,8 +26,10 @@ struct RecordedRequest {
 
 // A canned answer. With `chunks` set the body is streamed with chunked transfer encoding, one
 // chunk after another with their delays (server-sent events, slow services).
-struct FixtureResponse {
-    struct Chunk {
+struct FixtureResponse
+{
+    struct Chunk
+    {
         QByteArray data;
         int delayMs = 0;
     };
@@ -35,17 +38,17 @@ struct FixtureResponse {
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QList<Chunk> chunks;
-    int delayMs = 0;              // wait before sending anything
-    bool dropConnection = false;  // close the connection without an answer
+    int delayMs = 0; // wait before sending anything
+    bool dropConnection = false; // close the connection without an answer
     bool keepOpenAfterChunks = false; // never finish a chunked body (a stalled stream)
-    bool rawChunks = false;           // (internal) chunks written without chunked framing
-    bool abortAfterChunks = false;    // reset the connection after the chunks (a cut-off body)
-    bool closeDelimited = false;      // no length, no chunked framing: the chunks, then a clean
-                                      // close ends the body (as some proxies send it)
+    bool rawChunks = false; // (internal) chunks written without chunked framing
+    bool abortAfterChunks = false; // reset the connection after the chunks (a cut-off body)
+    bool closeDelimited = false; // no length, no chunked framing: the chunks, then a clean
+                                 // close ends the body (as some proxies send it)
 
     static FixtureResponse json(const QByteArray &body, int status = 200);
-    static FixtureResponse text(const QByteArray &body, const QByteArray &contentType = "text/plain",
-                                int status = 200);
+    static FixtureResponse text(const QByteArray &body,
+                                const QByteArray &contentType = "text/plain", int status = 200);
     static FixtureResponse eventStream(const QList<Chunk> &chunks, int status = 200);
 };
 

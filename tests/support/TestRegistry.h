@@ -13,7 +13,7 @@ class QObject;
 namespace BrimletTests {
 
 enum class AppKind {
-    Gui,  // QGuiApplication, as QTEST_MAIN makes one without Qt Widgets
+    Gui, // QGuiApplication, as QTEST_MAIN makes one without Qt Widgets
     Core, // QCoreApplication, as QTEST_GUILESS_MAIN
     None, // no application object, as QTEST_APPLESS_MAIN
 };
@@ -22,7 +22,8 @@ using Factory = QObject *(*)();
 
 bool registerTest(const char *className, Factory factory, AppKind kind);
 
-struct RegisteredTest {
+struct RegisteredTest
+{
     const char *className;
     Factory factory;
     AppKind kind;
@@ -38,10 +39,12 @@ const RegisteredTest &registeredTest(int index);
 #undef QTEST_APPLESS_MAIN
 
 #define BRIMLET_REGISTER_TEST(TestObject, kind)                                                    \
-    [[maybe_unused]] static const bool brimletTestRegistered_##TestObject                         \
+    [[maybe_unused]] static const bool brimletTestRegistered_##TestObject                          \
         = BrimletTests::registerTest(                                                              \
             #TestObject, []() -> QObject * { return new TestObject; }, kind);
 
 #define QTEST_MAIN(TestObject) BRIMLET_REGISTER_TEST(TestObject, BrimletTests::AppKind::Gui)
-#define QTEST_GUILESS_MAIN(TestObject) BRIMLET_REGISTER_TEST(TestObject, BrimletTests::AppKind::Core)
-#define QTEST_APPLESS_MAIN(TestObject) BRIMLET_REGISTER_TEST(TestObject, BrimletTests::AppKind::None)
+#define QTEST_GUILESS_MAIN(TestObject)                                                             \
+    BRIMLET_REGISTER_TEST(TestObject, BrimletTests::AppKind::Core)
+#define QTEST_APPLESS_MAIN(TestObject)                                                             \
+    BRIMLET_REGISTER_TEST(TestObject, BrimletTests::AppKind::None)

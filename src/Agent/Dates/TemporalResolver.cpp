@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
-#include <initializer_list>
 #include <array>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -301,8 +301,7 @@ public:
                 continue;
             }
             const QString *known = unit.size() == 1 ? characterFolds().find(unit.front()) : nullptr;
-            const QString folded
-                = known ? *known : UnicodeText::foldForComparison(unit.toString());
+            const QString folded = known ? *known : UnicodeText::foldForComparison(unit.toString());
             for (qsizetype k = 0; k < folded.size(); ++k) {
                 m_origin.push_back(begin);
                 m_unitStart.push_back(k == 0);

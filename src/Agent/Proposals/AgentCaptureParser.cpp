@@ -1,10 +1,10 @@
 #include "AgentCaptureParser.h"
 
-#include "Agent/Proposals/AgentProposalQuality.h"
-#include "Agent/Session/ProjectRouter.h"
-#include "Agent/Reminders/ReminderArming.h"
-#include "Agent/Records/TaskStore.h"
 #include "Agent/Dates/TemporalResolver.h"
+#include "Agent/Proposals/AgentProposalQuality.h"
+#include "Agent/Records/TaskStore.h"
+#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Session/ProjectRouter.h"
 #include "Platform/Text/UnicodeText.h"
 
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 #include "AgentProposalBuilder.h"
 
 #include "Agent/Dates/AgentLocalTime.h"
-#include "Agent/Proposals/AgentProposalQuality.h"
-#include "Agent/Session/ProjectRouter.h"
-#include "Agent/Reminders/ReminderArming.h"
-#include "Agent/Records/TaskStore.h"
 #include "Agent/Dates/TemporalResolver.h"
+#include "Agent/Proposals/AgentProposalQuality.h"
+#include "Agent/Records/TaskStore.h"
+#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Session/ProjectRouter.h"
 #include "Platform/Text/UnicodeText.h"
 
 namespace {

@@ -85,8 +85,7 @@ Expected<AgentFact, QString> AgentFact::read(AgentJsonReader reader)
     fact.confidence = reader.number("confidence"_L1);
     fact.validFrom = reader.date("validFrom"_L1);
     fact.validTo = reader.optionalDate("validTo"_L1);
-    fact.source = reader.rawValue("source"_L1, factSourceFromRawValue,
-                                  AgentFactSource::Explicit);
+    fact.source = reader.rawValue("source"_L1, factSourceFromRawValue, AgentFactSource::Explicit);
     fact.rawUtterance = reader.optionalString("rawUtterance"_L1);
     fact.updatedAt = reader.date("updatedAt"_L1);
     if (!reader.ok())

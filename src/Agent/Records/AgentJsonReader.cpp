@@ -1,7 +1,7 @@
 #include "AgentJsonReader.h"
 
-#include "Platform/Text/HexDigits.h"
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Text/HexDigits.h"
 
 #include <QJsonArray>
 #include <algorithm>

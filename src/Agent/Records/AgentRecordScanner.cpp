@@ -80,8 +80,8 @@ std::optional<QString> fromStrictUtf8(QByteArrayView bytes)
             if (end - at < 4 || !continuation(at[1]) || !continuation(at[2])
                 || !continuation(at[3]))
                 return std::nullopt;
-            const char32_t code = (lead & 0x07) << 18 | (at[1] & 0x3F) << 12
-                | (at[2] & 0x3F) << 6 | (at[3] & 0x3F);
+            const char32_t code
+                = (lead & 0x07) << 18 | (at[1] & 0x3F) << 12 | (at[2] & 0x3F) << 6 | (at[3] & 0x3F);
             if (code < 0x10000 || code > 0x10FFFF)
                 return std::nullopt;
             *out++ = QChar::highSurrogate(code);

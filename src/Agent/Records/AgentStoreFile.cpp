@@ -45,7 +45,9 @@ QByteArray writtenStamp(const struct stat &status)
 // compares the file instead.
 void stampAsWritten(int fd)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(fd, &status) != 0)
         return;
     const QByteArray stamp = writtenStamp(status);
@@ -187,7 +189,9 @@ Expected<void, QString> AgentStoreFile::write(std::initializer_list<List> lists)
 bool AgentStoreFile::isAsWritten() const
 {
     const QByteArray path = QFile::encodeName(m_path);
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(path.constData(), &status) != 0)
         return false;
     char stamp[64];
@@ -201,7 +205,9 @@ void AgentStoreFile::keepAsWritten()
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return;
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(fd, &status) == 0 && (status.st_mode & 0077) != 0 && ::fchmod(fd, 0600) != 0)
         qCWarning(lcAgentStore).noquote()
             << "could not make" << m_path << "owner-only:" << systemError(errno);

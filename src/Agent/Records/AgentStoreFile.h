@@ -9,8 +9,8 @@ class PrettyWriter;
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QList>
-#include <QtCore/qxpfunctional.h>
 #include <QString>
+#include <QtCore/qxpfunctional.h>
 #include <initializer_list>
 #include <optional>
 

@@ -107,13 +107,11 @@ Expected<AgentTask, QString> AgentTask::read(AgentJsonReader reader)
     task.rawUtterance = reader.optionalString("rawUtterance"_L1);
     // Tasks written before positions existed sort by creation time among themselves, after
     // tasks numbered from 0.
-    task.sortOrder = reader.optionalInteger("sortOrder"_L1)
-                         .value_or(task.createdAt.toSecsSinceEpoch());
-    task.source
-        = reader.optionalRawValue<AgentTaskSource>("source"_L1, taskSourceFromRawValue)
-              .value_or(AgentTaskSource::Manual);
-    task.status
-        = reader.rawValue("status"_L1, taskStatusFromRawValue, AgentTaskStatus::Open);
+    task.sortOrder
+        = reader.optionalInteger("sortOrder"_L1).value_or(task.createdAt.toSecsSinceEpoch());
+    task.source = reader.optionalRawValue<AgentTaskSource>("source"_L1, taskSourceFromRawValue)
+                      .value_or(AgentTaskSource::Manual);
+    task.status = reader.rawValue("status"_L1, taskStatusFromRawValue, AgentTaskStatus::Open);
     task.title = reader.string("title"_L1);
     task.updatedAt = reader.date("updatedAt"_L1);
     if (!reader.ok())
@@ -125,14 +123,25 @@ std::optional<AgentTask> AgentTask::scan(AgentRecordScanner &scanner)
 {
     // the keys in stored (sorted) order, so that the next one is found first
     enum Key : quint16 {
-        AllDay, CreatedAt, DueAt, Id, Notes, ProjectId, RawUtterance, SortOrder, Source, Status,
-        Title, UpdatedAt, KeyCount
+        AllDay,
+        CreatedAt,
+        DueAt,
+        Id,
+        Notes,
+        ProjectId,
+        RawUtterance,
+        SortOrder,
+        Source,
+        Status,
+        Title,
+        UpdatedAt,
+        KeyCount
     };
     static constexpr std::array<QByteArrayView, KeyCount> Keys {
-        "allDay", "createdAt", "dueAt", "id", "notes", "projectId", "rawUtterance", "sortOrder",
-        "source", "status", "title", "updatedAt"};
-    constexpr quint16 Required = 1 << CreatedAt | 1 << Id | 1 << ProjectId | 1 << Status
-        | 1 << Title | 1 << UpdatedAt;
+        "allDay",       "createdAt", "dueAt",  "id",     "notes", "projectId",
+        "rawUtterance", "sortOrder", "source", "status", "title", "updatedAt"};
+    constexpr quint16 Required
+        = 1 << CreatedAt | 1 << Id | 1 << ProjectId | 1 << Status | 1 << Title | 1 << UpdatedAt;
 
     AgentTask task;
     if (!scanner.begin())

@@ -2,8 +2,8 @@
 
 #include "Agent/Dates/AgentLocalTime.h"
 #include "Platform/Files/JsonCoding.h"
-#include "Platform/Process/Logging.h"
 #include "Platform/Notifications/NotificationCenter.h"
+#include "Platform/Process/Logging.h"
 #include "Platform/Time/TimeZoneWatcher.h"
 
 #include <QSet>

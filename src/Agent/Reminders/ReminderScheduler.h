@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Agent/Reminders/ReminderArming.h"
 #include "Agent/Records/TaskStore.h"
-#include "Platform/Time/Clock.h"
+#include "Agent/Reminders/ReminderArming.h"
 #include "Platform/Notifications/NotificationRequest.h"
+#include "Platform/Time/Clock.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,14 +1,14 @@
 #include "AgentGateSelfCheck.h"
 
 #include "Agent/Dates/AgentCalendar.h"
-#include "Agent/Proposals/AgentCaptureParser.h"
 #include "Agent/Dates/CalendarQuery.h"
-#include "Agent/Proposals/ProposalDraftStore.h"
-#include "Agent/Reminders/ReminderScheduler.h"
-#include "Agent/Records/TaskStore.h"
 #include "Agent/Dates/TemporalResolver.h"
-#include "Platform/Notifications/FreedesktopNotificationBackend.h"
+#include "Agent/Proposals/AgentCaptureParser.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
+#include "Agent/Records/TaskStore.h"
+#include "Agent/Reminders/ReminderScheduler.h"
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Notifications/FreedesktopNotificationBackend.h"
 #include "Platform/Notifications/NotificationCenter.h"
 
 #include <QDir>

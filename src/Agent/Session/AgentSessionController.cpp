@@ -1,17 +1,17 @@
 #include "AgentSessionController.h"
 
-#include "Agent/Session/AgentIntentRouter.h"
-#include "Agent/Session/AgentKeywords.h"
-#include "Agent/Tools/AgentToolExecutor.h"
-#include "Agent/Tools/AgentToolLoop.h"
 #include "Agent/Dates/CalendarQuery.h"
 #include "Agent/Dates/LocalCalendar.h"
+#include "Agent/Dates/TemporalResolver.h"
+#include "Agent/Proposals/ProposalDraftStore.h"
+#include "Agent/Records/TaskStore.h"
+#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Session/AgentIntentRouter.h"
+#include "Agent/Session/AgentKeywords.h"
 #include "Agent/Session/PersonalAgentFeature.h"
 #include "Agent/Session/TaskMention.h"
-#include "Agent/Proposals/ProposalDraftStore.h"
-#include "Agent/Reminders/ReminderArming.h"
-#include "Agent/Records/TaskStore.h"
-#include "Agent/Dates/TemporalResolver.h"
+#include "Agent/Tools/AgentToolExecutor.h"
+#include "Agent/Tools/AgentToolLoop.h"
 #include "Platform/Text/UnicodeText.h"
 
 #include <QHash>
@@ -189,8 +189,8 @@ AgentSessionOutcome AgentSessionController::complete(const QString &utterance)
     if (candidates.size() != 1) {
         // Never a guess: a task is marked only when the words name it alone.
         QStringList lines {QStringLiteral("Which task? Name it, or open Tasks.")};
-        for (const AgentTask &task : candidates.first(std::min<qsizetype>(candidates.size(),
-                                                                          AgendaItemLimit)))
+        for (const AgentTask &task :
+             candidates.first(std::min<qsizetype>(candidates.size(), AgendaItemLimit)))
             lines.append(QStringLiteral("· ") + task.title);
         return AgentSessionOutcome::answer(lines.join(QLatin1Char('\n')));
     }

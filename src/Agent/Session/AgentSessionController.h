@@ -42,9 +42,8 @@ private:
     AgentSessionOutcome complete(const QString &utterance);
     QCoro::Task<AgentSessionOutcome> remind(QString utterance, QList<ChatMessage> priorMessages,
                                             CancelToken cancel);
-    QCoro::Task<AgentSessionOutcome> runToolLoop(QString utterance,
-                                                 QList<ChatMessage> priorMessages,
-                                                 CancelToken cancel);
+    QCoro::Task<AgentSessionOutcome>
+    runToolLoop(QString utterance, QList<ChatMessage> priorMessages, CancelToken cancel);
     AgentSessionOutcome outcomeOf(const AgentToolLoopResult &result,
                                   const QString &utterance) const;
     QString agendaSummary(const QString &utterance) const;

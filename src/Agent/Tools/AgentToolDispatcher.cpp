@@ -1,14 +1,14 @@
 #include "AgentToolDispatcher.h"
 
 #include "Agent/Dates/AgentLocalTime.h"
-#include "Agent/Proposals/AgentProposalBuilder.h"
-#include "Agent/Tools/AgentToolExecutor.h"
 #include "Agent/Dates/CalendarQuery.h"
-#include "Agent/Records/FactStore.h"
 #include "Agent/Dates/LocalCalendar.h"
+#include "Agent/Proposals/AgentProposalBuilder.h"
 #include "Agent/Proposals/ProposalDraftStore.h"
-#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Records/FactStore.h"
 #include "Agent/Records/TaskStore.h"
+#include "Agent/Reminders/ReminderArming.h"
+#include "Agent/Tools/AgentToolExecutor.h"
 #include "Platform/Files/JsonCoding.h"
 #include "Platform/Text/UnicodeText.h"
 

@@ -1,7 +1,7 @@
 #include "AgentToolExecutor.h"
 
-#include "Agent/Proposals/AgentProposalQuality.h"
 #include "Agent/Dates/CalendarQuery.h"
+#include "Agent/Proposals/AgentProposalQuality.h"
 #include "Agent/Proposals/ProposalDraftStore.h"
 #include "Agent/Reminders/ReminderArming.h"
 

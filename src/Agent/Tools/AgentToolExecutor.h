@@ -2,9 +2,9 @@
 
 #include "Agent/Dates/AgentCalendar.h"
 #include "Agent/Dates/CalendarItem.h"
+#include "Agent/Dates/TimeContextSnapshot.h"
 #include "Agent/Records/Expected.h"
 #include "Agent/Records/TaskStore.h"
-#include "Agent/Dates/TimeContextSnapshot.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -22,7 +22,8 @@ public:
 
     // Starts a new reading of the screen's rows.
     void beginPass();
-    // texts kept beyond those twice the largest pass asks for, so that small lists never drop theirs
+    // texts kept beyond those twice the largest pass asks for, so that small lists never drop
+    // theirs
     static constexpr qsizetype KeptBeyondTwicePass = 256;
 
     // "Mar 5, 3:07 PM" in US English (AgentDateText::dueText).

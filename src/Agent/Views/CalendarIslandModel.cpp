@@ -4,8 +4,8 @@
 #include "Agent/Dates/LocalCalendar.h"
 #include "AgentDateText.h"
 #include "MonthGridKeys.h"
-#include "Platform/Time/Clock.h"
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Time/Clock.h"
 
 #include <QSet>
 #include <QTimer>
@@ -138,8 +138,8 @@ void CalendarIslandModel::reload()
         const QDate first = localDate(range.start, m_calendar);
         QList<WeekDay> days;
         for (int offset = 0; offset < DaysPerWeek; ++offset) {
-            const QDateTime day = LocalCalendar::startOfDay(first.addDays(offset),
-                                                            m_calendar.timeZone);
+            const QDateTime day
+                = LocalCalendar::startOfDay(first.addDays(offset), m_calendar.timeZone);
             const DateRange dayRange = CalendarQuery::dayRange(day, m_calendar);
             WeekDay entry {day, {}};
             for (const CalendarItem &item : all) {
@@ -152,9 +152,8 @@ void CalendarIslandModel::reload()
         m_overdueItems.clear();
         m_dayItems.clear();
         const QDate last = localDate(range.end, m_calendar).addDays(-1);
-        m_headerTitle = weekHeader(range.start,
-                                   LocalCalendar::startOfDay(last, m_calendar.timeZone),
-                                   m_calendar);
+        m_headerTitle = weekHeader(
+            range.start, LocalCalendar::startOfDay(last, m_calendar.timeZone), m_calendar);
         break;
     }
     case Scope::Month: {
@@ -168,8 +167,7 @@ void CalendarIslandModel::reload()
             const DateRange dayRange = CalendarQuery::dayRange(day, m_calendar);
             const QDate date = localDate(day, m_calendar);
             MonthCell cell {day, 0,
-                            date.year() == monthStart.year()
-                                && date.month() == monthStart.month()};
+                            date.year() == monthStart.year() && date.month() == monthStart.month()};
             while (next < all.size() && all.at(next).at < dayRange.start)
                 ++next;
             for (; next < all.size() && dayRange.contains(all.at(next).at); ++next)
@@ -217,9 +215,8 @@ void CalendarIslandModel::rebuildDayList(const QDateTime &current)
         for (const CalendarItem &item : std::as_const(m_overdueItems))
             rows.append(rowFor(item, item.at < today.start));
     }
-    const CalendarDayRowsModel::Row nowLine
-        = CalendarDayRowsModel::Row::marker(CalendarDayRowsModel::Kind::NowLine,
-                                            QStringLiteral("now-line"));
+    const CalendarDayRowsModel::Row nowLine = CalendarDayRowsModel::Row::marker(
+        CalendarDayRowsModel::Kind::NowLine, QStringLiteral("now-line"));
     for (qsizetype k = 0; k < m_dayItems.size(); ++k) {
         if (m_nowMarker == k)
             rows.append(nowLine);

@@ -4,8 +4,8 @@
 #include "Agent/Records/TaskStore.h"
 #include "AgentDateText.h"
 #include "Chrome/IslandStyle.h"
-#include "Platform/Time/Clock.h"
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Time/Clock.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
-HomeUpcomingModel::HomeUpcomingModel(TaskStore *store,
-                                     const std::optional<AgentCalendar> &calendar, QObject *parent)
+HomeUpcomingModel::HomeUpcomingModel(TaskStore *store, const std::optional<AgentCalendar> &calendar,
+                                     QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_fixedCalendar(calendar)

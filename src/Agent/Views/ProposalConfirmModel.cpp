@@ -1,10 +1,10 @@
 #include "ProposalConfirmModel.h"
 
 #include "Agent/Proposals/ProposalDraftStore.h"
-#include "AgentDateText.h"
 #include "Agent/Records/TaskStore.h"
-#include "Platform/Time/Clock.h"
+#include "AgentDateText.h"
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Time/Clock.h"
 
 #include <QTimer>
 #include <QVariantMap>

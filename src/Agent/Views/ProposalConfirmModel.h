@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Agent/Dates/AgentCalendar.h"
-#include "Agent/Records/AgentProject.h"
 #include "Agent/Proposals/TaskProposal.h"
+#include "Agent/Records/AgentProject.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "TasksIslandModel.h"
 
-#include "Agent/Reminders/ReminderArming.h"
 #include "Agent/Records/TaskStore.h"
+#include "Agent/Reminders/ReminderArming.h"
 #include "AgentDateText.h"
 #include "NotificationAccess.h"
-#include "Platform/Time/Clock.h"
 #include "Platform/Files/JsonCoding.h"
+#include "Platform/Time/Clock.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -504,8 +504,7 @@ QCoro::Task<> TasksIslandModel::syncAfterMutation(QUuid taskId)
 
 void TasksIslandModel::armReminder(const AgentTask &task)
 {
-    const QDateTime fireAt
-        = task.dueAt ? *task.dueAt : now().addSecs(UndatedReminderDelaySeconds);
+    const QDateTime fireAt = task.dueAt ? *task.dueAt : now().addSecs(UndatedReminderDelaySeconds);
     armReminder(task, fireAt);
 }
 
@@ -719,7 +718,8 @@ QVariantMap TasksIslandModel::texts() const
         {QStringLiteral("clearDue"), QStringLiteral("Clear due date")},
         {QStringLiteral("addTask"), QStringLiteral("Add task")},
         {QStringLiteral("emptyTitle"), QStringLiteral("No open tasks")},
-        {QStringLiteral("emptyDetail"), QStringLiteral("Add one above — saved on this computer only.")},
+        {QStringLiteral("emptyDetail"),
+         QStringLiteral("Add one above — saved on this computer only.")},
         {QStringLiteral("dragToReorder"), QStringLiteral("Drag to reorder")},
         {QStringLiteral("markOpen"), QStringLiteral("Mark open")},
         {QStringLiteral("markDone"), QStringLiteral("Mark done")},

@@ -41,15 +41,19 @@ class TasksIslandModel : public QObject
     QML_UNCREATABLE("The island owns the tasks model.")
 
     Q_PROPERTY(QVariantList projects READ projectsForQml NOTIFY projectsChanged)
-    Q_PROPERTY(QString selectedProjectId READ selectedProjectIdText WRITE setSelectedProjectIdText NOTIFY selectedProjectIdChanged)
+    Q_PROPERTY(QString selectedProjectId READ selectedProjectIdText WRITE setSelectedProjectIdText
+                   NOTIFY selectedProjectIdChanged)
     Q_PROPERTY(bool showsAllProjects READ showsAllProjects NOTIFY selectedProjectIdChanged)
     Q_PROPERTY(bool showDone READ showDone WRITE setShowDone NOTIFY showDoneChanged)
     Q_PROPERTY(QString draftTitle READ draftTitle WRITE setDraftTitle NOTIFY draftTitleChanged)
-    Q_PROPERTY(QDateTime draftDue READ draftDueForQml WRITE setDraftDueForQml NOTIFY draftDueChanged)
+    Q_PROPERTY(
+        QDateTime draftDue READ draftDueForQml WRITE setDraftDueForQml NOTIFY draftDueChanged)
     Q_PROPERTY(bool hasDraftDue READ hasDraftDue NOTIFY draftDueChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY canAddChanged)
-    Q_PROPERTY(QString notificationBanner READ notificationBannerText NOTIFY notificationBannerChanged)
-    Q_PROPERTY(bool hasNotificationBanner READ hasNotificationBanner NOTIFY notificationBannerChanged)
+    Q_PROPERTY(
+        QString notificationBanner READ notificationBannerText NOTIFY notificationBannerChanged)
+    Q_PROPERTY(
+        bool hasNotificationBanner READ hasNotificationBanner NOTIFY notificationBannerChanged)
     Q_PROPERTY(QString storeError READ storeError NOTIFY storeErrorChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY tasksChanged)
     Q_PROPERTY(QString focusedTaskId READ focusedTaskIdText NOTIFY focusedTaskIdChanged)

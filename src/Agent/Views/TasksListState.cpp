@@ -26,8 +26,7 @@ void TasksListState::setModel(TasksIslandModel *model)
     if (m_model) {
         connect(m_model, &TasksIslandModel::tasksChanged, this, &TasksListState::followModel);
         // the last answer's rows come first (tasksChanged), then the keyboard goes back
-        connect(m_model, &TasksIslandModel::savingChanged, this,
-                &TasksListState::giveKeyboardBack);
+        connect(m_model, &TasksIslandModel::savingChanged, this, &TasksListState::giveKeyboardBack);
     }
     Q_EMIT modelChanged();
     syncOpenOrdered();

@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <optional>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class TasksIslandModel;
 
@@ -35,7 +35,7 @@ class TasksListState : public QObject
 
 public:
     // How long a deleted row takes to leave before the store deletes its task.
-    static constexpr std::chrono::milliseconds ExitDuration{280};
+    static constexpr std::chrono::milliseconds ExitDuration {280};
 
     explicit TasksListState(QObject *parent = nullptr);
 

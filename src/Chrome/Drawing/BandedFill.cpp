@@ -65,7 +65,8 @@ std::vector<int> BandedFill::bandHeights(const QPainterPath &path, const QTransf
             const int first = std::max(int(std::floor(from.y())), area.top());
             const int last = std::min(int(std::ceil(to.y())) - 1, area.bottom());
             for (int row = first; row <= last; ++row) {
-                const double overlap = std::min(to.y(), row + 1.0) - std::max(from.y(), double(row));
+                const double overlap
+                    = std::min(to.y(), row + 1.0) - std::max(from.y(), double(row));
                 const double across = dy > 0 ? std::abs(slope) * std::max(overlap, 0.0)
                                              : std::abs(to.x() - from.x());
                 spans[std::size_t(row - area.top())] += std::ceil(across) + 1;
@@ -88,8 +89,8 @@ std::vector<int> BandedFill::bandHeights(const QPainterPath &path, const QTransf
     return heights;
 }
 
-QPainterPath BandedFill::withinRows(const QPainterPath &path, const QTransform &transform,
-                                   int top, int bottom)
+QPainterPath BandedFill::withinRows(const QPainterPath &path, const QTransform &transform, int top,
+                                    int bottom)
 {
     // rows are only rows of the path for a transform that scales and moves
     if (transform.type() > QTransform::TxScale || transform.m22() == 0)
@@ -132,7 +133,9 @@ QPainterPath BandedFill::withinRows(const QPainterPath &path, const QTransform &
             const bool curve = !closing && e.type == QPainterPath::CurveToElement;
             const QPointF c1 = curve ? QPointF(e) : QPointF();
             const QPointF c2 = curve ? QPointF(path.elementAt(k + 1)) : QPointF();
-            const QPointF next = closing ? first : curve ? QPointF(path.elementAt(k + 2)) : QPointF(e);
+            const QPointF next = closing ? first
+                : curve                  ? QPointF(path.elementAt(k + 2))
+                                         : QPointF(e);
             double yMin = std::min(deviceY(at), deviceY(next));
             double yMax = std::max(deviceY(at), deviceY(next));
             if (curve) {

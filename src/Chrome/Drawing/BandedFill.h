@@ -53,8 +53,8 @@ public:
     // gives them. Segments wholly above or below the rows are left out and upright lines are cut
     // short; every other segment that reaches them is kept as it is. Under any other transform,
     // `path` itself.
-    static QPainterPath withinRows(const QPainterPath &path, const QTransform &transform,
-                                   int top, int bottom);
+    static QPainterPath withinRows(const QPainterPath &path, const QTransform &transform, int top,
+                                   int bottom);
 
 private:
     // Calls `draw` once for each band of the rows `outline` covers, with a painter like

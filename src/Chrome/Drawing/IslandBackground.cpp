@@ -180,9 +180,8 @@ QRegion IslandBackground::resizedArea(const QSizeF &from, const QSizeF &to) cons
     // the corners as drawn last, if the radii moved since by less than can be seen
     const QSizeF smaller = from.boundedTo(to);
     const double bottom = std::max(radii.bottom, m_drawnRadii ? m_drawnRadii->bottom : 0.0);
-    return beyondCorner(from, to,
-                        QPointF(smaller.width() - cornerColumns(smaller),
-                                smaller.height() - bottom - 2));
+    return beyondCorner(
+        from, to, QPointF(smaller.width() - cornerColumns(smaller), smaller.height() - bottom - 2));
 }
 
 QSizeF IslandBackground::roomToGrow() const
@@ -196,8 +195,9 @@ const QImage &IslandBackground::layerColumn(double height, qreal dpr)
     // the same bands: those painted for a taller island serve a growing one frame after frame.
     const bool washed = washOpacity(m_hoverAccent).has_value();
     const Bands heightBands = bands(height, m_notchHeight);
-    const Column key {washed ? height : 0, dpr, m_forceOpaque, m_hoverAccent, m_notchHeight,
-                      heightBands.top, heightBands.fade};
+    const Column key {washed ? height : 0, dpr,           m_forceOpaque,
+                      m_hoverAccent,       m_notchHeight, heightBands.top,
+                      heightBands.fade};
     const int rows = int(height * dpr);
     if (!m_column || !(key == *m_column) || m_tallLayer.height() < rows) {
         m_columnImage = QImage(); // it shows the pixels of the image that goes now

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QColor>
-#include <QImage>
 #include "IslandCanvasItem.h"
 #include "NotchShape.h"
+#include <QColor>
+#include <QImage>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -21,7 +21,8 @@ class IslandBackground : public IslandCanvasItem
     Q_PROPERTY(double hoverAccent READ hoverAccent WRITE setHoverAccent NOTIFY backgroundChanged)
 
 public:
-    struct Bands {
+    struct Bands
+    {
         double top = 0; // solid black from the top edge
         double fade = 0; // black fading into the glass below it
         bool operator==(const Bands &) const = default;

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QSGTransformNode>
 #include <QSGTexture>
+#include <QSGTransformNode>
 #include <QTimerEvent>
 
 #include <sys/mman.h>
@@ -70,7 +70,8 @@ public:
     {
         QImage clear(1, 1, QImage::Format_ARGB32_Premultiplied);
         clear.fill(Qt::transparent);
-        m_placeholder.reset(window->createTextureFromImage(clear, QQuickWindow::TextureHasAlphaChannel));
+        m_placeholder.reset(
+            window->createTextureFromImage(clear, QQuickWindow::TextureHasAlphaChannel));
     }
     ~CanvasNode() override
     {
@@ -198,8 +199,7 @@ void IslandCanvasItem::releaseBeyondItem()
     const std::uintptr_t end = base + std::size_t(m_image.height()) * m_image.bytesPerLine();
     const std::uintptr_t from
         = (base + std::size_t(rows) * m_image.bytesPerLine() + page - 1) / page * page;
-    if (from >= end
-        || madvise(reinterpret_cast<void *>(from), end - from, MADV_DONTNEED) != 0)
+    if (from >= end || madvise(reinterpret_cast<void *>(from), end - from, MADV_DONTNEED) != 0)
         return;
     // the pages given back read as zero again: transparent from the first row wholly in them
     const auto firstZero = int((from - base + m_image.bytesPerLine() - 1) / m_image.bytesPerLine());
@@ -448,7 +448,8 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
         // smooth scale may reach into
         QRegion area;
         for (const QRect &part : m_dirty)
-            area += QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect();
+            area
+                += QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect();
         area &= QRect(QPoint(), pixels).adjusted(0, 0, 1, 1) & m_image.rect();
         for (const QRect &part : area) {
             clear(m_image, part, m_zeroFrom);

@@ -7,9 +7,9 @@
 #include <QRegion>
 #include <QTimer>
 
+#include <QtQml/qqmlregistration.h>
 #include <cstddef>
 #include <functional>
-#include <QtQml/qqmlregistration.h>
 
 // An item drawn with QPainter, as a QQuickPaintedItem is, for the island's surfaces that are
 // drawn again often (the outline's shadows and background while the island grows, the answer's
@@ -57,7 +57,7 @@ public:
 
     // Called once a repaint has painted all its parts: what paint() kept for the bands of one
     // repaint can go.
-    virtual void repainted() {}
+    virtual void repainted() { }
 
     // Whether the item would draw nothing as it is now: it then shows nothing and keeps no pixels.
     virtual bool drawsNothing() const { return false; }
@@ -134,5 +134,4 @@ private:
     QSizeF m_drawnSize;
     bool m_settleAll = false; // what waits to settle repaints all of it
     bool m_waitsToSettle = true;
-
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QColor>
 #include "IslandCanvasItem.h"
+#include <QColor>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 

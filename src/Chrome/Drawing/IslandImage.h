@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QImage>
 #include "IslandCanvasItem.h"
+#include <QImage>
 #include <QtQml/qqmlregistration.h>
 
 // An image filling its item with its aspect kept (the overflow cropped equally on both sides),

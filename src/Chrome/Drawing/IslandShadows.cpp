@@ -6,8 +6,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QSysInfo>
 #include <QQuickWindow>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <array>
@@ -284,10 +284,9 @@ const IslandShadows::Mask &IslandShadows::mask(int radius)
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(pixelsPerPoint, pixelsPerPoint);
         // the island's own corners, which its smaller core would otherwise shrink
-        BandedFill::fillPath(p,
-                             NotchShape::path(QRectF(QPointF(pad, pad), coreOutline), radii.top,
-                                              radii.bottom),
-                             Qt::black);
+        BandedFill::fillPath(
+            p, NotchShape::path(QRectF(QPointF(pad, pad), coreOutline), radii.top, radii.bottom),
+            Qt::black);
     }
     blurAlpha(alpha, sigma * pixelsPerPoint);
 
@@ -301,8 +300,8 @@ const IslandShadows::Mask &IslandShadows::mask(int radius)
     }
     const QRectF rect(-pad, -pad, pixels.width() / pixelsPerPoint,
                       pixels.height() / pixelsPerPoint);
-    return *m_masks.insert(radius,
-                           Mask {image, rect, core.column, core.row, core.columns, core.rows, 0, {}});
+    return *m_masks.insert(
+        radius, Mask {image, rect, core.column, core.row, core.columns, core.rows, 0, {}});
 }
 
 const QImage &IslandShadows::tintedOnce(const Mask &mask, const QColor &color)
@@ -413,7 +412,8 @@ QImage drawnLine(const QPainter &painter, const QRect &area, const QRect &line,
     for (int top = clip.top(); top <= clip.bottom(); top += rows) {
         // the clip in the line's pixels, then the transform that draws on them
         p.resetTransform();
-        p.setClipRect(QRect(clip.left(), top, clip.width(), std::min(rows, clip.bottom() + 1 - top)));
+        p.setClipRect(
+            QRect(clip.left(), top, clip.width(), std::min(rows, clip.bottom() + 1 - top)));
         p.setTransform(transform);
         p.drawImage(target, image, source);
     }
@@ -439,11 +439,10 @@ std::pair<int, int> reached(const QImage &pixels)
 bool IslandShadows::StretchedLines::Key::operator==(const Key &o) const
 {
     return image == o.image && target == o.target && source == o.source && opacity == o.opacity
-           && transform == o.transform && deviceWidth == o.deviceWidth;
+        && transform == o.transform && deviceWidth == o.deviceWidth;
 }
 
-const IslandShadows::StretchedLines::Line *
-IslandShadows::StretchedLines::find(const Key &key) const
+const IslandShadows::StretchedLines::Line *IslandShadows::StretchedLines::find(const Key &key) const
 {
     for (const auto &[k, line] : m_lines) {
         if (k == key)
@@ -453,7 +452,7 @@ IslandShadows::StretchedLines::find(const Key &key) const
 }
 
 const IslandShadows::StretchedLines::Line &IslandShadows::StretchedLines::keep(const Key &key,
-                                                                             Line line)
+                                                                               Line line)
 {
     // a repaint draws a few dozen parts at most; a caller that never clears keeps the latest
     if (m_lines.size() >= 64)
@@ -468,15 +467,14 @@ void IslandShadows::StretchedLines::clear()
     m_lines.shrink_to_fit();
 }
 
-void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
-                                      const QImage &image, const QRect &source,
-                                      StretchedLines *kept)
+void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target, const QImage &image,
+                                      const QRect &source, StretchedLines *kept)
 {
     const bool acrossColumns = source.width() == 1; // one column stretched sideways
     const QRect area = image.format() == QImage::Format_ARGB32_Premultiplied
-                           && (acrossColumns || source.height() == 1) && painter->opacity() > 0
-                           ? plainDrawingArea(*painter)
-                           : QRect();
+            && (acrossColumns || source.height() == 1) && painter->opacity() > 0
+        ? plainDrawingArea(*painter)
+        : QRect();
     if (area.isEmpty()) {
         painter->drawImage(target, image, QRectF(source));
         return;
@@ -485,7 +483,7 @@ void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
     // from the first on (the device may end above the last; a band's does).
     const int deviceWidth = painter->device()->width();
     const QRect reach = painter->deviceTransform().mapRect(target).toAlignedRect()
-                        & QRect(0, 0, deviceWidth, std::numeric_limits<int>::max() / 2);
+        & QRect(0, 0, deviceWidth, std::numeric_limits<int>::max() / 2);
     // and the pixels of it inside the clip, the ones to blend
     const QRect bounds = reach & area;
     if (bounds.isEmpty())
@@ -504,8 +502,9 @@ void IslandShadows::drawStretchedLine(QPainter *painter, const QRectF &target,
     // drawn moved along itself or clipped could come out a level apart from the device's (as a
     // partial repaint's clip would move or clip it). So the lines do not depend on the clip, and
     // the bands of one repaint share them.
-    const StretchedLines::Key key {image.cacheKey(), target, source, painter->opacity(),
-                                   painter->deviceTransform(), deviceWidth};
+    const StretchedLines::Key key {
+        image.cacheKey(),           target,     source, painter->opacity(),
+        painter->deviceTransform(), deviceWidth};
     const StretchedLines::Line *found = kept ? kept->find(key) : nullptr;
     StretchedLines::Line made;
     if (!found) {
@@ -575,9 +574,10 @@ void IslandShadows::drawMask(QPainter *painter, const QRectF &target, const Mask
         int coreTo;
     };
     auto spans = [](int middle, int more, int coreSize) {
-        return std::array<Span, 3> {Span {0, middle + 1, 0, middle + 1},
-                                    Span {middle + 1, middle + 1 + more, middle, middle + 1},
-                                    Span {middle + 1 + more, coreSize + more, middle + 1, coreSize}};
+        return std::array<Span, 3> {
+            Span {0, middle + 1, 0, middle + 1},
+            Span {middle + 1, middle + 1 + more, middle, middle + 1},
+            Span {middle + 1 + more, coreSize + more, middle + 1, coreSize}};
     };
     if (mask.columns == 0 && mask.rows == 0) {
         painter->drawImage(target, image);

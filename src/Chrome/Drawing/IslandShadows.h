@@ -1,10 +1,10 @@
 #pragma once
 
+#include "IslandCanvasItem.h"
+#include "IslandShadowSet.h"
 #include <QHash>
 #include <QImage>
 #include <QTransform>
-#include "IslandCanvasItem.h"
-#include "IslandShadowSet.h"
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -131,8 +131,7 @@ private:
     // The mask's image in `color`, made once for the bands that follow.
     static const QImage &tintedOnce(const Mask &mask, const QColor &color);
     static void drawMask(QPainter *painter, const QRectF &target, const Mask &mask,
-                         const QImage &image, bool stretchThroughDrawImage,
-                         StretchedLines *kept);
+                         const QImage &image, bool stretchThroughDrawImage, StretchedLines *kept);
     struct Outline
     {
         QSizeF size;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QColor>
 #include "IslandCanvasItem.h"
+#include <QColor>
 #include <QtQml/qqmlregistration.h>
 
 // The island's indeterminate progress indicator: eight spokes around the centre, fading behind

@@ -29,14 +29,10 @@ QList<LaunchRainbowFlash::Stroke> LaunchRainbowFlash::strokes()
 QGradientStops LaunchRainbowFlash::rainbowStops()
 {
     return {
-        {0, Qt::transparent},
-        {0.12, hue(0, 0.75, 0.35)},
-        {0.28, hue(0.12, 0.85, 0.7)},
-        {0.42, hue(0.33, 0.85, 0.85)},
-        {0.56, hue(0.55, 0.85, 0.9)},
-        {0.7, hue(0.72, 0.85, 0.85)},
-        {0.82, hue(0.88, 0.8, 0.75)},
-        {0.92, QColor::fromRgbF(1, 1, 1, 0.9f)},
+        {0, Qt::transparent},         {0.12, hue(0, 0.75, 0.35)},
+        {0.28, hue(0.12, 0.85, 0.7)}, {0.42, hue(0.33, 0.85, 0.85)},
+        {0.56, hue(0.55, 0.85, 0.9)}, {0.7, hue(0.72, 0.85, 0.85)},
+        {0.82, hue(0.88, 0.8, 0.75)}, {0.92, QColor::fromRgbF(1, 1, 1, 0.9f)},
         {1, Qt::transparent},
     };
 }
@@ -129,8 +125,8 @@ void LaunchRainbowFlash::paint(QPainter *painter)
     if (island.isEmpty() || !(m_intensity > 0))
         return;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const LayerKey key {bounds.size(), dpr,         m_topRadius, m_bottomRadius,
-                        m_intensity,   m_phase,     m_glowMargin};
+    const LayerKey key {bounds.size(), dpr,     m_topRadius, m_bottomRadius,
+                        m_intensity,   m_phase, m_glowMargin};
     if (m_layer.isNull() || !(m_layerKey == key)) {
         m_layer = layer(dpr);
         m_layerKey = key;
@@ -161,8 +157,8 @@ QImage LaunchRainbowFlash::layer(qreal dpr)
     p.setRenderHint(QPainter::Antialiasing);
     const QBrush brush = rainbowBrush(layer.size(), island.center() * dpr, dpr);
     for (const Stroke &stroke : strokes()) {
-        const QPainterPath outline = NotchShape::path(
-            island, m_topRadius, m_bottomRadius, stroke.inner ? stroke.width * 0.5 : 0);
+        const QPainterPath outline = NotchShape::path(island, m_topRadius, m_bottomRadius,
+                                                      stroke.inner ? stroke.width * 0.5 : 0);
         const int passes = stroke.blurRadius > 0 ? blurPasses : 1;
         for (int i = 0; i < passes; ++i) {
             // a soft edge: wider passes, each fainter

@@ -110,8 +110,7 @@ void NotchShape::paint(QPainter *painter)
         // drawn inside the outline: inset by half the line width
         QPen pen(m_strokeColor, m_strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setMiterLimit(IslandStrokes::miterLimit);
-        painter->strokePath(path(bounds, m_topRadius, m_bottomRadius,
-                                 m_insetAmount + m_strokeWidth * 0.5),
-                            pen);
+        painter->strokePath(
+            path(bounds, m_topRadius, m_bottomRadius, m_insetAmount + m_strokeWidth * 0.5), pen);
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "IslandCanvasItem.h"
 #include <QColor>
 #include <QPainterPath>
-#include "IslandCanvasItem.h"
 #include <QtQml/qqmlregistration.h>
 
 // The island's outline: the top corners flare outwards into the screen's top edge like the notch
@@ -19,7 +19,8 @@ class NotchShape : public IslandCanvasItem
     Q_PROPERTY(double strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY shapeChanged)
 
 public:
-    struct Radii {
+    struct Radii
+    {
         double top = 0;
         double bottom = 0;
         bool operator==(const Radii &) const = default;

@@ -12,21 +12,14 @@ struct Subnet
 
 constexpr std::array BlockedV4 {
     Subnet {"0.0.0.0", 8}, // "this network"; 0.0.0.0 reaches this computer
-    Subnet {"10.0.0.0", 8},
-    Subnet {"100.64.0.0", 10}, // shared carrier space
-    Subnet {"127.0.0.0", 8},
-    Subnet {"169.254.0.0", 16},
-    Subnet {"172.16.0.0", 12},
-    Subnet {"192.168.0.0", 16},
-    Subnet {"224.0.0.0", 4},
+    Subnet {"10.0.0.0", 8},     Subnet {"100.64.0.0", 10}, // shared carrier space
+    Subnet {"127.0.0.0", 8},    Subnet {"169.254.0.0", 16}, Subnet {"172.16.0.0", 12},
+    Subnet {"192.168.0.0", 16}, Subnet {"224.0.0.0", 4},
 };
 
 constexpr std::array BlockedV6 {
-    Subnet {"::", 128},
-    Subnet {"::1", 128},
-    Subnet {"fc00::", 7},
-    Subnet {"fe80::", 10},
-    Subnet {"ff00::", 8},
+    Subnet {"::", 128},    Subnet {"::1", 128},  Subnet {"fc00::", 7},
+    Subnet {"fe80::", 10}, Subnet {"ff00::", 8},
 };
 
 bool inAny(const QHostAddress &address, const auto &subnets)

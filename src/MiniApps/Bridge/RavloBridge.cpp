@@ -381,7 +381,8 @@ RavloResult RavloBridge::setActivity(const QJsonObject &body)
         return RavloResult::failure(RavloError::other(
             QStringLiteral("An app may show up to 8 live activities; clear one first")));
     if (RavloHandling *h = host())
-        h->ravloSetActivity(m_appId, activityId, title, detail, endsAt, icon, artwork, kind, playing);
+        h->ravloSetActivity(m_appId, activityId, title, detail, endsAt, icon, artwork, kind,
+                            playing);
     return RavloResult::success();
 }
 
@@ -410,8 +411,7 @@ QString RavloBridge::replyScript(const QString &id, const RavloResult &result)
          result.ok() ? result.value : QJsonValue(result.error->description())},
     };
     return QStringLiteral("window.__ravloReply(")
-        + QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact))
-        + QLatin1Char(')');
+        + QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
 }
 
 QString RavloBridge::activityActionScript(const QString &activityId, MiniAppActivityAction action)

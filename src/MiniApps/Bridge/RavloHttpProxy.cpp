@@ -32,7 +32,8 @@ bool isToken(QByteArrayView text)
         return false;
     static constexpr QByteArrayView Extra("!#$%&'*+-.^_`|~");
     for (char c : text) {
-        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool alnum
+            = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!alnum && !Extra.contains(c))
             return false;
     }
@@ -117,8 +118,8 @@ QCoro::Task<RavloResult> RavloHttpProxy::send(QJsonObject message)
         co_return RavloResult::failure({RavloError::Case::InvalidURL, {}});
 
     const QJsonValue methodValue = message.value(QLatin1String("method"));
-    QByteArray method = methodValue.isString() ? methodValue.toString().toUpper().toUtf8()
-                                               : QByteArray("GET");
+    QByteArray method
+        = methodValue.isString() ? methodValue.toString().toUpper().toUtf8() : QByteArray("GET");
     if (!isToken(method))
         co_return RavloResult::failure(RavloError::other(QStringLiteral("Invalid HTTP method")));
 
@@ -126,8 +127,8 @@ QCoro::Task<RavloResult> RavloHttpProxy::send(QJsonObject message)
     const QJsonValue headersValue = message.value(QLatin1String("headers"));
     if (headersValue.isObject()) {
         const QJsonObject object = headersValue.toObject();
-        const bool allText = std::all_of(object.begin(), object.end(),
-                                         [](const auto &v) { return v.isString(); });
+        const bool allText
+            = std::all_of(object.begin(), object.end(), [](const auto &v) { return v.isString(); });
         for (auto it = object.begin(); allText && it != object.end(); ++it) {
             const QByteArray name = it.key().toUtf8();
             const QByteArray value = it.value().toString().toUtf8();

@@ -12,7 +12,10 @@ struct RavloResult
     QJsonValue value = QJsonValue::Null;
     std::optional<RavloError> error;
 
-    static RavloResult success(QJsonValue value = QJsonValue::Null) { return {std::move(value), {}}; }
+    static RavloResult success(QJsonValue value = QJsonValue::Null)
+    {
+        return {std::move(value), {}};
+    }
     static RavloResult failure(RavloError error) { return {QJsonValue::Null, std::move(error)}; }
     bool ok() const { return !error; }
 };

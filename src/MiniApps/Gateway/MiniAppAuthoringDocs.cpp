@@ -31,11 +31,11 @@ const QStringList &MiniAppAuthoringDocs::resourcePaths()
 
 const QString &MiniAppAuthoringDocs::builtInText()
 {
-    static const QString text = QStringLiteral(
-        "# Brimlet Mini-App Spec\n"
-        "Create a folder with manifest.json, index.html, brimlet-ui.css.\n"
-        "Use Live Activity layout patterns and --vy-* CSS tokens.\n"
-        "See Docs/3_Features/MiniApp_Spec.md in the Brimlet repo.");
+    static const QString text
+        = QStringLiteral("# Brimlet Mini-App Spec\n"
+                         "Create a folder with manifest.json, index.html, brimlet-ui.css.\n"
+                         "Use Live Activity layout patterns and --vy-* CSS tokens.\n"
+                         "See Docs/3_Features/MiniApp_Spec.md in the Brimlet repo.");
     return text;
 }
 

@@ -56,8 +56,8 @@ void MiniAppGatewayListener::acceptPending()
         QTcpSocket *socket = m_server->nextPendingConnection();
         makeRoom();
         const quint64 id = m_nextId++;
-        auto *connection = new MiniAppGatewayConnection(id, socket, m_settings.token,
-                                                        m_settings.limits, this);
+        auto *connection
+            = new MiniAppGatewayConnection(id, socket, m_settings.token, m_settings.limits, this);
         m_connections.insert(id, connection);
         ++m_shared->openConnections;
         connect(connection, &MiniAppGatewayConnection::routeRequested, this,

@@ -2,7 +2,6 @@
 
 #include "MiniApps/Gateway/MiniAppGatewayToken.h"
 
-
 namespace {
 
 constexpr QByteArrayView HeadEnd("\r\n\r\n");
@@ -49,7 +48,8 @@ ContentLength contentLength(const QString &value)
 {
     QStringView digits(value);
     bool negative = false;
-    if (!digits.isEmpty() && (digits.front() == QLatin1Char('+') || digits.front() == QLatin1Char('-'))) {
+    if (!digits.isEmpty()
+        && (digits.front() == QLatin1Char('+') || digits.front() == QLatin1Char('-'))) {
         negative = digits.front() == QLatin1Char('-');
         digits = digits.sliced(1);
     }

@@ -3,8 +3,8 @@
 #include "MiniApps/Gateway/MiniAppGatewayRouting.h"
 #include "Platform/Time/EventLoopTurn.h"
 
-#include <QJsonDocument>
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonParseError>
 
 namespace {
@@ -114,8 +114,8 @@ MiniAppGatewayResponse MiniAppGatewayRoutes::respond(MiniAppGatewayRouting *rout
     if (method == Post && path == QLatin1String("/v1/apps/open")) {
         const auto id = textMember(body, QStringLiteral("id"));
         if (!id)
-            return MiniAppGatewayResponse::error(400,
-                                                 QStringLiteral("JSON body with string id required"));
+            return MiniAppGatewayResponse::error(
+                400, QStringLiteral("JSON body with string id required"));
         return fromResult(router->gatewayOpenApp(*id));
     }
     return MiniAppGatewayResponse::error(404, QStringLiteral("not found"));

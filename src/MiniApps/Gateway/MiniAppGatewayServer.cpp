@@ -3,8 +3,8 @@
 #include "Platform/Process/Logging.h"
 #include "Storage/AppPaths.h"
 
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -110,9 +110,11 @@ void MiniAppGatewayServer::announce(std::optional<MiniAppBridgeSession> session)
                 return;
             const auto error = session->write(path);
             if (error)
-                qCWarning(lcApp, "Brimlet: the gateway's discovery file %s could not be written: %s",
+                qCWarning(lcApp,
+                          "Brimlet: the gateway's discovery file %s could not be written: %s",
                           qPrintable(path), qPrintable(*error));
-            QMetaObject::invokeMethod(this, [this, written = !error] { Q_EMIT announced(written); });
+            QMetaObject::invokeMethod(this,
+                                      [this, written = !error] { Q_EMIT announced(written); });
         },
         listening ? Qt::QueuedConnection : Qt::BlockingQueuedConnection);
 }

@@ -1,10 +1,10 @@
 #include "MiniAppStore.h"
 
+#include "MiniApps/MiniAppOrderStore.h"
+#include "MiniApps/MiniAppStorage.h"
 #include "MiniApps/Packages/MiniAppFileSystem.h"
 #include "MiniApps/Packages/MiniAppManifestValidator.h"
-#include "MiniApps/MiniAppOrderStore.h"
 #include "MiniApps/Packages/MiniAppPackage.h"
-#include "MiniApps/MiniAppStorage.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Text/UnicodeText.h"
 

@@ -25,12 +25,12 @@ constexpr int LoadFailed = 3;
 
 } // namespace
 
-const QString MiniAppWebPage::ResumeScript = QStringLiteral(
-    "(function(){\n  try { window.dispatchEvent(new CustomEvent('brimlet-resume')); } catch (e) {}\n"
-    "})();");
+const QString MiniAppWebPage::ResumeScript
+    = QStringLiteral("(function(){\n  try { window.dispatchEvent(new "
+                     "CustomEvent('brimlet-resume')); } catch (e) {}\n"
+                     "})();");
 
-MiniAppWebPage::MiniAppWebPage(App app, QQmlEngine &qml, MiniAppWebEngine &engine,
-                               QObject *parent)
+MiniAppWebPage::MiniAppWebPage(App app, QQmlEngine &qml, MiniAppWebEngine &engine, QObject *parent)
     : QObject(parent)
     , m_app(std::move(app))
     , m_engine(engine)

@@ -116,6 +116,6 @@ void MiniAppStaticConnection::noteQueued()
 {
     const qint64 queued = m_socket->bytesToWrite();
     qint64 largest = m_shared->largestWriteQueue.load();
-    while (queued > largest && !m_shared->largestWriteQueue.compare_exchange_weak(largest, queued)) {
-    }
+    while (queued > largest
+           && !m_shared->largestWriteQueue.compare_exchange_weak(largest, queued)) { }
 }

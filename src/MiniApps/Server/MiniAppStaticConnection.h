@@ -25,7 +25,8 @@ public:
     static constexpr qint64 ChunkBytes = 64 * 1024;
 
     // Takes `socket` over (it becomes the connection's child).
-    MiniAppStaticConnection(QTcpSocket *socket, std::shared_ptr<MiniAppStaticListener::Shared> shared,
+    MiniAppStaticConnection(QTcpSocket *socket,
+                            std::shared_ptr<MiniAppStaticListener::Shared> shared,
                             const MiniAppStaticListener::Limits &limits, QObject *parent);
     ~MiniAppStaticConnection() override;
 

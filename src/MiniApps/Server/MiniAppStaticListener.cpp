@@ -13,8 +13,7 @@ constexpr int ListenBacklog = 256;
 
 } // namespace
 
-MiniAppStaticListener::MiniAppStaticListener(std::shared_ptr<Shared> shared,
-                                             const Limits &limits)
+MiniAppStaticListener::MiniAppStaticListener(std::shared_ptr<Shared> shared, const Limits &limits)
     : m_shared(std::move(shared))
     , m_limits(limits)
 {
@@ -45,8 +44,7 @@ void MiniAppStaticListener::listen()
 void MiniAppStaticListener::shutdown()
 {
     delete m_server;
-    const auto connections
-        = findChildren<MiniAppStaticConnection *>(Qt::FindDirectChildrenOnly);
+    const auto connections = findChildren<MiniAppStaticConnection *>(Qt::FindDirectChildrenOnly);
     for (MiniAppStaticConnection *connection : connections)
         delete connection;
     QMutexLocker locker(&m_shared->lock);
@@ -61,8 +59,8 @@ void MiniAppStaticListener::acceptPending()
             m_server->pauseAccepting();
             return;
         }
-        auto *connection = new MiniAppStaticConnection(m_server->nextPendingConnection(),
-                                                       m_shared, m_limits, this);
+        auto *connection = new MiniAppStaticConnection(m_server->nextPendingConnection(), m_shared,
+                                                       m_limits, this);
         connect(connection, &QObject::destroyed, this, [this] {
             if (!m_server)
                 return;

@@ -44,8 +44,8 @@ QString hostHeader(const QString &head)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon > 0 && line.first(colon).trimmed().compare(QLatin1String("host"),
-                                                             Qt::CaseInsensitive) == 0)
+        if (colon > 0
+            && line.first(colon).trimmed().compare(QLatin1String("host"), Qt::CaseInsensitive) == 0)
             return line.mid(colon + 1).trimmed();
     }
     return {};

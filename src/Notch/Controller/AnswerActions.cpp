@@ -5,8 +5,8 @@
 #include "AskPipeline.h"
 #include "AskWidgetTools.h"
 #include "IslandNavigation.h"
-#include "Platform/Process/AppEvents.h"
 #include "Platform/Desktop/UrlOpener.h"
+#include "Platform/Process/AppEvents.h"
 #include "Storage/HistoryStore.h"
 
 #include <QClipboard>

@@ -31,10 +31,7 @@ struct Measure
     {
         return width == w && fontSize == f && lineSpacing == l;
     }
-    bool holds(const QString &text) const
-    {
-        return !blocks.blocks().empty() && blocks.holds(text);
-    }
+    bool holds(const QString &text) const { return !blocks.blocks().empty() && blocks.holds(text); }
     // The height measured of `text`, or of a part it begins with whose blocks more text cannot
     // change: a lower bound of its whole height.
     std::optional<double> measuredOf(const QString &text) const
@@ -107,7 +104,8 @@ double AnswerHeight::markdownUpTo(const QString &text, double width, double font
     measure->used = ++clock;
     // Past the limit already with complete blocks, which more text cannot change: a streamed
     // answer taller than its screen is neither read nor laid out any further.
-    const std::size_t complete = measure->blocks.blocks().empty() ? 0 : measure->blocks.blocks().size() - 1;
+    const std::size_t complete
+        = measure->blocks.blocks().empty() ? 0 : measure->blocks.blocks().size() - 1;
     if (measure->measured() > limit && measure->bottoms.size() <= complete
         && text.size() >= measure->blocks.length()
         && measure->blocks.startsWith(text, measure->bottoms.size()))

@@ -20,4 +20,4 @@ double markdownUpTo(const QString &text, double width, double fontSize, double l
 // bound of markdown() at `width`. Nothing when no such measure is kept.
 std::optional<double> measuredAtWider(const QString &text, double width, double fontSize,
                                       double lineSpacing);
-}
+} // namespace AnswerHeight

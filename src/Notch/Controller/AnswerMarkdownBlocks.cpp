@@ -95,8 +95,7 @@ bool AnswerMarkdownBlocks::holds(QStringView markdown) const
 {
     if (m_sources.empty())
         return markdown.isEmpty();
-    return markdown.size() == length()
-        && startsWith(markdown, m_sources.size());
+    return markdown.size() == length() && startsWith(markdown, m_sources.size());
 }
 
 QString AnswerMarkdownBlocks::markdown() const

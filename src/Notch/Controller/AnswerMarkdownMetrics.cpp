@@ -81,8 +81,7 @@ void insertText(QTextCursor &cursor, const QString &text, qsizetype from,
 } // namespace
 
 void AnswerMarkdownMetrics::fill(QTextDocument &document, const QString &text,
-                                 const QList<AnswerMarkdownParser::Link> &links,
-                                 const Style &style)
+                                 const QList<AnswerMarkdownParser::Link> &links, const Style &style)
 {
     const QFont font = fontOf(style);
     document.clear();

@@ -36,8 +36,6 @@ public:
     // conversation before this utterance. Once `cancel` is cancelled (a newer question, a cancel)
     // the agent stops its model stream and tool calls and changes nothing more; what it returns
     // then is not used.
-    virtual QCoro::Task<AgentHandoffOutcome> handle(QString utterance,
-                                                    QList<ChatMessage> priorMessages,
-                                                    CancelToken cancel)
-        = 0;
+    virtual QCoro::Task<AgentHandoffOutcome>
+    handle(QString utterance, QList<ChatMessage> priorMessages, CancelToken cancel) = 0;
 };

@@ -10,8 +10,8 @@
 #include "LLM/LLMProvider.h"
 #include "LLM/MarkdownLinkHarvest.h"
 #include "Platform/Process/AppEvents.h"
-#include "Platform/Time/EventLoopTurn.h"
 #include "Platform/Text/UnicodeText.h"
+#include "Platform/Time/EventLoopTurn.h"
 #include "Widgets/StructuredWidgetIntent.h"
 
 #include <QCoroAsyncGenerator>
@@ -571,7 +571,8 @@ void AskPipeline::appendAnswerText(const QString &text)
         m_answer.reserve(std::max(answerRoom, 2 * (m_answer.size() + text.size())));
     m_answer += text;
     if (!m_answerLinksWebPage)
-        m_answerLinksWebPage = MarkdownLinkHarvest::linksWebPage(QStringView(m_answer).sliced(from));
+        m_answerLinksWebPage
+            = MarkdownLinkHarvest::linksWebPage(QStringView(m_answer).sliced(from));
     m_answerPending = true;
     if (!m_answerFlush.isActive())
         m_answerFlush.start();

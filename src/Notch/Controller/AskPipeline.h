@@ -8,8 +8,8 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>

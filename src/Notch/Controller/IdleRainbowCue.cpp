@@ -40,8 +40,8 @@ void IdleRainbowCue::playIdleRainbowCue(IdleRainbowMode mode, std::chrono::milli
     const quint64 run = ++m_launchFlashRun;
     setLaunchFlashPhase(0, Transition::None);
     setLaunchFlashIntensity(0, Transition::None);
-    m_launchFlashTask = Clock::shared().schedule(std::max(settleDelay, 0ms), this,
-                                                 [this, mode, run] { startCueWhenSettled(mode, run); });
+    m_launchFlashTask = Clock::shared().schedule(
+        std::max(settleDelay, 0ms), this, [this, mode, run] { startCueWhenSettled(mode, run); });
 }
 
 void IdleRainbowCue::startCueWhenSettled(IdleRainbowMode mode, quint64 run)

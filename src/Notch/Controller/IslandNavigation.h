@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IslandState.h"
 #include "Chrome/IslandTransitions.h"
+#include "IslandState.h"
 
 #include <chrono>
 #include <optional>

@@ -122,18 +122,16 @@ double IslandSizing::answerEstimatedHeight(const Input &in)
 {
     const double width = answerContentWidth(in);
     const double text = in.answerTextHeight
-                            ? in.answerTextHeight(in.answer, width)
-                            : AnswerHeight::markdown(in.answer, width,
-                                                     IslandSizing::answerFontSize,
-                                                     IslandSizing::answerLineSpacing);
+        ? in.answerTextHeight(in.answer, width)
+        : AnswerHeight::markdown(in.answer, width, IslandSizing::answerFontSize,
+                                 IslandSizing::answerLineSpacing);
     return answerEstimateWith(in, text);
 }
 
 double IslandSizing::answerEstimateWith(const Input &in, double textHeight)
 {
-    const bool linksWebPage = in.answerLinksWebPage
-        ? *in.answerLinksWebPage
-        : MarkdownLinkHarvest::linksWebPage(in.answer);
+    const bool linksWebPage = in.answerLinksWebPage ? *in.answerLinksWebPage
+                                                    : MarkdownLinkHarvest::linksWebPage(in.answer);
     const bool chipsShown = in.hasSources && !linksWebPage;
     double height = answerChrome(in);
     if (chipsShown || in.hasError)
@@ -170,8 +168,9 @@ double IslandSizing::answerSizingEstimate(const Input &in)
     const double empty = answerEstimateWith(in, 0);
     const double floor = std::max(in.hasLinkPreview ? thumbnailHeight : 0.0, 20.0);
     const double textLimit = limit - (empty - floor);
-    return answerEstimateWith(in, AnswerHeight::markdownUpTo(in.answer, width, answerFontSize,
-                                                             answerLineSpacing, textLimit));
+    return answerEstimateWith(
+        in,
+        AnswerHeight::markdownUpTo(in.answer, width, answerFontSize, answerLineSpacing, textLimit));
 }
 
 bool IslandSizing::answerNeedsScroll(const Input &in)
@@ -257,9 +256,9 @@ QSizeF IslandSizing::size(IslandState screen, const Input &in)
     }
     case IslandState::Tasks:
         // no tasks: the empty state, or taller when more (a banner, an error) sits above it
-        return {W, in.taskCount > 0
-                       ? ceil8(PM)
-                       : ceil8(std::min(std::max(h0 + 192, in.measuredTasksHeight), PM))};
+        return {W,
+                in.taskCount > 0 ? ceil8(PM)
+                                 : ceil8(std::min(std::max(h0 + 192, in.measuredTasksHeight), PM))};
     case IslandState::Calendar: {
         double list = 0;
         switch (in.calendarScope) {

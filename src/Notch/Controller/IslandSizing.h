@@ -19,7 +19,8 @@ public:
     static constexpr double answerFontSize = 14;
     static constexpr double answerLineSpacing = 2;
 
-    struct Input {
+    struct Input
+    {
         NotchGeometry geometry;
 
         IslandState state = IslandState::Idle;

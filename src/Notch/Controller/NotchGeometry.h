@@ -9,7 +9,8 @@ class QScreen;
 // What the island needs to know of a screen, in the island's coordinates (origin at the bottom
 // left of the primary screen, y up). Linux screens report no notch: their top inset is 0 and
 // they have no auxiliary areas beside one; the status-bar thickness is the top panel's strut.
-struct ScreenMetrics {
+struct ScreenMetrics
+{
     QRectF frame;
     double topSafeAreaInset = 0;
     // Width of the usable strip left / right of a notch; absent when the screen reports none.
@@ -23,7 +24,8 @@ struct ScreenMetrics {
 };
 
 // Where the island hangs and how large the notch is that it grows out of.
-struct NotchGeometry {
+struct NotchGeometry
+{
     QRectF screenFrame;
     bool hasNotch = false;
     double width = 190;

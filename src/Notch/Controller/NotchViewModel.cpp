@@ -66,7 +66,8 @@ NotchViewModel::NotchViewModel(const NotchGeometry &geometry, const IslandServic
             &NotchViewModel::focusTaskFromNotification);
 
     // The closed pill without growth; the island starts closed.
-    m_layoutSize = QSizeF(IslandSizing::closedWidth(geometry), IslandSizing::closedHeight(geometry));
+    m_layoutSize
+        = QSizeF(IslandSizing::closedWidth(geometry), IslandSizing::closedHeight(geometry));
 }
 
 NotchViewModel::~NotchViewModel() = default;
@@ -214,7 +215,7 @@ bool NotchViewModel::showsIsland() const
 bool NotchViewModel::usesExpandedChrome() const
 {
     return m_state != IslandState::Idle || m_isCollapsing
-           || (m_presentedContent && *m_presentedContent != IslandState::Idle);
+        || (m_presentedContent && *m_presentedContent != IslandState::Idle);
 }
 
 bool NotchViewModel::forceOpaqueBackground() const
@@ -224,8 +225,8 @@ bool NotchViewModel::forceOpaqueBackground() const
 
 double NotchViewModel::hoverAccent() const
 {
-    const bool accent = m_isHovering && m_state == IslandState::Idle && !m_isCollapsing
-                        && !usesExpandedChrome();
+    const bool accent
+        = m_isHovering && m_state == IslandState::Idle && !m_isCollapsing && !usesExpandedChrome();
     return accent ? 1 : 0;
 }
 
@@ -396,8 +397,8 @@ void NotchViewModel::runCollapseFade(std::optional<IslandState> closed)
             setIsCollapsing(false);
             return;
         }
-        m_collapseFadeTask = Clock::shared().schedule(shrinkDuration, this,
-                                                      [this] { setIsCollapsing(false); });
+        m_collapseFadeTask
+            = Clock::shared().schedule(shrinkDuration, this, [this] { setIsCollapsing(false); });
     };
 
     // The ask home and the thinking screen vanish at once; other screens fade first.
@@ -683,8 +684,8 @@ void NotchViewModel::updateMeasuredAnswerHeight(double height)
     const double measured = std::max(std::ceil(height), 0.0);
     if (std::abs(measured - m_measuredAnswerHeight) <= 1)
         return;
-    const bool answerShowing = m_state == IslandState::Answering
-                               || m_presentedContent == IslandState::Answering;
+    const bool answerShowing
+        = m_state == IslandState::Answering || m_presentedContent == IslandState::Answering;
     // The open answer never shrinks while it streams (the text reflows as it grows); once it
     // has ended, the island follows the screen as laid out, so a passing taller layout (a card
     // or a thumbnail settling) leaves no empty band under the follow-up field.

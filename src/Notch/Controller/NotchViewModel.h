@@ -5,6 +5,7 @@
 #include "AnswerLinkPreview.h"
 #include "AskDraft.h"
 #include "AskPipeline.h"
+#include "Chrome/IslandTransitions.h"
 #include "ClaudeBridge.h"
 #include "IdleRainbowCue.h"
 #include "IslandNavigation.h"
@@ -12,7 +13,6 @@
 #include "IslandSizing.h"
 #include "IslandState.h"
 #include "MiniAppHost.h"
-#include "Chrome/IslandTransitions.h"
 #include "NotchGeometry.h"
 #include "Platform/Time/Clock.h"
 #include "VoiceInput.h"
@@ -51,7 +51,8 @@ class NotchViewModel : public QObject, public IslandNavigation
     QML_UNCREATABLE("The island's view-model is created by the application.")
 
     Q_PROPERTY(IslandStateType::IslandState state READ state NOTIFY stateChanged)
-    Q_PROPERTY(IslandStateType::IslandState presentedScreen READ presentedScreen NOTIFY presentedContentChanged)
+    Q_PROPERTY(IslandStateType::IslandState presentedScreen READ presentedScreen NOTIFY
+                   presentedContentChanged)
     Q_PROPERTY(bool hasPresentedContent READ hasPresentedContent NOTIFY presentedContentChanged)
     Q_PROPERTY(bool isCollapsing READ isCollapsing NOTIFY isCollapsingChanged)
     Q_PROPERTY(double contentOpacity READ contentOpacity NOTIFY contentOpacityChanged)
@@ -65,10 +66,13 @@ class NotchViewModel : public QObject, public IslandNavigation
     Q_PROPERTY(bool hasNotch READ hasNotch NOTIFY geometryChanged)
 
     Q_PROPERTY(double askFieldHeight READ askFieldHeight NOTIFY askFieldHeightChanged)
-    Q_PROPERTY(double measuredAnswerHeight READ measuredAnswerHeight NOTIFY measuredAnswerHeightChanged)
+    Q_PROPERTY(
+        double measuredAnswerHeight READ measuredAnswerHeight NOTIFY measuredAnswerHeightChanged)
 
-    Q_PROPERTY(IslandTransitions::Transition layoutTransition READ layoutTransition NOTIFY layoutTransitionChanged)
-    Q_PROPERTY(IslandTransitions::Transition contentTransition READ contentTransition NOTIFY contentTransitionChanged)
+    Q_PROPERTY(IslandTransitions::Transition layoutTransition READ layoutTransition NOTIFY
+                   layoutTransitionChanged)
+    Q_PROPERTY(IslandTransitions::Transition contentTransition READ contentTransition NOTIFY
+                   contentTransitionChanged)
     Q_PROPERTY(IslandTransitions::Transition screenTransition READ screenTransition NOTIFY
                    presentedContentChanged)
 
@@ -96,7 +100,7 @@ public:
     using Transition = IslandTransitions::Transition;
 
     // How long a closed screen can be brought back by opening the island again.
-    static constexpr std::chrono::milliseconds recallWindow{15000};
+    static constexpr std::chrono::milliseconds recallWindow {15000};
 
     // The services, the provider and the speech engine (either may be null: asking or listening
     // then fails with an error) must outlive the view-model.

@@ -151,7 +151,8 @@ void AnswerMarkdownText::advance()
     // Without a window, all of it at once.
     EventLoopTurn::StepBudget budget(textBudgetMs);
     do {
-        const qsizetype length = !window() ? m_pending.size() : std::min(m_pending.size(), textStep);
+        const qsizetype length
+            = !window() ? m_pending.size() : std::min(m_pending.size(), textStep);
         relayout(QStringView(m_pending).first(length));
         m_pending.remove(0, length);
     } while (!m_pending.isEmpty() && budget.fitsAnother());
@@ -383,10 +384,9 @@ void AnswerMarkdownText::placePieces(std::size_t from)
 
 int AnswerMarkdownText::pieceAt(double y) const
 {
-    const auto after = std::upper_bound(m_pieces.begin(), m_pieces.end(), y,
-                                        [](double value, const Piece &piece) {
-                                            return value < piece.top;
-                                        });
+    const auto after
+        = std::upper_bound(m_pieces.begin(), m_pieces.end(), y,
+                           [](double value, const Piece &piece) { return value < piece.top; });
     return std::max(int(after - m_pieces.begin()) - 1, 0);
 }
 
@@ -620,8 +620,8 @@ int AnswerMarkdownText::positionAt(const QPointF &point) const
     if (m_pieces.empty())
         return 0;
     const Piece &piece = m_pieces[std::size_t(pieceAt(point.y()))];
-    const int position = piece.document->documentLayout()->hitTest(point - QPointF(0, piece.top),
-                                                                   Qt::FuzzyHit);
+    const int position
+        = piece.document->documentLayout()->hitTest(point - QPointF(0, piece.top), Qt::FuzzyHit);
     return piece.start + std::max(position, 0);
 }
 

@@ -10,8 +10,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AnswerMarkdownTile;

@@ -50,20 +50,20 @@ AnswerScreenModel::AnswerScreenModel(QObject *parent)
 
 void AnswerScreenModel::setViewModel(NotchViewModel *vm)
 {
-    if (!followViewModel(m_vm, vm, this,
-                         {{&NotchViewModel::askPipeline, &AskPipeline::questionChanged},
-                          {&NotchViewModel::askPipeline, &AskPipeline::answerChanged},
-                          {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
-                          {&NotchViewModel::askPipeline, &AskPipeline::statusChanged},
-                          {&NotchViewModel::askPipeline, &AskPipeline::errorMessageChanged},
-                          {&NotchViewModel::askPipeline, &AskPipeline::sourcesChanged},
-                          {&NotchViewModel::askPipeline, &AskPipeline::widgetCardChanged},
-                          {&NotchViewModel::answerLinkPreview, &AnswerLinkPreview::stateChanged},
-                          {&NotchViewModel::answerActions, &AnswerActions::showCopiedChanged},
-                          {&NotchViewModel::answerActions,
-                           &AnswerActions::historySaveFailedChanged},
-                          &NotchViewModel::chromeChanged},
-                         &AnswerScreenModel::refresh))
+    if (!followViewModel(
+            m_vm, vm, this,
+            {{&NotchViewModel::askPipeline, &AskPipeline::questionChanged},
+             {&NotchViewModel::askPipeline, &AskPipeline::answerChanged},
+             {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
+             {&NotchViewModel::askPipeline, &AskPipeline::statusChanged},
+             {&NotchViewModel::askPipeline, &AskPipeline::errorMessageChanged},
+             {&NotchViewModel::askPipeline, &AskPipeline::sourcesChanged},
+             {&NotchViewModel::askPipeline, &AskPipeline::widgetCardChanged},
+             {&NotchViewModel::answerLinkPreview, &AnswerLinkPreview::stateChanged},
+             {&NotchViewModel::answerActions, &AnswerActions::showCopiedChanged},
+             {&NotchViewModel::answerActions, &AnswerActions::historySaveFailedChanged},
+             &NotchViewModel::chromeChanged},
+            &AnswerScreenModel::refresh))
         return;
     if (m_vm) {
         connect(m_vm->askPipeline(), &AskPipeline::answerChanged, this, [this] {

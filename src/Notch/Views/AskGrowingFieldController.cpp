@@ -1,7 +1,7 @@
 #include "AskGrowingFieldController.h"
 
-#include "Platform/Time/Clock.h"
 #include "Platform/Desktop/PanelWindow.h"
+#include "Platform/Time/Clock.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

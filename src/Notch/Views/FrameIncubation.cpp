@@ -34,8 +34,9 @@ void FrameIncubation::setWindow(QQuickWindow *window)
         // one. A frame begins on this thread in every render loop.
         m_frames = connect(window, &QQuickWindow::frameSwapped, this, &FrameIncubation::frameShown,
                            Qt::QueuedConnection);
-        m_frameStarts = connect(window, &QQuickWindow::afterAnimating, this,
-                                [this] { m_frameBegun = true; }, Qt::DirectConnection);
+        m_frameStarts = connect(
+            window, &QQuickWindow::afterAnimating, this, [this] { m_frameBegun = true; },
+            Qt::DirectConnection);
     }
     Q_EMIT windowChanged();
 }

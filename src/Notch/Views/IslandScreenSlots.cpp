@@ -146,8 +146,8 @@ void IslandScreenSlots::present(IslandState screen, Transition transition)
 
     // content made ahead for a screen that shares it serves as well (the ask home made while an
     // answer is shown, for the thinking screen, shows a new question's listening one just as well)
-    IslandScreenSlot *ready = m_prepared && screen != IslandState::Idle
-            && shareContent(m_prepared->screen(), screen)
+    IslandScreenSlot *ready
+        = m_prepared && screen != IslandState::Idle && shareContent(m_prepared->screen(), screen)
         ? m_prepared
         : nullptr;
     if (!ready)
@@ -165,8 +165,7 @@ void IslandScreenSlots::present(IslandState screen, Transition transition)
     if (ready) {
         ready->rename(screen);
         ready->show(transition); // already last in the list
-    }
-    else if (screen != IslandState::Idle)
+    } else if (screen != IslandState::Idle)
         append(screen, transition, false);
     Q_EMIT currentChanged();
     Q_EMIT contentHeightChanged();

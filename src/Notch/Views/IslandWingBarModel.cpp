@@ -47,13 +47,14 @@ IslandWingBarModel::IslandWingBarModel(QObject *parent)
 
 void IslandWingBarModel::setViewModel(NotchViewModel *vm)
 {
-    if (!followViewModel(m_vm, vm, this,
-                         {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
-                          {&NotchViewModel::askPipeline,
-                           &AskPipeline::answerCameFromHistoryChanged},
-                          {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
-                          {&NotchViewModel::voiceInput, &VoiceInput::isRecordingVoiceChanged}},
-                         &IslandWingBarModel::refresh))
+    if (!followViewModel(
+            m_vm, vm, this,
+            {&NotchViewModel::stateChanged,
+             &NotchViewModel::presentedContentChanged,
+             {&NotchViewModel::askPipeline, &AskPipeline::answerCameFromHistoryChanged},
+             {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
+             {&NotchViewModel::voiceInput, &VoiceInput::isRecordingVoiceChanged}},
+            &IslandWingBarModel::refresh))
         return;
     Q_EMIT viewModelChanged();
     refresh();

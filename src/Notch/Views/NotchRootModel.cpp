@@ -17,12 +17,15 @@ NotchRootModel::NotchRootModel(QObject *parent)
 void NotchRootModel::setViewModel(NotchViewModel *vm)
 {
     if (!followViewModel(m_vm, vm, this,
-                         {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
-                          &NotchViewModel::chromeChanged, &NotchViewModel::layoutSizeChanged,
+                         {&NotchViewModel::stateChanged,
+                          &NotchViewModel::presentedContentChanged,
+                          &NotchViewModel::chromeChanged,
+                          &NotchViewModel::layoutSizeChanged,
                           {&NotchViewModel::answerActions, &AnswerActions::entriesChanged},
                           {&NotchViewModel::askPipeline, &AskPipeline::isStreamingChanged},
                           &NotchViewModel::contentOpacityChanged,
-                          &NotchViewModel::isCollapsingChanged, &NotchViewModel::geometryChanged},
+                          &NotchViewModel::isCollapsingChanged,
+                          &NotchViewModel::geometryChanged},
                          &NotchRootModel::refresh))
         return;
     m_keyboardTarget.setViewModel(m_vm);
@@ -73,8 +76,8 @@ void NotchRootModel::refresh()
     }
     const bool screenChange = next.screen != m_state.screen;
     // every switch takes the key press before it, so one press moves the keyboard once
-    const bool keyboardIntoNext = screenChange && m_pressWatch
-        && m_pressWatch->takeKeyboardPress() && keyboardFollows(m_state, next);
+    const bool keyboardIntoNext = screenChange && m_pressWatch && m_pressWatch->takeKeyboardPress()
+        && keyboardFollows(m_state, next);
     const QString keyboardTarget
         = screenChange ? m_keyboardTarget.take(m_state.screen, next.screen) : QString();
     m_state = next;

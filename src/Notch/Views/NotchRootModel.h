@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include <memory>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 class NotchViewModel;
 
@@ -48,8 +48,8 @@ class NotchRootModel : public QObject
     Q_PROPERTY(bool opensOnTap READ opensOnTap NOTIFY changed)
     // the presses in the island's window: a switch that follows a key pressed on a control of
     // the island (the first switch after it) was asked for from the keyboard
-    Q_PROPERTY(KeyboardPressWatch *pressWatch READ pressWatch WRITE setPressWatch NOTIFY
-                   pressWatchChanged)
+    Q_PROPERTY(
+        KeyboardPressWatch *pressWatch READ pressWatch WRITE setPressWatch NOTIFY pressWatchChanged)
     // the presented screen's own height as laid out (paddings not included)
     Q_PROPERTY(
         double contentHeight READ contentHeight WRITE setContentHeight NOTIFY contentHeightChanged)

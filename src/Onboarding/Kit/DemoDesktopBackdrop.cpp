@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-
 namespace {
 
 // the light menu bar's translucent material, without the blur behind it

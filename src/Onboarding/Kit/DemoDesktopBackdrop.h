@@ -29,7 +29,6 @@ public:
     double menuBarHeight() const { return m_menuBarHeight; }
     void setMenuBarHeight(double height);
 
-
 Q_SIGNALS:
     void backdropChanged();
 

@@ -71,7 +71,6 @@ bool DemoShadow::drawsNothing() const
     return m_color.alpha() == 0;
 }
 
-
 QImage DemoShadow::draw(QSize pixels, qreal dpr) const
 {
     const double r = reach();

@@ -75,7 +75,6 @@ bool DemoTile::drawsNothing() const
     return m_source.isEmpty() && m_from.alpha() == 0 && m_to.alpha() == 0;
 }
 
-
 QImage DemoTile::draw(QSize pixels, qreal dpr) const
 {
     if (pixels.isEmpty())

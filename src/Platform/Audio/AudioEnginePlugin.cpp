@@ -49,8 +49,8 @@ struct Loader
             delete candidate;
             return failed(why);
         }
-        auto recognizer = reinterpret_cast<MakeRecognizer>(
-            candidate->resolve("brimletMakeSpeechRecognizer"));
+        auto recognizer
+            = reinterpret_cast<MakeRecognizer>(candidate->resolve("brimletMakeSpeechRecognizer"));
         auto input = reinterpret_cast<MakeInput>(candidate->resolve("brimletMakeAudioInput"));
         if (!recognizer || !input)
             return failed(candidate->errorString()); // loaded, but not the plugin: kept mapped

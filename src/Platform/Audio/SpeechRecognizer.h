@@ -9,9 +9,9 @@
 // The files of one installed speech model, found by SpeechRecognizer::create().
 struct SpeechModel
 {
-    QString localeId;   // "en-US"
-    QString acoustic;   // folder of the acoustic model
-    QString language;   // the language model "<name>.lm.bin"
+    QString localeId; // "en-US"
+    QString acoustic; // folder of the acoustic model
+    QString language; // the language model "<name>.lm.bin"
     QString dictionary; // the pronunciation dictionary "*.dict"
     int silenceToEndUtteranceMs = 0;
 };

@@ -36,8 +36,8 @@ AppWindows::Window QtAppWindows::describe(const QWindow *window) const
 {
     Window info;
     info.identifier = window->objectName();
-    info.frame = ScreenCoordinates::fromQt(QRectF(window->frameGeometry()),
-                                           ScreenCoordinates::flipLine());
+    info.frame
+        = ScreenCoordinates::fromQt(QRectF(window->frameGeometry()), ScreenCoordinates::flipLine());
     info.visible = window->isVisible();
     info.isPanel = window == m_panel;
     info.isPanelSheet = m_panel && window != m_panel && window->transientParent() == m_panel;

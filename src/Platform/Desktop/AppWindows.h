@@ -13,7 +13,8 @@ class QWindow;
 class AppWindows
 {
 public:
-    struct Window {
+    struct Window
+    {
         QString identifier; // the window's object name, e.g. "brimlet.onboarding"
         QRectF frame;
         bool visible = false;

@@ -22,8 +22,8 @@ class NullFocusHandback : public FocusHandback
 public:
     std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
     bool isAlive(quint64) override { return false; }
-    void activate(quint64) override {}
-    void deactivateSelf() override {}
+    void activate(quint64) override { }
+    void deactivateSelf() override { }
     std::optional<KeyboardHolder> keyboardHolder() override { return std::nullopt; }
 };
 
@@ -81,8 +81,8 @@ public:
 
     void deactivateSelf() override
     {
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
-                            XCB_CURRENT_TIME);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
         xcb_flush(m_connection);
     }
 
@@ -165,8 +165,8 @@ private:
 
     std::optional<quint32> inputFocus()
     {
-        auto *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection),
-                                                nullptr);
+        auto *reply
+            = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
         std::optional<quint32> focus;
         // None (0) and PointerRoot (1) name no window
         if (reply && reply->focus > XCB_INPUT_FOCUS_POINTER_ROOT)

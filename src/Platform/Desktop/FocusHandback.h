@@ -10,7 +10,8 @@
 class FocusHandback
 {
 public:
-    struct ActiveWindow {
+    struct ActiveWindow
+    {
         // the application's own window, never the frame a window manager put around it
         quint64 id = 0;
         // The window belongs to this process (the settings window, the panel itself).

@@ -167,8 +167,9 @@ void StatusNotifierItem::askWatcher()
                 const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
                 if (m_retries < MaxRetries && bus && bus->isServiceRegistered(WatcherService)) {
                     const int delay = FirstRetryMs << m_retries++;
-                    qCDebug(lcTray) << "the tray watcher did not take the icon yet:"
-                                    << w->error().name() << "- asking again in" << delay << "ms";
+                    qCDebug(lcTray)
+                        << "the tray watcher did not take the icon yet:" << w->error().name()
+                        << "- asking again in" << delay << "ms";
                     QTimer::singleShot(delay, this, [this, generation] {
                         if (generation == m_generation)
                             askWatcher();

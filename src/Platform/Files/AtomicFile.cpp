@@ -122,7 +122,8 @@ WriteResult ensureOwnPrivateDirectory(const QString &path)
 
 WriteResult write(const QString &path, const QByteArray &bytes, Privacy privacy, Links links)
 {
-    return writeWith(path, [&](int fd) { return writeAll(fd, bytes); }, privacy, links);
+    return writeWith(
+        path, [&](int fd) { return writeAll(fd, bytes); }, privacy, links);
 }
 
 WriteResult writeWith(const QString &path, ContentWriter writeContent, Privacy privacy, Links links)
@@ -283,8 +284,8 @@ ReadResult read(const QString &path, qint64 maxBytes)
 
 std::optional<QString> moveAside(const QString &path, const QDateTime &now)
 {
-    const QString base = path + QStringLiteral(".unreadable-")
-        + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base
+        = path + QStringLiteral(".unreadable-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;
     for (int n = 2; QFileInfo::exists(target) && n < 1000; ++n)
         target = base + QLatin1Char('-') + QString::number(n);

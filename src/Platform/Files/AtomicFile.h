@@ -21,11 +21,12 @@ namespace AtomicFile {
 
 enum class Privacy {
     Private, // owner read/write only (0600) from the first byte; missing folders 0700
-    Shared,  // a new file gets the usual permissions (0666 minus the umask), an existing one
-             // keeps its own
+    Shared, // a new file gets the usual permissions (0666 minus the umask), an existing one
+            // keeps its own
 };
 
-struct WriteResult {
+struct WriteResult
+{
     bool ok = false;
     QString error; // empty on success
     explicit operator bool() const { return ok; }
@@ -103,7 +104,8 @@ int removeInterruptedWrites(const QString &folder);
 bool isInterruptedWriteName(const QString &fileName);
 
 enum class ReadStatus { Ok, Missing, Unreadable };
-struct ReadResult {
+struct ReadResult
+{
     ReadStatus status = ReadStatus::Missing;
     QByteArray bytes;
     QString error;
@@ -113,6 +115,7 @@ ReadResult read(const QString &path, qint64 maxBytes = 256 * 1024 * 1024);
 
 // Renames `path` to "<path>.unreadable-<yyyyMMdd-HHmmss>" (a counter is added when that name is
 // taken) and logs it. Returns the new path, or nothing when the rename failed.
-std::optional<QString> moveAside(const QString &path, const QDateTime &now = QDateTime::currentDateTime());
+std::optional<QString> moveAside(const QString &path,
+                                 const QDateTime &now = QDateTime::currentDateTime());
 
 } // namespace AtomicFile

@@ -85,8 +85,9 @@ Defaults::Defaults(const QString &filePath, QObject *parent)
     if (existing.status == AtomicFile::ReadStatus::Ok && !existing.bytes.trimmed().isEmpty())
         broken = !JsonCoding::parseObject(existing.bytes).has_value();
     if (broken) {
-        qWarning("Brimlet: the settings file %s cannot be read; it is kept aside and defaults are used.",
-                 qPrintable(filePath));
+        qWarning(
+            "Brimlet: the settings file %s cannot be read; it is kept aside and defaults are used.",
+            qPrintable(filePath));
         AtomicFile::moveAside(filePath);
     }
     m_settings = std::make_unique<QSettings>(filePath, jsonFormat());

@@ -122,7 +122,8 @@ bool formatIso8601(const QDateTime &date, char (&text)[20])
         return false;
     const qint64 msecs = date.toMSecsSinceEpoch();
     const qint64 seconds = msecs / 1000; // fractions dropped toward 1970, as Qt does
-    const qint64 days = seconds >= 0 ? seconds / SecondsPerDay : -((-seconds + SecondsPerDay - 1) / SecondsPerDay);
+    const qint64 days = seconds >= 0 ? seconds / SecondsPerDay
+                                     : -((-seconds + SecondsPerDay - 1) / SecondsPerDay);
     const qint64 secondOfDay = seconds - days * SecondsPerDay;
     const CivilDate civil = civilFromDays(days);
     if (civil.year < 1 || civil.year > 9999)
@@ -170,8 +171,7 @@ QString iso8601(const QDateTime &date)
     char text[20];
     if (formatIso8601(date, text))
         return QString::fromLatin1(text, sizeof text);
-    const QDateTime whole
-        = QDateTime::fromSecsSinceEpoch(date.toUTC().toSecsSinceEpoch(), Qt::UTC);
+    const QDateTime whole = QDateTime::fromSecsSinceEpoch(date.toUTC().toSecsSinceEpoch(), Qt::UTC);
     return whole.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
@@ -240,14 +240,29 @@ void writeEscaped(ByteBuffer &out, const char *data, qsizetype size)
         flush(i);
         plainFrom = i + 1;
         switch (byte) {
-        case '"': out.append("\\\""); continue;
-        case '\\': out.append("\\\\"); continue;
-        case '\b': out.append("\\b"); continue;
-        case '\f': out.append("\\f"); continue;
-        case '\n': out.append("\\n"); continue;
-        case '\r': out.append("\\r"); continue;
-        case '\t': out.append("\\t"); continue;
-        default: break;
+        case '"':
+            out.append("\\\"");
+            continue;
+        case '\\':
+            out.append("\\\\");
+            continue;
+        case '\b':
+            out.append("\\b");
+            continue;
+        case '\f':
+            out.append("\\f");
+            continue;
+        case '\n':
+            out.append("\\n");
+            continue;
+        case '\r':
+            out.append("\\r");
+            continue;
+        case '\t':
+            out.append("\\t");
+            continue;
+        default:
+            break;
         }
         out.append("\\u00");
         out.append(Hex[byte >> 4]);

@@ -40,7 +40,14 @@ inline bool skipEscape(const char *&at, const char *end)
     if (at >= end)
         return false;
     switch (*at++) {
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
         return true;
     case 'u': {
         if (end - at < 4)

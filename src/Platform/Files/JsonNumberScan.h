@@ -7,8 +7,8 @@ namespace JsonNumberScan {
 struct Span
 {
     const char *end = nullptr; // past the number; null when the bytes are no JSON number
-    bool whole = true;          // no fraction and no exponent
-    bool nonZeroDigit = false;  // a digit other than 0 before any exponent
+    bool whole = true; // no fraction and no exponent
+    bool nonZeroDigit = false; // a digit other than 0 before any exponent
 };
 
 inline bool isDigit(char c)

@@ -45,8 +45,7 @@ bool readFile(Scanner &scanner, Shape &shape, RecordBytesReader read,
                     if (!scanner.record(record))
                         return false;
                     reading = reading
-                        && read(key, index++, record,
-                                QByteArrayView(start, scanner.at() - start));
+                        && read(key, index++, record, QByteArrayView(start, scanner.at() - start));
                 }
                 scanner.skipBlanks();
             } while (scanner.take(','));
@@ -74,14 +73,30 @@ QString unescape(QByteArrayView raw)
         out.append(QString::fromUtf8(plain, at - plain));
         ++at;
         switch (*at++) {
-        case '"': out.append(u'"'); break;
-        case '\\': out.append(u'\\'); break;
-        case '/': out.append(u'/'); break;
-        case 'b': out.append(u'\b'); break;
-        case 'f': out.append(u'\f'); break;
-        case 'n': out.append(u'\n'); break;
-        case 'r': out.append(u'\r'); break;
-        case 't': out.append(u'\t'); break;
+        case '"':
+            out.append(u'"');
+            break;
+        case '\\':
+            out.append(u'\\');
+            break;
+        case '/':
+            out.append(u'/');
+            break;
+        case 'b':
+            out.append(u'\b');
+            break;
+        case 'f':
+            out.append(u'\f');
+            break;
+        case 'n':
+            out.append(u'\n');
+            break;
+        case 'r':
+            out.append(u'\r');
+            break;
+        case 't':
+            out.append(u'\t');
+            break;
         case 'u':
             out.append(QChar(hexUnit(at).value_or(u'\uFFFD')));
             at += 4;
@@ -109,8 +124,9 @@ QString Value::text() const
 
 std::optional<Shape> parse(const QByteArray &bytes, RecordReader read)
 {
-    return parseWithBytes(bytes, [&](const QString &list, qsizetype index, const Record &record,
-                                     QByteArrayView) { return read(list, index, record); });
+    return parseWithBytes(bytes,
+                          [&](const QString &list, qsizetype index, const Record &record,
+                              QByteArrayView) { return read(list, index, record); });
 }
 
 std::optional<Shape> parseWithBytes(const QByteArray &bytes, RecordBytesReader read)

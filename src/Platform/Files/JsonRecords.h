@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QStringList>
-#include <QtCore/qxpfunctional.h>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QtCore/qxpfunctional.h>
 #include <optional>
 
 // A fast reader for files that are lists of flat records, such as the agent's store:
@@ -51,8 +51,8 @@ using Record = QList<Field>;
 // position in it; the record and the bytes its views show are only valid during the call, so a
 // reader copies what it keeps. Returning false stops the reading of records, but the file is
 // still read to its end.
-using RecordReader = qxp::function_ref<bool(const QString &list, qsizetype index,
-                                           const Record &record)>;
+using RecordReader
+    = qxp::function_ref<bool(const QString &list, qsizetype index, const Record &record)>;
 
 struct Shape
 {
@@ -66,7 +66,7 @@ std::optional<Shape> parse(const QByteArray &bytes, RecordReader read);
 // The same, also handing over the bytes each record takes in the file, from its "{" to its "}"
 // (a view into `bytes`), for a store that writes unchanged records back as they stand.
 using RecordBytesReader = qxp::function_ref<bool(const QString &list, qsizetype index,
-                                                const Record &record, QByteArrayView bytes)>;
+                                                 const Record &record, QByteArrayView bytes)>;
 std::optional<Shape> parseWithBytes(const QByteArray &bytes, RecordBytesReader read);
 
 class Scanner;
@@ -76,8 +76,8 @@ class Scanner;
 // record reader would and taken in, the bytes it took being those from the "{" to where it left
 // the scanner. False for anything it does not take (something unusual in the record, a problem
 // to name, a syntax error): the record is then read as usual, through `read`.
-using RecordDecoder = qxp::function_ref<bool(const QString &list, qsizetype index,
-                                            Scanner &scanner)>;
+using RecordDecoder
+    = qxp::function_ref<bool(const QString &list, qsizetype index, Scanner &scanner)>;
 std::optional<Shape> parseWithBytes(const QByteArray &bytes, RecordBytesReader read,
                                     RecordDecoder decode);
 

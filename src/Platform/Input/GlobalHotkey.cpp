@@ -21,7 +21,7 @@ public:
     bool isAvailable() const override { return false; }
     QString unavailableReason() const override { return m_reason; }
     GrabResult grab(int, const KeyCombination &) override { return {false, m_reason}; }
-    void ungrab(int) override {}
+    void ungrab(int) override { }
 
 private:
     QString m_reason;
@@ -68,11 +68,11 @@ QString KeyCombination::displayText() const
 std::optional<KeyCombination> KeyCombination::fromString(const QString &text)
 {
     if (text.trimmed().isEmpty())
-        return KeyCombination{};
+        return KeyCombination {};
     const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
     if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
         return std::nullopt;
-    return KeyCombination{sequence[0].key(), sequence[0].keyboardModifiers()};
+    return KeyCombination {sequence[0].key(), sequence[0].keyboardModifiers()};
 }
 
 GlobalHotkey::GlobalHotkey(std::unique_ptr<HotkeyBackend> backend, QObject *parent)

@@ -11,7 +11,8 @@
 
 // A key with its modifiers, e.g. Alt+Space. Stored in the defaults in Qt's portable key text
 // ("Meta+Space"); shown to the user in the Linux desktops' words ("Super+Space").
-struct KeyCombination {
+struct KeyCombination
+{
     Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers;
 
@@ -32,7 +33,8 @@ class HotkeyBackend : public QObject
     Q_OBJECT
 
 public:
-    struct GrabResult {
+    struct GrabResult
+    {
         bool ok = false;
         QString error; // for the user; empty on success
     };

@@ -38,8 +38,8 @@ public:
         m_connection = xcb_connect(nullptr, nullptr);
         if (!m_connection || xcb_connection_has_error(m_connection))
             return false;
-        const xcb_query_extension_reply_t *ext =
-            xcb_get_extension_data(m_connection, &xcb_input_id);
+        const xcb_query_extension_reply_t *ext
+            = xcb_get_extension_data(m_connection, &xcb_input_id);
         if (!ext || !ext->present)
             return false;
         m_xiOpcode = ext->major_opcode;
@@ -53,15 +53,15 @@ public:
         xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         if (!screen)
             return false;
-        struct {
+        struct
+        {
             xcb_input_event_mask_t head;
             uint32_t mask;
         } mask;
         mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
         mask.head.mask_len = 1;
-        mask.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS
-                    | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
-                    | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+        mask.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
+            | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
         auto cookie = xcb_input_xi_select_events_checked(m_connection, screen->root, 1, &mask.head);
         if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
             std::free(error);
@@ -70,8 +70,8 @@ public:
         m_symbols = xcb_key_symbols_alloc(m_connection);
         xcb_flush(m_connection);
 
-        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection),
-                                         QSocketNotifier::Read);
+        m_notifier
+            = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
         connect(m_notifier, &QSocketNotifier::activated, this, [this] { drain(); });
         return true;
     }
@@ -99,7 +99,8 @@ private:
     {
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_MAPPING_NOTIFY) {
-            xcb_refresh_keyboard_mapping(m_symbols, reinterpret_cast<xcb_mapping_notify_event_t *>(event));
+            xcb_refresh_keyboard_mapping(m_symbols,
+                                         reinterpret_cast<xcb_mapping_notify_event_t *>(event));
             return;
         }
         if (type != XCB_GE_GENERIC)
@@ -121,8 +122,8 @@ private:
             auto *raw = reinterpret_cast<xcb_input_raw_key_press_event_t *>(event);
             KeyEvent key;
             key.keycode = raw->detail;
-            const xcb_keysym_t sym =
-                xcb_key_symbols_get_keysym(m_symbols, xcb_keycode_t(raw->detail), 0);
+            const xcb_keysym_t sym
+                = xcb_key_symbols_get_keysym(m_symbols, xcb_keycode_t(raw->detail), 0);
             key.isModifier = isModifierKeysym(sym);
             Q_EMIT keyDown(key);
             break;

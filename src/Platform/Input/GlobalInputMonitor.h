@@ -12,7 +12,8 @@ class GlobalInputMonitor : public QObject
     Q_OBJECT
 
 public:
-    struct KeyEvent {
+    struct KeyEvent
+    {
         quint32 keycode = 0;
         // Shift, Control, Alt/Option, Super/Command, Caps Lock and the other keys that only
         // modify another key.

@@ -28,8 +28,7 @@ constexpr Qt::KeyboardModifiers UsedModifiers
 
 } // namespace
 
-HotkeyRecorderModel::HotkeyRecorderModel(GlobalHotkey *hotkey, const QString &name,
-                                         QObject *parent)
+HotkeyRecorderModel::HotkeyRecorderModel(GlobalHotkey *hotkey, const QString &name, QObject *parent)
     : QObject(parent)
     , m_hotkey(hotkey)
     , m_name(name)

@@ -17,7 +17,8 @@ class HotkeyRecorderModel : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
-    explicit HotkeyRecorderModel(GlobalHotkey *hotkey, const QString &name = GlobalHotkey::ToggleIsland,
+    explicit HotkeyRecorderModel(GlobalHotkey *hotkey,
+                                 const QString &name = GlobalHotkey::ToggleIsland,
                                  QObject *parent = nullptr);
 
     QString name() const { return m_name; }

@@ -14,19 +14,20 @@ constexpr uint32_t KeysymNumLock = 0xff7f;
 constexpr uint16_t RelevantModifiers
     = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
-struct KeysymEntry {
+struct KeysymEntry
+{
     Qt::Key key;
     uint32_t keysym;
 };
 
 // Keys outside Latin-1 whose keysyms do not follow from their Qt code.
 constexpr KeysymEntry SpecialKeys[] = {
-    {Qt::Key_Escape, 0xff1b},   {Qt::Key_Tab, 0xff09},       {Qt::Key_Backtab, 0xff09},
-    {Qt::Key_Backspace, 0xff08}, {Qt::Key_Return, 0xff0d},   {Qt::Key_Enter, 0xff8d},
-    {Qt::Key_Insert, 0xff63},   {Qt::Key_Delete, 0xffff},    {Qt::Key_Pause, 0xff13},
-    {Qt::Key_Print, 0xff61},    {Qt::Key_Home, 0xff50},      {Qt::Key_End, 0xff57},
-    {Qt::Key_Left, 0xff51},     {Qt::Key_Up, 0xff52},        {Qt::Key_Right, 0xff53},
-    {Qt::Key_Down, 0xff54},     {Qt::Key_PageUp, 0xff55},    {Qt::Key_PageDown, 0xff56},
+    {Qt::Key_Escape, 0xff1b},    {Qt::Key_Tab, 0xff09},    {Qt::Key_Backtab, 0xff09},
+    {Qt::Key_Backspace, 0xff08}, {Qt::Key_Return, 0xff0d}, {Qt::Key_Enter, 0xff8d},
+    {Qt::Key_Insert, 0xff63},    {Qt::Key_Delete, 0xffff}, {Qt::Key_Pause, 0xff13},
+    {Qt::Key_Print, 0xff61},     {Qt::Key_Home, 0xff50},   {Qt::Key_End, 0xff57},
+    {Qt::Key_Left, 0xff51},      {Qt::Key_Up, 0xff52},     {Qt::Key_Right, 0xff53},
+    {Qt::Key_Down, 0xff54},      {Qt::Key_PageUp, 0xff55}, {Qt::Key_PageDown, 0xff56},
     {Qt::Key_Menu, 0xff67},
 };
 
@@ -69,7 +70,8 @@ XcbHotkeyBackend::XcbHotkeyBackend(const char *display, QObject *parent)
     int screenNumber = 0;
     m_connection = xcb_connect(display, &screenNumber);
     if (xcb_connection_has_error(m_connection)) {
-        m_unavailableReason = QStringLiteral("Brimlet cannot reach the X11 display for its hot key.");
+        m_unavailableReason
+            = QStringLiteral("Brimlet cannot reach the X11 display for its hot key.");
         xcb_disconnect(m_connection);
         m_connection = nullptr;
         return;
@@ -79,8 +81,8 @@ XcbHotkeyBackend::XcbHotkeyBackend(const char *display, QObject *parent)
         xcb_screen_next(&it);
     m_root = it.data->root;
     m_symbols = xcb_key_symbols_alloc(m_connection);
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read,
-                                     this);
+    m_notifier
+        = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &XcbHotkeyBackend::readEvents);
     m_numLock = numLockMask();
 }
@@ -185,9 +187,10 @@ HotkeyBackend::GrabResult XcbHotkeyBackend::grab(int id, const KeyCombination &k
         ungrabKeys(grab);
         xcb_flush(m_connection);
         if (taken)
-            return {false, QStringLiteral("%1 is already used by the desktop or another program. "
-                                          "Choose other keys.")
-                               .arg(name)};
+            return {false,
+                    QStringLiteral("%1 is already used by the desktop or another program. "
+                                   "Choose other keys.")
+                        .arg(name)};
         return {false, QStringLiteral("The X server refused the hot key %1.").arg(name)};
     }
     m_grabs.insert(id, grab);

@@ -32,7 +32,8 @@ public:
     static uint32_t keysymFor(Qt::Key key);
 
 private:
-    struct Grab {
+    struct Grab
+    {
         QList<uint8_t> keycodes;
         uint16_t modifiers = 0;
     };

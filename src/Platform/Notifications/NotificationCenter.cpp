@@ -254,9 +254,9 @@ void NotificationCenter::save()
     }
     const QJsonObject root {{QStringLiteral("pending"), pending},
                             {QStringLiteral("delivered"), delivered}};
-    if (const auto written = AtomicFile::write(m_filePath, JsonCoding::pretty(root),
-                                               AtomicFile::Privacy::Private,
-                                               AtomicFile::Links::WriteThrough);
+    if (const auto written
+        = AtomicFile::write(m_filePath, JsonCoding::pretty(root), AtomicFile::Privacy::Private,
+                            AtomicFile::Links::WriteThrough);
         !written)
         qCWarning(lcApp, "Brimlet: the pending notifications could not be saved: %s",
                   qPrintable(written.error));

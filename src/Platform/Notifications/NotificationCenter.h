@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/Time/Clock.h"
 #include "Platform/Notifications/NotificationBackend.h"
 #include "Platform/Notifications/NotificationRequest.h"
+#include "Platform/Time/Clock.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -27,8 +27,9 @@ QuitSignals::QuitSignals(QObject *parent)
     : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
-        qCWarning(lcApp, "Brimlet: cannot watch for quit signals; a log-out will end Brimlet "
-                         "without its quit-time clean-up.");
+        qCWarning(lcApp,
+                  "Brimlet: cannot watch for quit signals; a log-out will end Brimlet "
+                  "without its quit-time clean-up.");
         return;
     }
     m_notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);

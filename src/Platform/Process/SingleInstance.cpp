@@ -90,8 +90,8 @@ SingleInstance::Role SingleInstance::claim()
     const LockClaim lock = claimLockFile();
     if (lock == LockClaim::HeldByAnother) {
         m_role = Role::Secondary;
-        m_channel = m_options.useSessionBus && nameHasOwner() ? Channel::DBus
-                                                              : Channel::LocalSocket;
+        m_channel
+            = m_options.useSessionBus && nameHasOwner() ? Channel::DBus : Channel::LocalSocket;
         return m_role;
     }
     const BusClaim bus = m_options.useSessionBus ? claimBusName() : BusClaim::Unavailable;
@@ -109,8 +109,9 @@ SingleInstance::Role SingleInstance::claim()
         : lock == LockClaim::Held      ? Channel::LocalSocket
                                        : Channel::None;
     if (m_channel == Channel::None)
-        qCWarning(lcSingleInstance, "Brimlet: running without a guard against a second "
-                                    "instance.");
+        qCWarning(lcSingleInstance,
+                  "Brimlet: running without a guard against a second "
+                  "instance.");
     return m_role;
 }
 
@@ -127,23 +128,25 @@ SingleInstance::BusClaim SingleInstance::claimBusName()
 {
     QDBusConnection bus = busFor(m_options);
     if (!bus.isConnected()) {
-        qCInfo(lcSingleInstance, "Brimlet: no D-Bus session bus (%s); the lock file's socket "
-                                 "takes a second launch's request.",
+        qCInfo(lcSingleInstance,
+               "Brimlet: no D-Bus session bus (%s); the lock file's socket "
+               "takes a second launch's request.",
                qPrintable(bus.lastError().message()));
         return BusClaim::Unavailable;
     }
 
     // The object goes up before the name, so nobody reaches the name without the interface.
     new ApplicationAdaptor(this);
-    m_busObjectRegistered = bus.registerObject(m_options.objectPath, this,
-                                               QDBusConnection::ExportAdaptors);
+    m_busObjectRegistered
+        = bus.registerObject(m_options.objectPath, this, QDBusConnection::ExportAdaptors);
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
         = bus.interface()->registerService(m_options.serviceName,
                                            QDBusConnectionInterface::DontQueueService,
                                            QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid()) {
-        qCWarning(lcSingleInstance, "Brimlet: cannot ask the session bus for the name %s (%s); "
-                                    "the lock file's socket takes a second launch's request.",
+        qCWarning(lcSingleInstance,
+                  "Brimlet: cannot ask the session bus for the name %s (%s); "
+                  "the lock file's socket takes a second launch's request.",
                   qPrintable(m_options.serviceName), qPrintable(reply.error().message()));
         bus.unregisterObject(m_options.objectPath);
         return BusClaim::Unavailable;
@@ -154,8 +157,9 @@ SingleInstance::BusClaim SingleInstance::claimBusName()
     }
     m_ownsBusName = true;
     if (!m_busObjectRegistered)
-        qCWarning(lcSingleInstance, "Brimlet: the D-Bus object %s could not be exported; "
-                                    "actions from other programs will not arrive.",
+        qCWarning(lcSingleInstance,
+                  "Brimlet: the D-Bus object %s could not be exported; "
+                  "actions from other programs will not arrive.",
                   qPrintable(m_options.objectPath));
     return BusClaim::Owned;
 }
@@ -180,8 +184,8 @@ SingleInstance::LockClaim SingleInstance::claimLockFile()
                   qPrintable(folder));
         return LockClaim::Unusable;
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     m_lock = std::make_unique<QLockFile>(lockPath());
     // A lock is stale only when its process is gone, never by age.
@@ -226,8 +230,9 @@ void SingleInstance::listenLocally()
     // We hold the lock, so a socket file left here belongs to an instance that is gone.
     QLocalServer::removeServer(socketPath());
     if (!m_server->listen(socketPath())) {
-        qCWarning(lcSingleInstance, "Brimlet: cannot listen on %s (%s); a second launch will not "
-                                    "reach this instance.",
+        qCWarning(lcSingleInstance,
+                  "Brimlet: cannot listen on %s (%s); a second launch will not "
+                  "reach this instance.",
                   qPrintable(socketPath()), qPrintable(m_server->errorString()));
         return;
     }
@@ -249,8 +254,9 @@ void SingleInstance::listenLocally()
                 else if (line.startsWith(QLatin1String("action ")))
                     Q_EMIT actionRequested(line.mid(7));
                 else
-                    qCWarning(lcSingleInstance, "Brimlet: ignored an unknown request from a "
-                                                "second launch.");
+                    qCWarning(lcSingleInstance,
+                              "Brimlet: ignored an unknown request from a "
+                              "second launch.");
             });
         }
     });
@@ -271,10 +277,10 @@ bool SingleInstance::sendAction(const QString &action, int timeoutMs)
 
 bool SingleInstance::sendOverBus(const QString &action, int timeoutMs)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(m_options.serviceName, m_options.objectPath,
-                                                       InterfaceName,
-                                                       QStringLiteral("ActivateAction"));
-    call << action << QVariantList{} << QVariantMap{};
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(m_options.serviceName, m_options.objectPath, InterfaceName,
+                                         QStringLiteral("ActivateAction"));
+    call << action << QVariantList {} << QVariantMap {};
     // BlockWithGui keeps this thread's events flowing while waiting, so the running instance may
     // even live in this process (tests).
     const QDBusMessage reply = busFor(m_options).call(call, QDBus::BlockWithGui, timeoutMs);
@@ -294,9 +300,8 @@ bool SingleInstance::sendOverSocket(const QString &action, int timeoutMs)
     QTimer timeout;
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(&socket, &QLocalSocket::connected, &loop, [&] {
-        socket.write("action " + action.toUtf8() + '\n');
-    });
+    connect(&socket, &QLocalSocket::connected, &loop,
+            [&] { socket.write("action " + action.toUtf8() + '\n'); });
     connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
         answer += socket.readAll();
         if (answer.contains('\n'))
@@ -304,15 +309,17 @@ bool SingleInstance::sendOverSocket(const QString &action, int timeoutMs)
     });
     // The running instance takes the lock a moment before it listens: a launch in that moment
     // tries again until its time is up.
-    connect(&socket, &QLocalSocket::errorOccurred, &loop, [&](QLocalSocket::LocalSocketError error) {
-        const bool notListeningYet = error == QLocalSocket::ServerNotFoundError
-            || error == QLocalSocket::ConnectionRefusedError;
-        if (!notListeningYet || socket.state() != QLocalSocket::UnconnectedState) {
-            loop.quit();
-            return;
-        }
-        QTimer::singleShot(ConnectRetryMs, &socket, [&] { socket.connectToServer(socketPath()); });
-    });
+    connect(&socket, &QLocalSocket::errorOccurred, &loop,
+            [&](QLocalSocket::LocalSocketError error) {
+                const bool notListeningYet = error == QLocalSocket::ServerNotFoundError
+                    || error == QLocalSocket::ConnectionRefusedError;
+                if (!notListeningYet || socket.state() != QLocalSocket::UnconnectedState) {
+                    loop.quit();
+                    return;
+                }
+                QTimer::singleShot(ConnectRetryMs, &socket,
+                                   [&] { socket.connectToServer(socketPath()); });
+            });
     socket.connectToServer(socketPath());
     timeout.start(timeoutMs);
     loop.exec();

@@ -26,7 +26,8 @@ public:
     static inline const QString ObjectPath = QStringLiteral("/app/brimlet/Brimlet");
     static inline const QString InterfaceName = QStringLiteral("org.freedesktop.Application");
 
-    struct Options {
+    struct Options
+    {
         QString serviceName = ServiceName;
         QString objectPath = ObjectPath;
         // A named connection to the session bus (tests run two instances in one process);

@@ -35,10 +35,11 @@ QCoro::Task<SecretStore::Result> finish(QKeychain::Job *job, std::chrono::millis
     job->start();
     const auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
     if (!finished || !guard)
-        co_return SecretStore::Result{SecretStore::Status::Unavailable, {},
-                                      QStringLiteral("the keyring did not answer in time")};
+        co_return SecretStore::Result {SecretStore::Status::Unavailable,
+                                       {},
+                                       QStringLiteral("the keyring did not answer in time")};
 
-    SecretStore::Result result{statusOf(job->error()), {}, job->errorString()};
+    SecretStore::Result result {statusOf(job->error()), {}, job->errorString()};
     if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job); read && result.ok())
         result.secret = read->binaryData();
     co_return result;

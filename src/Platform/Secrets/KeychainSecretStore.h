@@ -14,7 +14,7 @@ class KeychainSecretStore : public QObject, public SecretStore
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds DefaultTimeout{5000};
+    static constexpr std::chrono::milliseconds DefaultTimeout {5000};
 
     explicit KeychainSecretStore(std::chrono::milliseconds timeout = DefaultTimeout,
                                  QObject *parent = nullptr);

@@ -12,14 +12,15 @@ class SecretStore
 public:
     enum class Status {
         Ok,
-        NotFound,    // no secret under that name
+        NotFound, // no secret under that name
         Unavailable, // no keyring answered (none running, or it did not answer in time)
-        Failed,      // the keyring answered with an error (access denied, …)
+        Failed, // the keyring answered with an error (access denied, …)
     };
-    struct Result {
+    struct Result
+    {
         Status status = Status::Failed;
         QByteArray secret; // read: the stored bytes
-        QString error;     // for logs; never holds the secret
+        QString error; // for logs; never holds the secret
 
         bool ok() const { return status == Status::Ok; }
     };

@@ -39,8 +39,8 @@ QString fixed(double value, int decimals)
     if (!std::isfinite(value))
         return {};
     char buffer[BufferSize];
-    const auto result = std::to_chars(buffer, buffer + BufferSize, value,
-                                      std::chars_format::fixed, std::max(0, decimals));
+    const auto result = std::to_chars(buffer, buffer + BufferSize, value, std::chars_format::fixed,
+                                      std::max(0, decimals));
     if (result.ec != std::errc())
         return {};
     return finish(buffer, result.ptr);

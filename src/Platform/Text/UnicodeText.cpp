@@ -120,8 +120,8 @@ bool isInSet(char32_t cp, CharacterSet set)
     const bool space = category == QChar::Separator_Space || cp == U'\t';
     const bool newline = category == QChar::Separator_Line || category == QChar::Separator_Paragraph
         || (cp >= 0x0A && cp <= 0x0D) || cp == 0x85;
-    const bool punctuation = category >= QChar::Punctuation_Connector
-        && category <= QChar::Punctuation_Other;
+    const bool punctuation
+        = category >= QChar::Punctuation_Connector && category <= QChar::Punctuation_Other;
     const bool symbol = category >= QChar::Symbol_Math && category <= QChar::Symbol_Other;
     switch (set) {
     case CharacterSet::Whitespaces:
@@ -141,8 +141,7 @@ bool isInSet(char32_t cp, CharacterSet set)
 namespace {
 
 // Where `text` begins and ends once the code points in the set are taken off both ends.
-template<typename Pred>
-std::pair<qsizetype, qsizetype> trimmedRange(QStringView text, Pred inSet)
+template<typename Pred> std::pair<qsizetype, qsizetype> trimmedRange(QStringView text, Pred inSet)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -171,8 +170,7 @@ std::pair<qsizetype, qsizetype> trimmedRange(QStringView text, Pred inSet)
     return {begin, end};
 }
 
-template<typename Pred>
-QString trimWith(const QString &text, Pred inSet)
+template<typename Pred> QString trimWith(const QString &text, Pred inSet)
 {
     const auto [begin, end] = trimmedRange(text, inSet);
     return text.mid(begin, end - begin);
@@ -193,9 +191,8 @@ QString trimmedOf(const QString &text, QStringView characters)
 
 bool isBlank(QStringView text)
 {
-    const auto [begin, end] = trimmedRange(text, [](char32_t cp) {
-        return isInSet(cp, CharacterSet::WhitespacesAndNewlines);
-    });
+    const auto [begin, end] = trimmedRange(
+        text, [](char32_t cp) { return isInSet(cp, CharacterSet::WhitespacesAndNewlines); });
     return begin == end;
 }
 

@@ -34,11 +34,11 @@ bool containsLatinLetter(QStringView text);
 
 // The character sets the rules trim by.
 enum class CharacterSet {
-    Whitespaces,              // Unicode space separators and tab
-    WhitespacesAndNewlines,   // the above, line and paragraph separators, U+000A-U+000D, U+0085
-    Punctuation,              // every Unicode punctuation category (P*)
+    Whitespaces, // Unicode space separators and tab
+    WhitespacesAndNewlines, // the above, line and paragraph separators, U+000A-U+000D, U+0085
+    Punctuation, // every Unicode punctuation category (P*)
     WhitespacesAndPunctuation,
-    Symbols,                  // every Unicode symbol category (S*)
+    Symbols, // every Unicode symbol category (S*)
 };
 bool isInSet(char32_t codePoint, CharacterSet set);
 QString trimmed(const QString &text, CharacterSet set = CharacterSet::WhitespacesAndNewlines);
@@ -51,6 +51,7 @@ QString collapseWhitespace(const QString &text);
 // A regular expression with Unicode-aware \w, \d, \s and \b; pass CaseInsensitiveOption etc.
 // as usual.
 QRegularExpression regex(const QString &pattern,
-                         QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption);
+                         QRegularExpression::PatternOptions options
+                         = QRegularExpression::NoPatternOption);
 
 } // namespace UnicodeText

@@ -26,7 +26,8 @@ public:
     // Scheduled, not yet run and not cancelled.
     bool isPending() const;
 
-    struct State {
+    struct State
+    {
         bool cancelled = false;
         bool done = false;
     };
@@ -58,12 +59,13 @@ public:
 
     // `co_await clock.sleep(350ms);` inside a coroutine. The coroutine resumes after the delay;
     // the caller checks its owner and run identifier afterwards, as after any suspension.
-    struct SleepAwaitable {
+    struct SleepAwaitable
+    {
         Clock *clock;
         std::chrono::milliseconds delay;
         bool await_ready() const noexcept { return delay.count() <= 0; }
         void await_suspend(std::coroutine_handle<> handle);
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
     SleepAwaitable sleep(std::chrono::milliseconds delay) { return {this, delay}; }
 

@@ -36,4 +36,4 @@ private:
 };
 // Runs `work` in a later turn that has not yet run deferrableWorkMs, unless `context` is gone.
 void runInQuietTurn(QObject *context, std::function<void()> work);
-}
+} // namespace EventLoopTurn

@@ -15,9 +15,9 @@ std::optional<qint64> numericPart(const QString &text)
 
 bool isNumeric(const QString &identifier)
 {
-    return !identifier.isEmpty()
-        && std::all_of(identifier.begin(), identifier.end(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return !identifier.isEmpty() && std::all_of(identifier.begin(), identifier.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 int sign(qint64 value)
@@ -29,9 +29,9 @@ int sign(qint64 value)
 
 std::optional<SemanticVersion> SemanticVersion::parse(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d+)\\.(\\d+)\\.(\\d+)(?:-([0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*))?"
-        "(?:\\+[0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*)?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d+)\\.(\\d+)\\.(\\d+)(?:-([0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*))?"
+                       "(?:\\+[0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*)?$"));
     const QRegularExpressionMatch match = pattern.match(text.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<SemanticVersion> SemanticVersion::parse(const QString &text)
     const auto patch = numericPart(match.captured(3));
     if (!major || !minor || !patch)
         return std::nullopt;
-    SemanticVersion version{*major, *minor, *patch, {}};
+    SemanticVersion version {*major, *minor, *patch, {}};
     if (match.hasCaptured(4)) {
         version.preRelease = match.captured(4).split(QLatin1Char('.'));
         for (const QString &identifier : std::as_const(version.preRelease)) {

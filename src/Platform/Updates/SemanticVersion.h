@@ -6,7 +6,8 @@
 
 // A version as semantic versioning writes it: MAJOR.MINOR.PATCH with an optional pre-release
 // ("-beta.2") and build metadata ("+deb12", ignored when comparing).
-struct SemanticVersion {
+struct SemanticVersion
+{
     qint64 major = 0;
     qint64 minor = 0;
     qint64 patch = 0;

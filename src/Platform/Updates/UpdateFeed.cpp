@@ -160,8 +160,8 @@ std::variant<UpdateRelease, Error> parse(const QByteArray &feed, const QByteArra
         const auto size = JsonCoding::optInteger(package, QStringLiteral("size"));
         if (!url.isValid() || hash.size() != Sha256Bytes || !size || *size <= 0)
             return Error::InvalidRelease;
-        return UpdateRelease{SemanticVersion::parse(version)->toString(),
-                             release->value(QLatin1String("notes")).toString(), url, hash, *size};
+        return UpdateRelease {SemanticVersion::parse(version)->toString(),
+                              release->value(QLatin1String("notes")).toString(), url, hash, *size};
     }
     return Error::NoPackage;
 }

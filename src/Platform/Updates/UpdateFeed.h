@@ -31,7 +31,8 @@
 // Signing the document's bytes as they are (base64 keeps them intact inside the outer JSON)
 // avoids any canonical-JSON question. scripts/sign-update-feed.sh produces a feed from a release
 // document and the release key; the program carries only the public half.
-struct UpdateRelease {
+struct UpdateRelease
+{
     QString version;
     QString notes;
     QUrl packageUrl;
@@ -42,11 +43,11 @@ struct UpdateRelease {
 namespace UpdateFeed {
 
 enum class Error {
-    NotJson,        // the feed or its release document is not the JSON described above
-    BadSignature,   // the signature does not verify against the release key
-    NoVerifier,     // the signature cannot be checked: the system's libcrypto does not load
+    NotJson, // the feed or its release document is not the JSON described above
+    BadSignature, // the signature does not verify against the release key
+    NoVerifier, // the signature cannot be checked: the system's libcrypto does not load
     InvalidRelease, // signed, but missing or malformed fields
-    NoPackage,      // no package for this computer's architecture
+    NoPackage, // no package for this computer's architecture
 };
 
 // The public half of Brimlet's release key (raw Ed25519, 32 bytes).

@@ -9,8 +9,8 @@
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QNetworkReply>
 #include <QFileInfo>
+#include <QNetworkReply>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -24,7 +24,8 @@ constexpr auto DownloadTimeout = 10min;
 constexpr auto FirstBackgroundCheck = 1min;
 constexpr auto BackgroundCheckInterval = 24h;
 
-struct ReplyDeleter {
+struct ReplyDeleter
+{
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
@@ -57,13 +58,13 @@ std::optional<std::pair<Updater::Error, QString>> replyFailure(QNetworkReply *re
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0 || reply->error() == QNetworkReply::OperationCanceledError
         || reply->error() == QNetworkReply::TimeoutError) {
-        return std::pair{Updater::Error::Network,
-                         QStringLiteral("Brimlet could not reach the update server: %1")
-                             .arg(reply->errorString())};
+        return std::pair {Updater::Error::Network,
+                          QStringLiteral("Brimlet could not reach the update server: %1")
+                              .arg(reply->errorString())};
     }
     if (status != 200) {
-        return std::pair{Updater::Error::HttpStatus,
-                         QStringLiteral("The update server answered with HTTP %1.").arg(status)};
+        return std::pair {Updater::Error::HttpStatus,
+                          QStringLiteral("The update server answered with HTTP %1.").arg(status)};
     }
     return std::nullopt;
 }
@@ -254,8 +255,8 @@ QCoro::Task<Updater::CheckResult> Updater::checkFeed()
     if (const auto failure = replyFailure(raw))
         co_return failedCheck(failure->first, failure->second);
 
-    const auto parsed = UpdateFeed::parse(raw->readAll(), m_options.publicKey,
-                                          m_options.architecture);
+    const auto parsed
+        = UpdateFeed::parse(raw->readAll(), m_options.publicKey, m_options.architecture);
     if (const auto *error = std::get_if<UpdateFeed::Error>(&parsed)) {
         switch (*error) {
         case UpdateFeed::Error::NotJson:
@@ -286,9 +287,11 @@ QCoro::Task<Updater::CheckResult> Updater::checkFeed()
     const auto current = SemanticVersion::parse(currentVersion());
     // A build without a readable version takes any release as newer.
     const bool newer = !current || offered->compare(*current) > 0;
-    co_return CheckResult{newer ? CheckResult::Outcome::UpdateAvailable
-                                : CheckResult::Outcome::UpToDate,
-                          release, Error::None, {}};
+    co_return CheckResult {newer ? CheckResult::Outcome::UpdateAvailable
+                                 : CheckResult::Outcome::UpToDate,
+                           release,
+                           Error::None,
+                           {}};
 }
 
 QCoro::Task<Updater::DownloadResult> Updater::download(UpdateRelease release)
@@ -309,16 +312,17 @@ QCoro::Task<Updater::DownloadResult> Updater::download(UpdateRelease release)
         QFile::remove(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        co_return failedDownload(Error::WriteFailed,
-                                 QStringLiteral("The update cannot be saved to %1: %2")
-                                     .arg(folder, file.errorString()));
+        co_return failedDownload(
+            Error::WriteFailed,
+            QStringLiteral("The update cannot be saved to %1: %2").arg(folder, file.errorString()));
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 received = 0;
     bool tooLarge = false;
     bool writeFailed = false;
 
-    ReplyPtr reply(m_network.get(requestFor(release.packageUrl, DownloadTimeout, currentVersion())));
+    ReplyPtr reply(
+        m_network.get(requestFor(release.packageUrl, DownloadTimeout, currentVersion())));
     QNetworkReply *raw = reply.get();
     connect(raw, &QNetworkReply::readyRead, raw, [&, raw] {
         if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
@@ -359,5 +363,5 @@ QCoro::Task<Updater::DownloadResult> Updater::download(UpdateRelease release)
         co_return failedDownload(Error::WriteFailed,
                                  QStringLiteral("The update cannot be saved to %1.").arg(folder));
     }
-    co_return DownloadResult{path, Error::None, {}};
+    co_return DownloadResult {path, Error::None, {}};
 }

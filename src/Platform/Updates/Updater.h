@@ -32,12 +32,13 @@ public:
     static inline const QString AutomaticDownloadsKey
         = QStringLiteral("updates.automaticallyDownloads");
 
-    struct Options {
-        QString currentVersion;                            // empty: the application's version
+    struct Options
+    {
+        QString currentVersion; // empty: the application's version
         QByteArray publicKey = UpdateFeed::builtInPublicKey();
         QString architecture = UpdateFeed::debianArchitecture();
-        QString downloadDirectory;                         // empty: <cache>/Brimlet/Updates
-        bool allowInsecureUrls = false;                    // tests against a loopback server
+        QString downloadDirectory; // empty: <cache>/Brimlet/Updates
+        bool allowInsecureUrls = false; // tests against a loopback server
     };
 
     enum class Error {
@@ -57,14 +58,16 @@ public:
     };
     Q_ENUM(Error)
 
-    struct CheckResult {
+    struct CheckResult
+    {
         enum class Outcome { UpdateAvailable, UpToDate, Failed };
         Outcome outcome = Outcome::Failed;
         UpdateRelease release;
         Error error = Error::None;
         QString message; // for the user when failed
     };
-    struct DownloadResult {
+    struct DownloadResult
+    {
         QString path; // the verified package, empty on failure
         Error error = Error::None;
         QString message;

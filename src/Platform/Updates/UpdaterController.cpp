@@ -6,7 +6,7 @@ UpdaterController::UpdaterController(bool startingUpdater, QObject *parent)
     : QObject(parent)
     , m_driver(std::make_unique<DialogUpdaterUserDriver>())
     , m_installer(std::make_unique<SystemPackageInstaller>())
-    , m_updater(std::make_unique<Updater>(Updater::Options{}, m_driver.get(), m_installer.get()))
+    , m_updater(std::make_unique<Updater>(Updater::Options {}, m_driver.get(), m_installer.get()))
 {
     if (startingUpdater)
         startUpdater();

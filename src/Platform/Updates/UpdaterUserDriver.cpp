@@ -97,7 +97,8 @@ void DialogUpdaterUserDriver::showError(const QString &message)
     show(UpdateDialog::error(message));
 }
 
-QCoro::Task<bool> DialogUpdaterUserDriver::offerUpdate(UpdateRelease release, QString currentVersion)
+QCoro::Task<bool> DialogUpdaterUserDriver::offerUpdate(UpdateRelease release,
+                                                       QString currentVersion)
 {
     UpdateDialog *dialog = UpdateDialog::offer(release.version, currentVersion, release.notes);
     OfferOutcome outcome(dialog);

@@ -23,9 +23,9 @@ struct VideoEncoderError
 {
     enum class Stage {
         NoEncoder, // no encoder for the format can be made
-        Start,     // the container or the encoder did not start
-        Append,    // a frame could not be encoded or written
-        Finish,    // the last frames or the container's index could not be written
+        Start, // the container or the encoder did not start
+        Append, // a frame could not be encoded or written
+        Finish, // the last frames or the container's index could not be written
     };
     Stage stage = Stage::Start;
     QString message;
@@ -40,8 +40,8 @@ public:
 
     // Starts the video on `output`, a device open for writing that can seek (the container's
     // index is written last and its place patched).
-    virtual std::optional<VideoEncoderError> start(QIODevice *output,
-                                                   const VideoFormat &format) = 0;
+    virtual std::optional<VideoEncoderError> start(QIODevice *output, const VideoFormat &format)
+        = 0;
     // Adds `frame` (scaled to the video's size) at frame slot `index`, that is at index ÷ frame
     // rate seconds; slots only grow, and a slot left out is a gap in the video.
     virtual std::optional<VideoEncoderError> append(const QImage &frame, qint64 index) = 0;

@@ -11,7 +11,10 @@ using MakeEncoder = VideoEncoder *(*)(const QStringList *);
 class MissingVideoEncoder : public VideoEncoder
 {
 public:
-    explicit MissingVideoEncoder(QString why) : m_why(std::move(why)) { }
+    explicit MissingVideoEncoder(QString why)
+        : m_why(std::move(why))
+    {
+    }
 
     std::optional<VideoEncoderError> start(QIODevice *, const VideoFormat &) override
     {

@@ -19,8 +19,8 @@ class AgentSettingsSectionModel : public QObject
     Q_PROPERTY(QString caption READ caption NOTIFY agentEnabledChanged)
 
 public:
-    static inline const QString OnCaption = QStringLiteral(
-        "Ask can propose tasks and reminders. Confirm before anything is saved.");
+    static inline const QString OnCaption
+        = QStringLiteral("Ask can propose tasks and reminders. Confirm before anything is saved.");
     static inline const QString OffCaption
         = QStringLiteral("Off. Tasks and Calendar stay manual; Ask won\u2019t use agent tools.");
 

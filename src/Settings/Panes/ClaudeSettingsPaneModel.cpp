@@ -1,8 +1,8 @@
 #include "ClaudeSettingsPaneModel.h"
 
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Files/Defaults.h"
 #include "Platform/Files/UserSettings.h"
-#include "Platform/Desktop/UrlOpener.h"
 #include "Storage/KeychainStore.h"
 
 #include <QCoroTask>

@@ -1,9 +1,9 @@
 #include "GeneralSettingsPaneModel.h"
 
-#include "Settings/ApplicationShell.h"
 #include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Files/UserSettings.h"
 #include "Platform/Input/GlobalHotkey.h"
+#include "Settings/ApplicationShell.h"
 #include "Storage/HistoryStore.h"
 
 const QUrl GeneralSettingsPaneModel::WebSite = QUrl(QStringLiteral("https://brimlet.app/"));

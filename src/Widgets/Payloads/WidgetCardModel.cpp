@@ -122,7 +122,8 @@ std::optional<QUrl> WidgetCardModel::sourceURL() const
 std::optional<QUrl> WidgetCardModel::mapsAppURL() const
 {
     const PlacePayload *place = as<PlacePayload>();
-    if (!place || !place->mapsURL || place->mapsURL->scheme() != u"geo" || !place->mapsURL->isValid())
+    if (!place || !place->mapsURL || place->mapsURL->scheme() != u"geo"
+        || !place->mapsURL->isValid())
         return std::nullopt;
     return place->mapsURL;
 }

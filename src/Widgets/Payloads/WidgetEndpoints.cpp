@@ -1,8 +1,8 @@
 #include "WidgetEndpoints.h"
 
+#include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Files/JsonCoding.h"
 #include "Platform/Process/Logging.h"
-#include "Platform/Desktop/UrlOpener.h"
 
 #include <QFile>
 #include <QUrl>

@@ -3,8 +3,8 @@
 #include "WidgetEndpoints.h"
 #include "WidgetURL.h"
 
-#include "Platform/Text/UnicodeText.h"
 #include "Platform/Desktop/UrlOpener.h"
+#include "Platform/Text/UnicodeText.h"
 
 namespace WidgetPublicSource {
 namespace {

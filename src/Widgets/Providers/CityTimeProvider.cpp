@@ -1,9 +1,9 @@
 #include "CityTimeProvider.h"
 
-#include "Platform/Time/Clock.h"
 #include "Platform/Text/NumberFormat.h"
 #include "Platform/Text/TimeFormat.h"
 #include "Platform/Text/UnicodeText.h"
+#include "Platform/Time/Clock.h"
 #include "Widgets/CityQueryNormalizer.h"
 #include "Widgets/WidgetText.h"
 

@@ -2,8 +2,8 @@
 
 #include "ServiceJson.h"
 
-#include "Platform/Time/Clock.h"
 #include "Platform/Text/NumberFormat.h"
+#include "Platform/Time/Clock.h"
 #include "Widgets/Payloads/WidgetURL.h"
 
 #include <cmath>

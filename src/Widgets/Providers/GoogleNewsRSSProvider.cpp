@@ -3,8 +3,8 @@
 #include "QueryScript.h"
 #include "ServiceJson.h"
 
-#include "Platform/Time/Clock.h"
 #include "Platform/Text/UnicodeText.h"
+#include "Platform/Time/Clock.h"
 #include "Widgets/Payloads/WidgetURL.h"
 #include "Widgets/WidgetCachedFetch.h"
 #include "Widgets/WidgetText.h"

@@ -2,9 +2,9 @@
 
 #include "ServiceJson.h"
 
-#include "Platform/Time/Clock.h"
 #include "Platform/Text/NumberFormat.h"
 #include "Platform/Text/UnicodeText.h"
+#include "Platform/Time/Clock.h"
 #include "Widgets/Payloads/WidgetURL.h"
 #include "Widgets/WidgetText.h"
 

@@ -3,8 +3,8 @@
 #include "QueryScript.h"
 #include "ServiceJson.h"
 
-#include "Platform/Time/Clock.h"
 #include "Platform/Text/NumberFormat.h"
+#include "Platform/Time/Clock.h"
 #include "Widgets/CityQueryNormalizer.h"
 #include "Widgets/Payloads/WidgetPublicSource.h"
 #include "Widgets/Payloads/WidgetURL.h"

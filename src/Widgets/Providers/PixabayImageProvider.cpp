@@ -3,9 +3,9 @@
 #include "QueryScript.h"
 #include "ServiceJson.h"
 
-#include "Platform/Time/Clock.h"
 #include "Platform/Files/Defaults.h"
 #include "Platform/Text/UnicodeText.h"
+#include "Platform/Time/Clock.h"
 #include "Widgets/Payloads/WidgetURL.h"
 #include "Widgets/WidgetCachedFetch.h"
 #include "Widgets/WidgetResponseCache.h"

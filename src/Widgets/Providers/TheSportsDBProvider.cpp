@@ -2,10 +2,10 @@
 
 #include "ServiceJson.h"
 
-#include "Platform/Time/Clock.h"
 #include "Platform/Files/Defaults.h"
 #include "Platform/Text/NumberFormat.h"
 #include "Platform/Text/UnicodeText.h"
+#include "Platform/Time/Clock.h"
 #include "Widgets/Payloads/WidgetURL.h"
 #include "Widgets/SportsTeamAliases.h"
 #include "Widgets/WidgetCachedFetch.h"

@@ -112,8 +112,8 @@ void FxCardController::applyEdit(int side)
         next.amount = amount;
         next.converted = amount ? std::optional(rate * *amount) : std::nullopt;
         if (m_focusedSide != Quote)
-            writeText(Quote, next.converted ? CardAmounts::formatFxAmount(*next.converted)
-                                            : QString());
+            writeText(Quote,
+                      next.converted ? CardAmounts::formatFxAmount(*next.converted) : QString());
     } else {
         const std::optional<double> converted = CardAmounts::parseFxAmount(m_quoteText);
         next.converted = converted;
@@ -166,8 +166,8 @@ QCoro::Task<> FxCardController::refetchPair()
 {
     setLoading(true);
     FxProvider *provider = WidgetCardServices::fx();
-    const double amount = CardAmounts::parseFxAmount(m_baseText)
-                              .value_or(m_live->amount.value_or(DefaultAmount));
+    const double amount
+        = CardAmounts::parseFxAmount(m_baseText).value_or(m_live->amount.value_or(DefaultAmount));
     const quint64 generation = m_input.generation();
     QPointer<FxCardController> self(this);
     std::optional<FxPayload> fetched;

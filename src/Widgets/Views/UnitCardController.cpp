@@ -85,8 +85,8 @@ void UnitCardController::applyEdit(int side)
     const std::optional<double> amount = CardAmounts::parseUnitAmount(m_toText);
     if (!amount)
         return;
-    const UnitConverter::Result back = UnitConverter::convert(*amount, m_live->toUnit,
-                                                              m_live->fromUnit);
+    const UnitConverter::Result back
+        = UnitConverter::convert(*amount, m_live->toUnit, m_live->fromUnit);
     if (!back)
         return;
     const UnitConverter::Result forward

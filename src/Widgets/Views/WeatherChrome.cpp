@@ -13,12 +13,30 @@ bool isOneOf(int code, std::initializer_list<int> codes)
     return false;
 }
 
-bool isClear(int code) { return code == 0; }
-bool isPartlyCloudy(int code) { return isOneOf(code, {1, 2}); }
-bool isFog(int code) { return isOneOf(code, {45, 48}); }
-bool isRain(int code) { return isOneOf(code, {51, 53, 55, 61, 63, 65, 80, 81, 82}); }
-bool isSnow(int code) { return isOneOf(code, {71, 73, 75}); }
-bool isThunder(int code) { return isOneOf(code, {95, 96, 99}); }
+bool isClear(int code)
+{
+    return code == 0;
+}
+bool isPartlyCloudy(int code)
+{
+    return isOneOf(code, {1, 2});
+}
+bool isFog(int code)
+{
+    return isOneOf(code, {45, 48});
+}
+bool isRain(int code)
+{
+    return isOneOf(code, {51, 53, 55, 61, 63, 65, 80, 81, 82});
+}
+bool isSnow(int code)
+{
+    return isOneOf(code, {71, 73, 75});
+}
+bool isThunder(int code)
+{
+    return isOneOf(code, {95, 96, 99});
+}
 
 std::pair<QColor, QColor> rgbPair(double r1, double g1, double b1, double r2, double g2, double b2)
 {

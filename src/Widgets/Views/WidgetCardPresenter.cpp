@@ -11,10 +11,9 @@ using namespace WidgetCardTexts;
 namespace {
 
 constexpr std::array<const char *, 12> ViewFiles = {
-    "WeatherWidgetCard.qml", "EquityWidgetCard.qml", "FxWidgetCard.qml",
-    "WikiWidgetCard.qml",    "UnitWidgetCard.qml",   "TimeWidgetCard.qml",
-    "PlaceWidgetCard.qml",   "NewsWidgetCard.qml",   "DefineWidgetCard.qml",
-    "SportsWidgetCard.qml",  "ImageWidgetCard.qml",  "MediaWidgetCard.qml",
+    "WeatherWidgetCard.qml", "EquityWidgetCard.qml", "FxWidgetCard.qml",    "WikiWidgetCard.qml",
+    "UnitWidgetCard.qml",    "TimeWidgetCard.qml",   "PlaceWidgetCard.qml", "NewsWidgetCard.qml",
+    "DefineWidgetCard.qml",  "SportsWidgetCard.qml", "ImageWidgetCard.qml", "MediaWidgetCard.qml",
 };
 
 QUrl urlOf(const std::optional<QUrl> &url)

@@ -79,8 +79,8 @@ std::optional<QString> exampleLine(const std::optional<QString> &example)
 
 QString imageDisplayTitle(const QString &title)
 {
-    static const std::array<QString, 5> endings {u".jpg"_qs, u".jpeg"_qs, u".png"_qs,
-                                                 u".webp"_qs, u".gif"_qs};
+    static const std::array<QString, 5> endings {u".jpg"_qs, u".jpeg"_qs, u".png"_qs, u".webp"_qs,
+                                                 u".gif"_qs};
     QString text = title;
     for (const QString &ending : endings) {
         if (text.endsWith(ending, Qt::CaseInsensitive))

@@ -1,5 +1,5 @@
-#include "Agent/Dates/CalendarQuery.h"
 #include "../AgentTestSupport.h"
+#include "Agent/Dates/CalendarQuery.h"
 
 #include <QtTest>
 

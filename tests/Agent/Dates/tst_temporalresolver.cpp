@@ -67,7 +67,8 @@ private Q_SLOTS:
                 QStringLiteral("2026-03-04T09:00:00"), false, true, QStringLiteral("в среду в 9"));
             // Russian weekday stems only as forms of the weekday
             row("weekday stem in a plural form", QStringLiteral("по средам йога"),
-                QStringLiteral("2026-03-04T00:00:00"), true, true, QStringLiteral("по средам йога"));
+                QStringLiteral("2026-03-04T00:00:00"), true, true,
+                QStringLiteral("по средам йога"));
             row("stem inside another word", QStringLiteral("посреди дня позвонить"), QString(),
                 false, false, QStringLiteral("посреди дня позвонить"));
             row("stem with an ending of another word", QStringLiteral("среди прочего суббота"),

@@ -1,5 +1,5 @@
-#include "Agent/Session/PersonalAgentFeature.h"
 #include "Agent/Dates/TimeContextSnapshot.h"
+#include "Agent/Session/PersonalAgentFeature.h"
 #include "Platform/Files/Defaults.h"
 
 #include <QTemporaryDir>

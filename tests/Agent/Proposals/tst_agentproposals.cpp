@@ -1,8 +1,8 @@
+#include "../AgentTestSupport.h"
+#include "Agent/Dates/TemporalResolver.h"
 #include "Agent/Proposals/AgentCaptureParser.h"
 #include "Agent/Proposals/AgentProposalBuilder.h"
 #include "Agent/Proposals/AgentProposalQuality.h"
-#include "Agent/Dates/TemporalResolver.h"
-#include "../AgentTestSupport.h"
 
 #include <QtTest>
 

@@ -210,11 +210,10 @@ private Q_SLOTS:
                    "\"projectId\":\"0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D\","
                    "\"status\":\"open\",\"createdAt\":\"2026-03-02T09:00:00Z\","
                    "\"updatedAt\":\"2026-03-02T09:00:00Z\","
-                   + fields + "}]}";
+                + fields + "}]}";
         };
         QTest::newRow("the program's own file") << golden;
-        QTest::newRow("without blanks")
-            << JsonCoding::compact(*JsonCoding::parseObject(golden));
+        QTest::newRow("without blanks") << JsonCoding::compact(*JsonCoding::parseObject(golden));
         QTest::newRow("blanks of every kind")
             << QByteArray(golden).replace("\n", "\r\n\t \t").replace(" : ", "\t:\n ");
         QTest::newRow("a long key with more than ASCII after eight bytes")
@@ -229,7 +228,8 @@ private Q_SLOTS:
         QTest::newRow("whole numbers written otherwise")
             << withTask("\"title\":\"t\",\"sortOrder\":3.0");
         QTest::newRow("exponent") << withTask("\"title\":\"t\",\"sortOrder\":1e2");
-        QTest::newRow("largest order") << withTask("\"title\":\"t\",\"sortOrder\":9223372036854775807");
+        QTest::newRow("largest order")
+            << withTask("\"title\":\"t\",\"sortOrder\":9223372036854775807");
         QTest::newRow("order beyond 64 bits")
             << withTask("\"title\":\"t\",\"sortOrder\":9223372036854775808");
         QTest::newRow("negative zero") << withTask("\"title\":\"t\",\"sortOrder\":-0");
@@ -248,8 +248,7 @@ private Q_SLOTS:
         QTest::newRow("overlong UTF-8") << withTask("\"title\":\"a\xc0\xaf\"");
         QTest::newRow("surrogate in UTF-8") << withTask("\"title\":\"a\xed\xa0\x80\"");
         QTest::newRow("beyond U+10FFFF") << withTask("\"title\":\"a\xf4\x90\x80\x80\"");
-        QTest::newRow("cut-off UTF-8 before an escape")
-            << withTask("\"title\":\"a\xd0\\n\"");
+        QTest::newRow("cut-off UTF-8 before an escape") << withTask("\"title\":\"a\xd0\\n\"");
         QTest::newRow("not UTF-8 where no record looks")
             << withTask("\"title\":\"t\",\"extra\":\"\xff\"");
         QTest::newRow("escaped key") << withTask("\"ti\\u0074le\":\"t\"");
@@ -264,7 +263,8 @@ private Q_SLOTS:
                           "\"updatedAt\":\"2026-03-02T09:00:00Z\"}]}");
         QTest::newRow("keys out of order, one given twice")
             << withTask("\"title\":\"t\",\"allDay\":false,\"title\":\"u\"");
-        QTest::newRow("a long status") << withTask("\"title\":\"t\",\"source\":\"" + QByteArray(40, 'v') + "\"");
+        QTest::newRow("a long status")
+            << withTask("\"title\":\"t\",\"source\":\"" + QByteArray(40, 'v') + "\"");
         QTest::newRow("another list holds objects")
             << QByteArray("{\"projects\":[],\"reminders\":[],\"tasks\":[],\"later\":{\"a\":1}}");
         QTest::newRow("a list missing") << QByteArray("{\"projects\":[],\"tasks\":[]}");
@@ -279,9 +279,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         const Expected<AgentStoreSnapshot, QString> read = AgentStoreSnapshot::decode(bytes);
         const std::optional<QJsonObject> object = JsonCoding::parseObject(bytes);
-        const Expected<AgentStoreSnapshot, QString> general
-            = object ? AgentStoreSnapshot::fromJson(*object)
-                     : Expected<AgentStoreSnapshot, QString>(Unexpected(u"not JSON"_qs));
+        const Expected<AgentStoreSnapshot, QString> general = object
+            ? AgentStoreSnapshot::fromJson(*object)
+            : Expected<AgentStoreSnapshot, QString>(Unexpected(u"not JSON"_qs));
         QCOMPARE(bool(read), bool(general));
         if (!read)
             return;
@@ -304,27 +304,23 @@ private Q_SLOTS:
         const QByteArray usual = ids + dates + "\"status\":\"open\",\"title\":\"t\"";
         const QByteArray own = fixture("store.json");
         const qsizetype firstTask = own.indexOf('{', own.indexOf("\"tasks\""));
-        const QByteArray ownTask = own.mid(firstTask + 1, own.indexOf("\n    }", firstTask)
-                                                              - firstTask - 1);
+        const QByteArray ownTask
+            = own.mid(firstTask + 1, own.indexOf("\n    }", firstTask) - firstTask - 1);
         // the program's own form
         QTest::newRow("a task as the program writes it") << ownTask << true;
-        QTest::newRow("every key, compact, out of order")
-            << usual + ",\"allDay\":true,\"source\":\"voice\",\"sortOrder\":-42,"
-                       "\"notes\":\"n\",\"dueAt\":\"2028-02-29T23:59:59Z\","
-                       "\"rawUtterance\":\"r\""
-            << true;
+        QTest::newRow("every key, compact, out of order") << usual
+                + ",\"allDay\":true,\"source\":\"voice\",\"sortOrder\":-42,"
+                  "\"notes\":\"n\",\"dueAt\":\"2028-02-29T23:59:59Z\","
+                  "\"rawUtterance\":\"r\"" << true;
         QTest::newRow("blanks of every kind")
-            << QByteArray(usual).replace("\":", "\" \t\r\n:\n ").replace(",", "\r\n\t,  ")
-            << true;
+            << QByteArray(usual).replace("\":", "\" \t\r\n:\n ").replace(",", "\r\n\t,  ") << true;
         // identifiers
-        QTest::newRow("lower-case identifiers")
-            << QByteArray(usual).replace("0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D",
-                                         "0b1e5c1a-2d3f-4a5b-8c6d-7e8f9a0b1c2d")
-            << true;
-        QTest::newRow("the nil identifier")
-            << QByteArray(usual).replace("c0ffee00-1234-4abc-9def-0123456789ab",
-                                         "00000000-0000-0000-0000-000000000000")
-            << true;
+        QTest::newRow("lower-case identifiers") << QByteArray(usual).replace(
+            "0B1E5C1A-2D3F-4A5B-8C6D-7E8F9A0B1C2D", "0b1e5c1a-2d3f-4a5b-8c6d-7e8f9a0b1c2d")
+                                                << true;
+        QTest::newRow("the nil identifier") << QByteArray(usual).replace(
+            "c0ffee00-1234-4abc-9def-0123456789ab", "00000000-0000-0000-0000-000000000000")
+                                            << true;
         QTest::newRow("identifier in braces")
             << QByteArray(usual).replace("\"c0ffee00-1234-4abc-9def-0123456789ab\"",
                                          "\"{c0ffee00-1234-4abc-9def-0123456789ab}\"")
@@ -333,7 +329,8 @@ private Q_SLOTS:
             << QByteArray(usual).replace("c0ffee00", "c0ffeg00") << false;
         QTest::newRow("identifier with hyphens elsewhere")
             << QByteArray(usual).replace("c0ffee00-1234", "c0ffee001-234") << false;
-        QTest::newRow("identifier of text") << QByteArray(usual).replace("\"c0ffee00-1234-4abc-9def-0123456789ab\"", "7") << false;
+        QTest::newRow("identifier of text")
+            << QByteArray(usual).replace("\"c0ffee00-1234-4abc-9def-0123456789ab\"", "7") << false;
         QTest::newRow("identifier with an escape")
             << QByteArray(usual).replace("c0ffee00", "\\u00630ffee00") << false;
         // dates
@@ -355,20 +352,20 @@ private Q_SLOTS:
             << QByteArray(usual).replace("2026-03-02T09:00:00Z", "2026-03-02T09:00:+0Z") << false;
         QTest::newRow("date without zone")
             << QByteArray(usual).replace("09:00:00Z", "09:00:00") << false;
-        QTest::newRow("date only") << QByteArray(usual).replace("2026-03-02T09:00:00Z", "2026-03-02") << false;
+        QTest::newRow("date only")
+            << QByteArray(usual).replace("2026-03-02T09:00:00Z", "2026-03-02") << false;
         QTest::newRow("date with an escape")
             << QByteArray(usual).replace("09:00:00Z", "09:00:00\\u005a") << false;
         QTest::newRow("null due date") << usual + ",\"dueAt\":null" << true;
         QTest::newRow("null creation date")
             << QByteArray(usual).replace("\"2026-03-02T09:00:00Z\"", "null") << false;
         // texts
-        QTest::newRow("escapes and a surrogate pair")
-            << QByteArray(usual).replace("\"title\":\"t\"",
-                                         "\"title\":\"a\\\"b\\\\c\\/d\\u00e9\\ud83d\\ude00\\n\"")
-            << true;
-        QTest::newRow("Cyrillic, and four-byte UTF-8")
-            << usual + ",\"notes\":\"купить молоко\",\"rawUtterance\":\"a\xf0\x9f\x98\x80 b\xe2\x82\xac\""
-            << true;
+        QTest::newRow("escapes and a surrogate pair") << QByteArray(usual).replace(
+            "\"title\":\"t\"", "\"title\":\"a\\\"b\\\\c\\/d\\u00e9\\ud83d\\ude00\\n\"")
+                                                      << true;
+        QTest::newRow("Cyrillic, and four-byte UTF-8") << usual
+                + ",\"notes\":\"купить молоко\",\"rawUtterance\":\"a\xf0\x9f\x98\x80 "
+                  "b\xe2\x82\xac\"" << true;
         QTest::newRow("empty texts") << usual + ",\"notes\":\"\",\"rawUtterance\":\"\"" << true;
         QTest::newRow("overlong UTF-8") << usual + ",\"notes\":\"a\xc0\xaf\"" << false;
         QTest::newRow("three bytes for a two-byte character")
@@ -386,7 +383,8 @@ private Q_SLOTS:
             << QByteArray(usual).replace("open", "cancelled") + ",\"source\":\"import\"" << true;
         QTest::newRow("unknown status") << QByteArray(usual).replace("open", "opened") << false;
         QTest::newRow("status cut short") << QByteArray(usual).replace("open", "ope") << false;
-        QTest::newRow("status in another case") << QByteArray(usual).replace("open", "Open") << false;
+        QTest::newRow("status in another case")
+            << QByteArray(usual).replace("open", "Open") << false;
         QTest::newRow("status with an escape")
             << QByteArray(usual).replace("open", "\\u006fpen") << false;
         QTest::newRow("null source and order")
@@ -435,12 +433,13 @@ private Q_SLOTS:
               "\"status\":\"done\",\"title\":\"first\"},"
             + record + "]}";
         AgentStoreEncodings encodings;
-        const Expected<AgentStoreSnapshot, QString> read = AgentStoreSnapshot::decode(file, &encodings);
+        const Expected<AgentStoreSnapshot, QString> read
+            = AgentStoreSnapshot::decode(file, &encodings);
         QString problem;
         const std::optional<QJsonObject> fileObject = JsonCoding::parseObject(file, &problem);
-        const Expected<AgentStoreSnapshot, QString> expected
-            = fileObject ? AgentStoreSnapshot::fromJson(*fileObject)
-                         : Expected<AgentStoreSnapshot, QString>(Unexpected(problem));
+        const Expected<AgentStoreSnapshot, QString> expected = fileObject
+            ? AgentStoreSnapshot::fromJson(*fileObject)
+            : Expected<AgentStoreSnapshot, QString>(Unexpected(problem));
         QCOMPARE(bool(read), bool(expected));
         if (!read) {
             QCOMPARE(read.error(), expected.error());

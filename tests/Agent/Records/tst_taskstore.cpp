@@ -44,8 +44,7 @@ void noteSynced(int fd)
     const std::lock_guard lock(diskWatch().mutex);
     diskWatch().synced.insert(std::string(path, size_t(size)));
 }
-template<typename F>
-F realCall(const char *name)
+template<typename F> F realCall(const char *name)
 {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
@@ -56,8 +55,7 @@ int threadsNamed(const QString &name)
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly)
-            && name.left(15).toUtf8() == comm.readAll().trimmed())
+        if (comm.open(QIODevice::ReadOnly) && name.left(15).toUtf8() == comm.readAll().trimmed())
             ++count;
     }
     return count;
@@ -231,8 +229,9 @@ private Q_SLOTS:
         QCOMPARE(othersMay(path), QFileDevice::Permissions());
         QCOMPARE(othersMay(folder), QFileDevice::Permissions());
 
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(path,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         QVERIFY(store.createTask(store.listProjects().first().id, u"Call the bank"_qs));
         QCOMPARE(othersMay(path), QFileDevice::Permissions());
         QVERIFY(QFileInfo(path).isWritable());
@@ -478,15 +477,20 @@ private Q_SLOTS:
     void startUpWritesOnlyWhatDiffers()
     {
         const auto inode = [](const QString &file) {
-            struct stat status {};
+            struct stat status
+            {
+            };
             return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino
-                                                                              : ino_t(0);
+                                                                             : ino_t(0);
         };
         const QString path = freshPath();
-        { TaskStore store(path); }
+        {
+            TaskStore store(path);
+        }
         const QByteArray own = readAll(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(path,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         const ino_t before = inode(path);
         {
             TaskStore store(path);
@@ -507,7 +511,9 @@ private Q_SLOTS:
             QVERIFY(file.write("}") == 1); // the same byte again
         }
         QVERIFY(!AgentStoreFile(path).isAsWritten());
-        { TaskStore store(path); }
+        {
+            TaskStore store(path);
+        }
         QCOMPARE(inode(path), before);
         QVERIFY(AgentStoreFile(path).isAsWritten());
         QVERIFY(AtomicFile::write(path, own));
@@ -515,11 +521,15 @@ private Q_SLOTS:
 
         // the same content written compactly is rewritten in the program's form
         QVERIFY(AtomicFile::write(path, JsonCoding::compact(*JsonCoding::parseObject(own))));
-        { TaskStore store(path); }
+        {
+            TaskStore store(path);
+        }
         QCOMPARE(readAll(path), own);
         // a seed missing is added to the file
         writeStore(path, AgentStoreSnapshot::decode(own)->projects.mid(1));
-        { TaskStore store(path); }
+        {
+            TaskStore store(path);
+        }
         QCOMPARE(AgentStoreSnapshot::decode(readAll(path))->projects.size(), 3);
     }
 
@@ -543,8 +553,9 @@ private Q_SLOTS:
         {
             TaskStore store(path);
             const QUuid home = projectNamed(store, u"Home"_qs);
-            for (const QString &title : {u"plain"_qs, u"a \"quote\", a\\back\nline"_qs,
-                                         u"купить молоко 🥛"_qs, QChar(1) + u" control"_qs})
+            for (const QString &title :
+                 {u"plain"_qs, u"a \"quote\", a\\back\nline"_qs,
+                  u"купить молоко 🥛"_qs, QChar(1) + u" control"_qs})
                 QVERIFY(store.createTask(home, title, title + u" notes"_qs));
         }
         if (compact)
@@ -758,9 +769,8 @@ private Q_SLOTS:
             TaskStore store(path);
             const QUuid home = projectNamed(store, u"Home"_qs);
             for (int i = 0; i < 5; ++i) {
-                created.append(store.post([&store, home, i] {
-                    return store.createTask(home, QString::number(i));
-                }));
+                created.append(store.post(
+                    [&store, home, i] { return store.createTask(home, QString::number(i)); }));
             }
             missing = store.post([&store] { return store.deleteTask(QUuid::createUuid()); });
             QCOMPARE(created.first().result()->title, u"0"_qs);

@@ -1,6 +1,6 @@
-#include "Agent/Reminders/ReminderScheduler.h"
-#include "Agent/Records/TaskStore.h"
 #include "../AgentTestSupport.h"
+#include "Agent/Records/TaskStore.h"
+#include "Agent/Reminders/ReminderScheduler.h"
 #include "FakeClock.h"
 #include "FakeNotificationBackend.h"
 #include "MiniApps/MiniAppNotifications.h"
@@ -383,9 +383,9 @@ private Q_SLOTS:
                 QStringList buttons;
                 for (const auto &[key, title] : entry.notification.actions)
                     buttons << key;
-                QCOMPARE(buttons.mid(1), (QStringList {u"DONE"_qs, u"SNOOZE_10"_qs,
-                                                       u"SNOOZE_60"_qs, u"SNOOZE_TOMORROW"_qs,
-                                                       u"DISARM"_qs}));
+                QCOMPARE(buttons.mid(1),
+                         (QStringList {u"DONE"_qs, u"SNOOZE_10"_qs, u"SNOOZE_60"_qs,
+                                       u"SNOOZE_TOMORROW"_qs, u"DISARM"_qs}));
             }
             clock.advance(3h);
             QCOMPARE(run->service->shown.size(), shownAtRestart.size());

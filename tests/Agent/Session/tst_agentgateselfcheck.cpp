@@ -1,5 +1,5 @@
-#include "Agent/Session/AgentGateSelfCheck.h"
 #include "../AgentTestSupport.h"
+#include "Agent/Session/AgentGateSelfCheck.h"
 #include "FakeClock.h"
 #include "FakeNotificationBackend.h"
 #include "Platform/Notifications/NotificationCenter.h"

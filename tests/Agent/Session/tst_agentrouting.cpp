@@ -1,7 +1,7 @@
+#include "../AgentTestSupport.h"
 #include "Agent/Session/AgentIntentRouter.h"
 #include "Agent/Tools/AgentSystemPrompt.h"
 #include "Agent/Tools/AgentToolCatalog.h"
-#include "../AgentTestSupport.h"
 #include "Platform/Text/UnicodeText.h"
 
 #include <QtTest>

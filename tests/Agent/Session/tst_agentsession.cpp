@@ -1,7 +1,7 @@
+#include "../AgentTestSupport.h"
+#include "Agent/Dates/TemporalResolver.h"
 #include "Agent/Session/AgentSessionController.h"
 #include "Agent/Session/PersonalAgentFeature.h"
-#include "Agent/Dates/TemporalResolver.h"
-#include "../AgentTestSupport.h"
 #include "UnwritableFolder.h"
 
 #include <QtTest>
@@ -156,8 +156,8 @@ private Q_SLOTS:
             << QStringList {u"Купить молоко open"_qs, u"Prepare the report open"_qs,
                             u"Call Bob open"_qs};
         QTest::newRow("bare word, one open task")
-            << QStringList {u"Купить молоко"_qs} << u"Готово"_qs
-            << u"Marked done: Купить молоко"_qs << QStringList {u"Купить молоко done"_qs};
+            << QStringList {u"Купить молоко"_qs} << u"Готово"_qs << u"Marked done: Купить молоко"_qs
+            << QStringList {u"Купить молоко done"_qs};
         QTest::newRow("a title word longer than three characters")
             << three << u"mark done report"_qs << u"Marked done: Prepare the report"_qs
             << QStringList {u"Купить молоко open"_qs, u"Prepare the report done"_qs,
@@ -173,13 +173,11 @@ private Q_SLOTS:
         const QStringList milk {u"Call the plumber about milk delivery"_qs, u"Buy milk"_qs};
         QTest::newRow("the whole title wins over a shared word")
             << milk << u"mark done buy milk"_qs << u"Marked done: Buy milk"_qs
-            << QStringList {u"Call the plumber about milk delivery open"_qs,
-                            u"Buy milk done"_qs};
+            << QStringList {u"Call the plumber about milk delivery open"_qs, u"Buy milk done"_qs};
         QTest::newRow("a word two tasks share: asks")
             << milk << u"mark done milk"_qs
             << which + u"\n· Call the plumber about milk delivery\n· Buy milk"_qs
-            << QStringList {u"Call the plumber about milk delivery open"_qs,
-                            u"Buy milk open"_qs};
+            << QStringList {u"Call the plumber about milk delivery open"_qs, u"Buy milk open"_qs};
         QTest::newRow("of titles inside one another, the longest")
             << QStringList {u"Buy milk"_qs, u"Buy milk and eggs"_qs}
             << u"mark done buy milk and eggs"_qs << u"Marked done: Buy milk and eggs"_qs

@@ -1,7 +1,7 @@
+#include "../AgentTestSupport.h"
 #include "Agent/Session/AgentIntentRouter.h"
 #include "Agent/Tools/AgentToolDispatcher.h"
 #include "Agent/Tools/AgentToolExecutor.h"
-#include "../AgentTestSupport.h"
 #include "UnwritableFolder.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "Agent/Tools/AgentToolLoop.h"
 #include "../AgentTestSupport.h"
+#include "Agent/Tools/AgentToolLoop.h"
 
 #include <QtTest>
 

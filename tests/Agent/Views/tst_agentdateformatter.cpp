@@ -32,8 +32,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QByteArray>("locale");
-        QTest::newRow("US English in New York") << QByteArray("America/New_York") << QByteArray("en_US");
-        QTest::newRow("Swedish in Stockholm") << QByteArray("Europe/Stockholm") << QByteArray("sv_SE");
+        QTest::newRow("US English in New York")
+            << QByteArray("America/New_York") << QByteArray("en_US");
+        QTest::newRow("Swedish in Stockholm")
+            << QByteArray("Europe/Stockholm") << QByteArray("sv_SE");
     }
     void writesAsTheCalendarDoes()
     {

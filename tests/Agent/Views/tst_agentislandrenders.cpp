@@ -102,8 +102,8 @@ struct TasksScreen
     }
     bool inView(QQuickItem *row) const
     {
-        const QRectF shown = list()->mapRectFromItem(row, QRectF(0, 0, row->width(),
-                                                                 row->height()));
+        const QRectF shown
+            = list()->mapRectFromItem(row, QRectF(0, 0, row->width(), row->height()));
         return shown.top() >= 0 && shown.bottom() <= list()->height();
     }
     // The keyboard from the add field into the list's first row in view; false when it does not
@@ -137,8 +137,7 @@ struct MonthScreen
         model->setScope(CalendarIslandModel::Scope::Month);
         QCoreApplication::processEvents();
         screen = show(view, "import QtQuick\nimport Brimlet.Agent.Views\nCalendarIslandView { }\n",
-                      model.get(), height,
-                      QRectF(0, 0, 492, double(height - margin)));
+                      model.get(), height, QRectF(0, 0, 492, double(height - margin)));
     }
 
     Fixture f;
@@ -151,8 +150,8 @@ void fillStore(Fixture &f, Fill fill)
 {
     if (fill == Fill::Empty)
         return;
-    const AgentTask call
-        = f.addTask(u"Call the plumber about the kitchen sink"_qs, local(u"2026-03-02T15:30:00"_qs));
+    const AgentTask call = f.addTask(u"Call the plumber about the kitchen sink"_qs,
+                                     local(u"2026-03-02T15:30:00"_qs));
     f.addReminder(call, *call.dueAt);
     f.addTask(u"Buy oat milk"_qs, std::nullopt, u"Shopping"_qs);
     f.addTask(u"Quarterly report draft"_qs, local(u"2026-03-04T09:00:00"_qs), u"Work"_qs);
@@ -181,8 +180,7 @@ class TestAgentIslandRenders : public QObject
 
 private:
     // Draws `source` (a QML item with a required `model`) at the island's size.
-    QImage render(const QByteArray &source, QObject *model, const QString &name,
-                  int height = 540)
+    QImage render(const QByteArray &source, QObject *model, const QString &name, int height = 540)
     {
         ScreenWindow view;
         if (!show(view, source, model, height, QRectF(14, 14, 492, height - 28)))
@@ -230,12 +228,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<Fill>("fill");
         QTest::addColumn<int>("scope"); // -1: the tasks screen
-        for (const auto &[fill, name] : {std::pair {Fill::Empty, "empty"},
-                                         std::pair {Fill::Typical, "typical"},
-                                         std::pair {Fill::Crowded, "crowded"}}) {
+        for (const auto &[fill, name] :
+             {std::pair {Fill::Empty, "empty"}, std::pair {Fill::Typical, "typical"},
+              std::pair {Fill::Crowded, "crowded"}}) {
             QTest::addRow("tasks-%s", name) << fill << -1;
             QTest::addRow("calendar-day-%s", name) << fill << int(CalendarIslandModel::Scope::Day);
-            QTest::addRow("calendar-week-%s", name) << fill << int(CalendarIslandModel::Scope::Week);
+            QTest::addRow("calendar-week-%s", name)
+                << fill << int(CalendarIslandModel::Scope::Week);
             QTest::addRow("calendar-month-%s", name)
                 << fill << int(CalendarIslandModel::Scope::Month);
             QTest::addRow("home-today-%s", name) << fill << 99;
@@ -266,9 +265,10 @@ private Q_SLOTS:
                            "HomeUpcomingStrip { }\n",
                            &model, name, 260);
             // typical: the late bill, the call this afternoon and the undated milk
-            QCOMPARE(model.count(), fill == Fill::Empty     ? 0
-                                        : fill == Fill::Typical ? 3
-                                                                : HomeUpcomingModel::Limit);
+            QCOMPARE(model.count(),
+                     fill == Fill::Empty         ? 0
+                         : fill == Fill::Typical ? 3
+                                                 : HomeUpcomingModel::Limit);
             if (fill == Fill::Empty) {
                 QVERIFY(!image.isNull() && !hasContent(image)); // nothing at all
                 return;
@@ -357,8 +357,8 @@ private Q_SLOTS:
         const QImage image = window.grabWindow();
         saveScreenshot(image, u"tasks-date-popup.png"_qs);
         for (QQuickItem *field : std::as_const(fields)) {
-            const QPointF inside = field->mapToScene(QPointF(3, field->height() / 2))
-                                   * window.devicePixelRatio();
+            const QPointF inside
+                = field->mapToScene(QPointF(3, field->height() / 2)) * window.devicePixelRatio();
             QVERIFY2(qGray(image.pixel(inside.toPoint())) < 90,
                      qPrintable(QColor(image.pixel(inside.toPoint())).name()));
             auto *digits = field->property("contentItem").value<QQuickItem *>();
@@ -508,8 +508,7 @@ private Q_SLOTS:
                 return false;
             QQuickItem *control = window.activeFocusItem();
             auto *frame = control->findChild<QQuickItem *>(u"keyboardFrame"_qs);
-            return ListTabChain::stops(row).indexOf(control) == stop && frame
-                && frame->isVisible();
+            return ListTabChain::stops(row).indexOf(control) == stop && frame && frame->isVisible();
         };
         const int rows = 40; // past the rows made when the screen opens
         for (int index = 1; index <= rows; ++index) {
@@ -571,8 +570,11 @@ private Q_SLOTS:
         QTRY_COMPARE(day(), later.toString(Qt::ISODate));
         QTest::keyClick(&window, Qt::Key_PageDown);
         QTRY_COMPARE(day(), later.addMonths(1).toString(Qt::ISODate));
-        QVERIFY(window.activeFocusItem()->property("modelData").toMap()
-                    .value(u"isCurrentMonth"_qs).toBool());
+        QVERIFY(window.activeFocusItem()
+                    ->property("modelData")
+                    .toMap()
+                    .value(u"isCurrentMonth"_qs)
+                    .toBool());
         QCOMPARE(picker->property("value").toDateTime().toLocalTime(), value); // nothing picked
 
         QTest::keyClick(&window, Qt::Key_Return);

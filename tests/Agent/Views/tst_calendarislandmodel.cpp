@@ -228,12 +228,15 @@ private Q_SLOTS:
         QCOMPARE(model->keyDay(), u"2026-02-09"_qs);
         QCOMPARE(reloads.count(), 1);
         QCOMPARE(model->headerTitle(), u"February 2026"_qs);
-        const QVariantMap ninth = model->monthRows().value(
-            int(std::distance(model->monthCells().begin(),
-                              std::find_if(model->monthCells().begin(), model->monthCells().end(),
-                                           [&](const CalendarIslandModel::MonthCell &cell) {
-                                               return cell.date.date() == QDate(2026, 2, 9);
-                                           })))).toMap();
+        const QVariantMap ninth
+            = model->monthRows()
+                  .value(int(std::distance(
+                      model->monthCells().begin(),
+                      std::find_if(model->monthCells().begin(), model->monthCells().end(),
+                                   [&](const CalendarIslandModel::MonthCell &cell) {
+                                       return cell.date.date() == QDate(2026, 2, 9);
+                                   }))))
+                  .toMap();
         QCOMPARE(ninth.value(u"isoDay"_qs).toString(), model->keyDay());
     }
 
@@ -319,8 +322,9 @@ private Q_SLOTS:
             }
             return lines;
         };
-        QCOMPARE(shown(), (QStringList {u"(overdue)"_qs, u"Late 27 Feb, 09:00"_qs, u"Morning 09:00"_qs,
-                                        u"(now)"_qs, u"Evening 18:00"_qs}));
+        QCOMPARE(shown(),
+                 (QStringList {u"(overdue)"_qs, u"Late 27 Feb, 09:00"_qs, u"Morning 09:00"_qs,
+                               u"(now)"_qs, u"Evening 18:00"_qs}));
         QCOMPARE(model->dayRowCount(), 3);
         QSignalSpy resets(model->dayList(), &QAbstractItemModel::modelReset);
         f->clock.advance(9h); // 19:00
@@ -357,7 +361,8 @@ private Q_SLOTS:
             return;
         const CalendarDayRowsModel::Row row = model->dayList()->rows().at(1); // under the heading
         QCOMPARE(row.title, u"Last week"_qs);
-        QCOMPARE(row.timeText, AgentDateText::dueText(local(u"2026-02-23T09:00:00"_qs), calendar()));
+        QCOMPARE(row.timeText,
+                 AgentDateText::dueText(local(u"2026-02-23T09:00:00"_qs), calendar()));
         QVERIFY(row.timeText.contains(u"23"_qs));
     }
 
@@ -422,8 +427,8 @@ private Q_SLOTS:
         QTest::newRow("undated") << British << today << false << true << u"—"_qs;
         QTest::newRow("today, 24-hour") << British << today << false << false << u"14:30"_qs;
         QTest::newRow("today, 12-hour") << American << today << false << false << u"2:30 PM"_qs;
-        QTest::newRow("tomorrow")
-            << American << u"2026-03-03T00:00:00"_qs << false << false << u"Tmrw"_qs;
+        QTest::newRow("tomorrow") << American << u"2026-03-03T00:00:00"_qs << false << false
+                                  << u"Tmrw"_qs;
         QTest::newRow("later, day first")
             << British << u"2026-03-05T09:00:00"_qs << false << false << u"5 Mar"_qs;
         QTest::newRow("later, month first")
@@ -440,9 +445,9 @@ private Q_SLOTS:
         item.at = local(at);
         item.isOverdue = overdue;
         item.isUntimed = untimed;
-        QCOMPARE(HomeUpcomingModel::timeLabel(item, local(u"2026-03-02T10:00:00"_qs),
-                                              calendar(locale)),
-                 label);
+        QCOMPARE(
+            HomeUpcomingModel::timeLabel(item, local(u"2026-03-02T10:00:00"_qs), calendar(locale)),
+            label);
     }
 
     // The home list follows store changes at once, and the clock at each refresh (the strip asks

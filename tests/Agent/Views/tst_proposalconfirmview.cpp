@@ -112,14 +112,13 @@ private Q_SLOTS:
 
     void showsTheDraft()
     {
-        TaskProposal milk = m_agent->proposal(u"Купить молоко"_qs,
-                                              local(u"2026-03-03T10:00:00"_qs), true);
+        TaskProposal milk
+            = m_agent->proposal(u"Купить молоко"_qs, local(u"2026-03-03T10:00:00"_qs), true);
         milk.projectId = m_agent->project(u"Shopping"_qs);
-        TaskProposal call = m_agent->proposal(u"Позвонить Анне"_qs,
-                                              local(u"2026-03-06T00:00:00"_qs));
+        TaskProposal call
+            = m_agent->proposal(u"Позвонить Анне"_qs, local(u"2026-03-06T00:00:00"_qs));
         call.dueAmbiguous = true;
-        m_agent->draft.setProposals(
-            {milk, call, m_agent->proposal(u"Разобрать почту"_qs)});
+        m_agent->draft.setProposals({milk, call, m_agent->proposal(u"Разобрать почту"_qs)});
         show();
 
         QCOMPARE(items(u"proposalCount"_qs).first()->property("text").toString(), u"3"_qs);
@@ -144,15 +143,16 @@ private Q_SLOTS:
     void cardsBelowTheEdgeFade()
     {
         QList<TaskProposal> drafted;
-        for (const QString &title : {u"Buy milk"_qs, u"Call Anna"_qs, u"Send the report"_qs,
-                                     u"Book the dentist"_qs})
+        for (const QString &title :
+             {u"Buy milk"_qs, u"Call Anna"_qs, u"Send the report"_qs, u"Book the dentist"_qs})
             drafted.append(m_agent->proposal(title, local(u"2026-03-03T10:00:00"_qs), true));
         m_agent->draft.setProposals(drafted);
         show();
         QQuickItem *cards = items(u"proposalCards"_qs).first();
         QQuickItem *fade = nullptr;
         for (QQuickItem *child : cards->childItems()) {
-            if (QString::fromLatin1(child->metaObject()->className()).startsWith(u"ListMoreFade"_qs))
+            if (QString::fromLatin1(child->metaObject()->className())
+                    .startsWith(u"ListMoreFade"_qs))
                 fade = child;
         }
         QVERIFY(fade);
@@ -163,7 +163,8 @@ private Q_SLOTS:
 
         QQuickItem *last = items(u"titleField"_qs).constLast();
         last->forceActiveFocus(Qt::TabFocusReason);
-        for (int k = 0; k < 6 && m_window->activeFocusItem() != items(u"cancelButton"_qs).first(); ++k)
+        for (int k = 0; k < 6 && m_window->activeFocusItem() != items(u"cancelButton"_qs).first();
+             ++k)
             QTest::keyClick(m_window.get(), Qt::Key_Tab);
         QCOMPARE(m_window->activeFocusItem(), items(u"cancelButton"_qs).first());
         QTRY_VERIFY(!fade->isVisible());
@@ -188,7 +189,8 @@ private Q_SLOTS:
         QVERIFY(saveScreenshot(m_window->grabWindow(), u"proposals-long-title.png"_qs));
         // what the window shows of the field
         const auto shown = [&] {
-            const QRectF area = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+            const QRectF area
+                = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
             return m_window->grabWindow().copy(area.toAlignedRect());
         };
         const QImage atStart = shown();
@@ -243,8 +245,7 @@ private Q_SLOTS:
         QCOMPARE(m_agent->draft.proposals().first().projectId, m_agent->project(u"Work"_qs));
         click(items(u"remindButton"_qs).first());
         QVERIFY(m_agent->draft.proposals().first().remind);
-        QCOMPARE(m_agent->draft.proposals().first().dueAt,
-                 m_agent->clock.now().addSecs(3600));
+        QCOMPARE(m_agent->draft.proposals().first().dueAt, m_agent->clock.now().addSecs(3600));
         QCOMPARE(m_agent->draft.proposals().last(), second);
 
         // removing the second card, then "Cancel" and "Confirm all" go to the island

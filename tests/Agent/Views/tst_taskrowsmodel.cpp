@@ -38,15 +38,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("inserted");
         QTest::addColumn<int>("moved");
         QTest::addColumn<int>("changed");
-        QTest::newRow("nothing") << "a b c" << "a b c" << 0 << 0 << 0 << 0;
-        QTest::newRow("one changed") << "a b c" << "a b* c" << 0 << 0 << 0 << 1;
-        QTest::newRow("one gone") << "a b c" << "a c" << 1 << 0 << 0 << 0;
-        QTest::newRow("one new") << "a b c" << "a x b c" << 0 << 1 << 0 << 0;
-        QTest::newRow("moved up") << "a b c d" << "d a b c" << 0 << 0 << 1 << 0;
-        QTest::newRow("moved down") << "a b c d" << "b c d a" << 0 << 0 << 3 << 0;
-        QTest::newRow("from empty") << "" << "a b" << 0 << 2 << 0 << 0;
-        QTest::newRow("to empty") << "a b" << "" << 2 << 0 << 0 << 0;
-        QTest::newRow("all at once") << "a b c d e" << "e* x c a" << 2 << 1 << 2 << 1;
+        QTest::newRow("nothing") << "a b c"
+                                 << "a b c" << 0 << 0 << 0 << 0;
+        QTest::newRow("one changed") << "a b c"
+                                     << "a b* c" << 0 << 0 << 0 << 1;
+        QTest::newRow("one gone") << "a b c"
+                                  << "a c" << 1 << 0 << 0 << 0;
+        QTest::newRow("one new") << "a b c"
+                                 << "a x b c" << 0 << 1 << 0 << 0;
+        QTest::newRow("moved up") << "a b c d"
+                                  << "d a b c" << 0 << 0 << 1 << 0;
+        QTest::newRow("moved down") << "a b c d"
+                                    << "b c d a" << 0 << 0 << 3 << 0;
+        QTest::newRow("from empty") << ""
+                                    << "a b" << 0 << 2 << 0 << 0;
+        QTest::newRow("to empty") << "a b"
+                                  << "" << 2 << 0 << 0 << 0;
+        QTest::newRow("all at once") << "a b c d e"
+                                     << "e* x c a" << 2 << 1 << 2 << 1;
     }
     void changesAreTold()
     {

@@ -43,7 +43,6 @@ QString classOf(const QQuickItem *item)
     return QString::fromLatin1(item->metaObject()->className());
 }
 
-
 } // namespace
 
 class TestTasksIslandKeyboard : public QObject
@@ -94,9 +93,8 @@ private:
     // Whether a tooltip saying `text` shows.
     bool tooltipShown(const QString &text) const
     {
-        return item(u"IslandToolTip"_qs, [&](QQuickItem *tip) {
-            return tip->property("text").toString() == text;
-        });
+        return item(u"IslandToolTip"_qs,
+                    [&](QQuickItem *tip) { return tip->property("text").toString() == text; });
     }
     // The enclosing item of `typeName` of the keyboard's item, or null.
     QQuickItem *focusedIn(const QString &typeName) const;
@@ -149,8 +147,9 @@ void TestTasksIslandKeyboard::cleanup()
     MotionPreference::setShared(nullptr);
 }
 
-QList<QQuickItem *> TestTasksIslandKeyboard::items(
-    const QString &typeName, const std::function<bool(QQuickItem *)> &match) const
+QList<QQuickItem *>
+TestTasksIslandKeyboard::items(const QString &typeName,
+                               const std::function<bool(QQuickItem *)> &match) const
 {
     return IslandTest::visibleItems(m_window->contentItem(), typeName, match);
 }
@@ -200,14 +199,14 @@ void TestTasksIslandKeyboard::wingShortcutHandsTheKeyboardToTheScreen_data()
     const int home = int(IslandState::Listening);
     const int tasks = int(IslandState::Tasks);
     const int calendar = int(IslandState::Calendar);
-    QTest::addRow("tasks from home") << home << u"Tasks"_qs << tasks << u"TasksIslandView"_qs
-                                     << u"Hide done"_qs;
-    QTest::addRow("calendar from home") << home << u"Calendar"_qs << calendar
-                                        << u"CalendarIslandView"_qs << u""_qs;
-    QTest::addRow("calendar from tasks") << tasks << u"Calendar"_qs << calendar
-                                         << u"CalendarIslandView"_qs << u""_qs;
-    QTest::addRow("tasks from the calendar") << calendar << u"Tasks"_qs << tasks
-                                             << u"TasksIslandView"_qs << u"Hide done"_qs;
+    QTest::addRow("tasks from home")
+        << home << u"Tasks"_qs << tasks << u"TasksIslandView"_qs << u"Hide done"_qs;
+    QTest::addRow("calendar from home")
+        << home << u"Calendar"_qs << calendar << u"CalendarIslandView"_qs << u""_qs;
+    QTest::addRow("calendar from tasks")
+        << tasks << u"Calendar"_qs << calendar << u"CalendarIslandView"_qs << u""_qs;
+    QTest::addRow("tasks from the calendar")
+        << calendar << u"Tasks"_qs << tasks << u"TasksIslandView"_qs << u"Hide done"_qs;
 }
 
 // Return on a wing shortcut opens its screen with the keyboard on the screen's first control,
@@ -373,9 +372,9 @@ void TestTasksIslandKeyboard::keyboardTooltipGoesAfterAWhile()
     QTRY_VERIFY_WITH_TIMEOUT(!tooltipShown(text), IslandToolTipItem::KeyboardShowMs + 1500);
     QCOMPARE(m_window->activeFocusItem(), previous);
 
-    QTest::mouseMove(m_window.get(),
-                     previous->mapToScene(QPointF(previous->width() / 2, previous->height() / 2))
-                         .toPoint());
+    QTest::mouseMove(
+        m_window.get(),
+        previous->mapToScene(QPointF(previous->width() / 2, previous->height() / 2)).toPoint());
     QTRY_VERIFY(tooltipShown(text));
     QTest::qWait(IslandToolTipItem::KeyboardShowMs + 500);
     QVERIFY(tooltipShown(text));
@@ -401,8 +400,9 @@ void TestTasksIslandKeyboard::rowMenuKeepsItsRowInView()
             = candidate->mapRectToScene(QRectF(0, 0, candidate->width(), candidate->height()));
         if (!listRect.contains(r))
             continue;
-        if (!row || (lastShown ? r.top() > row->mapToScene({0, 0}).y()
-                               : r.top() < row->mapToScene({0, 0}).y()))
+        if (!row
+            || (lastShown ? r.top() > row->mapToScene({0, 0}).y()
+                          : r.top() < row->mapToScene({0, 0}).y()))
             row = candidate;
     }
     QVERIFY(row);
@@ -437,9 +437,8 @@ void TestTasksIslandKeyboard::rowMenuKeepsItsRowInView()
     // every entry is still reached from the keyboard (a menu taller than its room scrolls)
     for (int k = 0; k < 4; ++k)
         QTest::keyClick(m_window.get(), Qt::Key_Down);
-    QQuickItem *deleteEntry = item(u"MenuItem"_qs, [](QQuickItem *e) {
-        return e->property("text") == u"Delete"_qs;
-    });
+    QQuickItem *deleteEntry
+        = item(u"MenuItem"_qs, [](QQuickItem *e) { return e->property("text") == u"Delete"_qs; });
     QVERIFY(deleteEntry);
     QTRY_VERIFY(deleteEntry->property("highlighted").toBool());
     QTRY_VERIFY(menuRect.contains(
@@ -456,19 +455,17 @@ void TestTasksIslandKeyboard::datePopupKeepsToTheWindow()
     constexpr int WindowHeight = 270;
     m_window->resize(960, WindowHeight);
     settle();
-    QQuickItem *picker = tabTo([](QQuickItem *focused) {
-        return focused->objectName() == u"duePicker"_qs;
-    });
+    QQuickItem *picker
+        = tabTo([](QQuickItem *focused) { return focused->objectName() == u"duePicker"_qs; });
     QVERIFY(picker);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     auto *popup = picker->property("popup").value<QObject *>();
     QVERIFY(popup);
     QTRY_VERIFY(popup->property("opened").toBool());
     const auto popupRect = [&] {
-        return picker->mapRectToScene(QRectF(popup->property("x").toReal(),
-                                             popup->property("y").toReal(),
-                                             popup->property("width").toReal(),
-                                             popup->property("height").toReal()));
+        return picker->mapRectToScene(
+            QRectF(popup->property("x").toReal(), popup->property("y").toReal(),
+                   popup->property("width").toReal(), popup->property("height").toReal()));
     };
     QVERIFY(popupRect().bottom() <= WindowHeight);
     QVERIFY(popup->property("height").toReal() < popup->property("implicitHeight").toReal());
@@ -580,7 +577,8 @@ void TestTasksIslandKeyboard::listShowsThatItGoesOn()
     if (windowHeight > 0)
         m_window->resize(960, windowHeight);
     settle();
-    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u", "_qs, u"-"_qs)
+    const QString name = QString::fromLatin1(QTest::currentDataTag())
+                             .replace(u", "_qs, u"-"_qs)
                              .replace(u' ', u'-');
     QVERIFY(save(name + u"-doubled-more-below.png"_qs));
     QQuickItem *fade = item(u"ListMoreFade"_qs);
@@ -590,15 +588,15 @@ void TestTasksIslandKeyboard::listShowsThatItGoesOn()
         = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
     const QRectF fadeRect = fade->mapRectToScene(QRectF(0, 0, fade->width(), fade->height()));
     QVERIFY(fade->isVisible());
-    QCOMPARE(fadeRect.bottom(), windowHeight > 0 ? std::min(listRect.bottom(), qreal(windowHeight))
-                                                 : listRect.bottom());
+    QCOMPARE(fadeRect.bottom(),
+             windowHeight > 0 ? std::min(listRect.bottom(), qreal(windowHeight))
+                              : listRect.bottom());
     QCOMPARE(fadeRect.width(), listRect.width());
     if (windowHeight > 0 && scope == int(CalendarIslandModel::Scope::Week)) {
         // the week's days keep to the window: Tab to Sunday scrolls it into sight
         QVERIFY(listRect.bottom() <= windowHeight);
-        QList<QQuickItem *> days = items(u"IslandButton"_qs, [&](QQuickItem *day) {
-            return scroller->isAncestorOf(day);
-        });
+        QList<QQuickItem *> days = items(
+            u"IslandButton"_qs, [&](QQuickItem *day) { return scroller->isAncestorOf(day); });
         QCOMPARE(days.size(), 7);
         QVERIFY(tabTo([&](QQuickItem *focused) { return focused == days.constLast(); }));
         QTRY_VERIFY(QRectF(0, 0, 960, windowHeight)
@@ -629,8 +627,9 @@ void TestTasksIslandKeyboard::listShowsThatItGoesOn()
             return row && row->property("title") == last;
         }));
         QQuickItem *done = m_window->activeFocusItem();
-        QTRY_VERIFY(QRectF(0, 0, 960, windowHeight)
-                        .contains(done->mapRectToScene(QRectF(0, 0, done->width(), done->height()))));
+        QTRY_VERIFY(
+            QRectF(0, 0, 960, windowHeight)
+                .contains(done->mapRectToScene(QRectF(0, 0, done->width(), done->height()))));
         settle();
         QVERIFY(save(name + u"-doubled-last-row.png"_qs));
         return;
@@ -679,13 +678,13 @@ void TestTasksIslandKeyboard::addedTaskComesIntoView()
     TasksIslandModel *model = m_vm->agentIslands()->tasksModel();
     QTRY_COMPARE(model->showsAllProjects(), project == u"All"_qs);
     settle();
-    QQuickItem *field = tabTo([](QQuickItem *focused) {
-        return focused->objectName() == u"addField"_qs;
-    });
+    QQuickItem *field
+        = tabTo([](QQuickItem *focused) { return focused->objectName() == u"addField"_qs; });
     QVERIFY(field);
 
     const auto rowOf = [this](const QString &title) {
-        return item(u"TaskRow"_qs, [&](QQuickItem *row) { return row->property("title") == title; });
+        return item(u"TaskRow"_qs,
+                    [&](QQuickItem *row) { return row->property("title") == title; });
     };
     // the row lies whole inside the part of the list the window shows, above the fade
     QQuickItem *fade = nullptr;
@@ -698,7 +697,8 @@ void TestTasksIslandKeyboard::addedTaskComesIntoView()
         QQuickItem *row = rowOf(title);
         if (!row)
             return false;
-        QRectF area = list()->mapRectToScene(QRectF(0, 0, list()->width(), list()->height()))
+        QRectF area = list()
+                          ->mapRectToScene(QRectF(0, 0, list()->width(), list()->height()))
                           .intersected(QRectF(QPointF(0, 0), m_window->size()));
         if (fade->isVisible())
             area.setBottom(fade->mapToScene(QPointF(0, 0)).y());
@@ -719,8 +719,9 @@ void TestTasksIslandKeyboard::addedTaskComesIntoView()
     settle();
     QVERIFY(shown(titles.constLast()));
     QVERIFY(field->hasActiveFocus());
-    QVERIFY(save(u"tasks-doubled-added-%1.png"_qs.arg(
-        QString::fromLatin1(QTest::currentDataTag()).replace(u", "_qs, u"-"_qs).replace(u' ', u'-'))));
+    QVERIFY(save(u"tasks-doubled-added-%1.png"_qs.arg(QString::fromLatin1(QTest::currentDataTag())
+                                                          .replace(u", "_qs, u"-"_qs)
+                                                          .replace(u' ', u'-'))));
 }
 
 QTEST_MAIN(TestTasksIslandKeyboard)

@@ -1,10 +1,10 @@
 // The tasks screen's model and its list state over a real task store in a folder of the test's
 // own, with a recording reminder scheduler and a fixed clock and calendar.
 
+#include "../AgentTestSupport.h"
 #include "Agent/Views/NotificationAccess.h"
 #include "Agent/Views/TasksIslandModel.h"
 #include "Agent/Views/TasksListState.h"
-#include "../AgentTestSupport.h"
 #include "Platform/Files/JsonCoding.h"
 #include "UnwritableFolder.h"
 
@@ -46,8 +46,8 @@ private:
 
     std::unique_ptr<TasksIslandModel> makeModel()
     {
-        auto model = std::make_unique<TasksIslandModel>(f->store.get(), f->reminders.get(),
-                                                        &access);
+        auto model
+            = std::make_unique<TasksIslandModel>(f->store.get(), f->reminders.get(), &access);
         model->setCalendar(calendar(QLocale(QLocale::English, QLocale::UnitedStates)));
         return model;
     }
@@ -306,7 +306,9 @@ private Q_SLOTS:
         const auto shown = [&] {
             QStringList list;
             for (int row = 0; row < state.rows()->rowCount(); ++row)
-                list.append(state.rows()->data(state.rows()->index(row, 0), TaskRowsModel::TitleRole).toString());
+                list.append(state.rows()
+                                ->data(state.rows()->index(row, 0), TaskRowsModel::TitleRole)
+                                .toString());
             return list;
         };
 
@@ -457,8 +459,9 @@ private Q_SLOTS:
         const QUuid tripId = QUuid::createUuid();
         const QUuid homeId = QUuid::createUuid();
         const auto write = [&](const QString &path, bool archived) {
-            writeStoreFile(path, {AgentProject {tripId, u"Trip"_qs, {}, 0, archived},
-                                  AgentProject {homeId, u"Home"_qs, {}, 1, false}});
+            writeStoreFile(path,
+                           {AgentProject {tripId, u"Trip"_qs, {}, 0, archived},
+                            AgentProject {homeId, u"Home"_qs, {}, 1, false}});
         };
         f = std::make_unique<Fixture>([&](const QString &path) { write(path, false); });
         const QString path = f->store->filePath();

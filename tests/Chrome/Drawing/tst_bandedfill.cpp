@@ -6,8 +6,8 @@
 #include "Chrome/Drawing/LaunchRainbowFlash.h"
 #include "Chrome/Drawing/NotchShape.h"
 
-#include <QDir>
 #include <QConicalGradient>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
@@ -320,9 +320,8 @@ void TestBandedFill::leavesOutTheRowsAroundABand()
                     outline.bottom() * dpr},
               Band {row(5), row(5) + 15, outline.top() * dpr,
                     std::max(flaresEnd * dpr, row(5) + 17.0)}}) {
-            const QRectF reach
-                = toDevice.mapRect(BandedFill::withinRows(path, toDevice, band.top, band.bottom)
-                                       .controlPointRect());
+            const QRectF reach = toDevice.mapRect(
+                BandedFill::withinRows(path, toDevice, band.top, band.bottom).controlPointRect());
             QVERIFY2(reach.top() >= band.from - 1e-6 && reach.bottom() <= band.to + 1e-6,
                      qPrintable(QStringLiteral("rows %1 to %2 at %3 reach %4 to %5")
                                     .arg(band.top)

@@ -1,8 +1,8 @@
-#include "FakeClock.h"
-#include "IslandTestSupport.h"
 #include "Chrome/Drawing/IslandCanvasItem.h"
 #include "Chrome/Drawing/IslandShadowSet.h"
 #include "Chrome/Drawing/IslandShadows.h"
+#include "FakeClock.h"
+#include "IslandTestSupport.h"
 #include "Notch/NotchHostingView.h"
 #include "Platform/Desktop/MotionPreference.h"
 
@@ -413,8 +413,8 @@ void TestIslandShadows::stretchedLineDrawsAsDrawImage_data()
         << 2.0 << QRectF(5.75, 6.25, 30.5, 150.25) << false << faintTint << 0.9 << true << false;
     QTest::newRow("row, 2, whole points")
         << 2.0 << QRectF(5, 6, 40, 150) << false << black << 0.55 << false << false;
-    QTest::newRow("antialiased")
-        << 1.25 << QRectF(7.6, 9.2, 250.3, 33.1) << true << tint << 0.8 << true << true;
+    QTest::newRow("antialiased") << 1.25 << QRectF(7.6, 9.2, 250.3, 33.1) << true << tint << 0.8
+                                 << true << true;
     QTest::newRow("thinner than a pixel")
         << 2.0 << QRectF(5.3, 6.1, 100, 0.4) << true << black << 1.0 << true << false;
 }
@@ -436,9 +436,9 @@ void TestIslandShadows::stretchedLineDrawsAsDrawImage()
     source.fill(qPremultiply(qRgba(10, 200, 90, 77)));
     for (int k = 0; k < 5; ++k) {
         const QRgb faded = QRgb(qRound(qAlpha(tint) * (k + 1) / 5.0)) << 24
-                           | QRgb(qRound(qRed(tint) * (k + 1) / 5.0)) << 16
-                           | QRgb(qRound(qGreen(tint) * (k + 1) / 5.0)) << 8
-                           | QRgb(qRound(qBlue(tint) * (k + 1) / 5.0));
+            | QRgb(qRound(qRed(tint) * (k + 1) / 5.0)) << 16
+            | QRgb(qRound(qGreen(tint) * (k + 1) / 5.0)) << 8
+            | QRgb(qRound(qBlue(tint) * (k + 1) / 5.0));
         source.setPixel(column ? 3 : 1 + k, column ? 1 + k : 3, faded);
     }
     const QRect line = column ? QRect(3, 1, 1, 5) : QRect(1, 3, 5, 1);
@@ -473,9 +473,8 @@ void TestIslandShadows::stretchedLineDrawsAsDrawImage()
     const QImage stretched = drawn([&](QPainter &painter) {
         IslandShadows::drawStretchedLine(&painter, target, source, line);
     });
-    const QImage expected = drawn([&](QPainter &painter) {
-        painter.drawImage(target, source, QRectF(line));
-    });
+    const QImage expected
+        = drawn([&](QPainter &painter) { painter.drawImage(target, source, QRectF(line)); });
     QVERIFY(expected != under);
     const QString difference = firstDifference(stretched, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -492,9 +491,12 @@ void TestIslandShadows::shadowsDrawAsWithDrawImageAlone_data()
     for (const qreal dpr : {1.0, 1.25, 2.0}) {
         const QByteArray at = QByteArray::number(dpr);
         QTest::newRow(("open, " + at).constData()) << dpr << QSizeF(560, 500) << 1.0 << 0.0 << true;
-        QTest::newRow(("opening, " + at).constData()) << dpr << QSizeF(431.3, 377.6) << 0.73 << 0.0 << true;
-        QTest::newRow(("rainbow, " + at).constData()) << dpr << QSizeF(520.5, 420.25) << 0.9 << 0.8 << true;
-        QTest::newRow(("closed pill, " + at).constData()) << dpr << QSizeF(50, 20) << 0.0 << 0.6 << false;
+        QTest::newRow(("opening, " + at).constData())
+            << dpr << QSizeF(431.3, 377.6) << 0.73 << 0.0 << true;
+        QTest::newRow(("rainbow, " + at).constData())
+            << dpr << QSizeF(520.5, 420.25) << 0.9 << 0.8 << true;
+        QTest::newRow(("closed pill, " + at).constData())
+            << dpr << QSizeF(50, 20) << 0.0 << 0.6 << false;
     }
 }
 

@@ -16,19 +16,19 @@ private Q_SLOTS:
         using Ms = std::optional<qint64>;
         using Text = std::optional<QString>;
         QTest::newRow("no end, no detail") << Text() << Ms() << QString();
-        QTest::newRow("no end, detail trimmed") << Text(QStringLiteral("  Track 2\n")) << Ms()
-                                                << QStringLiteral("Track 2");
+        QTest::newRow("no end, detail trimmed")
+            << Text(QStringLiteral("  Track 2\n")) << Ms() << QStringLiteral("Track 2");
         QTest::newRow("detail of spaces") << Text(QStringLiteral("   ")) << Ms() << QString();
         QTest::newRow("end wins over detail")
             << Text(QStringLiteral("Track")) << Ms(90'200) << QStringLiteral("01:31");
         QTest::newRow("rounded up") << Text() << Ms(1) << QStringLiteral("00:01");
         QTest::newRow("whole seconds stay") << Text() << Ms(59'000) << QStringLiteral("00:59");
-        QTest::newRow("an hour, minutes uncapped") << Text() << Ms(3'600'000)
-                                                   << QStringLiteral("60:00");
+        QTest::newRow("an hour, minutes uncapped")
+            << Text() << Ms(3'600'000) << QStringLiteral("60:00");
         QTest::newRow("past") << Text() << Ms(-5'000) << QStringLiteral("00:00");
         QTest::newRow("now") << Text() << Ms(0) << QStringLiteral("00:00");
-        QTest::newRow("far ahead") << Text() << Ms(qint64(100) * 3600 * 1000 + 5'000)
-                                   << QStringLiteral("6000:05");
+        QTest::newRow("far ahead")
+            << Text() << Ms(qint64(100) * 3600 * 1000 + 5'000) << QStringLiteral("6000:05");
     }
 
     void displayDetail()
@@ -57,7 +57,8 @@ private Q_SLOTS:
 
     void words()
     {
-        QCOMPARE(MiniAppActivity::kindFromWord(QStringLiteral("media")), MiniAppActivity::Kind::Media);
+        QCOMPARE(MiniAppActivity::kindFromWord(QStringLiteral("media")),
+                 MiniAppActivity::Kind::Media);
         QCOMPARE(MiniAppActivity::kindFromWord(QStringLiteral("session")),
                  MiniAppActivity::Kind::Session);
         QVERIFY(!MiniAppActivity::kindFromWord(QStringLiteral("Media")));

@@ -139,12 +139,14 @@ private Q_SLOTS:
         reply(QStringLiteral("qd_unknown"), QStringLiteral("ok: true, value: 'x'"));
         reply(idB, QStringLiteral("ok: false, value: ''"));
         reply(idA, QStringLiteral("ok: true, value: 'answer'"));
-        QCOMPARE(settled(QStringLiteral("a")).property("value").toString(), QStringLiteral("answer"));
+        QCOMPARE(settled(QStringLiteral("a")).property("value").toString(),
+                 QStringLiteral("answer"));
         QCOMPARE(settled(QStringLiteral("b")).property("error").toString(),
                  QStringLiteral("Ravlo error"));
         // A second answer for the same id finds nothing pending.
         reply(idA, QStringLiteral("ok: false, value: 'late'"));
-        QCOMPARE(settled(QStringLiteral("a")).property("value").toString(), QStringLiteral("answer"));
+        QCOMPARE(settled(QStringLiteral("a")).property("value").toString(),
+                 QStringLiteral("answer"));
         QCOMPARE(run(QStringLiteral("Object.keys(window.__ravloPending).length")).toInt(), 0);
     }
 
@@ -173,11 +175,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("a number") << "3" << "3";
-        QTest::newRow("a string stays as it is") << "'3'" << "3";
-        QTest::newRow("an object") << "({a: [1, 'b']})" << "{\"a\":[1,\"b\"]}";
-        QTest::newRow("null") << "null" << "null";
-        QTest::newRow("undefined falls back to text") << "undefined" << "undefined";
+        QTest::newRow("a number") << "3"
+                                  << "3";
+        QTest::newRow("a string stays as it is") << "'3'"
+                                                 << "3";
+        QTest::newRow("an object") << "({a: [1, 'b']})"
+                                   << "{\"a\":[1,\"b\"]}";
+        QTest::newRow("null") << "null"
+                              << "null";
+        QTest::newRow("undefined falls back to text") << "undefined"
+                                                      << "undefined";
     }
     void storageValuesAreStoredAsJsonText()
     {
@@ -194,10 +201,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("replied");
         QTest::addColumn<QString>("read");
-        QTest::newRow("a number") << "'3'" << "3";
-        QTest::newRow("an object") << "'{\"a\":1}'" << "{\"a\":1}";
-        QTest::newRow("text that is not JSON") << "'hello'" << "\"hello\"";
-        QTest::newRow("never stored") << "null" << "null";
+        QTest::newRow("a number") << "'3'"
+                                  << "3";
+        QTest::newRow("an object") << "'{\"a\":1}'"
+                                   << "{\"a\":1}";
+        QTest::newRow("text that is not JSON") << "'hello'"
+                                               << "\"hello\"";
+        QTest::newRow("never stored") << "null"
+                                      << "null";
     }
     void storedTextIsReadBackAsJsonWhenItParses()
     {
@@ -214,14 +225,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("message");
-        QTest::newRow("close") << "Ravlo.close()" << R"({"type":"close"})";
+        QTest::newRow("close") << "Ravlo.close()"
+                               << R"({"type":"close"})";
         QTest::newRow("resize without a height")
-            << "Ravlo.resize({})" << R"({"type":"resize","height":180,"lock":false})";
-        QTest::newRow("resize with height 0")
-            << "Ravlo.resize({height: 0})" << R"({"type":"resize","height":180,"lock":false})";
-        QTest::newRow("resize locked")
-            << "Ravlo.resize({height: 300, lock: true})"
-            << R"({"type":"resize","height":300,"lock":true})";
+            << "Ravlo.resize({})"
+            << R"({"type":"resize","height":180,"lock":false})";
+        QTest::newRow("resize with height 0") << "Ravlo.resize({height: 0})"
+                                              << R"({"type":"resize","height":180,"lock":false})";
+        QTest::newRow("resize locked") << "Ravlo.resize({height: 300, lock: true})"
+                                       << R"({"type":"resize","height":300,"lock":true})";
         QTest::newRow("resize lock not exactly true")
             << "Ravlo.resize({height: 300, lock: 1})"
             << R"({"type":"resize","height":300,"lock":false})";
@@ -235,11 +247,13 @@ private Q_SLOTS:
         QTest::newRow("http as given")
             << "Ravlo.http({url: 'u', method: 'post', headers: {A: 'b'}, body: 'x'})"
             << R"({"type":"http","url":"u","method":"post","headers":{"A":"b"},"body":"x"})";
-        QTest::newRow("clipboard.read") << "Ravlo.clipboard.read()" << R"({"type":"clipboard.read"})";
-        QTest::newRow("clipboard.write as text")
-            << "Ravlo.clipboard.write(42)" << R"({"type":"clipboard.write","text":"42"})";
+        QTest::newRow("clipboard.read") << "Ravlo.clipboard.read()"
+                                        << R"({"type":"clipboard.read"})";
+        QTest::newRow("clipboard.write as text") << "Ravlo.clipboard.write(42)"
+                                                 << R"({"type":"clipboard.write","text":"42"})";
         QTest::newRow("notify defaults")
-            << "Ravlo.notify({})" << R"({"type":"notify","title":"Brimlet","body":"","sound":true})";
+            << "Ravlo.notify({})"
+            << R"({"type":"notify","title":"Brimlet","body":"","sound":true})";
         QTest::newRow("notify as given")
             << "Ravlo.notify({title: 'T', body: 'B', sound: false, delaySeconds: '5', id: 'n'})"
             << R"({"type":"notify","id":"n","title":"T","body":"B","sound":false,"delaySeconds":5})";
@@ -249,7 +263,8 @@ private Q_SLOTS:
             << "Ravlo.setChromeAction({title: 'Start', onAction: function () {}})"
             << R"({"type":"chromeAction.set","title":"Start","interactive":true})";
         QTest::newRow("chrome action with a callback, not interactive")
-            << "Ravlo.setChromeAction({title: 'Start', interactive: false, onAction: function () {}})"
+            << "Ravlo.setChromeAction({title: 'Start', interactive: false, onAction: function () "
+               "{}})"
             << R"({"type":"chromeAction.set","title":"Start","interactive":false})";
         QTest::newRow("chrome action without a callback")
             << "Ravlo.setChromeAction({title: 7})"
@@ -286,11 +301,13 @@ private Q_SLOTS:
 
     void callbacksOfThePageAreKept()
     {
-        run(QStringLiteral("connect(); var got = [];"
-                           "Ravlo.setChromeAction({title: 'Go', onAction: function () { got.push('chrome'); }});"
-                           "Ravlo.setActivity({id: 'r', title: 'R', onAction: function (a, id) { got.push(a + ':' + id); }});"
-                           "window.__ravloChromeAction(); window.__ravloActivityAction('next', 'r');"
-                           "Ravlo.setChromeAction({});"));
+        run(QStringLiteral(
+            "connect(); var got = [];"
+            "Ravlo.setChromeAction({title: 'Go', onAction: function () { got.push('chrome'); }});"
+            "Ravlo.setActivity({id: 'r', title: 'R', onAction: function (a, id) { got.push(a + ':' "
+            "+ id); }});"
+            "window.__ravloChromeAction(); window.__ravloActivityAction('next', 'r');"
+            "Ravlo.setChromeAction({});"));
         QCOMPARE(run(QStringLiteral("got.join(',')")).toString(), QStringLiteral("chrome,next:r"));
         QVERIFY(run(QStringLiteral("window.__ravloChromeAction")).isNull());
     }
@@ -305,8 +322,9 @@ private Q_SLOTS:
         QCOMPARE(onlySent(), (QJsonObject {{"type", "resize"}, {"height", 200}, {"lock", false}}));
         run(QStringLiteral("contentHeight(201); observers[0].callback();"));
         QVERIFY(takeSent().isEmpty());
-        run(QStringLiteral("document.body.children = [{offsetTop: 10, offsetHeight: 180, margin: '11.5px'},"
-                           "{offsetTop: 0, offsetHeight: 20}]; Ravlo.autoFit();"));
+        run(QStringLiteral(
+            "document.body.children = [{offsetTop: 10, offsetHeight: 180, margin: '11.5px'},"
+            "{offsetTop: 0, offsetHeight: 20}]; Ravlo.autoFit();"));
         QCOMPARE(onlySent().value("height").toInt(), 202); // ceil(10 + 180 + 11.5)
 
         // An explicit height resets the baseline; a locked one stops auto-fit for good.

@@ -116,7 +116,8 @@ private Q_SLOTS:
         m_clock = std::make_unique<ScopedFakeClock>();
         auto backend = std::make_unique<FakeNotificationBackend>();
         m_notifications = backend.get();
-        m_center = std::make_unique<NotificationCenter>(std::move(backend), QString(), m_clock.get());
+        m_center
+            = std::make_unique<NotificationCenter>(std::move(backend), QString(), m_clock.get());
         NotificationCenter::setCurrent(m_center.get());
         m_host = std::make_unique<FakeRavloHost>();
         m_page = std::make_unique<FakeRavloPage>();
@@ -157,15 +158,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("word");
-        QTest::newRow("storage.get") << "storage.get" << "storage";
-        QTest::newRow("storage.set") << "storage.set" << "storage";
-        QTest::newRow("storage.remove") << "storage.remove" << "storage";
-        QTest::newRow("clipboard.read") << "clipboard.read" << "clipboard_read";
-        QTest::newRow("clipboard.write") << "clipboard.write" << "clipboard_write";
-        QTest::newRow("notify") << "notify" << "notifications";
-        QTest::newRow("notify.cancel") << "notify.cancel" << "notifications";
-        QTest::newRow("askLLM") << "askLLM" << "llm";
-        QTest::newRow("http") << "http" << "network";
+        QTest::newRow("storage.get") << "storage.get"
+                                     << "storage";
+        QTest::newRow("storage.set") << "storage.set"
+                                     << "storage";
+        QTest::newRow("storage.remove") << "storage.remove"
+                                        << "storage";
+        QTest::newRow("clipboard.read") << "clipboard.read"
+                                        << "clipboard_read";
+        QTest::newRow("clipboard.write") << "clipboard.write"
+                                         << "clipboard_write";
+        QTest::newRow("notify") << "notify"
+                                << "notifications";
+        QTest::newRow("notify.cancel") << "notify.cancel"
+                                       << "notifications";
+        QTest::newRow("askLLM") << "askLLM"
+                                << "llm";
+        QTest::newRow("http") << "http"
+                              << "network";
     }
     void permissionsComeBeforeFields()
     {
@@ -191,16 +201,15 @@ private Q_SLOTS:
         QTest::newRow("storage.remove with a number key")
             << QJsonObject {{"type", "storage.remove"}, {"key", 1}} << "key";
         QTest::newRow("clipboard.write") << QJsonObject {{"type", "clipboard.write"}} << "text";
-        QTest::newRow("notify.cancel") << QJsonObject {{"type", "notify.cancel"}, {"id", 4}}
-                                       << "id";
+        QTest::newRow("notify.cancel")
+            << QJsonObject {{"type", "notify.cancel"}, {"id", 4}} << "id";
         QTest::newRow("askLLM") << QJsonObject {{"type", "askLLM"}, {"prompt", false}} << "prompt";
         QTest::newRow("http") << QJsonObject {{"type", "http"}} << "url";
         QTest::newRow("activity.set without title")
             << QJsonObject {{"type", "activity.set"}, {"activityId", "a"}} << "title";
         QTest::newRow("activity.set without either")
             << QJsonObject {{"type", "activity.set"}, {"title", "t"}} << "activityId";
-        QTest::newRow("activity.clear") << QJsonObject {{"type", "activity.clear"}}
-                                        << "activityId";
+        QTest::newRow("activity.clear") << QJsonObject {{"type", "activity.clear"}} << "activityId";
     }
     void requiredFieldsMustHaveTheirKind()
     {
@@ -316,8 +325,9 @@ private Q_SLOTS:
 
     void notificationsGoThroughTheCentreUnderTheApp()
     {
-        QCOMPARE(withoutId(request({{"type", "notify"}, {"body", "Steeped"}, {"delaySeconds", "60"}})),
-                 ok(QJsonObject {{"ok", true}}));
+        QCOMPARE(
+            withoutId(request({{"type", "notify"}, {"body", "Steeped"}, {"delaySeconds", "60"}})),
+            ok(QJsonObject {{"ok", true}}));
         QCOMPARE(m_center->pendingRequests().size(), 1);
         const NotificationRequest pending = m_center->pendingRequests().first();
         QCOMPARE(pending.content.title, QStringLiteral("Brimlet"));
@@ -328,8 +338,9 @@ private Q_SLOTS:
         m_bridge->receive(QJsonObject {{"type", "notify.cancel"}, {"id", "qd_1"}});
         QTRY_VERIFY(m_center->pendingRequests().isEmpty());
 
-        QCOMPARE(withoutId(request({{"type", "notify"}, {"delaySeconds", "soon"}, {"sound", false}})),
-                 ok(QJsonObject {{"ok", true}}));
+        QCOMPARE(
+            withoutId(request({{"type", "notify"}, {"delaySeconds", "soon"}, {"sound", false}})),
+            ok(QJsonObject {{"ok", true}}));
         QCOMPARE(withoutId(request({{"type", "notify"}, {"delaySeconds", "inf"}})),
                  failed(MiniAppNotificationError {MiniAppNotificationError::Kind::InvalidDelay}
                             .description()));
@@ -340,14 +351,16 @@ private Q_SLOTS:
         QCOMPARE(withoutId(request({{"type", "resize"}})), ok());
         request({{"type", "resize"}, {"height", "300"}, {"lock", true}});
         request({{"type", "resize"}, {"height", 90.5}, {"lock", "yes"}});
-        QCOMPARE(m_host->resizes, (QList<std::pair<double, bool>> {{132, false}, {132, true}, {90.5, false}}));
+        QCOMPARE(m_host->resizes,
+                 (QList<std::pair<double, bool>> {{132, false}, {132, true}, {90.5, false}}));
 
         request({{"type", "chromeAction.set"}, {"title", "  Start \n"}, {"interactive", true}});
         request({{"type", "chromeAction.set"}, {"title", "   "}, {"interactive", true}});
         request({{"type", "chromeAction.set"}});
         QCOMPARE(m_host->chromeActions,
-                 (QList<std::pair<std::optional<QString>, bool>> {
-                     {QStringLiteral("Start"), true}, {std::nullopt, true}, {std::nullopt, false}}));
+                 (QList<std::pair<std::optional<QString>, bool>> {{QStringLiteral("Start"), true},
+                                                                  {std::nullopt, true},
+                                                                  {std::nullopt, false}}));
 
         request({{"type", "activity.clear"}, {"activityId", " a "}});
         QCOMPARE(m_host->clearedActivities, (QList<std::pair<QString, QString>> {{AppId, " a "}}));
@@ -372,8 +385,9 @@ private Q_SLOTS:
 
         m_bridge->setOnScreen(true);
         QCOMPARE(m_host->resizes, (QList<std::pair<double, bool>> {{240, true}}));
-        QCOMPARE(m_host->chromeActions, (QList<std::pair<std::optional<QString>, bool>> {
-                                            {QStringLiteral("Resume"), true}}));
+        QCOMPARE(
+            m_host->chromeActions,
+            (QList<std::pair<std::optional<QString>, bool>> {{QStringLiteral("Resume"), true}}));
         m_bridge->setOnScreen(false);
         m_bridge->setOnScreen(true); // nothing held any more
         QCOMPARE(m_host->resizes.size(), 1);
@@ -384,12 +398,24 @@ private Q_SLOTS:
 
     void activitiesAreReadFieldByField()
     {
-        request({{"type", "activity.set"}, {"activityId", "r"}, {"title", "Radio"},
-                 {"detail", "Song"}, {"endsAt", "1700000000000"}, {"icon", "music"},
-                 {"artworkUrl", 5}, {"coverUrl", "https://c/x.png"}, {"artwork", "https://d"},
-                 {"kind", "MEDIA"}, {"playing", true}});
-        request({{"type", "activity.set"}, {"activityId", "s"}, {"title", "Focus"},
-                 {"detail", 3}, {"endsAt", "Infinity"}, {"kind", "timer"}, {"playing", 1}});
+        request({{"type", "activity.set"},
+                 {"activityId", "r"},
+                 {"title", "Radio"},
+                 {"detail", "Song"},
+                 {"endsAt", "1700000000000"},
+                 {"icon", "music"},
+                 {"artworkUrl", 5},
+                 {"coverUrl", "https://c/x.png"},
+                 {"artwork", "https://d"},
+                 {"kind", "MEDIA"},
+                 {"playing", true}});
+        request({{"type", "activity.set"},
+                 {"activityId", "s"},
+                 {"title", "Focus"},
+                 {"detail", 3},
+                 {"endsAt", "Infinity"},
+                 {"kind", "timer"},
+                 {"playing", 1}});
         QCOMPARE(m_host->activities.size(), 2);
         const FakeRavloHost::Activity media = m_host->activities[0];
         QCOMPARE(media.appId, AppId);
@@ -457,8 +483,9 @@ private Q_SLOTS:
         m_host.reset();
         QCOMPARE(withoutId(request({{"type", "close"}})), ok());
         QCOMPARE(withoutId(request({{"type", "resize"}})), ok());
-        QCOMPARE(withoutId(request({{"type", "activity.set"}, {"activityId", "a"}, {"title", "t"}})),
-                 ok());
+        QCOMPARE(
+            withoutId(request({{"type", "activity.set"}, {"activityId", "a"}, {"title", "t"}})),
+            ok());
         QCOMPARE(withoutId(request({{"type", "askLLM"}, {"prompt", "hi"}})),
                  failed("Host unavailable"));
     }
@@ -476,7 +503,8 @@ private Q_SLOTS:
     {
         m_host->holdAnswers = true;
         for (int i = 0; i < RavloBridge::MaxRequestsInFlight; ++i)
-            m_bridge->receive(QJsonObject {{"type", "askLLM"}, {"prompt", "p"}, {"id", QString::number(i)}});
+            m_bridge->receive(
+                QJsonObject {{"type", "askLLM"}, {"prompt", "p"}, {"id", QString::number(i)}});
         // Quick requests do not wait behind slow ones; once the cap is reached, more are refused.
         QCOMPARE(withoutId(m_page->replyTo("over", 0)), QJsonObject());
         m_bridge->receive(QJsonObject {{"type", "askLLM"}, {"prompt", "p"}, {"id", "over"}});
@@ -497,9 +525,11 @@ private Q_SLOTS:
         server.route("/latin1", FixtureResponse::text("caf\xe9"));
         allowLoopbackFixtures();
 
-        const QJsonObject reply = withoutId(request(
-            {{"type", "http"}, {"url", server.url("/echo").toString()}, {"method", "post"},
-             {"headers", QJsonObject {{"X-Test", "1"}}}, {"body", "hello"}}));
+        const QJsonObject reply = withoutId(request({{"type", "http"},
+                                                     {"url", server.url("/echo").toString()},
+                                                     {"method", "post"},
+                                                     {"headers", QJsonObject {{"X-Test", "1"}}},
+                                                     {"body", "hello"}}));
         QCOMPARE(reply, ok(QJsonObject {{"status", 404}, {"body", "pong"}}));
         const RecordedRequest sent = server.lastRequest();
         QCOMPARE(sent.method, QByteArray("POST"));
@@ -507,7 +537,8 @@ private Q_SLOTS:
         QCOMPARE(sent.body, QByteArray("hello"));
 
         // Headers that are not all texts are left out; a body that is not UTF-8 reads as empty.
-        QCOMPARE(withoutId(request({{"type", "http"}, {"url", server.url("/latin1").toString()},
+        QCOMPARE(withoutId(request({{"type", "http"},
+                                    {"url", server.url("/latin1").toString()},
                                     {"headers", QJsonObject {{"X-A", "1"}, {"X-B", 2}}}})),
                  ok(QJsonObject {{"status", 200}, {"body", ""}}));
         QVERIFY(server.lastRequest().header("x-a").isEmpty());
@@ -545,31 +576,42 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("host");
-        QTest::newRow("loopback") << "http://127.0.0.1:9/" << "127.0.0.1";
-        QTest::newRow("loopback, IPv6") << "http://[::1]/" << "::1";
-        QTest::newRow("loopback inside IPv6") << "http://[::ffff:127.0.0.1]/" << "::ffff:127.0.0.1";
-        QTest::newRow("unspecified") << "http://0.0.0.0/" << "0.0.0.0";
-        QTest::newRow("private") << "https://192.168.1.1/admin" << "192.168.1.1";
-        QTest::newRow("link-local") << "http://169.254.169.254/latest" << "169.254.169.254";
-        QTest::newRow("carrier-grade NAT") << "http://100.64.0.1/" << "100.64.0.1";
-        QTest::newRow("unique local") << "http://[fd00::1]/" << "fd00::1";
-        QTest::newRow("a name of a private address") << "http://router.test/" << "router.test";
-        QTest::newRow("a name with one private address among public ones")
-            << "http://mixed.test/" << "mixed.test";
-        QTest::newRow("localhost") << "http://localhost/" << "localhost";
+        QTest::newRow("loopback") << "http://127.0.0.1:9/"
+                                  << "127.0.0.1";
+        QTest::newRow("loopback, IPv6") << "http://[::1]/"
+                                        << "::1";
+        QTest::newRow("loopback inside IPv6") << "http://[::ffff:127.0.0.1]/"
+                                              << "::ffff:127.0.0.1";
+        QTest::newRow("unspecified") << "http://0.0.0.0/"
+                                     << "0.0.0.0";
+        QTest::newRow("private") << "https://192.168.1.1/admin"
+                                 << "192.168.1.1";
+        QTest::newRow("link-local") << "http://169.254.169.254/latest"
+                                    << "169.254.169.254";
+        QTest::newRow("carrier-grade NAT") << "http://100.64.0.1/"
+                                           << "100.64.0.1";
+        QTest::newRow("unique local") << "http://[fd00::1]/"
+                                      << "fd00::1";
+        QTest::newRow("a name of a private address") << "http://router.test/"
+                                                     << "router.test";
+        QTest::newRow("a name with one private address among public ones") << "http://mixed.test/"
+                                                                           << "mixed.test";
+        QTest::newRow("localhost") << "http://localhost/"
+                                   << "localhost";
     }
     void httpNeverReachesThisComputerOrTheLocalNetwork()
     {
         QFETCH(QString, url);
         QFETCH(QString, host);
-        m_bridge->httpProxy().setResolver([](QString name) -> QCoro::Task<RavloHttpProxy::HostLookup> {
-            if (name == QLatin1String("router.test"))
-                co_return RavloHttpProxy::HostLookup {{QHostAddress("10.0.0.1")}, {}};
-            if (name == QLatin1String("mixed.test"))
-                co_return RavloHttpProxy::HostLookup {
-                    {QHostAddress("93.184.216.34"), QHostAddress("172.20.1.1")}, {}};
-            co_return co_await RavloHttpProxy::systemLookup(name);
-        });
+        m_bridge->httpProxy().setResolver(
+            [](QString name) -> QCoro::Task<RavloHttpProxy::HostLookup> {
+                if (name == QLatin1String("router.test"))
+                    co_return RavloHttpProxy::HostLookup {{QHostAddress("10.0.0.1")}, {}};
+                if (name == QLatin1String("mixed.test"))
+                    co_return RavloHttpProxy::HostLookup {
+                        {QHostAddress("93.184.216.34"), QHostAddress("172.20.1.1")}, {}};
+                co_return co_await RavloHttpProxy::systemLookup(name);
+            });
         QCOMPARE(withoutId(request({{"type", "http"}, {"url", url}})),
                  failed("Blocked address: " + host));
     }
@@ -578,11 +620,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("location");
         QTest::addColumn<QString>("error");
-        QTest::newRow("to a name of a private address") << QByteArray("http://router.test/x")
-                                                         << "Blocked address: router.test";
-        QTest::newRow("to this computer") << QByteArray("http://[::1]:80/") << "Blocked address: ::1";
-        QTest::newRow("to another scheme") << QByteArray("file:///etc/passwd")
-                                           << "Invalid URL (http/https only)";
+        QTest::newRow("to a name of a private address")
+            << QByteArray("http://router.test/x") << "Blocked address: router.test";
+        QTest::newRow("to this computer")
+            << QByteArray("http://[::1]:80/") << "Blocked address: ::1";
+        QTest::newRow("to another scheme")
+            << QByteArray("file:///etc/passwd") << "Invalid URL (http/https only)";
         QTest::newRow("round and round") << QByteArray("/loop") << "Too many redirects";
     }
     void httpChecksEveryRedirect()
@@ -606,7 +649,8 @@ private Q_SLOTS:
     {
         FixtureHttpServer server;
         QVERIFY(server.listen());
-        server.route("/big", FixtureResponse::text(QByteArray(RavloHttpProxy::MaxBodyBytes + 1, 'x')));
+        server.route("/big",
+                     FixtureResponse::text(QByteArray(RavloHttpProxy::MaxBodyBytes + 1, 'x')));
         FixtureResponse chunked;
         chunked.chunks = {{QByteArray(RavloHttpProxy::MaxBodyBytes / 2, 'y')},
                           {QByteArray(RavloHttpProxy::MaxBodyBytes / 2 + 1, 'z')}};
@@ -654,7 +698,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("activityId");
         QTest::newRow("plain") << "radio";
         QTest::newRow("quote and backslash") << "it's \\ \\' here";
-        QTest::newRow("line breaks") << "a\nb\r\xe2\x80\xa8" "c";
+        QTest::newRow("line breaks") << "a\nb\r\xe2\x80\xa8"
+                                        "c";
     }
     void mediaActionsReachThePageUnchanged()
     {
@@ -664,7 +709,8 @@ private Q_SLOTS:
 
         QJSEngine js;
         js.globalObject().setProperty("window", js.globalObject());
-        js.evaluate("var got = null; window.__ravloActivityAction = function (a, id) { got = [a, id]; };");
+        js.evaluate(
+            "var got = null; window.__ravloActivityAction = function (a, id) { got = [a, id]; };");
         const QJSValue result = js.evaluate(m_page->scripts.first());
         QVERIFY2(!result.isError(), qPrintable(result.toString()));
         QCOMPARE(js.evaluate("got[0]").toString(), QStringLiteral("togglePlay"));

@@ -37,9 +37,10 @@ public:
         QList<QJsonObject> out;
         for (const QString &script : scripts) {
             if (script.startsWith(prefix) && script.endsWith(QLatin1Char(')')))
-                out.append(QJsonDocument::fromJson(
-                                script.mid(prefix.size(), script.size() - prefix.size() - 1).toUtf8())
-                               .object());
+                out.append(
+                    QJsonDocument::fromJson(
+                        script.mid(prefix.size(), script.size() - prefix.size() - 1).toUtf8())
+                        .object());
         }
         return out;
     }
@@ -115,8 +116,8 @@ public:
                           const std::optional<QString> &artworkURL, MiniAppActivity::Kind kind,
                           bool isPlaying) override
     {
-        activities.append({appId, activityId, title, detail, endsAtMs, icon, artworkURL, kind,
-                           isPlaying});
+        activities.append(
+            {appId, activityId, title, detail, endsAtMs, icon, artworkURL, kind, isPlaying});
         if (store) {
             MiniAppActivity activity;
             activity.appId = appId;

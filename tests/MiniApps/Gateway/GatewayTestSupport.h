@@ -23,7 +23,8 @@ public:
                                   {QStringLiteral("name"), QStringLiteral("One")},
                                   {QStringLiteral("version"), QStringLiteral("1.0")},
                                   {QStringLiteral("permissions"), QJsonArray {}}}};
-    Result proposeResult = Result::ok({{QStringLiteral("status"), QStringLiteral("awaiting_confirmation")}});
+    Result proposeResult
+        = Result::ok({{QStringLiteral("status"), QStringLiteral("awaiting_confirmation")}});
     Result openResult = Result::ok({{QStringLiteral("status"), QStringLiteral("opened")}});
     QString markdown = QStringLiteral("# Spec");
     // Keeps the main thread busy this long in every call, as a stuck island would.

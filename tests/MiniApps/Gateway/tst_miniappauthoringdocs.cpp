@@ -26,7 +26,8 @@ private Q_SLOTS:
     {
         const QString markdown = MiniAppAuthoringDocs::markdown();
         QVERIFY(markdown.startsWith(QStringLiteral("# Brimlet Mini-App Spec\n")));
-        const qsizetype design = markdown.indexOf(QStringLiteral("\n\n---\n\n# Brimlet Mini-App Design System"));
+        const qsizetype design
+            = markdown.indexOf(QStringLiteral("\n\n---\n\n# Brimlet Mini-App Design System"));
         QVERIFY(design > 0);
         // what the documents must tell an author
         for (const char *needed : {"manifest.json", "\"permissions\"", "clipboard_read",

@@ -92,12 +92,13 @@ private Q_SLOTS:
     void writesTheDocumentedFormPrivately()
     {
         QVERIFY(!session(41234, QStringLiteral("ABC")).write(file()));
-        QCOMPARE(readAll(file()), QByteArray("{\n"
-                                             "    \"host\": \"127.0.0.1\",\n"
-                                             "    \"port\": 41234,\n"
-                                             "    \"token\": \"ABC\",\n"
-                                             "    \"updatedAt\": \"2026-05-04T09:15:30Z\"\n"
-                                             "}\n"));
+        QCOMPARE(readAll(file()),
+                 QByteArray("{\n"
+                            "    \"host\": \"127.0.0.1\",\n"
+                            "    \"port\": 41234,\n"
+                            "    \"token\": \"ABC\",\n"
+                            "    \"updatedAt\": \"2026-05-04T09:15:30Z\"\n"
+                            "}\n"));
         QCOMPARE(modeOf(file()), mode_t(0600));
         QCOMPARE(modeOf(folder()), mode_t(0700));
         QCOMPARE(MiniAppBridgeSession::read(file()), session(41234, QStringLiteral("ABC")));
@@ -106,7 +107,8 @@ private Q_SLOTS:
     void aLooseFolderIsClosedToOthers()
     {
         QVERIFY(QDir().mkpath(folder()));
-        QVERIFY(QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        QVERIFY(QFile::setPermissions(folder(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                           | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                           | QFileDevice::ExeOther));
         QVERIFY(!session(1, QStringLiteral("A")).write(file()));
@@ -119,20 +121,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("decodes");
 
-        QTest::newRow("the four members")
-            << QByteArray(R"({"host":"127.0.0.1","port":5,"token":"T","updatedAt":"2026-05-04T09:15:30Z"})")
-            << true;
-        QTest::newRow("an extra member")
-            << QByteArray(R"({"host":"127.0.0.1","port":5,"token":"T","updatedAt":"2026-05-04T09:15:30Z","pid":7})")
-            << true;
-        QTest::newRow("no updatedAt") << QByteArray(R"({"host":"127.0.0.1","port":5,"token":"T"})")
+        QTest::newRow("the four members") << QByteArray(
+            R"({"host":"127.0.0.1","port":5,"token":"T","updatedAt":"2026-05-04T09:15:30Z"})")
+                                          << true;
+        QTest::newRow("an extra member") << QByteArray(
+            R"({"host":"127.0.0.1","port":5,"token":"T","updatedAt":"2026-05-04T09:15:30Z","pid":7})")
+                                         << true;
+        QTest::newRow("no updatedAt")
+            << QByteArray(R"({"host":"127.0.0.1","port":5,"token":"T"})") << false;
+        QTest::newRow("port as text") << QByteArray(
+            R"({"host":"127.0.0.1","port":"5","token":"T","updatedAt":"2026-05-04T09:15:30Z"})")
                                       << false;
-        QTest::newRow("port as text")
-            << QByteArray(R"({"host":"127.0.0.1","port":"5","token":"T","updatedAt":"2026-05-04T09:15:30Z"})")
-            << false;
-        QTest::newRow("port out of range")
-            << QByteArray(R"({"host":"127.0.0.1","port":70000,"token":"T","updatedAt":"2026-05-04T09:15:30Z"})")
-            << false;
+        QTest::newRow("port out of range") << QByteArray(
+            R"({"host":"127.0.0.1","port":70000,"token":"T","updatedAt":"2026-05-04T09:15:30Z"})")
+                                           << false;
         QTest::newRow("date not a date")
             << QByteArray(R"({"host":"127.0.0.1","port":5,"token":"T","updatedAt":"yesterday"})")
             << false;
@@ -200,7 +202,8 @@ private Q_SLOTS:
     void aStaleFileIsReplaced_data()
     {
         QTest::addColumn<QByteArray>("contents");
-        QTest::newRow("a gone run's session") << session(deadPort(), QStringLiteral("OLD")).toJson();
+        QTest::newRow("a gone run's session")
+            << session(deadPort(), QStringLiteral("OLD")).toJson();
         QTest::newRow("not a session") << QByteArray("{\"port\": ");
         QTest::newRow("empty") << QByteArray();
     }

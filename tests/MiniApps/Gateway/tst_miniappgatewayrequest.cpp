@@ -34,34 +34,40 @@ private Q_SLOTS:
         const auto complete = int(Outcome::Complete);
         const auto incomplete = int(Outcome::Incomplete);
         const auto refused = int(Outcome::Refused);
-        QTest::newRow("GET") << QByteArray("GET /v1/health HTTP/1.1\r\nHost: x\r\n\r\n")
-                             << complete << QString() << "GET" << "/v1/health" << QByteArray();
-        QTest::newRow("query dropped") << QByteArray("GET /v1/health?a=1?b HTTP/1.1\r\n\r\n")
-                                       << complete << QString() << "GET" << "/v1/health"
-                                       << QByteArray();
-        QTest::newRow("only question marks") << QByteArray("GET ??? HTTP/1.1\r\n\r\n") << complete
-                                             << QString() << "GET" << "???" << QByteArray();
+        QTest::newRow("GET") << QByteArray("GET /v1/health HTTP/1.1\r\nHost: x\r\n\r\n") << complete
+                             << QString() << "GET"
+                             << "/v1/health" << QByteArray();
+        QTest::newRow("query dropped")
+            << QByteArray("GET /v1/health?a=1?b HTTP/1.1\r\n\r\n") << complete << QString() << "GET"
+            << "/v1/health" << QByteArray();
+        QTest::newRow("only question marks")
+            << QByteArray("GET ??? HTTP/1.1\r\n\r\n") << complete << QString() << "GET"
+            << "???" << QByteArray();
         QTest::newRow("spaces collapse, version unread")
-            << QByteArray("get   /x\r\n\r\n") << complete << QString() << "get" << "/x"
-            << QByteArray();
-        QTest::newRow("head not ended") << QByteArray("GET /v1/apps HTTP/1.1\r\nHost: x\r\n")
-                                        << incomplete << QString() << QString() << QString()
-                                        << QByteArray();
+            << QByteArray("get   /x\r\n\r\n") << complete << QString() << "get"
+            << "/x" << QByteArray();
+        QTest::newRow("head not ended")
+            << QByteArray("GET /v1/apps HTTP/1.1\r\nHost: x\r\n") << incomplete << QString()
+            << QString() << QString() << QByteArray();
         QTest::newRow("body not all there")
             << QByteArray("POST /v1/apps/open HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"id\":")
             << incomplete << QString() << QString() << QString() << QByteArray();
         QTest::newRow("bytes past the body ignored")
             << QByteArray("POST /p HTTP/1.1\r\ncontent-length: 4\r\n\r\nabcdef") << complete
-            << QString() << "POST" << "/p" << QByteArray("abcd");
-        QTest::newRow("signed length") << QByteArray("POST /p HTTP/1.1\r\nContent-Length: +2\r\n\r\nab")
-                                       << complete << QString() << "POST" << "/p"
-                                       << QByteArray("ab");
+            << QString() << "POST"
+            << "/p" << QByteArray("abcd");
+        QTest::newRow("signed length")
+            << QByteArray("POST /p HTTP/1.1\r\nContent-Length: +2\r\n\r\nab") << complete
+            << QString() << "POST"
+            << "/p" << QByteArray("ab");
         QTest::newRow("unreadable length counts 0")
             << QByteArray("POST /p HTTP/1.1\r\nContent-Length: 12abc\r\n\r\nxyz") << complete
-            << QString() << "POST" << "/p" << QByteArray();
+            << QString() << "POST"
+            << "/p" << QByteArray();
         QTest::newRow("body need not be text")
             << QByteArray("POST /p HTTP/1.1\r\nContent-Length: 2\r\n\r\n\xff\xfe") << complete
-            << QString() << "POST" << "/p" << QByteArray("\xff\xfe");
+            << QString() << "POST"
+            << "/p" << QByteArray("\xff\xfe");
         QTest::newRow("one piece in the request line")
             << QByteArray("GET\r\n\r\n") << refused << "bad request" << QString() << QString()
             << QByteArray();
@@ -74,8 +80,9 @@ private Q_SLOTS:
             << QByteArray("POST /p HTTP/1.1\r\nContent-Length: -1\r\n\r\n") << refused
             << "bad request" << QString() << QString() << QByteArray();
         QTest::newRow("minus zero is zero")
-            << QByteArray("POST /p HTTP/1.1\r\nContent-Length: -0\r\n\r\n") << complete
-            << QString() << "POST" << "/p" << QByteArray();
+            << QByteArray("POST /p HTTP/1.1\r\nContent-Length: -0\r\n\r\n") << complete << QString()
+            << "POST"
+            << "/p" << QByteArray();
         QTest::newRow("length past 1 MiB")
             << QByteArray("POST /p HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n") << refused
             << "request body too large" << QString() << QString() << QByteArray();
@@ -109,9 +116,9 @@ private Q_SLOTS:
     void fullBodyAtTheLimitIsRead()
     {
         const QByteArray body(MiniAppGatewayRequest::MaxBodyBytes, 'b');
-        const auto request = MiniAppGatewayRequest::parse(
-            "POST /p HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
-            + body);
+        const auto request
+            = MiniAppGatewayRequest::parse("POST /p HTTP/1.1\r\nContent-Length: "
+                                           + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         QCOMPARE(request.outcome, Outcome::Complete);
         QCOMPARE(request.body.size(), body.size());
     }
@@ -123,7 +130,8 @@ private Q_SLOTS:
                                          "x-brimlet-token: second\r\n"
                                          "X-Empty:\r\n");
         QCOMPARE(request.outcome, Outcome::Complete);
-        QCOMPARE(request.headers.value(QStringLiteral("x-brimlet-token")), QStringLiteral("second"));
+        QCOMPARE(request.headers.value(QStringLiteral("x-brimlet-token")),
+                 QStringLiteral("second"));
         QVERIFY(request.headers.contains(QStringLiteral("x-empty")));
         QCOMPARE(request.headers.size(), 2);
     }
@@ -138,16 +146,19 @@ private Q_SLOTS:
         QTest::newRow("custom header") << "X-Brimlet-Token: " + token + "\r\n" << true;
         QTest::newRow("no token") << QByteArray("Host: x\r\n") << false;
         QTest::newRow("wrong custom token") << QByteArray("X-Brimlet-Token: nope\r\n") << false;
-        QTest::newRow("custom token in another case")
-            << "X-Brimlet-Token: " + token.toLower() + "\r\n" << false;
+        QTest::newRow("custom token in another case") << "X-Brimlet-Token: " + token.toLower()
+                + "\r\n" << false;
         QTest::newRow("bearer decides alone: wrong bearer, right custom")
-            << "Authorization: Bearer nope\r\nX-Brimlet-Token: " + token + "\r\n" << false;
+            << "Authorization: Bearer nope\r\nX-Brimlet-Token: " + token + "\r\n"
+            << false;
         QTest::newRow("bearer decides alone: right bearer, wrong custom")
-            << "Authorization: Bearer " + token + "\r\nX-Brimlet-Token: nope\r\n" << true;
+            << "Authorization: Bearer " + token + "\r\nX-Brimlet-Token: nope\r\n"
+            << true;
         QTest::newRow("other scheme falls back to the custom header")
-            << "Authorization: Basic abc\r\nX-Brimlet-Token: " + token + "\r\n" << true;
-        QTest::newRow("lower-case scheme is another scheme")
-            << "Authorization: bearer " + token + "\r\nX-Brimlet-Token: " + token + "\r\n" << true;
+            << "Authorization: Basic abc\r\nX-Brimlet-Token: " + token + "\r\n"
+            << true;
+        QTest::newRow("lower-case scheme is another scheme") << "Authorization: bearer " + token
+                + "\r\nX-Brimlet-Token: " + token + "\r\n" << true;
         QTest::newRow("lower-case scheme alone") << "Authorization: bearer " + token + "\r\n"
                                                  << false;
         QTest::newRow("two spaces after Bearer") << "Authorization: Bearer  " + token + "\r\n"

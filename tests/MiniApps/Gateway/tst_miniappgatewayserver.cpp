@@ -85,19 +85,22 @@ private Q_SLOTS:
         QTest::newRow("health") << get("/v1/health") << QByteArray("HTTP/1.1 200 OK")
                                 << object(R"({"ok":true,"service":"brimlet-miniapp-gateway"})")
                                 << QString();
-        QTest::newRow("health with a query") << get("/v1/health?probe=1&x")
-                                             << QByteArray("HTTP/1.1 200 OK")
-                                             << object(R"({"ok":true,"service":"brimlet-miniapp-gateway"})")
-                                             << QString();
+        QTest::newRow("health with a query")
+            << get("/v1/health?probe=1&x") << QByteArray("HTTP/1.1 200 OK")
+            << object(R"({"ok":true,"service":"brimlet-miniapp-gateway"})") << QString();
         QTest::newRow("authoring documents") << get("/v1/spec") << QByteArray("HTTP/1.1 200 OK")
-                              << object("{\"markdown\":\"# Spec\"}") << "documents";
-        QTest::newRow("apps") << get("/v1/apps") << QByteArray("HTTP/1.1 200 OK")
-                              << object(R"({"apps":[{"id":"app.test.one","name":"One","version":"1.0","permissions":[]}]})")
-                              << "list";
-        QTest::newRow("propose") << post("/v1/install/propose", R"({"path":"/home/u/pkg"})")
-                                 << QByteArray("HTTP/1.1 200 OK")
-                                 << object(R"({"status":"awaiting_confirmation","message":"Confirm Install in the Brimlet island Apps screen.","id":"app.test.new","name":"New"})")
-                                 << "propose /home/u/pkg";
+                                             << object("{\"markdown\":\"# Spec\"}") << "documents";
+        QTest::newRow("apps")
+            << get("/v1/apps") << QByteArray("HTTP/1.1 200 OK")
+            << object(
+                   R"({"apps":[{"id":"app.test.one","name":"One","version":"1.0","permissions":[]}]})")
+            << "list";
+        QTest::newRow("propose")
+            << post("/v1/install/propose", R"({"path":"/home/u/pkg"})")
+            << QByteArray("HTTP/1.1 200 OK")
+            << object(
+                   R"({"status":"awaiting_confirmation","message":"Confirm Install in the Brimlet island Apps screen.","id":"app.test.new","name":"New"})")
+            << "propose /home/u/pkg";
         QTest::newRow("open") << post("/v1/apps/open", R"({"id":"app.test.one"})")
                               << QByteArray("HTTP/1.1 200 OK")
                               << object(R"({"status":"opened","id":"app.test.one","name":"One"})")
@@ -105,62 +108,66 @@ private Q_SLOTS:
         QTest::newRow("custom token header")
             << get("/v1/apps", "X-Brimlet-Token: " + Token.toUtf8() + "\r\n")
             << QByteArray("HTTP/1.1 200 OK")
-            << object(R"({"apps":[{"id":"app.test.one","name":"One","version":"1.0","permissions":[]}]})")
+            << object(
+                   R"({"apps":[{"id":"app.test.one","name":"One","version":"1.0","permissions":[]}]})")
             << "list";
 
-        const QJsonObject pathRequired = object(R"({"error":"JSON body with string path required"})");
+        const QJsonObject pathRequired
+            = object(R"({"error":"JSON body with string path required"})");
         const QJsonObject idRequired = object(R"({"error":"JSON body with string id required"})");
-        QTest::newRow("propose: body an array") << post("/v1/install/propose", "[\"/p\"]")
-                                                << QByteArray("HTTP/1.1 400 Bad Request")
-                                                << pathRequired << QString();
-        QTest::newRow("propose: path a number") << post("/v1/install/propose", R"({"path":5})")
-                                                << QByteArray("HTTP/1.1 400 Bad Request")
-                                                << pathRequired << QString();
-        QTest::newRow("propose: body not JSON") << post("/v1/install/propose", "path=/p")
-                                                << QByteArray("HTTP/1.1 400 Bad Request")
-                                                << pathRequired << QString();
-        QTest::newRow("propose: no body") << post("/v1/install/propose", "")
-                                          << QByteArray("HTTP/1.1 400 Bad Request")
-                                          << pathRequired << QString();
-        QTest::newRow("open: no id") << post("/v1/apps/open", R"({"name":"One"})")
-                                     << QByteArray("HTTP/1.1 400 Bad Request") << idRequired
-                                     << QString();
-        QTest::newRow("POST to the apps list") << post("/v1/apps", "{}")
-                                               << QByteArray("HTTP/1.1 404 Not Found")
-                                               << object(R"({"error":"not found"})") << QString();
-        QTest::newRow("lower-case method") << QByteArray("get /v1/health HTTP/1.1\r\n" + Bearer + "\r\n")
-                                           << QByteArray("HTTP/1.1 404 Not Found")
-                                           << object(R"({"error":"not found"})") << QString();
+        QTest::newRow("propose: body an array")
+            << post("/v1/install/propose", "[\"/p\"]") << QByteArray("HTTP/1.1 400 Bad Request")
+            << pathRequired << QString();
+        QTest::newRow("propose: path a number")
+            << post("/v1/install/propose", R"({"path":5})")
+            << QByteArray("HTTP/1.1 400 Bad Request") << pathRequired << QString();
+        QTest::newRow("propose: body not JSON")
+            << post("/v1/install/propose", "path=/p") << QByteArray("HTTP/1.1 400 Bad Request")
+            << pathRequired << QString();
+        QTest::newRow("propose: no body")
+            << post("/v1/install/propose", "") << QByteArray("HTTP/1.1 400 Bad Request")
+            << pathRequired << QString();
+        QTest::newRow("open: no id")
+            << post("/v1/apps/open", R"({"name":"One"})") << QByteArray("HTTP/1.1 400 Bad Request")
+            << idRequired << QString();
+        QTest::newRow("POST to the apps list")
+            << post("/v1/apps", "{}") << QByteArray("HTTP/1.1 404 Not Found")
+            << object(R"({"error":"not found"})") << QString();
+        QTest::newRow("lower-case method")
+            << QByteArray("get /v1/health HTTP/1.1\r\n" + Bearer + "\r\n")
+            << QByteArray("HTTP/1.1 404 Not Found") << object(R"({"error":"not found"})")
+            << QString();
         QTest::newRow("unknown path") << get("/v1/nothing") << QByteArray("HTTP/1.1 404 Not Found")
                                       << object(R"({"error":"not found"})") << QString();
-        QTest::newRow("unknown method") << QByteArray("DELETE /v1/apps HTTP/1.1\r\n" + Bearer + "\r\n")
-                                        << QByteArray("HTTP/1.1 404 Not Found")
-                                        << object(R"({"error":"not found"})") << QString();
+        QTest::newRow("unknown method")
+            << QByteArray("DELETE /v1/apps HTTP/1.1\r\n" + Bearer + "\r\n")
+            << QByteArray("HTTP/1.1 404 Not Found") << object(R"({"error":"not found"})")
+            << QString();
 
         const QJsonObject unauthorized = object(R"({"error":"unauthorized"})");
         QTest::newRow("no token") << get("/v1/apps", {}) << QByteArray("HTTP/1.1 401 Unauthorized")
                                   << unauthorized << QString();
-        QTest::newRow("no token, unknown path") << get("/v1/nothing", {})
-                                                << QByteArray("HTTP/1.1 401 Unauthorized")
-                                                << unauthorized << QString();
-        QTest::newRow("wrong token") << get("/v1/apps", "X-Brimlet-Token: 0000\r\n")
-                                     << QByteArray("HTTP/1.1 401 Unauthorized") << unauthorized
-                                     << QString();
+        QTest::newRow("no token, unknown path")
+            << get("/v1/nothing", {}) << QByteArray("HTTP/1.1 401 Unauthorized") << unauthorized
+            << QString();
+        QTest::newRow("wrong token")
+            << get("/v1/apps", "X-Brimlet-Token: 0000\r\n")
+            << QByteArray("HTTP/1.1 401 Unauthorized") << unauthorized << QString();
         QTest::newRow("both headers, wrong bearer")
-            << get("/v1/apps", "Authorization: Bearer 0000\r\nX-Brimlet-Token: " + Token.toUtf8()
-                       + "\r\n")
+            << get("/v1/apps",
+                   "Authorization: Bearer 0000\r\nX-Brimlet-Token: " + Token.toUtf8() + "\r\n")
             << QByteArray("HTTP/1.1 401 Unauthorized") << unauthorized << QString();
         QTest::newRow("propose without token")
             << post("/v1/install/propose", R"({"path":"/home/u/pkg"})", {})
             << QByteArray("HTTP/1.1 401 Unauthorized") << unauthorized << QString();
 
         const QJsonObject badRequest = object(R"({"error":"bad request"})");
-        QTest::newRow("garbage request line, no token") << QByteArray("HELLO\r\n\r\n")
-                                                        << QByteArray("HTTP/1.1 400 Bad Request")
-                                                        << badRequest << QString();
-        QTest::newRow("head not UTF-8") << QByteArray("GET /v1/\xff HTTP/1.1\r\n" + Bearer + "\r\n")
-                                        << QByteArray("HTTP/1.1 400 Bad Request") << badRequest
-                                        << QString();
+        QTest::newRow("garbage request line, no token")
+            << QByteArray("HELLO\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request") << badRequest
+            << QString();
+        QTest::newRow("head not UTF-8")
+            << QByteArray("GET /v1/\xff HTTP/1.1\r\n" + Bearer + "\r\n")
+            << QByteArray("HTTP/1.1 400 Bad Request") << badRequest << QString();
         QTest::newRow("negative Content-Length")
             << QByteArray("POST /v1/apps/open HTTP/1.1\r\n" + Bearer + "Content-Length: -5\r\n\r\n")
             << QByteArray("HTTP/1.1 400 Bad Request") << badRequest << QString();
@@ -199,7 +206,8 @@ private Q_SLOTS:
         m_router->openResult
             = MiniAppGatewayRouting::Result::failed(QStringLiteral("App not installed: app.x"));
 
-        Answer answer = exchange(m_server->port(), post("/v1/install/propose", R"({"path":"/nope"})"));
+        Answer answer
+            = exchange(m_server->port(), post("/v1/install/propose", R"({"path":"/nope"})"));
         QCOMPARE(answer.statusLine(), QByteArray("HTTP/1.1 400 Bad Request"));
         QCOMPARE(answer.json(), object(R"({"error":"manifest.json not found"})"));
         answer = exchange(m_server->port(), post("/v1/apps/open", R"({"id":"app.x"})"));
@@ -209,8 +217,8 @@ private Q_SLOTS:
 
     void aClientStillSendingARefusedBodyGetsItsAnswer()
     {
-        const QByteArray head = "POST /v1/install/propose HTTP/1.1\r\n" + Bearer
-            + "Content-Length: 3000000\r\n\r\n";
+        const QByteArray head
+            = "POST /v1/install/propose HTTP/1.1\r\n" + Bearer + "Content-Length: 3000000\r\n\r\n";
         QList<QByteArray> pieces {head};
         for (int i = 0; i < 48; ++i)
             pieces.append(QByteArray(64 * 1024, 'x'));
@@ -385,8 +393,8 @@ private Q_SLOTS:
         const quint16 port = m_server->port();
         m_server->stop();
         QCOMPARE(m_server->openConnectionCount(), 0);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
+                                5000));
         QCOMPARE(m_server->port(), port);
         QTcpSocket refused;
         refused.connectToHost(QHostAddress::LocalHost, port);

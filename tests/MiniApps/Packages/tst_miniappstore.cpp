@@ -1,8 +1,8 @@
 #include "../MiniAppTestSupport.h"
-#include "MiniApps/Packages/MiniAppFileSystem.h"
 #include "MiniApps/MiniAppOrderStore.h"
-#include "MiniApps/Packages/MiniAppPackage.h"
 #include "MiniApps/MiniAppStorage.h"
+#include "MiniApps/Packages/MiniAppFileSystem.h"
+#include "MiniApps/Packages/MiniAppPackage.h"
 #include "MiniApps/Packages/MiniAppStore.h"
 
 #include <QSignalSpy>

@@ -73,10 +73,7 @@ private:
 
     // Sends the bytes in one piece on a raw connection and returns all the server sent until
     // it closed the connection.
-    QByteArray exchange(const QByteArray &request)
-    {
-        return exchangeAsIs(withAppHost(request));
-    }
+    QByteArray exchange(const QByteArray &request) { return exchangeAsIs(withAppHost(request)); }
     QByteArray exchangeAsIs(const QByteArray &request)
     {
         QTcpSocket socket;
@@ -585,9 +582,11 @@ private Q_SLOTS:
         QTest::newRow("an empty label")
             << "a..b"
             << QString::fromLatin1(
-                   "app_" + QCryptographicHash::hash("a..b", QCryptographicHash::Sha256).toHex().left(32)
+                   "app_"
+                   + QCryptographicHash::hash("a..b", QCryptographicHash::Sha256).toHex().left(32)
                    + ".localhost");
-        QTest::newRow("a label ending in a dash") << "ab-.c" << "";
+        QTest::newRow("a label ending in a dash") << "ab-.c"
+                                                  << "";
         QTest::newRow("a label over 63 characters") << QString(64, QLatin1Char('a')) << "";
     }
     void appsGetHostsOfTheirOwn()

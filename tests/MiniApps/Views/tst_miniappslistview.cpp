@@ -78,8 +78,9 @@ void TestMiniAppsListView::show(int listY, int moreApps)
     QString apps = uR"({ id: "app.example.radio", name: "Mossgrove Radio", version: "1.0.0",
                         icon: "radio", pinned: true })"_qs;
     for (int k = 0; k < moreApps; ++k)
-        apps += uR"(, { id: "app.example.n%1", name: "Notes %1", version: "1.0.%1", icon: "note" })"_qs
-                    .arg(k);
+        apps
+            += uR"(, { id: "app.example.n%1", name: "Notes %1", version: "1.0.%1", icon: "note" })"_qs
+                   .arg(k);
     m_engine.addImportPath(u"qrc:/"_qs);
     QQmlComponent component(&m_engine);
     component.setData(uR"(
@@ -147,14 +148,14 @@ void TestMiniAppsListView::keyboardFrameClearsTheRowsTexts()
         const QRectF drawn = sceneRect(text);
         // a text's box is as tall as its line (the letters keep clear of its last pixel) and
         // may reach across the button, where its letters do not
-        QVERIFY2(drawn.top() >= inside.top() && drawn.bottom() - 1 <= inside.bottom()
-                     && drawn.left() >= inside.left(),
-                 qPrintable(u"%1: %2..%3 in a frame of %4..%5"_qs
-                                .arg(text->property("text").toString())
-                                .arg(drawn.top())
-                                .arg(drawn.bottom())
-                                .arg(inside.top())
-                                .arg(inside.bottom())));
+        QVERIFY2(
+            drawn.top() >= inside.top() && drawn.bottom() - 1 <= inside.bottom()
+                && drawn.left() >= inside.left(),
+            qPrintable(u"%1: %2..%3 in a frame of %4..%5"_qs.arg(text->property("text").toString())
+                           .arg(drawn.top())
+                           .arg(drawn.bottom())
+                           .arg(inside.top())
+                           .arg(inside.bottom())));
     }
     QVERIFY(sceneRect(row).contains(sceneRect(frame)));
 }

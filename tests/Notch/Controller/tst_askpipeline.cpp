@@ -10,11 +10,11 @@
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/Views/AnswerScreenModel.h"
 #include "Notch/Views/NotchRootModel.h"
-#include "Platform/Process/AppEvents.h"
-#include "Platform/Files/JsonCoding.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Desktop/TrayAvailability.h"
 #include "Platform/Desktop/UrlOpener.h"
+#include "Platform/Files/JsonCoding.h"
+#include "Platform/Process/AppEvents.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryStore.h"
 #include "UnwritableFolder.h"
@@ -1067,7 +1067,8 @@ void TestAskPipeline::placeOpensInTheMapsApplicationWhenThereIsOne_data()
     QTest::addColumn<QUrl>("opened");
     QTest::newRow("a maps application") << true << QUrl(QStringLiteral("geo:59.329300,18.068600"));
     QTest::newRow("none: the map page")
-        << false << QUrl(QStringLiteral("https://www.openstreetmap.org/?mlat=59.3293&mlon=18.0686"));
+        << false
+        << QUrl(QStringLiteral("https://www.openstreetmap.org/?mlat=59.3293&mlon=18.0686"));
 }
 
 void TestAskPipeline::placeOpensInTheMapsApplicationWhenThereIsOne()
@@ -1081,13 +1082,13 @@ void TestAskPipeline::placeOpensInTheMapsApplicationWhenThereIsOne()
     m_server->enqueue(toolTurn({}, QStringLiteral("toolu_1")));
     m_server->enqueue(FakeTurn::reply(QStringLiteral("Here.")));
     const QUrl page(QStringLiteral("https://www.openstreetmap.org/?mlat=59.3293&mlon=18.0686"));
-    m_tools.outcomes = {{QStringLiteral(R"({"ok":true})"), false,
-                         WidgetCardModel(
-                             PlacePayload {.name = QStringLiteral("Stockholm"),
-                                           .mapsURL = QUrl(QStringLiteral("geo:59.329300,18.068600")),
-                                           .osmURL = page,
-                                           .sourceURL = page})
-                             .toJson()}};
+    m_tools.outcomes = {
+        {QStringLiteral(R"({"ok":true})"), false,
+         WidgetCardModel(PlacePayload {.name = QStringLiteral("Stockholm"),
+                                       .mapsURL = QUrl(QStringLiteral("geo:59.329300,18.068600")),
+                                       .osmURL = page,
+                                       .sourceURL = page})
+             .toJson()}};
     m_vm->askPipeline()->ask(QStringLiteral("where is Stockholm"));
     waitForRunEnd();
     m_vm->answerActions()->openWidgetSource();

@@ -167,11 +167,12 @@ void TestClaudeBridge::listsWhatTheFolderHolds()
     const Answer answer = request("GET", "/v1/apps");
     QCOMPARE(answer.statusLine(), QByteArray("HTTP/1.1 200 OK"));
     // in the apps screen's order (by name until the user drags them)
-    QCOMPARE(answer.json(), QJsonDocument::fromJson(R"({"apps": [
+    QCOMPARE(answer.json(),
+             QJsonDocument::fromJson(R"({"apps": [
         {"id": "app.test.clock", "name": "Clock", "version": "1.2", "permissions": []},
         {"id": "app.test.notes", "name": "Notes", "version": "1.2",
          "permissions": ["storage", "llm", "clipboard_write"]}]})")
-                                .object());
+                 .object());
     QCOMPARE(m_host->miniAppCount(), 2);
 
     // and the authoring documents, joined
@@ -184,18 +185,18 @@ void TestClaudeBridge::listsWhatTheFolderHolds()
 void TestClaudeBridge::aProposalWaitsForTheUsersInstall()
 {
     const QString first = package(QStringLiteral("weather.brimletapp"));
-    QVERIFY(writePackage(first, manifest(QStringLiteral("app.test.weather"),
-                                         QStringLiteral("Weather"))));
-    const QByteArray body
-        = QJsonDocument(QJsonObject {{QStringLiteral("path"), first}}).toJson();
+    QVERIFY(writePackage(first,
+                         manifest(QStringLiteral("app.test.weather"), QStringLiteral("Weather"))));
+    const QByteArray body = QJsonDocument(QJsonObject {{QStringLiteral("path"), first}}).toJson();
 
     // from the ask home, the island goes to the apps screen with the prompt
     Answer answer = request("POST", "/v1/install/propose", body);
     QCOMPARE(answer.statusLine(), QByteArray("HTTP/1.1 200 OK"));
-    QCOMPARE(answer.json(), QJsonDocument::fromJson(R"({"status": "awaiting_confirmation",
+    QCOMPARE(answer.json(),
+             QJsonDocument::fromJson(R"({"status": "awaiting_confirmation",
         "message": "Confirm Install in the Brimlet island Apps screen.",
         "id": "app.test.weather", "name": "Weather"})")
-                                .object());
+                 .object());
     QCOMPARE(m_nav.screen, IslandState::Apps);
     QCOMPARE(m_host->pendingInstallForQml().value(QStringLiteral("name")).toString(),
              QStringLiteral("Weather"));
@@ -203,13 +204,14 @@ void TestClaudeBridge::aProposalWaitsForTheUsersInstall()
 
     // a second proposal replaces the first, on the apps screen already
     const QString second = package(QStringLiteral("timer.brimletapp"));
-    QVERIFY(writePackage(second,
-                         manifest(QStringLiteral("app.test.timer"), QStringLiteral("Timer"))));
+    QVERIFY(
+        writePackage(second, manifest(QStringLiteral("app.test.timer"), QStringLiteral("Timer"))));
     m_nav.switches.clear();
     QSignalSpy prompt(m_host.get(), &MiniAppHost::pendingMiniAppInstallChanged);
     answer = request("POST", "/v1/install/propose",
                      QJsonDocument(QJsonObject {{QStringLiteral("path"), second}}).toJson());
-    QCOMPARE(answer.json().value(QStringLiteral("id")).toString(), QStringLiteral("app.test.timer"));
+    QCOMPARE(answer.json().value(QStringLiteral("id")).toString(),
+             QStringLiteral("app.test.timer"));
     QVERIFY(m_nav.switches.isEmpty());
     QCOMPARE(prompt.count(), 1);
     QCOMPARE(m_host->pendingMiniAppInstall()->manifest.id, QStringLiteral("app.test.timer"));
@@ -229,9 +231,9 @@ void TestClaudeBridge::aBadProposalInstallsNothing_data()
     // refused does; a request that names no package folder only gets its answer
     QTest::addColumn<bool>("shown");
 
-    QTest::newRow("relative path") << QByteArray(R"({"path": "bad/relative"})")
-                                   << QStringLiteral("Package path must be absolute: bad/relative")
-                                   << false;
+    QTest::newRow("relative path")
+        << QByteArray(R"({"path": "bad/relative"})")
+        << QStringLiteral("Package path must be absolute: bad/relative") << false;
     QTest::newRow("nothing there") << QByteArray(R"({"path": "%1/missing"})")
                                    << QStringLiteral("manifest.json not found") << false;
     QTest::newRow("a file") << QByteArray(R"({"path": "%1/file.txt"})")
@@ -280,12 +282,13 @@ void TestClaudeBridge::aBadProposalInstallsNothing()
     QVERIFY(writePackage(package(QStringLiteral("nameless")), nameless));
     QVERIFY(writePackage(package(QStringLiteral("with-link")),
                          manifest(QStringLiteral("app.test.link"), QStringLiteral("Link"))));
-    QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), package(QStringLiteral("with-link/passwd"))));
+    QVERIFY(
+        QFile::link(QStringLiteral("/etc/passwd"), package(QStringLiteral("with-link/passwd"))));
     QVERIFY(writePackage(package(QStringLiteral("with-pipe")),
                          manifest(QStringLiteral("app.test.pipe"), QStringLiteral("Pipe"))));
-    QCOMPARE(::mkfifo(QFile::encodeName(package(QStringLiteral("with-pipe/pipe"))).constData(),
-                      0600),
-             0);
+    QCOMPARE(
+        ::mkfifo(QFile::encodeName(package(QStringLiteral("with-pipe/pipe"))).constData(), 0600),
+        0);
     if (body.contains("long-name"))
         QVERIFY(writePackage(
             package(QStringLiteral("long-name")),
@@ -299,8 +302,7 @@ void TestClaudeBridge::aBadProposalInstallsNothing()
     QVERIFY(!m_host->beginPendingInstall(package(QStringLiteral("real")), false));
     const std::optional<PendingMiniAppInstall> waiting = m_host->pendingMiniAppInstall();
 
-    const Answer answer
-        = request("POST", "/v1/install/propose", body);
+    const Answer answer = request("POST", "/v1/install/propose", body);
     QCOMPARE(answer.statusLine(), QByteArray("HTTP/1.1 400 Bad Request"));
     QCOMPARE(answer.json(), QJsonObject({{QStringLiteral("error"), error}}));
     QVERIFY(installedFolders(*m_host).isEmpty());
@@ -317,10 +319,10 @@ void TestClaudeBridge::opensAnAppOfExactlyThatId()
     install(QStringLiteral("app.test.notes"), QStringLiteral("Notes"));
     Answer answer = request("POST", "/v1/apps/open", R"({"id": "app.test.notes"})");
     QCOMPARE(answer.statusLine(), QByteArray("HTTP/1.1 200 OK"));
-    QCOMPARE(answer.json(),
-             QJsonDocument::fromJson(
-                 R"({"status": "opened", "id": "app.test.notes", "name": "Notes"})")
-                 .object());
+    QCOMPARE(
+        answer.json(),
+        QJsonDocument::fromJson(R"({"status": "opened", "id": "app.test.notes", "name": "Notes"})")
+            .object());
     QCOMPARE(m_nav.screen, IslandState::MiniApp);
     QCOMPARE(m_host->activeMiniApp()->id(), QStringLiteral("app.test.notes"));
 

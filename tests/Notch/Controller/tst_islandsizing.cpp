@@ -126,9 +126,8 @@ void TestIslandSizing::tallestIslandFitsItsWindow()
     for (IslandState state : {IslandState::History, IslandState::Tasks, IslandState::Apps,
                               IslandState::Calendar, IslandState::Answering}) {
         const double height = IslandSizing::size(state, in).height();
-        QVERIFY2(height <= window, qPrintable(QStringLiteral("%1 is %2 tall")
-                                                .arg(int(state))
-                                                .arg(height)));
+        QVERIFY2(height <= window,
+                 qPrintable(QStringLiteral("%1 is %2 tall").arg(int(state)).arg(height)));
     }
 }
 
@@ -149,21 +148,21 @@ void TestIslandSizing::screenHeights_data()
     QTest::newRow("empty history") << history << 0 << 0 << 136.0;
     QTest::newRow("empty tasks") << tasks << 0 << 0 << 224.0;
     QTest::newRow("tasks with entries") << tasks << 2 << 0 << 544.0;
-    QTest::newRow("apps 0") << apps << 0 << 0 << 184.0;   // 32+100+52 = 184
-    QTest::newRow("apps 1") << apps << 1 << 0 << 200.0;   // 196 → 200
-    QTest::newRow("apps 2") << apps << 2 << 0 << 272.0;   // 268 → 272
-    QTest::newRow("apps 9") << apps << 9 << 0 << 544.0;   // 628 capped at 541 → 544
+    QTest::newRow("apps 0") << apps << 0 << 0 << 184.0; // 32+100+52 = 184
+    QTest::newRow("apps 1") << apps << 1 << 0 << 200.0; // 196 → 200
+    QTest::newRow("apps 2") << apps << 2 << 0 << 272.0; // 268 → 272
+    QTest::newRow("apps 9") << apps << 9 << 0 << 544.0; // 628 capped at 541 → 544
     QTest::newRow("apps 1 with status") << apps << 1 << 1 << 224.0; // 220 → 224
-    QTest::newRow("pending install") << apps << 5 << 2 << 232.0;    // 232
-    QTest::newRow("day, 1 item") << calendar << 1 << 0 << 208.0;    // 32+88+84 = 204 → 208
-    QTest::newRow("day, 2 items") << calendar << 2 << 0 << 280.0;   // 274 → 280
-    QTest::newRow("day, 8 items") << calendar << 8 << 0 << 544.0;   // 694 → cap
-    QTest::newRow("week") << calendar << 0 << 1 << 544.0;           // 548 → cap
-    QTest::newRow("month") << calendar << 0 << 2 << 416.0;          // 412 → 416
-    QTest::newRow("0 proposals") << proposals << 0 << 0 << 256.0;   // 32+96+128
+    QTest::newRow("pending install") << apps << 5 << 2 << 232.0; // 232
+    QTest::newRow("day, 1 item") << calendar << 1 << 0 << 208.0; // 32+88+84 = 204 → 208
+    QTest::newRow("day, 2 items") << calendar << 2 << 0 << 280.0; // 274 → 280
+    QTest::newRow("day, 8 items") << calendar << 8 << 0 << 544.0; // 694 → cap
+    QTest::newRow("week") << calendar << 0 << 1 << 544.0; // 548 → cap
+    QTest::newRow("month") << calendar << 0 << 2 << 416.0; // 412 → 416
+    QTest::newRow("0 proposals") << proposals << 0 << 0 << 256.0; // 32+96+128
     QTest::newRow("1 proposal") << proposals << 1 << 0 << 256.0;
-    QTest::newRow("2 proposals") << proposals << 2 << 0 << 344.0;   // 32+96+216
-    QTest::newRow("5 proposals") << proposals << 5 << 0 << 520.0;   // 32+96+392
+    QTest::newRow("2 proposals") << proposals << 2 << 0 << 344.0; // 32+96+216
+    QTest::newRow("5 proposals") << proposals << 5 << 0 << 520.0; // 32+96+392
 }
 
 void TestIslandSizing::screenHeights()
@@ -179,9 +178,9 @@ void TestIslandSizing::screenHeights()
     in.hasMiniAppsStatus = variant == 1;
     in.hasPendingMiniAppInstall = variant == 2;
     in.calendarDayItemCount = count;
-    in.calendarScope = variant == 1   ? IslandSizing::CalendarScope::Week
-                       : variant == 2 ? IslandSizing::CalendarScope::Month
-                                      : IslandSizing::CalendarScope::Day;
+    in.calendarScope = variant == 1 ? IslandSizing::CalendarScope::Week
+        : variant == 2              ? IslandSizing::CalendarScope::Month
+                                    : IslandSizing::CalendarScope::Day;
     in.proposalCount = count;
     const QSizeF size = IslandSizing::size(IslandState(screen), in);
     QCOMPARE(size.width(), 520.0);
@@ -194,8 +193,8 @@ void TestIslandSizing::askHome()
     // 32 + 8 + 40 + 14
     QCOMPARE(IslandSizing::size(IslandState::Listening, in), QSizeF(440, 94));
     in.homeStripActivityCount = 2; // 52·2 + 8 + 6 = 118
-    in.pinnedHomeAppCount = 6;     // capped at 4: 136 + 30 + 18 = 184
-    in.homeTodayCount = 1;         // 34 + 30 = 64
+    in.pinnedHomeAppCount = 6; // capped at 4: 136 + 30 + 18 = 184
+    in.homeTodayCount = 1; // 34 + 30 = 64
     in.hasStatus = true;
     in.hasError = true;
     in.askFieldHeight = 300; // clamped to 140
@@ -216,7 +215,8 @@ void TestIslandSizing::answer()
     in.hasSources = true;
     // chrome 32+8+24+40+22+16 = 142, chips 10 + 28, text 100
     QCOMPARE(IslandSizing::answerEstimatedHeight(in), 280.0);
-    QCOMPARE(measuredWidth, 520.0 - 66 - 36); // a finished, non-empty answer reserves its copy button
+    QCOMPARE(measuredWidth,
+             520.0 - 66 - 36); // a finished, non-empty answer reserves its copy button
     QCOMPARE(IslandSizing::size(IslandState::Answering, in), QSizeF(520, 282));
 
     // inline links hide the chips; a measured height above 48 wins when larger

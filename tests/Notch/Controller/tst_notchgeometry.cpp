@@ -49,8 +49,8 @@ void TestNotchGeometry::resolvesNotch_data()
     QTest::newRow("gap of exactly 40") << notched(32, 736, 736) << true << 200.0 << 32.0;
     QTest::newRow("negative gap") << notched(32, 800, 800) << true << 200.0 << 32.0;
     QTest::newRow("gap of 60 floors at 120") << notched(32, 726, 726) << true << 120.0 << 32.0;
-    QTest::newRow("no auxiliary areas") << notched(32, std::nullopt, std::nullopt) << true
-                                        << 1512.0 << 32.0;
+    QTest::newRow("no auxiliary areas")
+        << notched(32, std::nullopt, std::nullopt) << true << 1512.0 << 32.0;
     QTest::newRow("low inset") << notched(20, 663.5, 663.5) << true << 185.0 << 24.0;
     QTest::newRow("no notch, thin bar") << plain(0) << false << 190.0 << 24.0;
     QTest::newRow("no notch, 32-point panel") << plain(32) << false << 190.0 << 32.0;
@@ -77,12 +77,12 @@ void TestNotchGeometry::choosesScreen_data()
 
     const ScreenMetrics builtIn = notched(32, 663.5, 663.5);
     QTest::newRow("notched built-in after an external main")
-        << QList<ScreenMetrics>{plain(0), builtIn} << 0 << 1;
-    QTest::newRow("main when none is notched") << QList<ScreenMetrics>{plain(0), plain(0, 1920)}
-                                               << 1 << 1;
-    QTest::newRow("first without a main") << QList<ScreenMetrics>{plain(0), plain(0, 1920)} << -1
-                                          << 0;
-    QTest::newRow("no screens") << QList<ScreenMetrics>{} << -1 << -1;
+        << QList<ScreenMetrics> {plain(0), builtIn} << 0 << 1;
+    QTest::newRow("main when none is notched")
+        << QList<ScreenMetrics> {plain(0), plain(0, 1920)} << 1 << 1;
+    QTest::newRow("first without a main")
+        << QList<ScreenMetrics> {plain(0), plain(0, 1920)} << -1 << 0;
+    QTest::newRow("no screens") << QList<ScreenMetrics> {} << -1 << -1;
 }
 
 void TestNotchGeometry::choosesScreen()

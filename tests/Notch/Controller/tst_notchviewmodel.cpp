@@ -144,8 +144,8 @@ void TestNotchViewModel::screenAnnouncedOnceItHolds()
         vm.showHistory();
     const QString both = QStringLiteral("%1/%1").arg(int(screen));
     const qsizetype presented = heard.indexOf(QRegularExpression(QStringLiteral("presented .*")));
-    QCOMPARE(heard.mid(presented, 3), (QStringList {"presented " + both, "state " + both,
-                                                     "chrome " + both}));
+    QCOMPARE(heard.mid(presented, 3),
+             (QStringList {"presented " + both, "state " + both, "chrome " + both}));
     QCOMPARE(heard.filter(QRegularExpression(QStringLiteral("^(presented|state) "))).size(), 2);
 }
 
@@ -255,10 +255,9 @@ void TestNotchViewModel::closesAtOnceWhenTheClosedIslandIsNotDrawn()
     QVERIFY(!vm.expandedShape());
     QCOMPARE(vm.contentOpacity(), 0.0);
     QCOMPARE(vm.layoutTransition(), Transition::None);
-    QCOMPARE(vm.layoutSize(), QSizeF(IslandSizing::closedWidth(plain),
-                                     IslandSizing::closedHeight(plain)));
-    QCOMPARE(vm.collapsedFromScreen(),
-             fromHistory ? IslandState::History : IslandState::Listening);
+    QCOMPARE(vm.layoutSize(),
+             QSizeF(IslandSizing::closedWidth(plain), IslandSizing::closedHeight(plain)));
+    QCOMPARE(vm.collapsedFromScreen(), fromHistory ? IslandState::History : IslandState::Listening);
 
     vm.toggle();
     QCOMPARE(vm.state(), fromHistory ? IslandState::History : IslandState::Listening);

@@ -186,7 +186,8 @@ void TestVoiceInput::cleanup()
 
 void TestVoiceInput::startVm(SpeechEngine *engine)
 {
-    m_vm = std::make_unique<NotchViewModel>(macBook(), IslandTest::agentServices(), &m_provider, engine);
+    m_vm = std::make_unique<NotchViewModel>(macBook(), IslandTest::agentServices(), &m_provider,
+                                            engine);
     m_vm->open();
 }
 
@@ -462,7 +463,8 @@ void TestVoiceInput::recordingIsAskedEndToEnd()
     server.enqueue(FakeTurn::reply(QStringLiteral("Ten metres ahead.")));
     IslandTest::FixedKey keys;
     ClaudeProvider provider(&keys, ClaudeProvider::Options {server.baseUrl()});
-    m_vm = std::make_unique<NotchViewModel>(macBook(), IslandTest::agentServices(), &provider, &engine);
+    m_vm = std::make_unique<NotchViewModel>(macBook(), IslandTest::agentServices(), &provider,
+                                            &engine);
     const auto dropVm = qScopeGuard([this] { m_vm.reset(); }); // before the engine goes
     m_vm->open();
     QStringList fieldTexts;

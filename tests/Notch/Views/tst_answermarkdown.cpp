@@ -383,8 +383,8 @@ void TestAnswerMarkdown::streamedBlocksReadAsTheWhole_data()
     QTest::newRow("link text over lines") << filler + "[a\n\nb](https://a.com)\n" + filler;
     QTest::newRow("fence closed far below") << "```\n" + filler + "```\n" + filler;
     QTest::newRow("fence whose closing line grows") << filler + "```\nx\n```y\n**b**\n";
-    QTest::newRow("carriage returns") << QString(filler).replace(QLatin1Char('\n'), "\r\n")
-                                             + "\r\rend\r";
+    QTest::newRow("carriage returns")
+        << QString(filler).replace(QLatin1Char('\n'), "\r\n") + "\r\rend\r";
 }
 
 // Streamed a few characters at a time (the whole text so far, or only what is new), the blocks
@@ -430,10 +430,10 @@ void TestAnswerMarkdown::streamedBlocksReadAsTheWhole()
 void TestAnswerMarkdown::streamedPiecesDrawAsTheWhole_data()
 {
     QTest::addColumn<QString>("markdown");
-    QTest::newRow("plain lines")
-        << QStringLiteral("One line that wraps somewhere in the middle of its words.\nTwo\n\nThree");
-    QTest::newRow("link written out")
-        << QStringLiteral("See [the city guide](https://visit.se/g) for walks, then [more](http://a.b).");
+    QTest::newRow("plain lines") << QStringLiteral(
+        "One line that wraps somewhere in the middle of its words.\nTwo\n\nThree");
+    QTest::newRow("link written out") << QStringLiteral(
+        "See [the city guide](https://visit.se/g) for walks, then [more](http://a.b).");
     QTest::newRow("link text before its target")
         << QStringLiteral("[a long text of a link](https://x.se/long) ends it");
     QTest::newRow("marks closed later")
@@ -469,7 +469,8 @@ void TestAnswerMarkdown::streamedPiecesDrawAsTheWhole()
             AnswerMarkdownText once;
             once.setLayoutWidth(width);
             once.setText(markdown.left(end));
-            if (streamed.plainText() != once.plainText() || streamed.textHeight() != once.textHeight())
+            if (streamed.plainText() != once.plainText()
+                || streamed.textHeight() != once.textHeight())
                 QFAIL(qPrintable(QStringLiteral("differs after %1 characters").arg(end)));
         }
         streamed.setText(markdown);
@@ -487,15 +488,20 @@ void TestAnswerMarkdown::newTextEditsOnlyTheEnd_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("markdown");
     QTest::addColumn<int>("changedFrom"); // in the shown text
-    QTest::newRow("continues") << "One two\nthree" << "One two\nthree four" << 13;
-    QTest::newRow("closes a mark") << "Line one\nThe **cap" << "Line one\nThe **capital** of" << 13;
+    QTest::newRow("continues") << "One two\nthree"
+                               << "One two\nthree four" << 13;
+    QTest::newRow("closes a mark") << "Line one\nThe **cap"
+                                   << "Line one\nThe **capital** of" << 13;
     QTest::newRow("ends a link") << "Go\nSee [the guide](https://vis"
                                  << "Go\nSee [the guide](https://visit.se/g) now" << 7;
-    QTest::newRow("a link before stays") << "[a](http://a.b) and **b" << "[a](http://a.b) and **b**"
-                                         << 6;
-    QTest::newRow("a link grows") << "[a](http://a.b) x" << "[a](http://a.b)[c](http://c.d)" << 1;
-    QTest::newRow("mark over a line break") << "x\n*one\ntwo" << "x\n*one\ntwo* three" << 2;
-    QTest::newRow("all of it") << "**a" << "**a**" << 0;
+    QTest::newRow("a link before stays") << "[a](http://a.b) and **b"
+                                         << "[a](http://a.b) and **b**" << 6;
+    QTest::newRow("a link grows") << "[a](http://a.b) x"
+                                  << "[a](http://a.b)[c](http://c.d)" << 1;
+    QTest::newRow("mark over a line break") << "x\n*one\ntwo"
+                                            << "x\n*one\ntwo* three" << 2;
+    QTest::newRow("all of it") << "**a"
+                               << "**a**" << 0;
 }
 
 // A document showing an answer's end takes the text that follows it by an edit from the first
@@ -552,8 +558,9 @@ void TestAnswerMarkdown::longAnswerDrawsAsOneDocument()
     // a click in the fourth block finds the same position as in the whole document
     const QPointF point(60, view.blockTop(3) + 5);
     const int position = whole.documentLayout()->hitTest(point, Qt::FuzzyHit);
-    QCOMPARE(view.blockStart(3) + view.document(3).documentLayout()->hitTest(
-                 point - QPointF(0, view.blockTop(3)), Qt::FuzzyHit),
+    QCOMPARE(view.blockStart(3)
+                 + view.document(3).documentLayout()->hitTest(point - QPointF(0, view.blockTop(3)),
+                                                              Qt::FuzzyHit),
              position);
 
     // the same pixels
@@ -729,8 +736,9 @@ void TestAnswerMarkdown::tilesAroundWhatShowsComeAFewPerFrame()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int shown = int(std::ceil(300 / AnswerMarkdownText::tileHeight));
-    const int all = int(std::floor((300 + AnswerMarkdownText::tileMargin)
-                                   / AnswerMarkdownText::tileHeight)) + 1;
+    const int all
+        = int(std::floor((300 + AnswerMarkdownText::tileMargin) / AnswerMarkdownText::tileHeight))
+        + 1;
     QTRY_COMPARE(view.tileCount(), all);
     counts.removeAll(0);
     QVERIFY2(!counts.isEmpty() && counts.front() == shown + AnswerMarkdownText::aroundTilesPerFrame,

@@ -63,8 +63,9 @@ void TestFrameIncubation::notMadeInTheTurnThatAsks()
     window.resize(200, 120);
     std::atomic<int> frames = 0;
     // counted where the frame is shown (the render thread, in the threaded render loop)
-    connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; },
-            Qt::DirectConnection);
+    connect(
+        &window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; },
+        Qt::DirectConnection);
     if (shown) {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -104,8 +105,7 @@ void TestFrameIncubation::quietMomentWaitsForTheMainThread()
     ScopedFakeClock clock;
     const auto spend = [](std::chrono::milliseconds busy) {
         const auto until = QuietMoment::threadBusy() + busy;
-        while (QuietMoment::threadBusy() < until) {
-        }
+        while (QuietMoment::threadBusy() < until) { }
     };
     int calls = 0;
     QuietMoment quiet([&] { ++calls; });

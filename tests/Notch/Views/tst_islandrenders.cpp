@@ -340,9 +340,8 @@ QQuickItem *TestIslandRenders::tabToButton(const QString &tooltip)
 
 QQuickItem *TestIslandRenders::toolTipSaying(const QString &text)
 {
-    return findItem(QStringLiteral("IslandToolTip"), [&](QQuickItem *item) {
-        return item->property("text").toString() == text;
-    });
+    return findItem(QStringLiteral("IslandToolTip"),
+                    [&](QQuickItem *item) { return item->property("text").toString() == text; });
 }
 
 QQuickItem *TestIslandRenders::slotView(IslandState screen)
@@ -871,7 +870,8 @@ void TestIslandRenders::answerScreenFinishedWhenTheTextComesFirst()
     m_vm->open();
     settle();
     m_server->enqueue(
-        FakeTurn().textPieces({QStringLiteral("Sunlight scatters "), QStringLiteral("off air.")}, 300)
+        FakeTurn()
+            .textPieces({QStringLiteral("Sunlight scatters "), QStringLiteral("off air.")}, 300)
             .finish());
     m_vm->askPipeline()->ask(QStringLiteral("Why is the sky blue?"));
     QQuickItem *view = slotView(IslandState::Answering);
@@ -913,10 +913,10 @@ void TestIslandRenders::questionCancelledWhileTheAnswerIsMade()
     QVERIFY(!findItem(QStringLiteral("AnswerScreen")));
 
     // the next question is answered as ever
-    m_server->enqueue(FakeTurn().textPieces({QStringLiteral("Victoria Tower, "),
-                                             QStringLiteral("117 metres.")},
-                                            200)
-                          .finish());
+    m_server->enqueue(
+        FakeTurn()
+            .textPieces({QStringLiteral("Victoria Tower, "), QStringLiteral("117 metres.")}, 200)
+            .finish());
     m_vm->askPipeline()->ask(QStringLiteral("And the tallest tower?"));
     QTRY_VERIFY_WITH_TIMEOUT(
         m_vm->state() == IslandState::Answering && !m_vm->askPipeline()->isStreaming(), 10000);
@@ -1069,9 +1069,12 @@ void TestIslandRenders::longAnswerKeepsTheFollowUpField()
     settle(); // and stays there
     QTRY_VERIFY2(sceneRect(scroller).contains(sceneRect(copy)),
                  qPrintable(QStringLiteral("copy button at %1,%2 %3×%4, body at %5,%6 %7×%8")
-                                .arg(sceneRect(copy).x()).arg(sceneRect(copy).y())
-                                .arg(sceneRect(copy).width()).arg(sceneRect(copy).height())
-                                .arg(sceneRect(scroller).x()).arg(sceneRect(scroller).y())
+                                .arg(sceneRect(copy).x())
+                                .arg(sceneRect(copy).y())
+                                .arg(sceneRect(copy).width())
+                                .arg(sceneRect(copy).height())
+                                .arg(sceneRect(scroller).x())
+                                .arg(sceneRect(scroller).y())
                                 .arg(sceneRect(scroller).width())
                                 .arg(sceneRect(scroller).height())));
 }
@@ -1278,13 +1281,14 @@ void TestIslandRenders::cardKeepsTheFollowUpFieldWhole()
     // checked below, with the sizes in the message
     (void)QTest::qWaitFor(fits, 5000);
     QVERIFY(save(QStringLiteral("answer-card-%1.png").arg(kind)));
-    QVERIFY2(fits(), qPrintable(QStringLiteral("%1 card: the field spans %2…%3, the island "
-                                                   "ends at %4 (%5 below the field expected)")
-                                        .arg(kind)
-                                        .arg(sceneRect(field).top())
-                                        .arg(sceneRect(field).bottom())
-                                        .arg(m_vm->layoutSize().height())
-                                        .arg(rootModel->bottomPadding() + 2)));
+    QVERIFY2(fits(),
+             qPrintable(QStringLiteral("%1 card: the field spans %2…%3, the island "
+                                       "ends at %4 (%5 below the field expected)")
+                            .arg(kind)
+                            .arg(sceneRect(field).top())
+                            .arg(sceneRect(field).bottom())
+                            .arg(m_vm->layoutSize().height())
+                            .arg(rootModel->bottomPadding() + 2)));
     QVERIFY(field->height() >= 36);
     m_vm->askPipeline()->setWidgetTools(nullptr);
 }
@@ -1367,8 +1371,7 @@ void TestIslandRenders::popupsStayInsideTheIsland()
     QVERIFY(menuButton);
     const QStringList codes = menuButton->property("codes").toStringList();
     QVERIFY(codes.size() > 12);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      sceneRect(menuButton).center().toPoint());
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, sceneRect(menuButton).center().toPoint());
     QObject *menu = menuButton->findChild<QObject *>(QStringLiteral("currencyMenu"));
     QVERIFY(menu);
     QTRY_VERIFY(menu->property("opened").toBool());
@@ -1428,7 +1431,7 @@ void TestIslandRenders::appsScreenAndAnOpenApp()
     const auto rowOf = [this](const char *id) {
         return findItem(QStringLiteral("MiniAppRow"), [id](QQuickItem *item) {
             return item->property("app").toMap().value(QStringLiteral("id")).toString()
-                   == QLatin1String(id);
+                == QLatin1String(id);
         });
     };
     QQuickItem *dragged = rowOf("app.brimlet.examples.break-reminder");
@@ -1464,11 +1467,13 @@ void TestIslandRenders::appsScreenAndAnOpenApp()
     QQuickItem *boxBreath = rowOf("app.brimlet.examples.box-breath");
     QQuickItem *more = nullptr;
     for (QQuickItem *item : boxBreath->childItems().first()->childItems()) {
-        if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String("MiniAppMoreMenu")))
+        if (QString::fromLatin1(item->metaObject()->className())
+                .startsWith(QLatin1String("MiniAppMoreMenu")))
             more = item;
     }
     QVERIFY(more);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, more->mapToScene(QPointF(14, 14)).toPoint());
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      more->mapToScene(QPointF(14, 14)).toPoint());
     settle();
     QVERIFY(save(QStringLiteral("apps-menu.png")));
     // the menu's first item, "Pin to Home"
@@ -1478,16 +1483,18 @@ void TestIslandRenders::appsScreenAndAnOpenApp()
     QVERIFY(pin);
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
                       pin->mapToScene(QPointF(pin->width() / 2, pin->height() / 2)).toPoint());
-    QTRY_VERIFY(MiniAppPinStore::shared().isPinned(QStringLiteral("app.brimlet.examples.box-breath")));
+    QTRY_VERIFY(
+        MiniAppPinStore::shared().isPinned(QStringLiteral("app.brimlet.examples.box-breath")));
     settle();
 
     // a row opens its app; without the web runtime the screen says why the page is missing
     QQuickItem *row = findItem(QStringLiteral("MiniAppRow"), [](QQuickItem *item) {
         return item->property("app").toMap().value(QStringLiteral("id"))
-               == QLatin1String("app.brimlet.examples.focus-timer");
+            == QLatin1String("app.brimlet.examples.focus-timer");
     });
     QVERIFY(row);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, row->mapToScene(QPointF(120, 26)).toPoint());
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      row->mapToScene(QPointF(120, 26)).toPoint());
     QCOMPARE(m_vm->state(), IslandState::MiniApp);
     QCOMPARE(host->activeMiniApp()->id(), QStringLiteral("app.brimlet.examples.focus-timer"));
     settle();
@@ -1517,8 +1524,8 @@ void TestIslandRenders::askHomeWithActivitiesAndPins()
     MiniAppHost *host = m_vm->miniAppHost();
     host->toggleMiniAppHomePin(QStringLiteral("app.brimlet.examples.notepad"));
     host->toggleMiniAppHomePin(QStringLiteral("app.brimlet.examples.team-clocks"));
-    host->ravloSetActivity(QStringLiteral("app.brimlet.examples.focus-timer"), QStringLiteral("focus"),
-                           QStringLiteral("Focus"), std::nullopt,
+    host->ravloSetActivity(QStringLiteral("app.brimlet.examples.focus-timer"),
+                           QStringLiteral("focus"), QStringLiteral("Focus"), std::nullopt,
                            double(QDateTime::currentMSecsSinceEpoch() + 24 * 60 * 1000 + 30'000),
                            QStringLiteral("timer"), std::nullopt, MiniAppActivity::Kind::Session,
                            false);
@@ -1550,7 +1557,8 @@ void TestIslandRenders::askHomeWithActivitiesAndPins()
         return item->property("tooltip").toString() == QLatin1String("Notepad");
     });
     QVERIFY(row);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, row->mapToScene(QPointF(60, 17)).toPoint());
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      row->mapToScene(QPointF(60, 17)).toPoint());
     QCOMPARE(host->activeMiniApp()->id(), QStringLiteral("app.brimlet.examples.notepad"));
 }
 
@@ -1561,18 +1569,16 @@ void TestIslandRenders::tallAskHomeFadesAtTheIslandsEdge()
     const QList<AgentProject> projects = m_agent->tasks.listProjects();
     for (int k = 0; k < 5; ++k)
         m_agent->tasks.createTask(projects[1].id, QStringLiteral("Today's task %1").arg(k + 1),
-                                  std::nullopt,
-                                  QDateTime(QDate::currentDate(), QTime(23, 0)));
+                                  std::nullopt, QDateTime(QDate::currentDate(), QTime(23, 0)));
     startIsland();
     MiniAppHost *host = m_vm->miniAppHost();
     const auto apps = host->miniApps();
     for (int k = 0; k < 4; ++k)
         host->toggleMiniAppHomePin(apps.at(k).id());
-    host->ravloSetActivity(apps.at(0).id(), QStringLiteral("focus"), QStringLiteral("Focus"),
-                           std::nullopt,
-                           double(QDateTime::currentMSecsSinceEpoch() + 24 * 60 * 1000),
-                           QStringLiteral("timer"), std::nullopt, MiniAppActivity::Kind::Session,
-                           false);
+    host->ravloSetActivity(
+        apps.at(0).id(), QStringLiteral("focus"), QStringLiteral("Focus"), std::nullopt,
+        double(QDateTime::currentMSecsSinceEpoch() + 24 * 60 * 1000), QStringLiteral("timer"),
+        std::nullopt, MiniAppActivity::Kind::Session, false);
     m_vm->open();
     settle();
     QTRY_VERIFY(IslandSizing::askHomeIdealHeight(m_vm->sizingInput())
@@ -1581,8 +1587,9 @@ void TestIslandRenders::tallAskHomeFadesAtTheIslandsEdge()
     QQuickItem *fade = findItem(QStringLiteral("ListMoreFade"));
     QVERIFY(fade);
     QQuickItem *scroller = fade->parentItem();
-    QVERIFY(scroller && QString::fromLatin1(scroller->metaObject()->className())
-                            .startsWith(u"ThinScrollChrome"));
+    QVERIFY(scroller
+            && QString::fromLatin1(scroller->metaObject()->className())
+                   .startsWith(u"ThinScrollChrome"));
     // at the island's lower edge, less its padding
     const double bottom = fade->mapToScene(QPointF(0, fade->height())).y();
     QVERIFY2(bottom <= m_vm->layoutSize().height(), qPrintable(QString::number(bottom)));
@@ -1681,11 +1688,11 @@ void TestIslandRenders::installPromptFromTheGateway()
     MiniAppHost *host = m_vm->miniAppHost();
 
     QJsonObject tides {{QStringLiteral("id"), QStringLiteral("app.test.tides")},
-                             {QStringLiteral("name"), QStringLiteral("Tide Tables")},
-                             {QStringLiteral("version"), QStringLiteral("1.0")},
-                             {QStringLiteral("icon"), QStringLiteral("wind")},
-                             {QStringLiteral("summary"),
-                              QStringLiteral("High and low water for your harbour, a week ahead.")}};
+                       {QStringLiteral("name"), QStringLiteral("Tide Tables")},
+                       {QStringLiteral("version"), QStringLiteral("1.0")},
+                       {QStringLiteral("icon"), QStringLiteral("wind")},
+                       {QStringLiteral("summary"),
+                        QStringLiteral("High and low water for your harbour, a week ahead.")}};
     // proposed while the island is closed, then while it shows the ask home, with a few apps in
     // the list (which has a height of its own until the prompt comes)
     while (host->miniAppCount() > 3)
@@ -1715,8 +1722,9 @@ void TestIslandRenders::installPromptFromTheGateway()
     wordy.insert(QStringLiteral("name"),
                  QStringLiteral("The Extraordinarily Long-Named Harbour Tide and Weather Almanac"));
     wordy.insert(QStringLiteral("icon"), QStringLiteral("no.such.symbol"));
-    wordy.insert(QStringLiteral("summary"),
-                 QStringLiteral("High and low water for every harbour along the coast. ").repeated(8));
+    wordy.insert(
+        QStringLiteral("summary"),
+        QStringLiteral("High and low water for every harbour along the coast. ").repeated(8));
     QVERIFY(!propose(QStringLiteral("wordy"), wordy).error);
     settle();
     prompt = findItem(QStringLiteral("MiniAppInstallPromptView"));
@@ -1805,7 +1813,8 @@ void TestIslandRenders::installPromptFromTheGateway()
     QCOMPARE(m_vm->state(), IslandState::Apps);
     QCOMPARE(host->miniAppCount(), before);
     QVERIFY(findItem(QStringLiteral("QQuickText"), [](QQuickItem *item) {
-        return item->property("text").toString() == QLatin1String("Entry file missing: missing.html");
+        return item->property("text").toString()
+            == QLatin1String("Entry file missing: missing.html");
     }));
     QVERIFY(save(QStringLiteral("install-refused.png")));
 }
@@ -1840,7 +1849,8 @@ void TestIslandRenders::appsHelp()
     const auto texts = card->findChildren<QQuickItem *>();
     int wrapped = 0;
     for (QQuickItem *item : texts) {
-        if (!QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String("QQuickText")))
+        if (!QString::fromLatin1(item->metaObject()->className())
+                 .startsWith(QLatin1String("QQuickText")))
             continue;
         const QRectF text = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         QVERIFY2(bounds.contains(text), qPrintable(item->property("text").toString()));
@@ -1884,8 +1894,13 @@ void TestIslandRenders::todayStripFromTheKeyboard()
     // the frame's line (1.5 points) and a little room inside it
     QVERIFY2(framed.adjusted(3, 3, -3, -3).contains(text),
              qPrintable(QStringLiteral("frame %1,%2 %3×%4 around text %5,%6 %7×%8")
-                            .arg(framed.x()).arg(framed.y()).arg(framed.width())
-                            .arg(framed.height()).arg(text.x()).arg(text.y()).arg(text.width())
+                            .arg(framed.x())
+                            .arg(framed.y())
+                            .arg(framed.width())
+                            .arg(framed.height())
+                            .arg(text.x())
+                            .arg(text.y())
+                            .arg(text.width())
                             .arg(text.height())));
     // Down and Up go through the rows and back to the header
     QTest::keyClick(m_window.get(), Qt::Key_Down);
@@ -1958,7 +1973,8 @@ void TestIslandRenders::keyboardReachesTheAppsScreenAndBack()
     settle();
     const auto inside = [](QQuickItem *item, const char *typeName) -> QQuickItem * {
         for (; item; item = item->parentItem()) {
-            if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String(typeName)))
+            if (QString::fromLatin1(item->metaObject()->className())
+                    .startsWith(QLatin1String(typeName)))
                 return item;
         }
         return nullptr;
@@ -2003,10 +2019,12 @@ void TestIslandRenders::keyboardReachesTheAppsScreenAndBack()
     // Up goes to the same button of the app above, Down back; the last app keeps it
     const auto appOf = [&](QQuickItem *item) {
         const QQuickItem *row = inside(item, "MiniAppRow");
-        return row ? row->property("app").toMap().value(QStringLiteral("id")).toString() : QString();
+        return row ? row->property("app").toMap().value(QStringLiteral("id")).toString()
+                   : QString();
     };
     QTest::keyClick(m_window.get(), Qt::Key_Up);
-    QCOMPARE(appOf(m_window->activeFocusItem()), host->miniApps().at(host->miniApps().size() - 2).id());
+    QCOMPARE(appOf(m_window->activeFocusItem()),
+             host->miniApps().at(host->miniApps().size() - 2).id());
     QCOMPARE(m_window->activeFocusItem()->property("tooltip").toString(), QStringLiteral("More"));
     QTest::keyClick(m_window.get(), Qt::Key_Down);
     QCOMPARE(m_window->activeFocusItem(), more);
@@ -2090,16 +2108,16 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("key"); // 0: clicked
     QTest::addColumn<IslandState>("shown");
-    QTest::newRow("today's task on the ask home") << u"today"_qs << int(Qt::Key_Return)
-                                                  << IslandState::Tasks;
-    QTest::newRow("the calendar's Open Tasks") << u"openTasks"_qs << int(Qt::Key_Space)
-                                               << IslandState::Tasks;
-    QTest::newRow("the proposals' Confirm all") << u"confirm"_qs << int(Qt::Key_Space)
-                                                << IslandState::Tasks;
-    QTest::newRow("the wing's apps button") << u"apps"_qs << int(Qt::Key_Return)
-                                            << IslandState::Apps;
-    QTest::newRow("the wing's history button") << u"history"_qs << int(Qt::Key_Return)
-                                               << IslandState::History;
+    QTest::newRow("today's task on the ask home")
+        << u"today"_qs << int(Qt::Key_Return) << IslandState::Tasks;
+    QTest::newRow("the calendar's Open Tasks")
+        << u"openTasks"_qs << int(Qt::Key_Space) << IslandState::Tasks;
+    QTest::newRow("the proposals' Confirm all")
+        << u"confirm"_qs << int(Qt::Key_Space) << IslandState::Tasks;
+    QTest::newRow("the wing's apps button")
+        << u"apps"_qs << int(Qt::Key_Return) << IslandState::Apps;
+    QTest::newRow("the wing's history button")
+        << u"history"_qs << int(Qt::Key_Return) << IslandState::History;
     QTest::newRow("today's task clicked") << u"today"_qs << 0 << IslandState::Tasks;
 }
 
@@ -2124,9 +2142,9 @@ void TestIslandRenders::keyboardFollowsAScreenSwitch()
                 ->id);
     }
     if (control == u"history"_qs)
-        m_storage->writeHistory({entry(QStringLiteral("What's the capital of Australia?"),
-                                       QStringLiteral("Canberra."), QUuid::createUuid(),
-                                       QDateTime::currentDateTimeUtc().addSecs(-60))});
+        m_storage->writeHistory(
+            {entry(QStringLiteral("What's the capital of Australia?"), QStringLiteral("Canberra."),
+                   QUuid::createUuid(), QDateTime::currentDateTimeUtc().addSecs(-60))});
     startIsland();
     m_vm->askPipeline()->setAgentHandoff(&agent);
     m_vm->open();

@@ -128,7 +128,6 @@ private Q_SLOTS:
     void historyAnchorAndWriteFailure();
 
 private:
-
     std::unique_ptr<IslandTest::StorageSandbox> m_storage;
     std::unique_ptr<ScopedFakeClock> m_clock;
     FixedMotionPreference m_motion {true};
@@ -328,8 +327,8 @@ void TestIslandScreens::screenTransitions_data()
         << true << "open history" << history << history;
     // while the island thinks, the answer's content is made ahead, not drawn
     const QStringList thinking {QStringLiteral("Thinking"), QStringLiteral("Answering?")};
-    QTest::newRow("a quiet switch changes at once") << false << "open thinking" << thinking
-                                                    << thinking;
+    QTest::newRow("a quiet switch changes at once")
+        << false << "open thinking" << thinking << thinking;
     QTest::newRow("a quiet switch drops content still leaving")
         << false << "open history thinking" << thinking << thinking;
     // and once the end of a finished answer has settled, the ask home, for a follow-up question
@@ -516,8 +515,7 @@ void TestIslandScreens::askHomeMadeWhileAnAnswerIsShown()
         setAnswer(vm, QString(), true);
         QCOMPARE(content.prepared(), made);
         goTo(vm, IslandState::Thinking);
-    }
-    else if (then == QLatin1String("newTopic"))
+    } else if (then == QLatin1String("newTopic"))
         vm.askPipeline()->newTopic();
     else if (then == QLatin1String("history"))
         vm.showHistory();
@@ -627,20 +625,28 @@ void TestIslandScreens::keyboardIntoTheScreenSwitchedTo_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<bool>("keyboard");
     QTest::addColumn<bool>("follows");
-    QTest::newRow("tasks from the ask home") << "home" << "tasks" << true << true;
+    QTest::newRow("tasks from the ask home") << "home"
+                                             << "tasks" << true << true;
     // the switch names the row: the task asked for
     QTest::newRow("a task from the ask home") << "home"
                                               << "task" << true << true;
     // no switch carries it, and no key asked for it (a reminder clicked)
     QTest::newRow("a task while the tasks show") << "tasks"
                                                  << "task" << false << true;
-    QTest::newRow("apps from the ask home") << "home" << "apps" << true << true;
-    QTest::newRow("history from an answer") << "answer" << "history" << true << true;
-    QTest::newRow("calendar from the tasks") << "tasks" << "calendar" << true << true;
-    QTest::newRow("tasks clicked") << "home" << "tasks" << false << false;
-    QTest::newRow("back to the ask home") << "tasks" << "home" << true << false;
-    QTest::newRow("the island opened") << "closed" << "home" << true << false;
-    QTest::newRow("the island closed") << "tasks" << "closed" << true << false;
+    QTest::newRow("apps from the ask home") << "home"
+                                            << "apps" << true << true;
+    QTest::newRow("history from an answer") << "answer"
+                                            << "history" << true << true;
+    QTest::newRow("calendar from the tasks") << "tasks"
+                                             << "calendar" << true << true;
+    QTest::newRow("tasks clicked") << "home"
+                                   << "tasks" << false << false;
+    QTest::newRow("back to the ask home") << "tasks"
+                                          << "home" << true << false;
+    QTest::newRow("the island opened") << "closed"
+                                       << "home" << true << false;
+    QTest::newRow("the island closed") << "tasks"
+                                       << "closed" << true << false;
 }
 
 void TestIslandScreens::keyboardIntoTheScreenSwitchedTo()
@@ -1303,7 +1309,7 @@ void TestIslandScreens::historyAnchorAndWriteFailure()
     const QUuid trip = QUuid::createUuid();
     const HistoryEntry lead = entry(QStringLiteral("Lisbon?"), trip, 50);
     m_storage->writeHistory({lead, entry(QStringLiteral("Food?"), trip, 49),
-                  entry(QStringLiteral("Later"), QUuid::createUuid(), 10)});
+                             entry(QStringLiteral("Later"), QUuid::createUuid(), 10)});
     NotchViewModel vm(macBook(), IslandTest::agentServices());
     HistoryListModel list;
     list.setViewModel(&vm);

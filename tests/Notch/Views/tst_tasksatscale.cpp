@@ -128,8 +128,8 @@ void TestTasksAtScale::click(QQuickItem *target)
 
 QQuickItem *TestTasksAtScale::focusedRow() const
 {
-    const QQuickItem *content = list() ? list()->property("contentItem").value<QQuickItem *>()
-                                       : nullptr;
+    const QQuickItem *content
+        = list() ? list()->property("contentItem").value<QQuickItem *>() : nullptr;
     for (QQuickItem *at = m_window->activeFocusItem(); at && content; at = at->parentItem()) {
         if (at->parentItem() == content)
             return at;
@@ -295,9 +295,11 @@ void TestTasksAtScale::dragReordersTheProject()
     QCOMPARE(titlesOf(work).size(), before.size());
     QTRY_VERIFY(list()->property("isScrollEnabled").toBool());
     // and the rows show it
-    QTRY_COMPARE(item(QStringLiteral("TaskRow"), [&](QQuickItem *r) {
-                     return r->property("title") == expected.at(3);
-                 })->parentItem()->property("index").toInt(),
+    QTRY_COMPARE(item(QStringLiteral("TaskRow"),
+                      [&](QQuickItem *r) { return r->property("title") == expected.at(3); })
+                     ->parentItem()
+                     ->property("index")
+                     .toInt(),
                  3);
 }
 
@@ -363,8 +365,8 @@ void TestTasksAtScale::menuGivesTheKeyboardBack_data()
     QTest::addColumn<bool>("removed"); // the task left the list
 
     // the menu: its reminder, the projects (the task's own one skipped), Delete
-    const QList<int> toDelete = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down,
-                                 Qt::Key_Return};
+    const QList<int> toDelete
+        = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return};
     QTest::addRow("esc") << false << false << 1 << QList<int> {Qt::Key_Escape} << 0 << false;
     QTest::addRow("esc, from the done button")
         << false << false << 0 << QList<int> {Qt::Key_Escape} << 0 << false;
@@ -381,8 +383,8 @@ void TestTasksAtScale::menuGivesTheKeyboardBack_data()
     QTest::addRow("deleted") << false << false << 1 << toDelete << 1 << true;
     QTest::addRow("deleted, from the done button") << true << false << 0 << toDelete << 1 << true;
     QTest::addRow("last row deleted") << false << true << 1 << toDelete << -1 << true;
-    QTest::addRow("last row, esc") << true << true << 0 << QList<int> {Qt::Key_Escape} << 0
-                                   << false;
+    QTest::addRow("last row, esc")
+        << true << true << 0 << QList<int> {Qt::Key_Escape} << 0 << false;
 }
 
 // A row's menu opened from the keyboard (the menu key on one control, Shift+F10 on the other)
@@ -408,9 +410,7 @@ void TestTasksAtScale::menuGivesTheKeyboardBack()
     settle();
 
     const int index = lastRow ? count - 1 : 0;
-    const auto titleAt = [&](int at) {
-        return model->openRows().value(at).title;
-    };
+    const auto titleAt = [&](int at) { return model->openRows().value(at).title; };
     const QString title = titleAt(index);
     const QString next = titleAt(lastRow ? index - 1 : index + 1);
     const auto control = [&](QQuickItem *row, int which) -> QQuickItem * {
@@ -442,9 +442,8 @@ void TestTasksAtScale::menuGivesTheKeyboardBack()
     else
         QTest::keyClick(m_window.get(), Qt::Key_F10, Qt::ShiftModifier);
     const auto menuShown = [this] {
-        return item(QStringLiteral("MenuItem"), [](QQuickItem *entry) {
-            return entry->property("text") == u"Delete"_qs;
-        });
+        return item(QStringLiteral("MenuItem"),
+                    [](QQuickItem *entry) { return entry->property("text") == u"Delete"_qs; });
     };
     QTRY_VERIFY(menuShown());
     QVERIFY(!focusedRow());
@@ -473,9 +472,8 @@ void TestTasksAtScale::menuClosedByAClickOutside()
 {
     openTasks();
     const auto menuShown = [this] {
-        return item(QStringLiteral("MenuItem"), [](QQuickItem *entry) {
-            return entry->property("text") == u"Delete"_qs;
-        });
+        return item(QStringLiteral("MenuItem"),
+                    [](QQuickItem *entry) { return entry->property("text") == u"Delete"_qs; });
     };
     QQuickItem *field = item(QStringLiteral("TextField"));
     click(field);
@@ -487,9 +485,8 @@ void TestTasksAtScale::menuClosedByAClickOutside()
     QTest::keyClick(m_window.get(), Qt::Key_Menu);
     QTRY_VERIFY(menuShown());
     // the screen's title: nothing there takes the keyboard
-    click(item(QStringLiteral("QQuickText"), [](QQuickItem *text) {
-        return text->property("text") == u"Tasks"_qs;
-    }));
+    click(item(QStringLiteral("QQuickText"),
+               [](QQuickItem *text) { return text->property("text") == u"Tasks"_qs; }));
     QTRY_VERIFY(!menuShown());
     QCOMPARE(m_vm->state(), IslandState::Tasks);
     QTRY_COMPARE(m_window->activeFocusItem(), done);
@@ -519,7 +516,8 @@ void TestTasksAtScale::calendarDayMakesOnlyRowsInView()
     settle(); // the list has taken its place at the top
     QMetaObject::invokeMethod(dayList, "positionViewAtEnd");
     QString last;
-    for (const CalendarDayRowsModel::Row &row : m_vm->agentIslands()->calendarModel()->dayList()->rows()) {
+    for (const CalendarDayRowsModel::Row &row :
+         m_vm->agentIslands()->calendarModel()->dayList()->rows()) {
         if (row.kind == CalendarDayRowsModel::Kind::Item)
             last = row.title;
     }

@@ -80,8 +80,8 @@ private Q_SLOTS:
         registerDBusMenuTypes();
         m_watcher = std::make_unique<FakeTrayWatcher>();
         QVERIFY(m_watcher->start());
-        m_panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                QStringLiteral("panel"));
+        m_panel
+            = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("panel"));
     }
 
     void cleanup() { m_watcher.reset(); }

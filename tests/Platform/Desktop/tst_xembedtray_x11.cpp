@@ -1,9 +1,9 @@
+#include "FakeTrayManager.h"
 #include "Platform/Desktop/TrayIcon.h"
 #include "Platform/Desktop/TrayMenuModel.h"
 #include "Platform/Desktop/TrayMenuWindow.h"
 #include "Platform/Desktop/XEmbedTrayIcon.h"
 #include "Platform/Desktop/XEmbedTraySelection.h"
-#include "FakeTrayManager.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -29,7 +29,8 @@ private Q_SLOTS:
         {
             Defaults defaults(path);
             defaults.setValue(QStringLiteral("onboarding.completed.v1"), true);
-            defaults.setValue(QStringLiteral("miniApp.home.pins"), QStringList{QStringLiteral("timer")});
+            defaults.setValue(QStringLiteral("miniApp.home.pins"),
+                              QStringList {QStringLiteral("timer")});
             defaults.setValue(QStringLiteral("model"), QStringLiteral("claude-haiku-5-5"));
             defaults.setValue(QStringLiteral("count"), 3);
             QVERIFY(defaults.lastWriteSucceeded());
@@ -39,7 +40,7 @@ private Q_SLOTS:
                  int(QMetaType::Bool));
         QVERIFY(reopened.boolValue(QStringLiteral("onboarding.completed.v1")));
         QCOMPARE(reopened.stringList(QStringLiteral("miniApp.home.pins")),
-                 QStringList{QStringLiteral("timer")});
+                 QStringList {QStringLiteral("timer")});
         QCOMPARE(reopened.stringValue(QStringLiteral("model")), QStringLiteral("claude-haiku-5-5"));
         QCOMPARE(reopened.intValue(QStringLiteral("count")), 3);
         QVERIFY(AtomicFile::read(path).bytes.contains("\"onboarding.completed.v1\" : true"));
@@ -80,7 +81,8 @@ private Q_SLOTS:
         Defaults defaults(path);
         QVERIFY(!defaults.contains(QStringLiteral("model")));
         defaults.setValue(QStringLiteral("model"), QStringLiteral("x"));
-        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("defaults.json.unreadable-*")});
+        const QStringList aside
+            = QDir(dir.path()).entryList({QStringLiteral("defaults.json.unreadable-*")});
         QCOMPARE(aside.size(), 1);
         QCOMPARE(AtomicFile::read(dir.filePath(aside.first())).bytes,
                  QByteArray("{ this is not json"));

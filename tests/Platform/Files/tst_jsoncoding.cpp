@@ -42,23 +42,39 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("utc"); // empty: refused
-        QTest::newRow("zulu") << "2026-03-29T07:30:15Z" << "2026-03-29T07:30:15Z";
-        QTest::newRow("offset") << "2026-03-29T10:30:15+03:00" << "2026-03-29T07:30:15Z";
-        QTest::newRow("fraction") << "2026-03-29T07:30:15.5Z" << "2026-03-29T07:30:15Z";
-        QTest::newRow("no zone") << "2026-03-29T07:30:15" << "";
-        QTest::newRow("date only") << "2026-03-29" << "";
-        QTest::newRow("garbage") << "yesterday at noon, roughly" << "";
-        QTest::newRow("bad month") << "2026-13-01T00:00:00Z" << "";
+        QTest::newRow("zulu") << "2026-03-29T07:30:15Z"
+                              << "2026-03-29T07:30:15Z";
+        QTest::newRow("offset") << "2026-03-29T10:30:15+03:00"
+                                << "2026-03-29T07:30:15Z";
+        QTest::newRow("fraction") << "2026-03-29T07:30:15.5Z"
+                                  << "2026-03-29T07:30:15Z";
+        QTest::newRow("no zone") << "2026-03-29T07:30:15"
+                                 << "";
+        QTest::newRow("date only") << "2026-03-29"
+                                   << "";
+        QTest::newRow("garbage") << "yesterday at noon, roughly"
+                                 << "";
+        QTest::newRow("bad month") << "2026-13-01T00:00:00Z"
+                                   << "";
         // the program's own form is read without the general parser: the same calendar rules
-        QTest::newRow("leap day") << "2024-02-29T23:59:59Z" << "2024-02-29T23:59:59Z";
-        QTest::newRow("no leap day") << "2026-02-29T00:00:00Z" << "";
-        QTest::newRow("century without leap day") << "2100-02-29T00:00:00Z" << "";
-        QTest::newRow("31st of a short month") << "2026-04-31T00:00:00Z" << "";
-        QTest::newRow("hour 24") << "2026-03-29T24:00:00Z" << "";
-        QTest::newRow("second 60") << "2026-03-29T07:30:60Z" << "";
-        QTest::newRow("before 1970") << "1969-12-31T23:59:59Z" << "1969-12-31T23:59:59Z";
-        QTest::newRow("non-digit") << "2026-03-2xT07:30:15Z" << "";
-        QTest::newRow("lower-case zulu") << "2026-03-29T07:30:15z" << "2026-03-29T07:30:15Z";
+        QTest::newRow("leap day") << "2024-02-29T23:59:59Z"
+                                  << "2024-02-29T23:59:59Z";
+        QTest::newRow("no leap day") << "2026-02-29T00:00:00Z"
+                                     << "";
+        QTest::newRow("century without leap day") << "2100-02-29T00:00:00Z"
+                                                  << "";
+        QTest::newRow("31st of a short month") << "2026-04-31T00:00:00Z"
+                                               << "";
+        QTest::newRow("hour 24") << "2026-03-29T24:00:00Z"
+                                 << "";
+        QTest::newRow("second 60") << "2026-03-29T07:30:60Z"
+                                   << "";
+        QTest::newRow("before 1970") << "1969-12-31T23:59:59Z"
+                                     << "1969-12-31T23:59:59Z";
+        QTest::newRow("non-digit") << "2026-03-2xT07:30:15Z"
+                                   << "";
+        QTest::newRow("lower-case zulu") << "2026-03-29T07:30:15z"
+                                         << "2026-03-29T07:30:15Z";
     }
     void iso8601Parsing()
     {
@@ -89,9 +105,9 @@ private Q_SLOTS:
     {
         QJsonObject object;
         object.insert(QStringLiteral("zeta"), 1);
-        object.insert(QStringLiteral("alpha"), QJsonArray{1.5, QStringLiteral("a/b \"q\""), true});
-        object.insert(QStringLiteral("mid"), QJsonObject{});
-        object.insert(QStringLiteral("empty"), QJsonArray{});
+        object.insert(QStringLiteral("alpha"), QJsonArray {1.5, QStringLiteral("a/b \"q\""), true});
+        object.insert(QStringLiteral("mid"), QJsonObject {});
+        object.insert(QStringLiteral("empty"), QJsonArray {});
         object.insert(QStringLiteral("big"), 1234567890123.0);
         const QByteArray expected = "{\n"
                                     "  \"alpha\" : [\n"
@@ -114,8 +130,9 @@ private Q_SLOTS:
 
     void stringsSurviveTheRoundTrip()
     {
-        const QString tricky = QString::fromUtf8("tab\t nl\n cr\r bell\x07 quote\" back\\ é ёж 😀 \u2028");
-        const QJsonObject object{{QStringLiteral("k"), tricky}};
+        const QString tricky
+            = QString::fromUtf8("tab\t nl\n cr\r bell\x07 quote\" back\\ é ёж 😀 \u2028");
+        const QJsonObject object {{QStringLiteral("k"), tricky}};
         QCOMPARE(parseObject(pretty(object)).value().value(QStringLiteral("k")).toString(), tricky);
         QCOMPARE(compact(QJsonValue(QStringLiteral("a\x01"))), QByteArray("\"a\\u0001\""));
     }
@@ -136,7 +153,7 @@ private Q_SLOTS:
         insertIfPresent(object, QStringLiteral("a"), std::optional<QString>());
         insertIfPresent(object, QStringLiteral("b"), std::optional<double>(2.5));
         insertIfNotEmpty(object, QStringLiteral("c"), QString());
-        QCOMPARE(object.keys(), QStringList{QStringLiteral("b")});
+        QCOMPARE(object.keys(), QStringList {QStringLiteral("b")});
         QCOMPARE(optDouble(object, QStringLiteral("b")).value(), 2.5);
         QVERIFY(!optString(object, QStringLiteral("b")));
         QVERIFY(!optInteger(object, QStringLiteral("b")));

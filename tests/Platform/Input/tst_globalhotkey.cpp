@@ -9,8 +9,8 @@
 #include <QtTest>
 
 namespace {
-const KeyCombination AltSpace{Qt::Key_Space, Qt::AltModifier};
-const KeyCombination CtrlShiftK{Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier};
+const KeyCombination AltSpace {Qt::Key_Space, Qt::AltModifier};
+const KeyCombination CtrlShiftK {Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier};
 const QString StoreKey = QStringLiteral("hotkey.toggleIsland");
 } // namespace
 
@@ -54,7 +54,8 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("registered")));
         registerToggle();
         QVERIFY(m_hotkey->isGrabbed(GlobalHotkey::ToggleIsland));
-        QCOMPARE(m_hotkey->shortcut(GlobalHotkey::ToggleIsland).toString(), QStringLiteral("Alt+Space"));
+        QCOMPARE(m_hotkey->shortcut(GlobalHotkey::ToggleIsland).toString(),
+                 QStringLiteral("Alt+Space"));
         QVERIFY(m_backend->press(AltSpace));
         QCOMPARE(m_presses, 1);
         QVERIFY(!m_defaults->contains(StoreKey)); // nothing chosen, nothing stored
@@ -74,16 +75,19 @@ private Q_SLOTS:
         registerToggle();
         m_backend->taken = {CtrlShiftK};
         QSignalSpy errors(m_hotkey.get(), &GlobalHotkey::errorTextChanged);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Ctrl\\+Shift\\+K.*not registered.*already used")));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QStringLiteral("Ctrl\\+Shift\\+K.*not registered.*already used")));
         QVERIFY(!m_hotkey->setShortcut(GlobalHotkey::ToggleIsland, CtrlShiftK));
-        QVERIFY(m_hotkey->errorText(GlobalHotkey::ToggleIsland).contains(QStringLiteral("already used")));
+        QVERIFY(m_hotkey->errorText(GlobalHotkey::ToggleIsland)
+                    .contains(QStringLiteral("already used")));
         QVERIFY(errors.count() >= 1);
         QCOMPARE(m_hotkey->shortcut(GlobalHotkey::ToggleIsland), AltSpace);
         QVERIFY(m_backend->press(AltSpace));
         QCOMPARE(m_presses, 1);
 
         // Keys that are free take over and clear the error.
-        const KeyCombination metaK{Qt::Key_K, Qt::MetaModifier};
+        const KeyCombination metaK {Qt::Key_K, Qt::MetaModifier};
         QVERIFY(m_hotkey->setShortcut(GlobalHotkey::ToggleIsland, metaK));
         QVERIFY(m_hotkey->errorText(GlobalHotkey::ToggleIsland).isEmpty());
         QCOMPARE(m_defaults->stringValue(StoreKey), QStringLiteral("Meta+K"));
@@ -94,7 +98,8 @@ private Q_SLOTS:
     void startupGrabFailureIsPublished()
     {
         m_backend->taken = {AltSpace};
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Alt\\+Space.*not registered")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("Alt\\+Space.*not registered")));
         registerToggle();
         QVERIFY(!m_hotkey->isGrabbed(GlobalHotkey::ToggleIsland));
         QVERIFY(!m_hotkey->errorText(GlobalHotkey::ToggleIsland).isEmpty());
@@ -114,25 +119,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("keys"); // key, modifiers, key, modifiers, …
         QTest::addColumn<bool>("stillRecording");
-        QTest::addColumn<QString>("stored");  // in the defaults; "-" for nothing stored
+        QTest::addColumn<QString>("stored"); // in the defaults; "-" for nothing stored
         QTest::addColumn<bool>("error");
 
         const int alt = Qt::AltModifier;
         const int ctrl = Qt::ControlModifier;
         const int shift = Qt::ShiftModifier;
-        QTest::newRow("alt+space") << QList<int>{Qt::Key_Space, alt} << false << "Alt+Space" << false;
+        QTest::newRow("alt+space")
+            << QList<int> {Qt::Key_Space, alt} << false << "Alt+Space" << false;
         QTest::newRow("modifier first waits")
-            << QList<int>{Qt::Key_Control, ctrl, Qt::Key_J, ctrl} << false << "Ctrl+J" << false;
-        QTest::newRow("bare letter refused") << QList<int>{Qt::Key_K, 0} << true << "-" << true;
-        QTest::newRow("shift letter refused") << QList<int>{Qt::Key_K, shift} << true << "-" << true;
-        QTest::newRow("function key alone") << QList<int>{Qt::Key_F5, 0} << false << "F5" << false;
-        QTest::newRow("escape cancels") << QList<int>{Qt::Key_Escape, 0} << false << "-" << false;
+            << QList<int> {Qt::Key_Control, ctrl, Qt::Key_J, ctrl} << false << "Ctrl+J" << false;
+        QTest::newRow("bare letter refused") << QList<int> {Qt::Key_K, 0} << true << "-" << true;
+        QTest::newRow("shift letter refused")
+            << QList<int> {Qt::Key_K, shift} << true << "-" << true;
+        QTest::newRow("function key alone") << QList<int> {Qt::Key_F5, 0} << false << "F5" << false;
+        QTest::newRow("escape cancels") << QList<int> {Qt::Key_Escape, 0} << false << "-" << false;
         QTest::newRow("escape after refused keys drops their error")
-            << QList<int>{Qt::Key_K, 0, Qt::Key_Escape, 0} << false << "-" << false;
-        QTest::newRow("backspace clears") << QList<int>{Qt::Key_Backspace, 0} << false << "" << false;
+            << QList<int> {Qt::Key_K, 0, Qt::Key_Escape, 0} << false << "-" << false;
+        QTest::newRow("backspace clears")
+            << QList<int> {Qt::Key_Backspace, 0} << false << "" << false;
         QTest::newRow("backtab is tab")
-            << QList<int>{Qt::Key_Backtab, ctrl | shift} << false << "Ctrl+Shift+Tab" << false;
-        QTest::newRow("taken keys") << QList<int>{Qt::Key_K, ctrl | shift} << false << "-" << true;
+            << QList<int> {Qt::Key_Backtab, ctrl | shift} << false << "Ctrl+Shift+Tab" << false;
+        QTest::newRow("taken keys") << QList<int> {Qt::Key_K, ctrl | shift} << false << "-" << true;
     }
 
     void recorder()
@@ -148,11 +156,13 @@ private Q_SLOTS:
 
         recorder.startRecording();
         if (error && !stillRecording)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not registered")));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("not registered")));
         for (qsizetype i = 0; i + 1 < keys.size(); i += 2)
             QVERIFY(recorder.takeKeyEvent(keys[i], keys[i + 1]));
         QCOMPARE(recorder.isRecording(), stillRecording);
-        QCOMPARE(m_defaults->contains(StoreKey) ? m_defaults->stringValue(StoreKey) : QStringLiteral("-"),
+        QCOMPARE(m_defaults->contains(StoreKey) ? m_defaults->stringValue(StoreKey)
+                                                : QStringLiteral("-"),
                  stored);
         QCOMPARE(!recorder.errorText().isEmpty(), error);
         if (stored != QLatin1String("-"))

@@ -38,7 +38,7 @@ private Q_SLOTS:
 
     void secondClientCannotTakeGrabbedKeys()
     {
-        const KeyCombination altSpace{Qt::Key_Space, Qt::AltModifier};
+        const KeyCombination altSpace {Qt::Key_Space, Qt::AltModifier};
         XcbHotkeyBackend first;
         QVERIFY(first.isAvailable());
         const HotkeyBackend::GrabResult grabbed = first.grab(1, altSpace);
@@ -55,10 +55,12 @@ private Q_SLOTS:
         Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
         Defaults::setShared(&defaults);
         GlobalHotkey hotkey(std::make_unique<XcbHotkeyBackend>());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Alt\\+Space.*not registered")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("Alt\\+Space.*not registered")));
         hotkey.onKeyDown(GlobalHotkey::ToggleIsland, [] {});
         QVERIFY(!hotkey.isGrabbed(GlobalHotkey::ToggleIsland));
-        QVERIFY(hotkey.errorText(GlobalHotkey::ToggleIsland).contains(QStringLiteral("already used")));
+        QVERIFY(
+            hotkey.errorText(GlobalHotkey::ToggleIsland).contains(QStringLiteral("already used")));
 
         // Once the first client lets go, the keys can be taken.
         first.ungrab(1);

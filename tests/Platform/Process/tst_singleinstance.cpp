@@ -17,7 +17,8 @@ class TestSingleInstance : public QObject
 
 private:
     // A name of its own, so a Brimlet running on the same bus is never disturbed.
-    const QString m_service = QStringLiteral("app.brimlet.BrimletTest%1").arg(QCoreApplication::applicationPid());
+    const QString m_service
+        = QStringLiteral("app.brimlet.BrimletTest%1").arg(QCoreApplication::applicationPid());
     QTemporaryDir m_lockFolder;
 
     SingleInstance::Options busOptions(const QString &connection) const
@@ -60,7 +61,7 @@ private Q_SLOTS:
         QDBusMessage activate = QDBusMessage::createMethodCall(
             m_service, SingleInstance::ObjectPath, SingleInstance::InterfaceName,
             QStringLiteral("Activate"));
-        activate << QVariantMap{};
+        activate << QVariantMap {};
         QDBusConnection::sessionBus().call(activate, QDBus::BlockWithGui, 5000);
         QTRY_COMPARE(activations.count(), 1);
     }

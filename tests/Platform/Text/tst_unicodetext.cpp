@@ -53,7 +53,8 @@ private Q_SLOTS:
         QCOMPARE(nfc(decomposed), composed);
         QCOMPARE(lower(QStringLiteral("TITLE I")), QStringLiteral("title i"));
         QCOMPARE(lower(QString::fromUtf8("ЁЛКА")), QString::fromUtf8("ёлка"));
-        QVERIFY(caseInsensitiveEquals(QString::fromUtf8("CAFE\u0301"), QString::fromUtf8("caf\u00e9")));
+        QVERIFY(
+            caseInsensitiveEquals(QString::fromUtf8("CAFE\u0301"), QString::fromUtf8("caf\u00e9")));
     }
 
     void folding_data()
@@ -64,7 +65,8 @@ private Q_SLOTS:
         QTest::newRow("yo") << QString::fromUtf8("ёлка") << QString::fromUtf8("елка");
         QTest::newRow("short i") << QString::fromUtf8("йогурт") << QString::fromUtf8("иогурт");
         QTest::newRow("decomposed input") << QString::fromUtf8("e\u0301te\u0301") << "ete";
-        QTest::newRow("plain") << "Moscow" << "Moscow";
+        QTest::newRow("plain") << "Moscow"
+                               << "Moscow";
     }
     void folding()
     {
@@ -91,9 +93,10 @@ private Q_SLOTS:
         const int punct = int(CharacterSet::Punctuation);
         const int both = int(CharacterSet::WhitespacesAndPunctuation);
         QTest::newRow("newlines kept by Whitespaces") << "\n a \t" << ws << "\n a";
-        QTest::newRow("newlines and nbsp") << QString::fromUtf8("\u00a0\n a\r\n\u2029") << wsnl << "a";
-        QTest::newRow("unicode punctuation") << QString::fromUtf8("«Париж»?!") << punct
-                                             << QString::fromUtf8("Париж");
+        QTest::newRow("newlines and nbsp")
+            << QString::fromUtf8("\u00a0\n a\r\n\u2029") << wsnl << "a";
+        QTest::newRow("unicode punctuation")
+            << QString::fromUtf8("«Париж»?!") << punct << QString::fromUtf8("Париж");
         QTest::newRow("both") << QString::fromUtf8(" ¿qué? ") << both << QString::fromUtf8("qué");
         QTest::newRow("all trimmed") << " \n " << wsnl << "";
     }

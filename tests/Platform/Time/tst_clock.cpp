@@ -15,14 +15,19 @@ private Q_SLOTS:
         FakeClock clock;
         const QDateTime start = clock.now();
         QStringList log;
-        ScheduledCall a = clock.schedule(300ms, nullptr, [&] { log << QStringLiteral("a@%1").arg(start.msecsTo(clock.now())); });
-        ScheduledCall b = clock.schedule(100ms, nullptr, [&] { log << QStringLiteral("b@%1").arg(start.msecsTo(clock.now())); });
-        clock.callLater(100ms, nullptr, [&] { log << QStringLiteral("c@%1").arg(start.msecsTo(clock.now())); });
+        ScheduledCall a = clock.schedule(
+            300ms, nullptr, [&] { log << QStringLiteral("a@%1").arg(start.msecsTo(clock.now())); });
+        ScheduledCall b = clock.schedule(
+            100ms, nullptr, [&] { log << QStringLiteral("b@%1").arg(start.msecsTo(clock.now())); });
+        clock.callLater(100ms, nullptr,
+                        [&] { log << QStringLiteral("c@%1").arg(start.msecsTo(clock.now())); });
         clock.advance(99ms);
         QVERIFY(log.isEmpty());
         QVERIFY(a.isPending());
         clock.advance(250ms);
-        QCOMPARE(log, (QStringList{QStringLiteral("b@100"), QStringLiteral("c@100"), QStringLiteral("a@300")}));
+        QCOMPARE(log,
+                 (QStringList {QStringLiteral("b@100"), QStringLiteral("c@100"),
+                               QStringLiteral("a@300")}));
         QCOMPARE(start.msecsTo(clock.now()), 349);
         QVERIFY(!a.isPending());
     }
@@ -33,7 +38,9 @@ private Q_SLOTS:
         int fired = 0;
         ScheduledCall handle = clock.schedule(100ms, nullptr, [&] { fired += 1; });
         handle = clock.schedule(200ms, nullptr, [&] { fired += 10; });
-        { ScheduledCall dropped = clock.schedule(50ms, nullptr, [&] { fired += 100; }); }
+        {
+            ScheduledCall dropped = clock.schedule(50ms, nullptr, [&] { fired += 100; });
+        }
         clock.advance(1s);
         QCOMPARE(fired, 10);
     }

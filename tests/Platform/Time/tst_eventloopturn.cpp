@@ -12,8 +12,7 @@ void busy(int ms)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) {
-    }
+    while (timer.elapsed() < ms) { }
 }
 
 } // namespace

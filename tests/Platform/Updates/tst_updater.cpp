@@ -58,7 +58,7 @@ private:
 
 QByteArray feedBody(const QByteArray &document, const QByteArray &signature)
 {
-    return JsonCoding::compact(QJsonObject{
+    return JsonCoding::compact(QJsonObject {
         {QStringLiteral("release"), QString::fromLatin1(document.toBase64())},
         {QStringLiteral("signature"), QString::fromLatin1(signature.toBase64())},
     });
@@ -71,8 +71,14 @@ public:
     bool acceptOffer = true;
     std::optional<UpdateRelease> offered;
 
-    void showUpToDate(const QString &version) override { shown << QStringLiteral("up to date ") + version; }
-    void showError(const QString &message) override { shown << QStringLiteral("error: ") + message; }
+    void showUpToDate(const QString &version) override
+    {
+        shown << QStringLiteral("up to date ") + version;
+    }
+    void showError(const QString &message) override
+    {
+        shown << QStringLiteral("error: ") + message;
+    }
     QCoro::Task<bool> offerUpdate(UpdateRelease release, QString) override
     {
         offered = release;
@@ -91,8 +97,7 @@ public:
     }
 };
 
-template<typename T>
-T await(QCoro::Task<T> task)
+template<typename T> T await(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
@@ -128,17 +133,18 @@ private:
     QByteArray releaseDocument(const QString &version, const QByteArray &package,
                                const QString &architecture = QStringLiteral("amd64"))
     {
-        const QJsonObject entry{
+        const QJsonObject entry {
             {QStringLiteral("architecture"), architecture},
             {QStringLiteral("url"), m_server->url(QStringLiteral("/brimlet.deb")).toString()},
             {QStringLiteral("sha256"),
-             QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex())},
+             QString::fromLatin1(
+                 QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex())},
             {QStringLiteral("size"), package.size()},
         };
-        return JsonCoding::compact(QJsonObject{
+        return JsonCoding::compact(QJsonObject {
             {QStringLiteral("version"), version},
             {QStringLiteral("notes"), QStringLiteral("Faster answers.")},
-            {QStringLiteral("packages"), QJsonArray{entry}},
+            {QStringLiteral("packages"), QJsonArray {entry}},
         });
     }
 
@@ -159,7 +165,8 @@ private Q_SLOTS:
         Defaults::setShared(m_defaults.get());
         m_server = std::make_unique<FixtureHttpServer>();
         QVERIFY(m_server->listen());
-        m_defaults->setValue(Updater::FeedUrlKey, m_server->url(QStringLiteral("/feed")).toString());
+        m_defaults->setValue(Updater::FeedUrlKey,
+                             m_server->url(QStringLiteral("/feed")).toString());
         m_driver = FakeDriver();
         m_installer = FakeInstaller();
     }
@@ -176,17 +183,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("order"); // 2: a does not parse
-        QTest::newRow("equal") << "1.2.3" << "1.2.3" << 0;
-        QTest::newRow("numeric, not text") << "1.10.0" << "1.9.9" << 1;
-        QTest::newRow("pre-release before release") << "1.0.0-alpha" << "1.0.0" << -1;
-        QTest::newRow("numeric identifiers first") << "1.0.0-alpha.1" << "1.0.0-alpha.beta" << -1;
-        QTest::newRow("numeric identifiers by value") << "1.0.0-rc.2" << "1.0.0-rc.11" << -1;
-        QTest::newRow("more identifiers later") << "1.0.0-alpha.1" << "1.0.0-alpha" << 1;
-        QTest::newRow("build metadata ignored") << "1.0.0+deb12" << "1.0.0" << 0;
-        QTest::newRow("two parts") << "1.2" << "1.2.0" << 2;
-        QTest::newRow("leading zero") << "01.2.3" << "1.2.3" << 2;
-        QTest::newRow("prefix") << "v1.2.3" << "1.2.3" << 2;
-        QTest::newRow("leading zero in pre-release") << "1.2.3-01" << "1.2.3" << 2;
+        QTest::newRow("equal") << "1.2.3"
+                               << "1.2.3" << 0;
+        QTest::newRow("numeric, not text") << "1.10.0"
+                                           << "1.9.9" << 1;
+        QTest::newRow("pre-release before release") << "1.0.0-alpha"
+                                                    << "1.0.0" << -1;
+        QTest::newRow("numeric identifiers first") << "1.0.0-alpha.1"
+                                                   << "1.0.0-alpha.beta" << -1;
+        QTest::newRow("numeric identifiers by value") << "1.0.0-rc.2"
+                                                      << "1.0.0-rc.11" << -1;
+        QTest::newRow("more identifiers later") << "1.0.0-alpha.1"
+                                                << "1.0.0-alpha" << 1;
+        QTest::newRow("build metadata ignored") << "1.0.0+deb12"
+                                                << "1.0.0" << 0;
+        QTest::newRow("two parts") << "1.2"
+                                   << "1.2.0" << 2;
+        QTest::newRow("leading zero") << "01.2.3"
+                                      << "1.2.3" << 2;
+        QTest::newRow("prefix") << "v1.2.3"
+                                << "1.2.3" << 2;
+        QTest::newRow("leading zero in pre-release") << "1.2.3-01"
+                                                     << "1.2.3" << 2;
     }
 
     void versionOrder()
@@ -210,16 +228,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version");
         QTest::addColumn<Updater::Error>("error");
         QTest::addColumn<bool>("available");
-        QTest::newRow("newer") << "good" << "1.3.0" << Updater::Error::None << true;
-        QTest::newRow("equal") << "good" << "1.2.0" << Updater::Error::None << false;
-        QTest::newRow("older") << "good" << "1.1.9" << Updater::Error::None << false;
-        QTest::newRow("own pre-release") << "good" << "1.2.0-rc.1" << Updater::Error::None << false;
-        QTest::newRow("other key") << "otherKey" << "9.0.0" << Updater::Error::BadSignature << false;
-        QTest::newRow("tampered") << "tampered" << "1.3.0" << Updater::Error::BadSignature << false;
-        QTest::newRow("not json") << "notJson" << "" << Updater::Error::NotJson << false;
-        QTest::newRow("server error") << "status500" << "" << Updater::Error::HttpStatus << false;
-        QTest::newRow("other architecture") << "otherArch" << "1.3.0" << Updater::Error::NoPackage << false;
-        QTest::newRow("bad version") << "good" << "2.0" << Updater::Error::InvalidRelease << false;
+        QTest::newRow("newer") << "good"
+                               << "1.3.0" << Updater::Error::None << true;
+        QTest::newRow("equal") << "good"
+                               << "1.2.0" << Updater::Error::None << false;
+        QTest::newRow("older") << "good"
+                               << "1.1.9" << Updater::Error::None << false;
+        QTest::newRow("own pre-release") << "good"
+                                         << "1.2.0-rc.1" << Updater::Error::None << false;
+        QTest::newRow("other key") << "otherKey"
+                                   << "9.0.0" << Updater::Error::BadSignature << false;
+        QTest::newRow("tampered") << "tampered"
+                                  << "1.3.0" << Updater::Error::BadSignature << false;
+        QTest::newRow("not json") << "notJson"
+                                  << "" << Updater::Error::NotJson << false;
+        QTest::newRow("server error") << "status500"
+                                      << "" << Updater::Error::HttpStatus << false;
+        QTest::newRow("other architecture") << "otherArch"
+                                            << "1.3.0" << Updater::Error::NoPackage << false;
+        QTest::newRow("bad version") << "good"
+                                     << "2.0" << Updater::Error::InvalidRelease << false;
     }
 
     void checkFeed()
@@ -229,10 +257,10 @@ private Q_SLOTS:
         QFETCH(Updater::Error, error);
         QFETCH(bool, available);
 
-        QByteArray document = releaseDocument(version, m_package,
-                                              variant == QLatin1String("otherArch")
-                                                  ? QStringLiteral("s390x")
-                                                  : QStringLiteral("amd64"));
+        QByteArray document
+            = releaseDocument(version, m_package,
+                              variant == QLatin1String("otherArch") ? QStringLiteral("s390x")
+                                                                    : QStringLiteral("amd64"));
         QByteArray signature = m_key.sign(document);
         if (variant == QLatin1String("otherKey"))
             signature = TestKey().sign(document);
@@ -253,8 +281,9 @@ private Q_SLOTS:
             QVERIFY(!result.message.isEmpty());
             return;
         }
-        QCOMPARE(result.outcome, available ? Updater::CheckResult::Outcome::UpdateAvailable
-                                           : Updater::CheckResult::Outcome::UpToDate);
+        QCOMPARE(result.outcome,
+                 available ? Updater::CheckResult::Outcome::UpdateAvailable
+                           : Updater::CheckResult::Outcome::UpToDate);
         QCOMPARE(result.release.version, version);
         QCOMPARE(result.release.notes, QStringLiteral("Faster answers."));
     }
@@ -344,7 +373,7 @@ private Q_SLOTS:
         QVERIFY(updater->canCheckForUpdates());
         updater->checkForUpdates();
         QVERIFY(!updater->canCheckForUpdates()); // busy while the check runs
-        updater->checkForUpdates();              // ignored meanwhile
+        updater->checkForUpdates(); // ignored meanwhile
         QVERIFY(finished.wait(5000));
         QVERIFY(updater->canCheckForUpdates());
         QCOMPARE(canCheck.count(), 2);
@@ -365,7 +394,8 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("HTTP 503")));
         updater->checkForUpdates();
         QVERIFY(finished.wait(5000));
-        QCOMPARE(m_driver.shown, QStringList{QStringLiteral("error: The update server answered with HTTP 503.")});
+        QCOMPARE(m_driver.shown,
+                 QStringList {QStringLiteral("error: The update server answered with HTTP 503.")});
     }
 
     void noFeedMeansNoCheck()
@@ -374,7 +404,8 @@ private Q_SLOTS:
         auto updater = makeUpdater();
         QVERIFY(!updater->canCheckForUpdates());
         QSignalSpy canCheck(updater.get(), &Updater::canCheckForUpdatesChanged);
-        m_defaults->setValue(Updater::FeedUrlKey, m_server->url(QStringLiteral("/feed")).toString());
+        m_defaults->setValue(Updater::FeedUrlKey,
+                             m_server->url(QStringLiteral("/feed")).toString());
         QCOMPARE(canCheck.count(), 1);
         QVERIFY(updater->canCheckForUpdates());
     }

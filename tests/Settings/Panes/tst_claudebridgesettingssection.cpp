@@ -90,13 +90,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("ready");
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        QTest::newRow("the gateway's session")
-            << gatewaySession(now).toJson() << true;
+        QTest::newRow("the gateway's session") << gatewaySession(now).toJson() << true;
         QTest::newRow("an old session still counts")
             << gatewaySession(now.addYears(-3)).toJson() << true;
-        QTest::newRow("no token")
-            << QByteArray(R"({"host":"h","port":1,"updatedAt":"2026-03-02T09:00:00Z"})")
-            << false;
+        QTest::newRow("no token") << QByteArray(
+            R"({"host":"h","port":1,"updatedAt":"2026-03-02T09:00:00Z"})")
+                                  << false;
         QTest::newRow("date as a number")
             << QByteArray(R"({"host":"h","port":1,"token":"t","updatedAt":794000000})") << false;
         QTest::newRow("cut short") << gatewaySession(now).toJson().chopped(4) << false;

@@ -268,8 +268,9 @@ private Q_SLOTS:
     void lenientReading();
 
     // Bytes the check calls "as written" are exactly those the card model gives back for them
-    // (and read as the object it makes), and all such bytes are called so: every kind with every field, the
-    // fixture's cards as they stand and as written, and forms the model rewrites or drops.
+    // (and read as the object it makes), and all such bytes are called so: every kind with every
+    // field, the fixture's cards as they stand and as written, and forms the model rewrites or
+    // drops.
     void writtenFormCheck_data();
 
     void writtenFormCheck()
@@ -354,10 +355,9 @@ private Q_SLOTS:
         QTest::newRow("equity change of zero")
             << WidgetCardModel(EquityPayload {.symbol = u"X"_qs, .price = 1, .changePercent = 0.0})
             << u"X: 1.00 · +0.00%."_qs;
-        QTest::newRow("equity fall too small to show keeps its minus")
-            << WidgetCardModel(
-                   EquityPayload {.symbol = u"X"_qs, .price = 1, .changePercent = -0.001})
-            << u"X: 1.00 · -0.00%."_qs;
+        QTest::newRow("equity fall too small to show keeps its minus") << WidgetCardModel(
+            EquityPayload {.symbol = u"X"_qs, .price = 1, .changePercent = -0.001})
+                                                                       << u"X: 1.00 · -0.00%."_qs;
         QTest::newRow("place without address, west and south") << WidgetCardModel(PlacePayload {
             .name = u"Lima"_qs, .address = u""_qs, .latitude = -12.04637, .longitude = -77.04279})
                                                                << u"Lima (-12.0464, -77.0428)."_qs;
@@ -619,14 +619,33 @@ void TestWidgetCardModel::writtenFormCheck_data()
     const QByteArray weather
         = R"({"weather":{"_0":{"city":"Oslo","fetchedAt":800000000,"hourlyTempsC":[1.5],"hours":[{"hourLabel":"14","temperatureC":1.5,"weatherCode":3}],"latitude":59.91,"longitude":10.75,"schema":"weather.v1","summary":"Overcast","temperatureC":-0.5,"weatherCode":3}}})";
     QTest::newRow("weather") << weather;
-    for (const char *number :
-         {"59.910", "5.991e1", "0", "-0", "-0.0", "1", "1.0", "100", "1e2", "1E2", "0.1", "1e-7",
-          "1e-07", "5e-324", "1e300", "1e+300", "9007199254740992", "9007199254740993",
-          "9007199254740994", "9.007199254740994e+15", "123456789012345678",
-          "1.2345678901234568e+17", "1e999"}) {
+    for (const char *number : {"59.910",
+                               "5.991e1",
+                               "0",
+                               "-0",
+                               "-0.0",
+                               "1",
+                               "1.0",
+                               "100",
+                               "1e2",
+                               "1E2",
+                               "0.1",
+                               "1e-7",
+                               "1e-07",
+                               "5e-324",
+                               "1e300",
+                               "1e+300",
+                               "9007199254740992",
+                               "9007199254740993",
+                               "9007199254740994",
+                               "9.007199254740994e+15",
+                               "123456789012345678",
+                               "1.2345678901234568e+17",
+                               "1e999"}) {
         QTest::addRow("number %s", number) << QByteArray(weather).replace("59.91", number);
     }
-    for (const char *code : {"3.5", "3e0", "3.0", "-3", "2147483647", "2147483648", "-2147483648"}) {
+    for (const char *code :
+         {"3.5", "3e0", "3.0", "-3", "2147483647", "2147483648", "-2147483648"}) {
         QTest::addRow("weather code %s", code) << QByteArray(weather).replace(
             R"("weatherCode":3}})", QByteArray(R"("weatherCode":)") + code + "}}");
     }

@@ -44,13 +44,20 @@ public:
         if (!m_server.listen())
             return false;
         const QStringList services = {
-            WidgetEndpoints::TheSportsDB,       WidgetEndpoints::OpenLibrary,
-            WidgetEndpoints::OpenLibraryCovers, WidgetEndpoints::TVmaze,
-            WidgetEndpoints::Pixabay,           WidgetEndpoints::WikimediaCommons,
-            WidgetEndpoints::OpenMeteoGeocoding, WidgetEndpoints::OpenMeteoForecast,
-            WidgetEndpoints::Frankfurter,       WidgetEndpoints::ExchangeRateApi,
-            WidgetEndpoints::YahooChart,        WidgetEndpoints::GoogleNews,
-            WidgetEndpoints::Dictionary,        WidgetEndpoints::Nominatim,
+            WidgetEndpoints::TheSportsDB,
+            WidgetEndpoints::OpenLibrary,
+            WidgetEndpoints::OpenLibraryCovers,
+            WidgetEndpoints::TVmaze,
+            WidgetEndpoints::Pixabay,
+            WidgetEndpoints::WikimediaCommons,
+            WidgetEndpoints::OpenMeteoGeocoding,
+            WidgetEndpoints::OpenMeteoForecast,
+            WidgetEndpoints::Frankfurter,
+            WidgetEndpoints::ExchangeRateApi,
+            WidgetEndpoints::YahooChart,
+            WidgetEndpoints::GoogleNews,
+            WidgetEndpoints::Dictionary,
+            WidgetEndpoints::Nominatim,
         };
         for (const QString &service : services) {
             if (!m_endpoints.setBaseURL(service, base() + u'/' + service))

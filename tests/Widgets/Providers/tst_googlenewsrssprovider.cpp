@@ -185,9 +185,8 @@ private Q_SLOTS:
         QTest::newRow("last hyphen")
             << u"Rates rise - Markets - Harbor Ledger"_qs << u"Rates rise - Markets"_qs
             << std::optional(u"Harbor Ledger"_qs);
-        QTest::newRow("outlet too long for the hyphen; a bar splits")
-            << u"A - "_qs + longOutlet + u" | Wire"_qs << u"A - "_qs + longOutlet
-            << std::optional(u"Wire"_qs);
+        QTest::newRow("outlet too long for the hyphen; a bar splits") << u"A - "_qs + longOutlet
+                + u" | Wire"_qs << u"A - "_qs + longOutlet << std::optional(u"Wire"_qs);
         QTest::newRow("outlet too long everywhere")
             << u"A - "_qs + longOutlet << u"A - "_qs + longOutlet << std::optional<QString>();
         QTest::newRow("48 characters are fine")

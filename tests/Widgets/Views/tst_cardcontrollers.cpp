@@ -155,10 +155,14 @@ void TestCardControllers::equityStartsOnItsPeriod_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("chip");
-    QTest::newRow("lower-case 1m") << "1m" << "1M";
-    QTest::newRow("lower-case 5y") << "5y" << "5Y";
-    QTest::newRow("empty") << "" << "1M";
-    QTest::newRow("max") << "max" << "1M";
+    QTest::newRow("lower-case 1m") << "1m"
+                                   << "1M";
+    QTest::newRow("lower-case 5y") << "5y"
+                                   << "5Y";
+    QTest::newRow("empty") << ""
+                           << "1M";
+    QTest::newRow("max") << "max"
+                         << "1M";
 }
 
 void TestCardControllers::equityStartsOnItsPeriod()
@@ -254,9 +258,12 @@ void TestCardControllers::fxStartingTexts_data()
     QTest::addColumn<QVariant>("converted");
     QTest::addColumn<QString>("baseText");
     QTest::addColumn<QString>("quoteText");
-    QTest::newRow("neither") << QVariant() << QVariant() << "1" << "9.17";
-    QTest::newRow("amount only") << QVariant(250.0) << QVariant() << "250" << "2292.50";
-    QTest::newRow("converted wins") << QVariant(250.0) << QVariant(2000.0) << "250" << "2000";
+    QTest::newRow("neither") << QVariant() << QVariant() << "1"
+                             << "9.17";
+    QTest::newRow("amount only") << QVariant(250.0) << QVariant() << "250"
+                                 << "2292.50";
+    QTest::newRow("converted wins") << QVariant(250.0) << QVariant(2000.0) << "250"
+                                    << "2000";
 }
 
 void TestCardControllers::fxStartingTexts()
@@ -269,8 +276,8 @@ void TestCardControllers::fxStartingTexts()
         return v.isValid() ? std::optional(v.toDouble()) : std::nullopt;
     };
     FxCardController controller;
-    controller.setCard(coded(conversion(u"USD"_qs, u"SEK"_qs, 9.17, number(amount),
-                                        number(converted))));
+    controller.setCard(
+        coded(conversion(u"USD"_qs, u"SEK"_qs, 9.17, number(amount), number(converted))));
     QCOMPARE(controller.baseText(), baseText);
     QCOMPARE(controller.quoteText(), quoteText);
     QCOMPARE(controller.rateLine(), u"1 USD = 9.1700 SEK"_qs);

@@ -222,8 +222,8 @@ void TestCardTexts::sparklinePoints_data()
                              << QList<QPointF> {{0, 40}, {50, 0}, {100, 20}};
     QTest::newRow("rising pair") << QList<double> {1, 2} << QSizeF(80, 20)
                                  << QList<QPointF> {{0, 20}, {80, 0}};
-    QTest::newRow("flat on the bottom") << QList<double> {5, 5, 5} << QSizeF(10, 10)
-                                        << QList<QPointF> {{0, 10}, {5, 10}, {10, 10}};
+    QTest::newRow("flat on the bottom")
+        << QList<double> {5, 5, 5} << QSizeF(10, 10) << QList<QPointF> {{0, 10}, {5, 10}, {10, 10}};
     QTest::newRow("tiny range uses the minimum span")
         << QList<double> {1, 1.00005} << QSizeF(10, 10) << QList<QPointF> {{0, 10}, {10, 5}};
     QTest::newRow("one value") << QList<double> {3} << QSizeF(100, 40) << QList<QPointF>();
@@ -253,13 +253,13 @@ void TestCardTexts::cachedImageGeometry()
     QCOMPARE(WidgetCachedImageItem::placeholderPointSize(36, 148, true), 0.28 * 148);
 
     // a wide picture covers a tall box, cropped at the sides; fitted, it shows whole
-    const QRectF fill = WidgetCachedImageItem::targetRect({200, 100}, {52, 78},
-                                                          WidgetCachedImageItem::Fill);
+    const QRectF fill
+        = WidgetCachedImageItem::targetRect({200, 100}, {52, 78}, WidgetCachedImageItem::Fill);
     QCOMPARE(fill.height(), 78.0);
     QCOMPARE(fill.width(), 156.0);
     QCOMPARE(fill.center(), QPointF(26, 39));
-    const QRectF fit = WidgetCachedImageItem::targetRect({200, 100}, {48, 48},
-                                                         WidgetCachedImageItem::Fit);
+    const QRectF fit
+        = WidgetCachedImageItem::targetRect({200, 100}, {48, 48}, WidgetCachedImageItem::Fit);
     QCOMPARE(fit, QRectF(0, 12, 48, 24));
 }
 

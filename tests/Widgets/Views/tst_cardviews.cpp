@@ -60,8 +60,7 @@ void servePictures(FixtureHttpServer &server)
                                                p.fillRect(0, 0, 320, 200, sky);
                                                p.setBrush(QColor(26, 24, 40));
                                                for (int k = 0; k < 10; ++k)
-                                                   p.drawRect(k * 32, 120 + (k % 3) * 15, 30,
-                                                              80);
+                                                   p.drawRect(k * 32, 120 + (k % 3) * 15, 30, 80);
                                            }),
                                        "image/png"));
     server.route(u"/pictures/poster.png"_qs,
@@ -207,9 +206,10 @@ void checkTextLayout(QQuickItem *card)
     };
     for (const auto &text : std::as_const(texts))
         QVERIFY2(inside.contains(text.second),
-                 qPrintable(describe(text) + QStringLiteral(" leaves the card (%1 × %2)")
-                                                 .arg(frame.width())
-                                                 .arg(frame.height())));
+                 qPrintable(describe(text)
+                            + QStringLiteral(" leaves the card (%1 × %2)")
+                                  .arg(frame.width())
+                                  .arg(frame.height())));
     for (qsizetype i = 0; i < texts.size(); ++i) {
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
             const QRectF both = texts[i].second & texts[j].second;
@@ -243,10 +243,14 @@ void checkKeyboardFrames(QQuickItem *card)
                 QVERIFY2(inside.contains(*painted),
                          qPrintable(u"\"%1\" at (%2, %3, %4 × %5) under a frame inside (%6, %7, "
                                     "%8 × %9)"_qs.arg(item->property("text").toString().left(40))
-                                        .arg(painted->x()).arg(painted->y())
-                                        .arg(painted->width()).arg(painted->height())
-                                        .arg(inside.x()).arg(inside.y())
-                                        .arg(inside.width()).arg(inside.height())));
+                                        .arg(painted->x())
+                                        .arg(painted->y())
+                                        .arg(painted->width())
+                                        .arg(painted->height())
+                                        .arg(inside.x())
+                                        .arg(inside.y())
+                                        .arg(inside.width())
+                                        .arg(inside.height())));
             }
             for (QQuickItem *child : item->childItems())
                 check(child);

@@ -77,7 +77,7 @@ int main(int argc, char **argv)
             return 2;
         }
         // the class name is ours, not an option for Qt Test
-        std::vector<char *> rest{argv[0]};
+        std::vector<char *> rest {argv[0]};
         rest.insert(rest.end(), argv + 2, argv + argc);
         int restCount = int(rest.size());
         rest.push_back(nullptr);

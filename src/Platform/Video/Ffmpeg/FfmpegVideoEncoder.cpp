@@ -156,7 +156,7 @@ QString FfmpegVideoEncoder::encoderName() const
 }
 
 std::optional<VideoEncoderError> FfmpegVideoEncoder::start(QIODevice *output,
-                                                          const VideoFormat &format)
+                                                           const VideoFormat &format)
 {
     using Stage = VideoEncoderError::Stage;
     if (d->started)
@@ -288,7 +288,8 @@ std::optional<VideoEncoderError> FfmpegVideoEncoder::append(const QImage &image,
     if (result >= 0)
         result = d->drain();
     if (result < 0)
-        return d->failure(Stage::Append, QStringLiteral("cannot write frame %1").arg(index), result);
+        return d->failure(Stage::Append, QStringLiteral("cannot write frame %1").arg(index),
+                          result);
     d->lastIndex = index;
     return std::nullopt;
 }
