@@ -7,8 +7,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BRIMLET_BUILD_DIR:-$root/build}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# Every include stays within the libraries its folder's library stands on.
+# Every include stays within the libraries its folder's library stands on, and every C++ file is
+# laid out as .clang-format says.
 python3 "$root/scripts/check-layering.py" "$root"
+"$root/scripts/check-format.sh"
 
 command=(ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" "$@")
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null 2>&1; then
