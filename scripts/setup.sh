@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Installs what Brimlet needs on Debian 12 (only what is missing), then configures and builds
-# incrementally into build/ (BRIMLET_BUILD_DIR overrides); with --packages-only it stops after
-# the packages.
+# incrementally: by default everything, tests and benchmarks included, into build/ with the tests'
+# quicker -O1 (BRIMLET_BUILD_DIR overrides); with --program the program alone (its plugins and
+# QML modules, no tests or benchmarks) optimised as it ships, -O2, into build-program/
+# (BRIMLET_PROGRAM_BUILD_DIR overrides); with --packages-only it stops after the packages.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BRIMLET_BUILD_DIR:-$root/build}
+configure=(-DCMAKE_BUILD_TYPE=Release)
+if [ "${1:-}" = "--program" ]; then
+    build_dir=${BRIMLET_PROGRAM_BUILD_DIR:-$root/build-program}
+    configure+=(-DBRIMLET_RELEASE_OPTIMIZATION=-O2 -DBRIMLET_BUILD_TESTS=OFF
+        -DBRIMLET_BUILD_BENCH=OFF)
+fi
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -46,6 +54,6 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake -S "$root" -B "$build_dir" -G Ninja "${configure[@]}"
 fi
 cmake --build "$build_dir" -j "$jobs"
