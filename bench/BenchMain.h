@@ -34,6 +34,14 @@ inline void compareWith(benchmark::State &state, const std::string &figure, doub
     state.counters["compared_ms"] = milliseconds;
 }
 
+// The most the figure may be, as a multiple of the figure it is compared with, for the benchmark
+// to be within its target (1 for "within a frame", 1.2 for "at most a fifth above writing the same
+// bytes"); scripts/bench.sh shows it beside the ratio and marks a figure above it.
+inline void targetRatio(benchmark::State &state, double most)
+{
+    state.counters["target_ratio"] = most;
+}
+
 // The display's frame time: the budget of work on the main thread while the island moves. Where
 // there is no display (a benchmark without a GUI application), a 60 Hz frame.
 inline double frameTimeMs()
@@ -264,7 +272,8 @@ template<typename Work> double averageMs(int runs, Work work)
 
 // The usual console output; with BRIMLET_BENCH_SUMMARY naming a file, also one tab-separated line
 // per benchmark appended to it: program, benchmark, milliseconds per iteration, what it is
-// compared with, that figure in milliseconds, and the error of a benchmark that could not run.
+// compared with, that figure in milliseconds, the error of a benchmark that could not run, and the
+// ratio the figure is to stay within (see targetRatio), when it states one.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -304,11 +313,14 @@ public:
                 value = figure->second.value;
             }
             const auto compared = run.counters.find("compared_ms");
+            const auto target = run.counters.find("target_ratio");
             const std::string line = m_program + '\t' + run.benchmark_name() + '\t'
                 + (run.error_occurred ? std::string() : number(value)) + '\t' + unit + '\t' + label
                 + '\t'
                 + (compared == run.counters.end() ? std::string() : number(compared->second.value))
-                + '\t' + (run.error_occurred ? run.error_message : std::string()) + '\n';
+                + '\t' + (run.error_occurred ? run.error_message : std::string()) + '\t'
+                + (target == run.counters.end() ? std::string() : number(target->second.value))
+                + '\n';
             std::fputs(line.c_str(), m_summary);
         }
         std::fflush(m_summary);

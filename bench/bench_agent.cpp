@@ -68,6 +68,7 @@ void resolveMixedPhrases(benchmark::State &state)
             TemporalResolver::resolve(phrases[i++ % phrases.size()], now, zone));
     state.SetItemsProcessed(state.iterations());
     compareWith(state, "a phrase's budget", PhraseBudgetMs);
+    targetRatio(state, 1);
 }
 BENCHMARK(resolveMixedPhrases)->Unit(benchmark::kMicrosecond);
 
@@ -135,6 +136,7 @@ void saveStore(benchmark::State &state)
             state.SkipWithError("the change was not saved");
     }
     compareWith(state, "writing the same file", writeOnlyMs / double(state.iterations()));
+    targetRatio(state, 1.3);
 }
 BENCHMARK(saveStore)
     ->Arg(TasksInStore)
@@ -175,6 +177,7 @@ void openStore(benchmark::State &state)
         state.ResumeTiming();
     }
     compareWith(state, "parsing the same file", parseOnlyMs / double(state.iterations()));
+    targetRatio(state, 0.5);
 }
 BENCHMARK(openStore)
     ->ArgsProduct({{TasksInStore, LargestStore}, {0, 1}})

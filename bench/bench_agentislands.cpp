@@ -151,6 +151,7 @@ void openScreen(benchmark::State &state, const QByteArray &source, Island &islan
     state.counters["longest_stall_after_ms"] = longestAfter;
     state.counters["rss_growth_mb"] = growthMb;
     compareWith(state, "an opening's budget", OpeningBudgetMs);
+    targetRatio(state, 1);
 }
 
 const QByteArray TasksSource = "import Brimlet.Agent.Views\nTasksIslandView { }\n";

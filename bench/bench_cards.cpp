@@ -122,6 +122,7 @@ void BM_PayloadToFirstFrame(benchmark::State &state)
     state.counters["first_ms"] = firstMs;
     state.counters["make_ms"] = makeMs / std::max<double>(1, double(state.iterations()));
     compareWithFrame(state);
+    targetRatio(state, 1);
     state.SetLabel(word.toStdString() + " vs a frame"); // the kind, then the figure
 }
 BENCHMARK(BM_PayloadToFirstFrame)

@@ -67,6 +67,7 @@ void BM_ToggleToFirstFrame(benchmark::State &state)
         settle(700); // fade, shrink and the panel's last frames
     }
     compareWithFrame(state);
+    targetRatio(state, 1);
 }
 BENCHMARK(BM_ToggleToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -96,6 +97,7 @@ void BM_OpeningLongestStall(benchmark::State &state)
         settle(700);
     }
     compareWithFrame(state);
+    targetRatio(state, 1);
 }
 BENCHMARK(BM_OpeningLongestStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -211,6 +211,7 @@ void StartupUntilFirstFrame(benchmark::State &state)
     state.counters["bare_qapplication_ms"] = Results::average(r.bare, &Run::applicationMs);
     compareWith(state, "a bare Qt Quick window's first frame",
                 Results::average(r.bare, &Run::spawnToFirstFrameMs));
+    targetRatio(state, 1.5);
 }
 BENCHMARK(StartupUntilFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -242,6 +243,9 @@ void IdleResidentMemory(benchmark::State &state)
     state.counters["bare_at_first_frame_MiB"] = Results::average(r.bare, &Run::firstFrameMiB);
     reportFigure(state, "MiB", Results::average(r.program, &Run::idleMiB),
                  "a bare Qt Quick window's", Results::average(r.bare, &Run::idleMiB));
+    // the first open prepared while idle costs about 12-17 MiB and keeps that open within a
+    // frame; nothing else is to add to it
+    targetRatio(state, 1.7);
 }
 BENCHMARK(IdleResidentMemory)->Iterations(1);
 
