@@ -183,21 +183,27 @@ void BM_HistorySave500(benchmark::State &state)
 BENCHMARK(BM_HistorySave500)->Unit(benchmark::kMillisecond);
 
 // Rewriting a long history after a change (a delete that matched nothing still writes): every
-// entry encoded and the file written, beside writing the same bytes alone. At 1,000 and 10,000
-// entries, to show the cost grows with the file.
+// entry encoded and the file written, beside writing the same bytes alone, the two alternating so
+// that both meet the same load of a shared machine (and the same state of its disk's cache). At
+// 1,000 and 10,000 entries, to show the cost grows with the file.
 void BM_HistorySave(benchmark::State &state)
 {
     QTemporaryDir dir;
     HistoryStore store(historyFileOf(dir, int(state.range(0))));
     const QByteArray bytes = AtomicFile::read(store.filePath()).bytes;
     const QString copy = dir.filePath(QStringLiteral("copy.json"));
-    const double writeOnlyMs = averageMs(FloorRuns, [&] {
-        benchmark::DoNotOptimize(AtomicFile::write(copy, bytes, AtomicFile::Privacy::Private,
-                                                   AtomicFile::Links::WriteThrough));
-    });
-    for (auto _ : state)
+    double writeOnlyMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeOnlyMs += averageMs(1, [&] {
+            benchmark::DoNotOptimize(AtomicFile::write(copy, bytes, AtomicFile::Privacy::Private,
+                                                       AtomicFile::Links::WriteThrough));
+        });
+        state.ResumeTiming();
         benchmark::DoNotOptimize(store.deleteEntry(QUuid()));
-    compareWith(state, "writing the same bytes", writeOnlyMs);
+    }
+    compareWith(state, "writing the same bytes", writeOnlyMs / double(state.iterations()));
+    targetRatio(state, 1.2);
 }
 BENCHMARK(BM_HistorySave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

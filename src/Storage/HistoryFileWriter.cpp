@@ -6,14 +6,20 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace HistoryFileWriter {
 namespace {
@@ -24,6 +30,43 @@ constexpr double LargestExactInteger = 9007199254740992.0; // 2^53
 constexpr qsizetype EscapeGrowth = 6;
 // About what an entry takes without its text, to reserve the file's room once.
 constexpr qsizetype EntryOverhead = 200;
+// The characters of a text encoded at once: at most three bytes each, six once escaped.
+constexpr qsizetype TextSlice = 8 * 1024;
+// Dates closer to the reference date than this, in milliseconds, are written from their
+// milliseconds (about 3,000 years): there no shorter number stands for the same double.
+constexpr qint64 DateDigitsRangeMs = 100'000'000'000'000;
+
+// Copies the leading characters of `text` that are ASCII and need no escape to `out`, one byte
+// each, and returns how many: most of what the history holds, written without the encoder.
+qsizetype copyPlainAscii(const char16_t *text, qsizetype count, char *out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi16(0x20);
+    const __m128i printable = _mm_set1_epi16(0x7f - 0x20);
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        // below a space or above DEL: past the printable range once a space is taken off
+        const __m128i outside = _mm_subs_epu16(_mm_sub_epi16(chars, space), printable);
+        const __m128i plain = _mm_andnot_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(chars, quote), _mm_cmpeq_epi16(chars, backslash)),
+            _mm_cmpeq_epi16(outside, zero));
+        if (_mm_movemask_epi8(plain) != 0xffff)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(chars, chars));
+    }
+#endif
+    for (; i < count; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x80 || JsonEscapes::NeedsEscape[c])
+            break;
+        out[i] = char(c);
+    }
+    return i;
+}
 
 // A growing buffer written through a pointer: text is encoded straight into it.
 class Output
@@ -77,34 +120,41 @@ private:
 class Writer
 {
 public:
-    explicit Writer(qsizetype expected)
+    // With a sink, what is made goes to it whenever a chunk is full; without, it is kept whole.
+    Writer(qsizetype expected, std::optional<Sink> sink)
         : m_out(expected)
+        , m_sink(sink)
     {
     }
 
-    // With a sink, what is made goes to it whenever a chunk is full; without, it is kept whole.
-    bool entries(const QList<HistoryEntry> &entries, std::optional<Sink> sink = std::nullopt)
+    bool entries(const QList<HistoryEntry> &entries)
     {
         m_out.append('[');
-        for (qsizetype i = 0; i < entries.size(); ++i) {
+        for (qsizetype i = 0; i < entries.size() && !m_failed; ++i) {
             if (i > 0)
                 m_out.append(',');
             entry(entries.at(i));
-            if (sink && m_out.size() >= Chunk && !flush(*sink))
-                return false;
         }
         m_out.append(']');
-        return !sink || flush(*sink);
+        if (m_sink && !m_failed)
+            flush();
+        return !m_failed;
     }
 
     QByteArray take() { return m_out.take(); }
 
 private:
-    bool flush(Sink sink)
+    void flush()
     {
-        const bool written = sink(QByteArrayView(m_out.at(0), m_out.size()));
+        if (!(*m_sink)(QByteArrayView(m_out.at(0), m_out.size())))
+            m_failed = true;
         m_out.advanceTo(m_out.at(0));
-        return written;
+    }
+    // Hands a full chunk to the sink: between entries, and between the slices of a long text.
+    void flushIfFull()
+    {
+        if (m_sink && !m_failed && m_out.size() >= Chunk)
+            flush();
     }
 
     // The members of HistoryEntry::toJson(), in the sorted order QJsonObject keeps them.
@@ -113,7 +163,7 @@ private:
         m_out.append("{\"answer\":");
         text(entry.answer);
         m_out.append(",\"date\":");
-        number(JsonCoding::toReferenceSeconds(entry.date));
+        date(entry.date);
         m_out.append(",\"id\":");
         uuid(entry.id);
         m_out.append(",\"question\":");
@@ -131,9 +181,104 @@ private:
         m_out.append(']');
         if (entry.widget) {
             m_out.append(",\"widget\":");
-            m_out.append(QJsonDocument(*entry.widget).toJson(QJsonDocument::Compact));
+            object(*entry.widget);
         }
         m_out.append('}');
+        flushIfFull();
+    }
+
+    // A card's JSON as QJsonDocument writes it in compact form: members in the object's order,
+    // numbers stored as integers written whole, other numbers shortest, non-finite ones and
+    // undefined values as null.
+    void object(const QJsonObject &object)
+    {
+        m_out.append('{');
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (it != object.constBegin())
+                m_out.append(',');
+            text(it.key());
+            m_out.append(':');
+            value(it.value());
+        }
+        m_out.append('}');
+    }
+
+    void array(const QJsonArray &array)
+    {
+        m_out.append('[');
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0)
+                m_out.append(',');
+            value(array.at(i));
+        }
+        m_out.append(']');
+    }
+
+    void value(const QJsonValue &value)
+    {
+        switch (value.type()) {
+        case QJsonValue::Bool:
+            if (value.toBool())
+                m_out.append("true");
+            else
+                m_out.append("false");
+            break;
+        case QJsonValue::Double:
+            // stored as an integer (a whole number within 2^53 when it was made from a double)
+            if (value.toVariant().typeId() == QMetaType::LongLong) {
+                integer(value.toInteger());
+            } else if (const double number = value.toDouble(); std::isfinite(number)) {
+                m_out.append(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
+            } else {
+                m_out.append("null");
+            }
+            break;
+        case QJsonValue::String:
+            text(value.toString());
+            break;
+        case QJsonValue::Array:
+            array(value.toArray());
+            break;
+        case QJsonValue::Object:
+            object(value.toObject());
+            break;
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            m_out.append("null");
+            break;
+        }
+    }
+
+    void integer(qint64 value)
+    {
+        char *out = m_out.ensure(20);
+        m_out.advanceTo(std::to_chars(out, out + 20, value).ptr);
+    }
+
+    // As number() writes the date's seconds since the reference date, without formatting a
+    // double where the milliseconds give the same digits: to the millisecond, a date's shortest
+    // number is its seconds and the milliseconds after the point, less trailing zeros, whenever
+    // those digits read back as the very double stored.
+    void date(const QDateTime &date)
+    {
+        const double seconds = JsonCoding::toReferenceSeconds(date);
+        const qint64 ms = date.toMSecsSinceEpoch() - JsonCoding::ReferenceDateOffsetSeconds * 1000;
+        if (ms % 1000 == 0 || ms <= -DateDigitsRangeMs || ms >= DateDigitsRangeMs
+            || double(ms) / 1000.0 != seconds) {
+            number(seconds);
+            return;
+        }
+        const qint64 magnitude = ms < 0 ? -ms : ms;
+        if (ms < 0)
+            m_out.append('-');
+        integer(magnitude / 1000);
+        const int fraction = int(magnitude % 1000);
+        const char digits[] = {'.', char('0' + fraction / 100), char('0' + fraction / 10 % 10),
+                               char('0' + fraction % 10)};
+        qsizetype count = 4;
+        while (digits[count - 1] == '0')
+            --count;
+        m_out.append(digits, count);
     }
 
     void number(double value)
@@ -141,40 +286,76 @@ private:
         if (!std::isfinite(value))
             m_out.append("null");
         else if (value == std::trunc(value) && std::fabs(value) <= LargestExactInteger)
-            m_out.append(QByteArray::number(qint64(value)));
+            integer(qint64(value));
         else
             m_out.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
     }
 
+    // In upper case, as the file has always had them.
     void uuid(const QUuid &id)
     {
-        QByteArray text = id.toByteArray(QUuid::WithoutBraces);
-        for (char &c : text)
-            c = (c >= 'a' && c <= 'f') ? char(c - 'a' + 'A') : c;
+        static constexpr char Hex[] = "0123456789ABCDEF";
+        char *out = m_out.ensure(38);
+        const auto digits = [&out](quint64 value, int count) {
+            for (int shift = 4 * (count - 1); shift >= 0; shift -= 4)
+                *out++ = Hex[(value >> shift) & 0xf];
+        };
+        *out++ = '"';
+        digits(id.data1, 8);
+        *out++ = '-';
+        digits(id.data2, 4);
+        *out++ = '-';
+        digits(id.data3, 4);
+        *out++ = '-';
+        digits(id.data4[0], 2);
+        digits(id.data4[1], 2);
+        *out++ = '-';
+        for (int i = 2; i < 8; ++i)
+            digits(id.data4[i], 2);
+        *out++ = '"';
+        m_out.advanceTo(out);
+    }
+
+    // A long text (an answer of megabytes) goes in slices, each encoded and escaped on its own,
+    // so that what is held at once stays near a chunk whatever the text's length.
+    void text(QStringView text)
+    {
         m_out.append('"');
-        m_out.append(text);
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype count = std::min(TextSlice, text.size() - at);
+            // a surrogate pair stays in one slice
+            if (at + count < text.size() && text.at(at + count - 1).isHighSurrogate())
+                --count;
+            textSlice(text.sliced(at, count));
+            at += count;
+            flushIfFull();
+        }
         m_out.append('"');
     }
 
-    void text(const QString &text)
+    void textSlice(QStringView slice)
     {
-        m_out.append('"');
+        const qsizetype plain
+            = copyPlainAscii(slice.utf16(), slice.size(), m_out.ensure(slice.size()));
+        m_out.advanceTo(m_out.at(m_out.size() + plain));
+        if (plain == slice.size())
+            return;
+        slice = slice.sliced(plain);
         const qsizetype from = m_out.size();
-        char *start = m_out.ensure(m_encoder.requiredSpace(text.size()));
+        char *start = m_out.ensure(m_encoder.requiredSpace(slice.size()));
         m_encoder.resetState();
-        char *end = m_encoder.appendToBuffer(start, text);
+        char *end = m_encoder.appendToBuffer(start, slice);
         if (m_encoder.hasError()) {
             // a lone surrogate, which QJsonDocument writes as an escape of its own
             const QByteArray written
-                = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
-            // past the '[' and the quote written already, up to the ']'
-            m_out.append(written.constData() + 2, written.size() - 3);
+                = QJsonDocument(QJsonArray {slice.toString()}).toJson(QJsonDocument::Compact);
+            // between the opening '["' and the closing '"]'
+            m_out.append(written.constData() + 2, written.size() - 4);
             return;
         }
         m_out.advanceTo(end);
         if (JsonCursor::anyNeedsEscape(start, end))
             escape(from);
-        m_out.append('"');
     }
 
     // Rewrites the text from `from` to the end with the escapes QJsonDocument writes.
@@ -227,8 +408,10 @@ private:
     }
 
     Output m_out;
+    std::optional<Sink> m_sink;
+    bool m_failed = false; // the sink took a piece badly: the rest is not made
     QStringEncoder m_encoder {QStringConverter::Utf8, QStringConverter::Flag::Stateless};
-    QByteArray m_scratch; // the text being escaped
+    QByteArray m_scratch; // the slice being escaped
 };
 
 } // namespace
@@ -238,16 +421,16 @@ QByteArray write(const QList<HistoryEntry> &entries)
     qsizetype expected = 2;
     for (const HistoryEntry &entry : entries)
         expected += EntryOverhead + entry.answer.size() + entry.question.size();
-    Writer writer(expected);
+    Writer writer(expected, std::nullopt);
     writer.entries(entries);
     return writer.take();
 }
 
 bool write(const QList<HistoryEntry> &entries, Sink sink)
 {
-    // a chunk and the entry that fills it
-    Writer writer(Chunk * 2);
-    return writer.entries(entries, sink);
+    // a chunk and the slice of text that fills it
+    Writer writer(Chunk * 2, sink);
+    return writer.entries(entries);
 }
 
 } // namespace HistoryFileWriter

@@ -176,6 +176,36 @@ private Q_SLOTS:
         odd.answer = QString(QChar(0xDC00)) + QStringLiteral("\"\n") + QChar(0xD800);
         odd.id = QUuid();
         entries.append(odd);
+        // a card of every kind of JSON value the file may hold, written as QJsonDocument writes
+        HistoryEntry values = entries.first();
+        values.widget = QJsonObject {
+            {QStringLiteral("whole"), 801692800},
+            {QStringLiteral("past 2^53"), 1e17},
+            {QStringLiteral("stored integer"), QJsonValue(qint64(1) << 60)},
+            {QStringLiteral("fractions"), QJsonArray {0.1, -0.0, 1e-7, 2.5e300, -12.345}},
+            {QStringLiteral("not finite"), QJsonArray {qInf(), qQNaN()}},
+            {QStringLiteral("flags"), QJsonArray {true, false, QJsonValue::Null}},
+            {QStringLiteral("empty"),
+             QJsonObject {{QStringLiteral("a"), QJsonArray {}},
+                          {QStringLiteral("o"), QJsonObject {}}}},
+            {QStringLiteral("key \"quoted\"\n"), QStringLiteral("\t\\ «é» 🎉")},
+            {QStringLiteral("lone"), QString(QChar(0xD800)) + QStringLiteral("x")},
+        };
+        entries.append(values);
+        // texts longer than the slices the writer encodes at once, with escapes throughout and a
+        // surrogate pair across every slice's end
+        HistoryEntry longTexts = entries.first();
+        longTexts.answer = QStringLiteral("line \"one\"\n🎉").repeated(40'000);
+        longTexts.question = QString(8191, QLatin1Char('a')) + QStringLiteral("🎉")
+            + QString(20'000, QLatin1Char('b')) + QChar(0xDC00);
+        entries.append(longTexts);
+        // dates at every millisecond digit
+        for (const qint64 ms : {1'780'000'000'120LL, 1'780'000'000'100LL, 978'307'199'999LL,
+                                978'307'200'500LL, 978'307'199'500LL, 1'000'000'000'001LL}) {
+            HistoryEntry dated = entries.first();
+            dated.date = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+            entries.append(dated);
+        }
 
         QJsonArray coded;
         for (const HistoryEntry &entry : std::as_const(entries))
@@ -201,7 +231,24 @@ private Q_SLOTS:
         QVERIFY(!HistoryFileWriter::write(many, [&](QByteArrayView) { return ++calls < 2; }));
         QCOMPARE(calls, 2);
 
-        entries.removeLast(); // lone surrogates do not survive UTF-8
+        // an entry of megabytes goes out in pieces near a chunk: never held whole
+        HistoryEntry huge = entries.first();
+        huge.answer = QStringLiteral("Paragraph \"with\" marks.\n\n").repeated(100'000);
+        qsizetype largest = 0;
+        QByteArray hugeBytes;
+        QVERIFY(HistoryFileWriter::write({huge}, [&](QByteArrayView piece) {
+            largest = std::max(largest, piece.size());
+            hugeBytes += piece;
+            return true;
+        }));
+        QVERIFY(hugeBytes.size() > 2'500'000);
+        QVERIFY2(largest < 2 * HistoryFileWriter::Chunk, qPrintable(QString::number(largest)));
+        QCOMPARE(hugeBytes,
+                 QJsonDocument(QJsonArray {huge.toJson()}).toJson(QJsonDocument::Compact));
+
+        entries.remove(entries.indexOf(odd)); // lone surrogates do not survive UTF-8
+        entries.remove(entries.indexOf(values));
+        entries.remove(entries.indexOf(longTexts));
         const auto read = HistoryFileReader::read(HistoryFileWriter::write(entries), Now);
         QVERIFY(read);
         QCOMPARE(*read, entries);
