@@ -7,6 +7,8 @@
 //   shares and the longest the main thread was kept from its event loop (so from showing a frame)
 //   in the second after;
 // - the memory opening the tasks screen takes, beside what the whole screen may take;
+// - the memory the island's agent screens hold at idle over 10,000 tasks, before any of them is
+//   opened, beside the same over an empty store;
 // - the longest the main thread is kept from a frame while the open tasks screen scrolls through
 //   its rows, while it switches to one project's tasks and back, and while a task is moved to
 //   another project from its menu until the frame that shows it (with, as a counter, the time
@@ -19,6 +21,7 @@
 #include "IslandTestSupport.h"
 #include "LargeTaskStore.h"
 #include "Notch/Controller/AgentIslands.h"
+#include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/JsonCoding.h"
 
 #include <QElapsedTimer>
@@ -82,9 +85,13 @@ private:
 struct Island
 {
     explicit Island(int count)
-        : agent([count](const QString &path) {
+        : Island([count](const QString &path) {
             LargeTaskStore::write(path, count, QDateTime::currentDateTime().addDays(-30));
         })
+    {
+    }
+    explicit Island(const std::function<void(const QString &path)> &prepareStore)
+        : agent(prepareStore)
         , islands(agent.agentServices())
     {
         window.setColor(Qt::black);
@@ -235,6 +242,39 @@ void BM_TasksIslandMemory(benchmark::State &state)
     reportFigure(state, "MB", growthMb, "what the screen may take", TasksScreenMemoryMb);
 }
 BENCHMARK(BM_TasksIslandMemory)->Arg(1000)->Arg(10000)->Iterations(1);
+
+// The memory the island's agent screens hold at idle, before any of them is opened, over the store
+// file `storeFile`: what the process holds once they were made over it and have settled, beyond
+// what it held before.
+double idleIslandGrowthMb(const QByteArray &storeFile)
+{
+    const double before = residentMb();
+    Island island([&storeFile](const QString &path) { AtomicFile::write(path, storeFile); });
+    runEventsFor(500);
+    return residentMb() - before;
+}
+
+// The idle memory over 10,000 tasks beside the same over an empty store, in the same run (after
+// an island made and dropped once, so that neither pays the window's and the renderer's start).
+void BM_IdleMemoryWithTasks(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.json"));
+    LargeTaskStore::write(path, int(state.range(0)), QDateTime::currentDateTime().addDays(-30));
+    const QByteArray filled = AtomicFile::read(path).bytes;
+    LargeTaskStore::write(path, 0, QDateTime::currentDateTime().addDays(-30));
+    const QByteArray empty = AtomicFile::read(path).bytes;
+    idleIslandGrowthMb(empty);
+    double emptyMb = 0;
+    double filledMb = 0;
+    for (auto _ : state) {
+        emptyMb = idleIslandGrowthMb(empty);
+        filledMb = idleIslandGrowthMb(filled);
+    }
+    state.counters["empty_store_mb"] = emptyMb;
+    reportFigure(state, "MiB", filledMb, "an empty store's", emptyMb);
+}
+BENCHMARK(BM_IdleMemoryWithTasks)->Arg(10000)->Iterations(1);
 
 // The open tasks screen over the store, every row it shows made and settled.
 struct OpenTasks

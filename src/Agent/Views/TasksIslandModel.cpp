@@ -282,7 +282,13 @@ void TasksIslandModel::reloadTasks()
     }
     m_reminders = reminders;
 
-    rebuildRows();
+    // The rows are made when they are first read (by the screen, once it shows): at start the
+    // island needs only the counts, and a long list's rows held from then on cost megabytes that
+    // a user who never opens the list never uses.
+    m_openRows = {};
+    m_doneRows = {};
+    m_rowsStale = true;
+    Q_EMIT tasksChanged();
     if (onStoreChanged)
         onStoreChanged();
 }
@@ -311,8 +317,23 @@ TaskRowsModel::Row TasksIslandModel::rowFor(const AgentTask &task,
     return row;
 }
 
-void TasksIslandModel::rebuildRows()
+const QList<TaskRowsModel::Row> &TasksIslandModel::openRows()
 {
+    ensureRows();
+    return m_openRows;
+}
+
+const QList<TaskRowsModel::Row> &TasksIslandModel::doneRows()
+{
+    ensureRows();
+    return m_doneRows;
+}
+
+void TasksIslandModel::ensureRows()
+{
+    if (!m_rowsStale)
+        return;
+    m_rowsStale = false;
     m_dates.setCalendar(calendar());
     m_dates.beginPass();
     QHash<QUuid, QString> projectNames;
@@ -333,7 +354,6 @@ void TasksIslandModel::rebuildRows()
         const AgentTask &task = m_allTasks.at(index);
         (showsAsOpen(task) ? m_openRows : m_doneRows).append(rowFor(task, projectNames));
     }
-    Q_EMIT tasksChanged();
 }
 
 // --- changes

@@ -145,9 +145,12 @@ public:
     bool hasDraftDue() const { return m_draftDue.has_value(); }
     QString notificationBannerText() const { return m_notificationBanner.value_or(QString()); }
     bool hasNotificationBanner() const { return m_notificationBanner.has_value(); }
-    // What the rows of openTasks() and doneTasks() show, in the same order.
-    const QList<TaskRowsModel::Row> &openRows() const { return m_openRows; }
-    const QList<TaskRowsModel::Row> &doneRows() const { return m_doneRows; }
+    // What the rows of openTasks() and doneTasks() show, in the same order; made at the first
+    // read after a reload.
+    const QList<TaskRowsModel::Row> &openRows();
+    const QList<TaskRowsModel::Row> &doneRows();
+    // Whether the rows are made: read since the last reload.
+    bool hasRows() const { return !m_rowsStale; }
     QString focusedTaskIdText() const;
     QVariantMap texts() const;
 
@@ -198,7 +201,7 @@ private:
     void setStoreError(const QString &error);
     std::optional<AgentTask> listedTask(const QString &taskId) const;
     TaskRowsModel::Row rowFor(const AgentTask &task, const QHash<QUuid, QString> &projectNames);
-    void rebuildRows();
+    void ensureRows();
     AgentCalendar calendar() const;
     QDateTime now() const;
 
@@ -229,6 +232,7 @@ private:
 
     QList<TaskRowsModel::Row> m_openRows;
     QList<TaskRowsModel::Row> m_doneRows;
+    bool m_rowsStale = true; // the rows above are to be made again from the tasks listed
     AgentDateFormatter m_dates;
     QHash<QUuid, QString> m_projectIdTexts;
     QHash<QUuid, QString> m_taskIdTexts;

@@ -339,6 +339,36 @@ private Q_SLOTS:
         QCOMPARE(titles(model->openTasks()), moved);
     }
 
+    // The rows are made when the screen first reads them, and a reload lets go of rows made before
+    // until they are read again: the island keeps only the tasks' count while the list is closed.
+    void rowsAreMadeWhenRead()
+    {
+        f->addTask(u"First"_qs);
+        auto model = makeModel();
+        QCOMPARE(model->listedCount(), 1);
+        QVERIFY(!model->hasRows());
+        QCOMPARE(model->openRows().size(), 1);
+        QVERIFY(model->hasRows());
+
+        f->addTask(u"Second"_qs);
+        QSignalSpy changed(model.get(), &TasksIslandModel::tasksChanged);
+        model->reload();
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!model->hasRows());
+        QCOMPARE(model->listedCount(), 2);
+
+        // the list state reads them as it takes the model, and again at every change
+        TasksListState state;
+        state.setModel(model.get());
+        QVERIFY(model->hasRows());
+        QCOMPARE(state.rows()->rowCount(), 2);
+        f->addTask(u"Third"_qs);
+        model->reload();
+        QVERIFY(model->hasRows());
+        QCOMPARE(state.rows()->rowCount(), 3);
+        QCOMPARE(state.rows()->rows().last().title, u"Third"_qs);
+    }
+
     void rowsShowProjectDueAndArmed()
     {
         const AgentTask plain = f->addTask(u"Plain"_qs);

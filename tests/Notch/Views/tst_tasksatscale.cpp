@@ -177,7 +177,12 @@ void TestTasksAtScale::settle()
 
 void TestTasksAtScale::opensScrollsAndFiltersMakingOnlyRowsInView()
 {
+    // until the screen first shows, the island holds the tasks' count and none of their rows
+    TasksIslandModel *tasks = m_vm->agentIslands()->tasksModel();
+    QCOMPARE(tasks->listedCount(), TaskCount);
+    QVERIFY(!tasks->hasRows());
     openTasks();
+    QVERIFY(tasks->hasRows());
     QVERIFY2(rowsMade() <= MostRowsMade, qPrintable(QString::number(rowsMade())));
     QCOMPARE(list()->property("count").toInt(), TaskCount);
 
