@@ -10,7 +10,8 @@
 // the new width), how many times the main thread was kept longer than that frame, the number of
 // frames shown, the time the stream took, and the peak resident memory of the process. The two
 // processor times are also rows of their own in the summary (BM_StreamBusiestGap,
-// BM_StreamEndBusiestGap), beside the same frame.
+// BM_StreamEndBusiestGap), beside the same frame, and so is the resident memory once the answer is
+// stored, beside the same before it was asked (BM_MemoryAfterAnswer).
 //
 // BRIMLET_BENCH_FRAMES=<folder> saves the window as it shows the answer once it ended to
 // <folder>/answerstream-<pace>.png, to look at what the stream drew.
@@ -78,6 +79,14 @@ QString longAnswer()
 // The busiest gaps of the last stream at each pace (deltas a millisecond), in milliseconds of
 // the main thread's processor time: while it streamed, and from its end on.
 std::map<qint64, std::pair<double, double>> &busyFigures()
+{
+    static std::map<qint64, std::pair<double, double>> figures;
+    return figures;
+}
+
+// The resident memory at the last stream at each pace (deltas a millisecond), in MiB: just before
+// the question was asked, and once the answer had ended and was stored in the history.
+std::map<qint64, std::pair<double, double>> &memoryFigures()
 {
     static std::map<qint64, std::pair<double, double>> figures;
     return figures;
@@ -264,6 +273,7 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
                 probe.start(Frame120HzMs);
             }
         });
+        const double residentBeforeMb = residentMb();
         streaming.start();
         vm.askPipeline()->ask(QStringLiteral("Tell me everything about Stockholm."));
         const double askStepMs = double(streaming.nsecsElapsed()) / 1e6;
@@ -281,6 +291,9 @@ void BM_StreamOneMegabyteAnswer(benchmark::State &state)
             state.SkipWithError("the answer was not written to the history");
             break;
         }
+        // the writer's answer reaches the island in a turn of its own
+        runEventsFor(200);
+        memoryFigures()[state.range(0)] = {residentBeforeMb, residentMb()};
 
         const double streamStall = probe.longestBeforeEndMs();
         state.SetIterationTime(streamStall / 1000);
@@ -334,6 +347,25 @@ void BM_StreamEndBusiestGap(benchmark::State &state)
 }
 BENCHMARK(BM_StreamBusiestGap)->Apply(atBothPaces);
 BENCHMARK(BM_StreamEndBusiestGap)->Apply(atBothPaces);
+
+// The resident memory once the answer at each pace had ended and was stored, beside the same
+// just before the question was asked with 10 MiB to spare: what a long answer leaves behind.
+void BM_MemoryAfterAnswer(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!memoryFigures().count(state.range(0))) {
+            state.SkipWithError("the stream at this pace did not run before");
+            break;
+        }
+    }
+    const auto [before, after] = memoryFigures()[state.range(0)];
+    state.counters["growth_mb"] = after - before;
+    state.counters["before_mb"] = before;
+    // a stored answer is to leave at most 10 MiB behind
+    reportFigure(state, "MiB", after, "before the answer + 10 MiB", before + 10);
+    targetRatio(state, 1);
+}
+BENCHMARK(BM_MemoryAfterAnswer)->ArgName("deltas_per_ms")->Arg(8)->Arg(64)->Iterations(1);
 
 // ---- The answer screen's first words ----------------------------------------------------------
 //
