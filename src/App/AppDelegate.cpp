@@ -9,6 +9,7 @@
 #include "LLM/LinkPreviewImageCache.h"
 #include "LLM/LinkPreviewMetaCache.h"
 #include "MiniApps/Activities/MiniAppActivityStore.h"
+#include "MiniApps/MiniAppEngineWarmup.h"
 #include "MiniApps/MiniAppMediaRemote.h"
 #include "MiniApps/MiniAppNotifications.h"
 #include "MiniApps/MiniAppPinStore.h"
@@ -27,6 +28,7 @@
 #include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Desktop/UrlOpener.h"
 #include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/Defaults.h"
 #include "Platform/Files/UserSettings.h"
 #include "Platform/Input/GlobalHotkey.h"
 #include "Platform/Notifications/FreedesktopNotificationBackend.h"
@@ -303,8 +305,36 @@ void AppDelegate::startMiniApps()
     else
         qCWarning(lcApp, "Brimlet: the mini-app file server did not start: %s",
                   qPrintable(error.description()));
-    // the web engine the pages run in loads when the first app opens
+    // the web engine the pages run in loads when the first app opens, or earlier for a user who
+    // uses apps
     MiniAppWebRuntime::shared().setLoadable(true);
+    startEngineWarmup();
+}
+
+void AppDelegate::startEngineWarmup()
+{
+    if (!m_controller || m_engineWarmup)
+        return;
+    NotchViewModel *vm = m_controller->vm();
+    m_engineWarmup = std::make_unique<MiniAppEngineWarmup>(
+        MiniAppWebRuntime::shared(), Defaults::shared(), MiniAppPinStore::shared(),
+        MiniAppActivityStore::shared());
+    MiniAppEngineWarmup *warmup = m_engineWarmup.get();
+    auto follow = [vm, warmup] {
+        warmup->setIslandResting(vm->state() == NotchViewModel::IslandState::Idle
+                                 && !vm->hasPresentedContent() && !vm->isCollapsing()
+                                 && !vm->isHovering() && !vm->askPipeline()->isStreaming());
+    };
+    for (auto changed : {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
+                         &NotchViewModel::isCollapsingChanged, &NotchViewModel::isHoveringChanged})
+        connect(vm, changed, warmup, follow);
+    connect(vm->askPipeline(), &AskPipeline::isStreamingChanged, warmup, follow);
+    MiniAppHost *host = vm->miniAppHost();
+    connect(host, &MiniAppHost::activeMiniAppChanged, warmup, [host, warmup] {
+        if (host->hasActiveApp())
+            warmup->noteAppOpened();
+    });
+    follow();
 }
 
 void AppDelegate::stopMiniApps()

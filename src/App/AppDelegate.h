@@ -14,6 +14,7 @@
 
 class GlobalHotkey;
 class LLMProvider;
+class MiniAppEngineWarmup;
 class NotificationCenter;
 class NotchWindowController;
 class PersonalAgentRuntime;
@@ -87,6 +88,8 @@ private:
     // Records the onboarding videos, then asks to end the program with the export's status.
     void runVideoExport();
     void startMiniApps();
+    // The web engine started while the island rests, for a user who uses apps.
+    void startEngineWarmup();
     void startNotifications();
     // The notification centre, the reminders' launch pass, the mini-app file server and the
     // desktop assistant's gateway: once the island has shown its first frame.
@@ -102,6 +105,7 @@ private:
     // The notification service as the settings report it.
     DesktopNotificationAccess m_notificationAccess;
     bool m_miniAppServerStarted = false;
+    std::unique_ptr<MiniAppEngineWarmup> m_engineWarmup;
     bool m_servicesStarted = false;
     OnboardingWindowController m_onboarding;
     // on Clock::elapsed(), so setting the system clock back never blocks the hot key; empty:

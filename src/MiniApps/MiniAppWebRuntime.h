@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MiniApps/MiniAppEngineWarmup.h"
 #include "MiniApps/MiniAppWebRuntimeServices.h"
 #include "MiniApps/MiniAppWebViewKeeper.h"
 #include "MiniApps/Proxy/MiniAppForwardProxy.h"
@@ -31,7 +32,9 @@ class MiniAppWebEnginePlugin;
 // Chromium's sandbox stays on: the engine refuses to run as root with it, so as root the
 // runtime does not load unless the environment turned it off (QTWEBENGINE_DISABLE_SANDBOX=1, as
 // tests and CI do); the program never turns it off itself.
-class MiniAppWebRuntime : public QObject, private MiniAppWebRuntimeServices
+class MiniAppWebRuntime : public QObject,
+                          public MiniAppEngineStarting,
+                          private MiniAppWebRuntimeServices
 {
     Q_OBJECT
     Q_PROPERTY(QUrl viewUrl READ viewUrl NOTIFY stateChanged)
@@ -48,6 +51,10 @@ public:
     bool isLoaded() const { return m_plugin != nullptr; }
     QUrl viewUrl() const { return m_viewUrl; }
     QString errorText() const { return m_errorText; }
+
+    // MiniAppEngineStarting
+    bool hasTriedEngine() const override { return m_plugin || !m_errorText.isEmpty(); }
+    void startEngine() override { load(); }
 
     MiniAppWebViewKeeper &keeper() { return m_keeper; }
     // Tests resolve names of their own through it.
