@@ -1,8 +1,9 @@
 // The mini-app runtime as the user meets it, on the web engine the program loads (its plugin) in
 // a real X window:
 // - a tap on an app until its page's first paint: cold (the engine already up, the app's page
-//   new) and from its parked page (the island's own work to put it back on screen, beside a
-//   frame, and until the next frame is shown);
+//   new), beside a bare Qt WebEngine view loading the same page in the same window, and from its
+//   parked page (the island's own work to put it back on screen, beside a frame, and until the
+//   next frame is shown);
 // - a bridge round trip from a page (Ravlo.storage.get), median and 99th percentile, beside the
 //   2 ms they must stay under;
 // - the memory each parked page costs (the program and the engine's processes together,
@@ -15,6 +16,7 @@
 #include "MiniApps/Packages/MiniAppDefaultSeed.h"
 #include "MiniApps/Packages/MiniAppStore.h"
 #include "MiniApps/RavloHandling.h"
+#include "MiniApps/Server/MiniAppStaticServer.h"
 #include "MiniApps/Views/MiniAppViewData.h"
 #include "Storage/AppPaths.h"
 
@@ -40,13 +42,15 @@ constexpr int PageTimeoutMs = 30'000;
 const QString TimingAppId = QStringLiteral("app.bench.timing");
 const QString ExampleTemplate = QStringLiteral("app.brimlet.examples.focus-timer");
 
-// Reports through the chrome button, the one thing every page may set without a permission: its
-// first paint (two animation frames after its document was made) and, when asked, the times of
-// storage round trips.
+// Reports its first paint (two animation frames after its document was made) in its title, which
+// a bare web view shows too, and through the chrome button, the one thing every page may set
+// without a permission; and, when asked, the times of storage round trips.
 const QByteArray PaintReport = R"(
 <script>
 requestAnimationFrame(function () { requestAnimationFrame(function () {
-    Ravlo.setChromeAction({ title: 'painted' });
+    document.title = 'painted';
+    if (window.Ravlo)
+        Ravlo.setChromeAction({ title: 'painted' });
 }); });
 window.benchRoundTrips = async function (count) {
     await Ravlo.storage.set('bench', 'x');
@@ -198,6 +202,37 @@ struct Stage
     }
     // The screen goes; its page is parked.
     void leave() { delete screen.data(); }
+    // Until `view()` gives a web view whose page has reported its first paint in its title.
+    static bool waitForPaintedTitle(const std::function<QQuickItem *()> &view)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < PageTimeoutMs) {
+            if (QQuickItem *item = view();
+                item && item->property("title").toString() == QLatin1String("painted"))
+                return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        return false;
+    }
+    // A bare Qt WebEngine view (none of the runtime's profile, scripts, bridge or slot) loading
+    // the app's page from the same server, in the same window, until the page has painted; then
+    // it goes.
+    bool showBareAndWaitForPaint(const QString &appId)
+    {
+        const std::optional<QUrl> url
+            = MiniAppStaticServer::shared().entryURL(appId, QStringLiteral("index.html"));
+        QQmlComponent component(window.engine());
+        component.setData("import QtQuick\nimport QtWebEngine\n"
+                          "WebEngineView { width: 400; height: 300 }",
+                          QUrl());
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(component.create()));
+        if (!url || !view)
+            return false;
+        view->setParentItem(window.contentItem());
+        view->setProperty("url", *url);
+        return waitForPaintedTitle([&] { return view.get(); });
+    }
     // A fresh page of the app (a parked one ended first) shown until it has painted.
     bool showAndWaitForPaint(const QString &appId)
     {
@@ -246,18 +281,26 @@ Stage *stageWithTimingPage(benchmark::State &state)
     return s;
 }
 
+// Each iteration the app's page new on the island's screen and, after it, in a bare view, each
+// until the page reports its first paint in its title, so both meet the same load on the machine.
 void BM_TapToFirstPaintCold(benchmark::State &state)
 {
     Stage *s = stage(state);
     if (!s)
         return;
+    // each profile's first page once, before either is timed
+    if (!s->showAndWaitForPaint(TimingAppId) || !s->showBareAndWaitForPaint(TimingAppId)) {
+        state.SkipWithError("the page did not paint");
+        return;
+    }
+    double bare = 0;
     for (auto _ : state) {
         s->leave();
         MiniAppWebRuntime::shared().keeper().discard(TimingAppId);
         runEventsFor(100);
         QElapsedTimer clock;
         clock.start();
-        if (!s->showAndWaitForPaint(TimingAppId)) {
+        if (!s->show(TimingAppId) || !Stage::waitForPaintedTitle([s] { return s->webView(); })) {
             state.SkipWithError("the page did not paint");
             break;
         }
@@ -265,9 +308,18 @@ void BM_TapToFirstPaintCold(benchmark::State &state)
         state.PauseTiming();
         s->leave();
         runEventsFor(100);
+        clock.restart();
+        if (!s->showBareAndWaitForPaint(TimingAppId)) {
+            state.SkipWithError("the page did not paint in a bare view");
+            break;
+        }
+        bare += double(clock.nsecsElapsed()) / 1e6;
+        runEventsFor(100);
         state.ResumeTiming();
     }
-    compareWith(state, "a frame", frameTimeMs());
+    compareWith(state, "a bare Qt WebEngine view loading the same page",
+                bare / double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
+    targetRatio(state, 1.1);
 }
 
 // The island's work to show a parked page again: the screen made, the page taken back, resized
@@ -351,41 +403,6 @@ void BM_BridgeRoundTrip(benchmark::State &state, double p, const char *figure)
     }
     state.counters["round_trips"] = double(all.size());
     reportFigure(state, "ms", percentile(all, p), figure, RoundTripTargetMs);
-}
-
-// The proportional set size of this process and every process below it (the engine's zygote,
-// its renderers, its GPU and utility processes), in MiB.
-double pssMiBWithChildren()
-{
-    QHash<qint64, QList<qint64>> children;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // after the command's closing parenthesis: state, then the parent's id
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            children[fields.at(1).toLongLong()].append(pid);
-    }
-    double kib = 0;
-    QList<qint64> pending {QCoreApplication::applicationPid()};
-    while (!pending.isEmpty()) {
-        const qint64 pid = pending.takeLast();
-        pending += children.value(pid);
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                kib += line.mid(4).trimmed().split(' ').first().toDouble();
-        }
-    }
-    return kib / 1024;
 }
 
 // Four example apps opened and parked one after another; the figure is what each costs on
