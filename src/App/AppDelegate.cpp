@@ -321,9 +321,8 @@ void AppDelegate::startEngineWarmup()
         MiniAppActivityStore::shared());
     MiniAppEngineWarmup *warmup = m_engineWarmup.get();
     auto follow = [vm, warmup] {
-        warmup->setIslandResting(vm->state() == NotchViewModel::IslandState::Idle
-                                 && !vm->hasPresentedContent() && !vm->isCollapsing()
-                                 && !vm->isHovering() && !vm->askPipeline()->isStreaming());
+        warmup->setIslandResting(vm->isClosedAtRest() && !vm->isHovering()
+                                 && !vm->askPipeline()->isStreaming());
     };
     for (auto changed : {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
                          &NotchViewModel::isCollapsingChanged, &NotchViewModel::isHoveringChanged})

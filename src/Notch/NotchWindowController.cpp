@@ -220,7 +220,8 @@ void NotchWindowController::makeRoomForIsland()
 {
     if (m_hasFullRoom)
         return;
-    if (isClosedAtRest() && PanelPlacement::fitsClosedFrame(m_vm->layoutSize(), m_vm->geometry()))
+    if (m_vm->isClosedAtRest()
+        && PanelPlacement::fitsClosedFrame(m_vm->layoutSize(), m_vm->geometry()))
         return;
     takeFullRoom();
 }
@@ -237,7 +238,7 @@ void NotchWindowController::takeFullRoom()
 
 QSizeF NotchWindowController::hitSizeForCurrentState() const
 {
-    if (isClosedAtRest()) {
+    if (m_vm->isClosedAtRest()) {
         const NotchGeometry &g = m_vm->geometry();
         return {IslandSizing::closedWidth(g) + closedHitExtraWidth,
                 IslandSizing::closedHeight(g) + closedHitExtraHeight};
@@ -304,7 +305,7 @@ void NotchWindowController::applyMousePassthrough(std::optional<bool> pointerNea
         ignore = true;
     } else if (m_isPointerOverIsland) {
         ignore = false;
-    } else if (!isClosedAtRest() && m_env.panel->limitsMouseToRegion()) {
+    } else if (!m_vm->isClosedAtRest() && m_env.panel->limitsMouseToRegion()) {
         // The open island takes every click inside its outline, also one that comes in the same
         // instant as the pointer, before its motion is seen; beside it the region lets the
         // desktop have the click.
@@ -337,11 +338,6 @@ void NotchWindowController::syncPointerFromScreen()
 
 // --- chrome
 
-bool NotchWindowController::isClosedAtRest() const
-{
-    return m_vm->state() == IslandState::Idle && !m_vm->presentedContent() && !m_vm->isCollapsing();
-}
-
 void NotchWindowController::raiseAlphaIfNeeded()
 {
     if (m_env.panel->alpha() < visibleAlphaThreshold)
@@ -354,7 +350,7 @@ void NotchWindowController::syncChrome(bool forceKey)
     const bool stateChanged = !m_lastState || *m_lastState != state;
     m_lastState = state;
 
-    m_container.isIdle = isClosedAtRest();
+    m_container.isIdle = m_vm->isClosedAtRest();
     m_env.panel->setAllowsKey(state != IslandState::Idle);
 
     if (hitSizeForCurrentState() != m_lastIslandSize || isZero(m_container.hitArea))

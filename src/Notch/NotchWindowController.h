@@ -109,7 +109,6 @@ private:
     void makeRoomForIsland();
     void takeFullRoom();
     void raiseAlphaIfNeeded();
-    bool isClosedAtRest() const;
     bool isBeforeIgnoreOutside() const;
     std::optional<QPointF> pointerInContainer() const;
     void scheduleLostKeyboardCheck(bool afterStall);

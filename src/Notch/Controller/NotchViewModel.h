@@ -127,6 +127,8 @@ public:
 
     // --- published state
     IslandState state() const override;
+    // Closed, with no screen presented and no closing animation running.
+    bool isClosedAtRest() const;
     std::optional<IslandState> presentedContent() const override;
     IslandState presentedScreen() const;
     bool hasPresentedContent() const;
@@ -236,7 +238,6 @@ private:
 
     std::optional<IslandState> recalledScreen() const;
     void runCollapseFade(std::optional<IslandState> closed);
-    bool isClosedAtRest() const;
     QSizeF size(IslandState screen) const;
 
     // --- the island's size
