@@ -364,15 +364,16 @@ private Q_SLOTS:
     {
         const QList<HistoryEntry> all = generalRead(everyKindOfEntry());
         QVERIFY(all.size() > 8);
+        // a sink that keeps what it is handed
+        const auto into = [](QByteArray &bytes) {
+            return [&bytes](QByteArrayView piece) {
+                bytes += piece;
+                return true;
+            };
+        };
         QByteArray before;
         QList<HistoryFileWriter::Span> spans;
-        QVERIFY(HistoryFileWriter::write(
-            all,
-            [&](QByteArrayView piece) {
-                before += piece;
-                return true;
-            },
-            spans));
+        QVERIFY(HistoryFileWriter::write(all, into(before), spans));
         QCOMPARE(before, HistoryFileWriter::write(all));
 
         // the oldest gone, one from the middle gone, two new ones, one of them between
@@ -391,16 +392,12 @@ private Q_SLOTS:
         QList<HistoryFileWriter::Span> written;
         QList<HistoryFileWriter::Span> copies;
         QVERIFY(HistoryFileWriter::write(
-            entries,
-            [&](QByteArrayView piece) {
-                after += piece;
-                return true;
-            },
-            written, HistoryFileWriter::Reuse {previous, [&](HistoryFileWriter::Span span) {
-                                                   copies.append(span);
-                                                   after += before.sliced(span.offset, span.length);
-                                                   return true;
-                                               }}));
+            entries, into(after), written,
+            HistoryFileWriter::Reuse {previous, [&](HistoryFileWriter::Span span) {
+                                          copies.append(span);
+                                          after += before.sliced(span.offset, span.length);
+                                          return true;
+                                      }}));
         const QByteArray expected = HistoryFileWriter::write(entries);
         QVERIFY2(after == expected, qPrintable(firstDifference(after, expected)));
         // around the removed and the added entries: three runs

@@ -16,8 +16,7 @@ HistoryEntry entry(const QString &question)
 
 QByteArray bytesOf(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return AtomicFile::read(path).bytes;
 }
 
 } // namespace
