@@ -182,10 +182,11 @@ void BM_HistorySave500(benchmark::State &state)
 }
 BENCHMARK(BM_HistorySave500)->Unit(benchmark::kMillisecond);
 
-// Rewriting a long history after a change (a delete that matched nothing still writes): every
-// entry encoded and the file written, beside writing the same bytes alone, the two alternating so
-// that both meet the same load of a shared machine (and the same state of its disk's cache). At
-// 1,000 and 10,000 entries, to show the cost grows with the file.
+// Rewriting a long history after a change (a delete that matched nothing still writes): the
+// entries the file holds copied from it, those it lacks encoded, and the file written, beside
+// writing the same bytes alone, the two alternating so that both meet the same load of a shared
+// machine (and the same state of its disk's cache). At 1,000 and 10,000 entries, to show the cost
+// grows with the file.
 void BM_HistorySave(benchmark::State &state)
 {
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -23,6 +24,7 @@ constexpr int MaxDepth = 64;
 // "8-4-4-4-12" hexadecimal digits
 constexpr qsizetype UuidLength = 36;
 
+using HistoryFileWriter::Span;
 using JsonEscapes::hexUnit;
 
 // Text as it stands between its quotes: checked (escapes well-formed, the rest UTF-8 without
@@ -65,6 +67,68 @@ enum Field : unsigned {
     SessionId = 1 << 6,
 };
 
+// Where a field stands in an entry as it is written: its members in sorted order.
+int writtenRank(Field field)
+{
+    switch (field) {
+    case Answer:
+        return 0;
+    case Date:
+        return 1;
+    case Id:
+        return 2;
+    case Question:
+        return 3;
+    case SessionId:
+        return 4;
+    case Sources:
+        return 5;
+    case Widget:
+        return 6;
+    case Other:
+        break;
+    }
+    return -1;
+}
+// The members every entry is written with; a card's is written only with one.
+constexpr unsigned WrittenAlways = Answer | Date | Id | Question | SessionId | Sources;
+
+// Whether the escapes in a text's raw bytes are the ones the writer makes for what they stand
+// for: the short forms, and \u00XX (lower case) for the other control characters only.
+bool escapesAsWritten(QByteArrayView raw)
+{
+    const char *at = raw.data();
+    const char *end = at + raw.size();
+    while ((at = static_cast<const char *>(std::memchr(at, '\\', size_t(end - at))))) {
+        switch (at[1]) {
+        case '"':
+        case '\\':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            at += 2;
+            continue;
+        case 'u': {
+            // the reader checked the four digits are there
+            const auto lowerHex
+                = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+            if (at[2] != '0' || at[3] != '0' || at[4] > '1' || !lowerHex(at[4]) || !lowerHex(at[5]))
+                return false;
+            const char16_t unit = *hexUnit(at + 2);
+            if (unit == '\b' || unit == '\f' || unit == '\n' || unit == '\r' || unit == '\t')
+                return false;
+            at += 6;
+            continue;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 Field fieldOf(QByteArrayView key)
 {
     using namespace std::string_view_literals;
@@ -92,50 +156,83 @@ class Reader : private JsonCursor
 public:
     Reader(const QByteArray &bytes, const QDateTime &now)
         : JsonCursor(bytes.constData(), bytes.constData() + bytes.size())
+        , m_begin(bytes.constData())
         , m_now(now)
     {
     }
 
-    bool file(QList<HistoryEntry> &entries)
+    bool file(QList<HistoryEntry> &entries, QList<Span> *spans)
     {
         skipBlanks();
-        return list([&] { return entry(entries.emplace_back()); }) && atEnd();
+        return list([&] {
+                   const char *start = at();
+                   if (!entry(entries.emplace_back()))
+                       return false;
+                   if (spans)
+                       spans->append({start - m_begin, m_asWritten ? at() - start : 0});
+                   return true;
+               })
+            && atEnd();
     }
 
 private:
+    // Reads an entry, and tells in m_asWritten whether its bytes are the writer's for it.
     bool entry(HistoryEntry &entry)
     {
+        const char *start = at();
         unsigned seen = 0;
         bool hasId = false;
         bool hasDate = false;
         bool hasSession = false;
+        m_asWritten = true;
+        int rank = -1;
+        // what the entry takes written without blanks: its braces, the commas and each member
+        qint64 writtenLength = 1;
         const bool read = object([&](QByteArrayView key) {
             const Field field = fieldOf(key);
             if (seen & field)
                 return false;
             seen |= field;
+            const int fieldRank = writtenRank(field);
+            m_asWritten = m_asWritten && fieldRank > rank;
+            rank = fieldRank;
+            const char *value = at();
+            bool valueRead = false;
             switch (field) {
             case Id:
-                return uuid(entry.id, hasId);
+                valueRead = uuid(entry.id, hasId);
+                break;
             case Date:
-                return date(entry.date, hasDate);
+                valueRead = date(entry.date, hasDate);
+                break;
             case Question:
-                return text(entry.question);
+                valueRead = text(entry.question);
+                break;
             case Answer:
-                return text(entry.answer);
+                valueRead = text(entry.answer);
+                break;
             case Sources:
-                return sources(entry.sources);
+                valueRead = sources(entry.sources);
+                break;
             case Widget:
-                return card(entry.widget);
+                valueRead = card(entry.widget);
+                break;
             case SessionId:
-                return uuid(entry.sessionId, hasSession);
+                valueRead = uuid(entry.sessionId, hasSession);
+                break;
             case Other:
+                valueRead = skipValue(1);
                 break;
             }
-            return skipValue(1);
+            // a comma or the opening brace, the key in quotes and a colon, the value
+            writtenLength += 1 + key.size() + 3 + (at() - value);
+            return valueRead;
         });
         if (!read || !(seen & Question) || !(seen & Answer))
             return false;
+        // any blank between the tokens makes it longer
+        m_asWritten = m_asWritten && (seen & WrittenAlways) == WrittenAlways
+            && at() - start == writtenLength;
         // what older files lack, as HistoryEntry::fromJson fills it in
         if (!hasId)
             entry.id = QUuid::createUuid();
@@ -149,8 +246,10 @@ private:
     // An identifier, or null for none.
     bool uuid(QUuid &out, bool &present)
     {
-        if (peek('n'))
+        if (peek('n')) {
+            m_asWritten = false;
             return word("null");
+        }
         RawText raw;
         if (!string(raw))
             return false;
@@ -158,6 +257,10 @@ private:
         QUuid parsed;
         if (!raw.escaped && raw.raw.size() == UuidLength)
             parsed = QUuid::fromString(QLatin1StringView(raw.raw));
+        // written in upper case
+        m_asWritten = m_asWritten && !parsed.isNull()
+            && std::none_of(raw.raw.begin(), raw.raw.end(),
+                            [](char c) { return c >= 'a' && c <= 'f'; });
         if (parsed.isNull()) {
             const auto general = JsonCoding::parseUuid(decode(raw));
             if (!general)
@@ -172,8 +275,11 @@ private:
     // A date in seconds since 2001, or null for none.
     bool date(QDateTime &out, bool &present)
     {
-        if (peek('n'))
+        if (peek('n')) {
+            m_asWritten = false;
             return word("null");
+        }
+        const char *start = at();
         double seconds = 0;
         if (!number(seconds))
             return false;
@@ -181,6 +287,8 @@ private:
         if (!parsed)
             return false;
         out = *parsed;
+        m_asWritten = m_asWritten
+            && HistoryFileWriter::isDateAsWritten(out, QByteArrayView(start, at() - start));
         present = true;
         return true;
     }
@@ -190,29 +298,58 @@ private:
         RawText raw;
         if (!string(raw))
             return false;
+        m_asWritten = m_asWritten && (!raw.escaped || escapesAsWritten(raw.raw));
         out = decode(raw);
         return true;
     }
 
     bool sources(QList<SourceLink> &out)
     {
-        if (peek('n'))
+        if (peek('n')) {
+            m_asWritten = false;
             return word("null");
-        return list([&] { return source(out.emplace_back()); });
+        }
+        const char *start = at();
+        // the brackets, and the commas between the sources
+        qint64 writtenLength = 1;
+        const bool read = list([&] {
+            const char *source = at();
+            ++writtenLength;
+            // {"title":…,"url":…} and nothing else
+            const bool sourceRead = this->source(out.emplace_back());
+            writtenLength += at() - source;
+            return sourceRead;
+        });
+        m_asWritten = m_asWritten && at() - start == std::max<qint64>(writtenLength, 2);
+        return read;
     }
 
     // {"title", "url"}, both text; other members are passed over.
     bool source(SourceLink &out)
     {
+        const char *start = at();
         bool title = false;
         bool url = false;
+        int members = 0;
+        qint64 writtenLength = 1; // as in an entry
         const bool read = object([&](QByteArrayView key) {
-            if (key == "title")
-                return !std::exchange(title, true) && text(out.title);
-            if (key == "url")
-                return !std::exchange(url, true) && text(out.url);
-            return skipValue(2);
+            const char *value = at();
+            bool valueRead = false;
+            ++members;
+            if (key == "title") {
+                m_asWritten = m_asWritten && members == 1;
+                valueRead = !std::exchange(title, true) && text(out.title);
+            } else if (key == "url") {
+                m_asWritten = m_asWritten && members == 2;
+                valueRead = !std::exchange(url, true) && text(out.url);
+            } else {
+                m_asWritten = false;
+                valueRead = skipValue(2);
+            }
+            writtenLength += 1 + key.size() + 3 + (at() - value);
+            return valueRead;
         });
+        m_asWritten = m_asWritten && at() - start == writtenLength;
         return read && title && url;
     }
 
@@ -224,17 +361,22 @@ private:
         const char *start = at();
         if (!skipValue(1))
             return false;
-        if (*start != '{')
+        if (*start != '{') {
+            m_asWritten = false;
             return true;
+        }
         const QByteArrayView bytes(start, at() - start);
         QJsonParseError error;
         const QJsonDocument document
             = QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), bytes.size()), &error);
         if (error.error != QJsonParseError::NoError)
             return false;
-        if (WidgetCardForm::isAsWritten(bytes))
+        if (WidgetCardForm::isAsWritten(bytes)) {
             out = document.object();
-        else if (const auto card = WidgetCardModel::fromJson(document.object()))
+            return true;
+        }
+        m_asWritten = false;
+        if (const auto card = WidgetCardModel::fromJson(document.object()))
             out = card->toJson();
         return true;
     }
@@ -342,18 +484,26 @@ private:
         return QString::fromUtf8(m_scratch.constData(), out - m_scratch.constData());
     }
 
+    const char *const m_begin;
     const QDateTime m_now;
     QByteArray m_scratch; // room for the text being decoded
+    bool m_asWritten = false; // the entry being read is so far as the writer writes it
 };
 
 } // namespace
 
-std::optional<QList<HistoryEntry>> read(const QByteArray &bytes, const QDateTime &now)
+std::optional<QList<HistoryEntry>> read(const QByteArray &bytes, const QDateTime &now,
+                                        QList<Span> *spans)
 {
     QList<HistoryEntry> entries;
     Reader reader(bytes, now);
-    if (!reader.file(entries))
+    if (spans)
+        spans->clear();
+    if (!reader.file(entries, spans)) {
+        if (spans)
+            spans->clear();
         return std::nullopt;
+    }
     return entries;
 }
 

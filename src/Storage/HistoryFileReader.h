@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Storage/HistoryEntry.h"
+#include "Storage/HistoryFileWriter.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,6 +21,12 @@
 namespace HistoryFileReader {
 
 // `now` stands in for a missing date, as in HistoryEntry::fromJson.
-std::optional<QList<HistoryEntry>> read(const QByteArray &bytes, const QDateTime &now);
+//
+// With `spans`, where each entry's bytes lie in `bytes` when they are exactly those that
+// HistoryFileWriter writes for the entry read, so that a rewrite may copy them as they stand;
+// a length of 0 where they are not (blanks, members in another order or filled in, other
+// escapes, another form of a number or an identifier, a card the card model rewrites).
+std::optional<QList<HistoryEntry>> read(const QByteArray &bytes, const QDateTime &now,
+                                        QList<HistoryFileWriter::Span> *spans = nullptr);
 
 } // namespace HistoryFileReader

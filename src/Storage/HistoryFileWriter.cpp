@@ -68,6 +68,53 @@ qsizetype copyPlainAscii(const char16_t *text, qsizetype count, char *out)
     return i;
 }
 
+constexpr qsizetype IntegerRoom = 20;
+// The longest a date is written: a number in its shortest form.
+constexpr qsizetype DateRoom = 32;
+
+char *writeInteger(qint64 value, char *out)
+{
+    return std::to_chars(out, out + IntegerRoom, value).ptr;
+}
+
+char *writeNumber(double value, char *out)
+{
+    if (!std::isfinite(value)) {
+        std::memcpy(out, "null", 4);
+        return out + 4;
+    }
+    if (value == std::trunc(value) && std::fabs(value) <= LargestExactInteger)
+        return writeInteger(qint64(value), out);
+    const QByteArray digits = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    std::memcpy(out, digits.constData(), size_t(digits.size()));
+    return out + digits.size();
+}
+
+// As writeNumber() writes the date's seconds since the reference date, without formatting a
+// double where the milliseconds give the same digits: to the millisecond, a date's shortest
+// number is its seconds and the milliseconds after the point, less trailing zeros, whenever
+// those digits read back as the very double stored.
+char *writeDate(const QDateTime &date, char *out)
+{
+    const double seconds = JsonCoding::toReferenceSeconds(date);
+    const qint64 ms = date.toMSecsSinceEpoch() - JsonCoding::ReferenceDateOffsetSeconds * 1000;
+    if (ms % 1000 == 0 || ms <= -DateDigitsRangeMs || ms >= DateDigitsRangeMs
+        || double(ms) / 1000.0 != seconds)
+        return writeNumber(seconds, out);
+    const qint64 magnitude = ms < 0 ? -ms : ms;
+    if (ms < 0)
+        *out++ = '-';
+    out = writeInteger(magnitude / 1000, out);
+    const int fraction = int(magnitude % 1000);
+    const char digits[] = {'.', char('0' + fraction / 100), char('0' + fraction / 10 % 10),
+                           char('0' + fraction % 10)};
+    qsizetype count = 4;
+    while (digits[count - 1] == '0')
+        --count;
+    std::memcpy(out, digits, size_t(count));
+    return out + count;
+}
+
 // A growing buffer written through a pointer: text is encoded straight into it.
 class Output
 {
@@ -127,13 +174,24 @@ public:
     {
     }
 
-    bool entries(const QList<HistoryEntry> &entries)
+    bool entries(const QList<HistoryEntry> &entries, QList<Span> *spans = nullptr,
+                 const Reuse *reuse = nullptr)
     {
+        if (spans)
+            spans->resize(entries.size());
         m_out.append('[');
-        for (qsizetype i = 0; i < entries.size() && !m_failed; ++i) {
+        for (qsizetype i = 0; i < entries.size() && !m_failed;) {
             if (i > 0)
                 m_out.append(',');
+            const qint64 start = position();
+            if (reuse && reuse->previous.at(i).length > 0) {
+                i = copied(*reuse, i, start, spans);
+                continue;
+            }
             entry(entries.at(i));
+            if (spans)
+                (*spans)[i] = {start, position() - start};
+            ++i;
         }
         m_out.append(']');
         if (m_sink && !m_failed)
@@ -144,12 +202,43 @@ public:
     QByteArray take() { return m_out.take(); }
 
 private:
+    // Bytes made so far: those handed on and those waiting in the buffer.
+    qint64 position() const { return m_handedOn + m_out.size(); }
+
     void flush()
     {
         if (!(*m_sink)(QByteArrayView(m_out.at(0), m_out.size())))
             m_failed = true;
+        m_handedOn += m_out.size();
         m_out.advanceTo(m_out.at(0));
     }
+
+    // Copies the entries from `first` on that lie one after another in the previous file, at
+    // `start` in this one, and returns the index after them.
+    qsizetype copied(const Reuse &reuse, qsizetype first, qint64 start, QList<Span> *spans)
+    {
+        const QList<Span> &previous = reuse.previous;
+        const qint64 from = previous.at(first).offset;
+        qint64 to = from + previous.at(first).length;
+        qsizetype next = first + 1;
+        // one byte between two entries there is the comma between them
+        for (; next < previous.size() && previous.at(next).length > 0
+             && previous.at(next).offset == to + 1;
+             ++next)
+            to = previous.at(next).offset + previous.at(next).length;
+        flush();
+        if (m_failed)
+            return next;
+        if (!reuse.copy({from, to - from}))
+            m_failed = true;
+        m_handedOn += to - from;
+        if (spans) {
+            for (qsizetype i = first; i < next; ++i)
+                (*spans)[i] = {start + previous.at(i).offset - from, previous.at(i).length};
+        }
+        return next;
+    }
+
     // Hands a full chunk to the sink: between entries, and between the slices of a long text.
     void flushIfFull()
     {
@@ -249,47 +338,9 @@ private:
         }
     }
 
-    void integer(qint64 value)
-    {
-        char *out = m_out.ensure(20);
-        m_out.advanceTo(std::to_chars(out, out + 20, value).ptr);
-    }
+    void integer(qint64 value) { m_out.advanceTo(writeInteger(value, m_out.ensure(IntegerRoom))); }
 
-    // As number() writes the date's seconds since the reference date, without formatting a
-    // double where the milliseconds give the same digits: to the millisecond, a date's shortest
-    // number is its seconds and the milliseconds after the point, less trailing zeros, whenever
-    // those digits read back as the very double stored.
-    void date(const QDateTime &date)
-    {
-        const double seconds = JsonCoding::toReferenceSeconds(date);
-        const qint64 ms = date.toMSecsSinceEpoch() - JsonCoding::ReferenceDateOffsetSeconds * 1000;
-        if (ms % 1000 == 0 || ms <= -DateDigitsRangeMs || ms >= DateDigitsRangeMs
-            || double(ms) / 1000.0 != seconds) {
-            number(seconds);
-            return;
-        }
-        const qint64 magnitude = ms < 0 ? -ms : ms;
-        if (ms < 0)
-            m_out.append('-');
-        integer(magnitude / 1000);
-        const int fraction = int(magnitude % 1000);
-        const char digits[] = {'.', char('0' + fraction / 100), char('0' + fraction / 10 % 10),
-                               char('0' + fraction % 10)};
-        qsizetype count = 4;
-        while (digits[count - 1] == '0')
-            --count;
-        m_out.append(digits, count);
-    }
-
-    void number(double value)
-    {
-        if (!std::isfinite(value))
-            m_out.append("null");
-        else if (value == std::trunc(value) && std::fabs(value) <= LargestExactInteger)
-            integer(qint64(value));
-        else
-            m_out.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
-    }
+    void date(const QDateTime &date) { m_out.advanceTo(writeDate(date, m_out.ensure(DateRoom))); }
 
     // In upper case, as the file has always had them.
     void uuid(const QUuid &id)
@@ -409,6 +460,7 @@ private:
 
     Output m_out;
     std::optional<Sink> m_sink;
+    qint64 m_handedOn = 0; // to the sink, or copied
     bool m_failed = false; // the sink took a piece badly: the rest is not made
     QStringEncoder m_encoder {QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     QByteArray m_scratch; // the slice being escaped
@@ -431,6 +483,20 @@ bool write(const QList<HistoryEntry> &entries, Sink sink)
     // a chunk and the slice of text that fills it
     Writer writer(Chunk * 2, sink);
     return writer.entries(entries);
+}
+
+bool isDateAsWritten(const QDateTime &date, QByteArrayView text)
+{
+    char digits[DateRoom];
+    return text == QByteArrayView(digits, writeDate(date, digits) - digits);
+}
+
+bool write(const QList<HistoryEntry> &entries, Sink sink, QList<Span> &written,
+           std::optional<Reuse> reuse)
+{
+    Writer writer(Chunk * 2, sink);
+    const bool fits = reuse && reuse->previous.size() == entries.size();
+    return writer.entries(entries, &written, fits ? &*reuse : nullptr);
 }
 
 } // namespace HistoryFileWriter

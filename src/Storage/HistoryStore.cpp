@@ -5,12 +5,13 @@
 #include "Platform/Time/Clock.h"
 #include "Storage/AppPaths.h"
 #include "Storage/HistoryFileReader.h"
-#include "Storage/HistoryFileWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QThreadPool>
+#include <algorithm>
+#include <numeric>
 
 Q_LOGGING_CATEGORY(lcHistory, "app.brimlet.History")
 
@@ -27,27 +28,6 @@ QThreadPool &writer()
     }();
     Q_UNUSED(once);
     return pool;
-}
-
-// Any thread.
-AtomicFile::WriteResult writeEntries(const QString &filePath, const QList<HistoryEntry> &entries)
-{
-    // made as it is written, so a long history is never held twice; a history the user keeps
-    // as a link elsewhere stays one
-    const AtomicFile::WriteResult result = AtomicFile::writeWith(
-        filePath,
-        [&entries](int fd) {
-            int error = 0;
-            HistoryFileWriter::write(entries, [&](QByteArrayView bytes) {
-                error = AtomicFile::writeAll(fd, bytes);
-                return error == 0;
-            });
-            return error;
-        },
-        AtomicFile::Privacy::Private, AtomicFile::Links::WriteThrough);
-    if (!result)
-        qCWarning(lcHistory) << "could not write history:" << result.error;
-    return result;
 }
 
 } // namespace
@@ -78,8 +58,11 @@ void HistoryStore::reload()
 {
     waitForWrites();
     m_entries.clear();
+    m_keys.clear();
+    m_onDisk.forget();
     m_writable = true;
 
+    const auto identity = HistoryFileLayout::identityOf(m_filePath);
     const AtomicFile::ReadResult read = AtomicFile::read(m_filePath);
     if (read.status == AtomicFile::ReadStatus::Missing)
         return;
@@ -96,8 +79,11 @@ void HistoryStore::reload()
 
     const QDateTime now = Clock::shared().now();
     // the file as this program writes it, read without building a JSON tree first
-    if (auto entries = HistoryFileReader::read(read.bytes, now)) {
+    QList<HistoryFileLayout::Span> spans;
+    if (auto entries = HistoryFileReader::read(read.bytes, now, &spans)) {
         m_entries = std::move(*entries);
+        m_keys = newKeys(m_entries.size());
+        m_onDisk.rememberRead(m_filePath, identity, read.bytes.size(), m_keys, spans);
         return;
     }
 
@@ -116,6 +102,7 @@ void HistoryStore::reload()
             survivors.append(std::move(*entry));
     }
     m_entries = std::move(survivors);
+    m_keys = newKeys(m_entries.size());
     if (m_entries.size() == array.size())
         return;
 
@@ -127,11 +114,41 @@ void HistoryStore::reload()
         write();
 }
 
+QList<quint64> HistoryStore::newKeys(qsizetype count)
+{
+    QList<quint64> keys(count);
+    std::iota(keys.begin(), keys.end(), m_nextKey);
+    m_nextKey += quint64(count);
+    return keys;
+}
+
 void HistoryStore::add(const HistoryEntry &entry)
 {
     m_entries.append(entry);
-    if (m_entries.size() > Limit)
-        m_entries.remove(0, m_entries.size() - Limit);
+    m_keys.append(m_nextKey++);
+    if (m_entries.size() > Limit) {
+        const qsizetype over = m_entries.size() - Limit;
+        m_entries.remove(0, over);
+        m_keys.remove(0, over);
+    }
+}
+
+template<typename Predicate> void HistoryStore::removeWhere(Predicate matches)
+{
+    // a list that loses nothing is not copied from the one a write may still hold
+    const auto first = std::find_if(m_entries.cbegin(), m_entries.cend(), matches);
+    if (first == m_entries.cend())
+        return;
+    qsizetype kept = first - m_entries.cbegin();
+    for (qsizetype i = kept + 1; i < m_entries.size(); ++i) {
+        if (matches(m_entries.at(i)))
+            continue;
+        m_entries[kept] = std::move(m_entries[i]);
+        m_keys[kept] = m_keys.at(i);
+        ++kept;
+    }
+    m_entries.resize(kept);
+    m_keys.resize(kept);
 }
 
 bool HistoryStore::append(const HistoryEntry &entry)
@@ -149,8 +166,8 @@ void HistoryStore::appendInBackground(const HistoryEntry &entry)
     }
     // the list is shared with the writer, not copied; a later change here detaches it
     const quint64 serial = ++m_writes;
-    writer().start([this, serial, filePath = m_filePath, entries = m_entries] {
-        const AtomicFile::WriteResult result = writeEntries(filePath, entries);
+    writer().start([this, serial, filePath = m_filePath, entries = m_entries, keys = m_keys] {
+        const AtomicFile::WriteResult result = writeEntries(filePath, entries, keys);
         QMetaObject::invokeMethod(
             this,
             [this, serial, result] {
@@ -164,19 +181,20 @@ void HistoryStore::appendInBackground(const HistoryEntry &entry)
 
 bool HistoryStore::deleteEntry(const QUuid &id)
 {
-    m_entries.removeIf([&](const HistoryEntry &entry) { return entry.id == id; });
+    removeWhere([&](const HistoryEntry &entry) { return entry.id == id; });
     return write();
 }
 
 bool HistoryStore::deleteSession(const QUuid &sessionId)
 {
-    m_entries.removeIf([&](const HistoryEntry &entry) { return entry.sessionId == sessionId; });
+    removeWhere([&](const HistoryEntry &entry) { return entry.sessionId == sessionId; });
     return write();
 }
 
 bool HistoryStore::clear()
 {
     m_entries.clear();
+    m_keys.clear();
     return write();
 }
 
@@ -208,7 +226,17 @@ bool HistoryStore::write()
     // after the writes asked for before this one, so the file ends as this list
     waitForWrites();
     ++m_writes;
-    const AtomicFile::WriteResult result = writeEntries(m_filePath, m_entries);
+    const AtomicFile::WriteResult result = writeEntries(m_filePath, m_entries, m_keys);
     m_lastWriteError = result.error;
     return result.ok;
+}
+
+AtomicFile::WriteResult HistoryStore::writeEntries(const QString &filePath,
+                                                   const QList<HistoryEntry> &entries,
+                                                   const QList<quint64> &keys)
+{
+    const AtomicFile::WriteResult result = m_onDisk.write(filePath, entries, keys);
+    if (!result)
+        qCWarning(lcHistory) << "could not write history:" << result.error;
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/Files/AtomicFile.h"
 #include "Storage/HistoryEntry.h"
+#include "Storage/HistoryFileLayout.h"
 
 #include <QList>
 #include <QObject>
@@ -24,7 +25,8 @@
 // Writes are made in the order they were asked for: appendInBackground() encodes and writes on
 // one writer thread, shared by every store, while the caller goes on (a long answer's file costs
 // the island no frame); a write that waits is made on the calling thread, and it, a reload and a
-// store going away first wait for the writes asked for before them.
+// store going away first wait for the writes asked for before them. A rewrite encodes only the
+// entries the file does not hold yet and copies the others from it (HistoryFileLayout).
 class HistoryStore : public QObject
 {
     Q_OBJECT
@@ -68,12 +70,26 @@ Q_SIGNALS:
 
 private:
     void add(const HistoryEntry &entry);
+    // Removes the entries `matches` picks, with their keys.
+    template<typename Predicate> void removeWhere(Predicate matches);
+    // Keys for entries the store takes in.
+    QList<quint64> newKeys(qsizetype count);
     // False, with the reason as the last write error, while the file cannot be written.
     bool canWrite();
     bool write();
+    // Any thread: the writer thread's, or the caller's once the writes before it are done.
+    AtomicFile::WriteResult writeEntries(const QString &filePath,
+                                         const QList<HistoryEntry> &entries,
+                                         const QList<quint64> &keys);
 
     QString m_filePath;
     QList<HistoryEntry> m_entries;
+    // One for each entry, in increasing order, never given twice: what tells the file's layout
+    // an entry it holds from a new one.
+    QList<quint64> m_keys;
+    quint64 m_nextKey = 0;
+    // Touched only by the write being made, after those before it (see waitForWrites()).
+    HistoryFileLayout m_onDisk;
     bool m_writable = true; // false while an unreadable file could not be moved aside
     QString m_lastWriteError;
     quint64 m_writes = 0; // writes asked for, the last one's outcome is lastWriteError()

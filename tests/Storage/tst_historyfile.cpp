@@ -95,6 +95,13 @@ QByteArray everyKindOfEntry()
     return bytes;
 }
 
+// One entry as the file holds it.
+QByteArray writtenEntry(const HistoryEntry &entry)
+{
+    const QByteArray bytes = HistoryFileWriter::write({entry});
+    return bytes.sliced(1, bytes.size() - 2);
+}
+
 QString describe(const HistoryEntry &entry)
 {
     return QStringLiteral("%1 %2 %3")
@@ -124,24 +131,39 @@ private Q_SLOTS:
     void readsWhatTheGeneralPathReads_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("anyAsWritten");
         const QByteArray all = everyKindOfEntry();
-        QTest::newRow("every kind of entry") << all;
-        QTest::newRow("indented") << QJsonDocument::fromJson(all).toJson(QJsonDocument::Indented);
-        QTest::newRow("empty") << QByteArray(" [ ] ");
+        QTest::newRow("every kind of entry") << all << true;
+        QTest::newRow("indented") << QJsonDocument::fromJson(all).toJson(QJsonDocument::Indented)
+                                  << false;
+        QTest::newRow("empty") << QByteArray(" [ ] ") << false;
     }
 
     void readsWhatTheGeneralPathReads()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, anyAsWritten);
         qsizetype elements = 0;
         const QList<HistoryEntry> expected = generalRead(bytes, &elements);
         QCOMPARE(expected.size(), elements); // the fixture's every entry reads
 
-        const auto read = HistoryFileReader::read(bytes, Now);
+        QList<HistoryFileWriter::Span> spans;
+        const auto read = HistoryFileReader::read(bytes, Now, &spans);
         QVERIFY(read);
         QCOMPARE(read->size(), expected.size());
-        for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(spans.size(), expected.size());
+        qsizetype asWritten = 0;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
             QVERIFY2(read->at(i) == expected.at(i), qPrintable(describe(expected.at(i))));
+            // an entry kept to be copied is byte for byte what would be written for it
+            if (spans.at(i).length > 0) {
+                ++asWritten;
+                QCOMPARE(bytes.sliced(spans.at(i).offset, spans.at(i).length),
+                         writtenEntry(read->at(i)));
+            }
+        }
+        // those QJsonDocument wrote compact, less those whose card the model rewrites
+        QCOMPARE(asWritten > 0, anyAsWritten);
         // and a later save writes the same bytes
         QCOMPARE(HistoryFileWriter::write(*read), HistoryFileWriter::write(expected));
         if (!expected.isEmpty()) {
@@ -252,6 +274,143 @@ private Q_SLOTS:
         const auto read = HistoryFileReader::read(HistoryFileWriter::write(entries), Now);
         QVERIFY(read);
         QCOMPARE(*read, entries);
+    }
+
+    // Of a file's entries, only those exactly as the writer writes them are marked to be copied
+    // into the next rewrite; any other form of the same entry is encoded again.
+    void marksOnlyEntriesAsWrittenToBeCopied_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<bool>("asWritten");
+        HistoryEntry entry = HistoryEntry::make(
+            QStringLiteral("Wetter in «Köln»? \"now\"\n\x1f"), QStringLiteral("Cloudy 🌧"),
+            {{QStringLiteral("Yr"), QStringLiteral("https://yr.no")},
+             {QStringLiteral("DWD"), QStringLiteral("https://dwd.de")}},
+            sampleCards().last(), QUuid::createUuid());
+        entry.date = Now.addMSecs(123);
+        const QByteArray written = writtenEntry(entry);
+        QVERIFY(written.contains(R"(\u001f)") && written.contains(R"(\n)"));
+        const auto with = [&](QByteArrayView from, QByteArrayView to) {
+            QByteArray changed = written;
+            changed.replace(from, to);
+            return changed;
+        };
+        const QString id = entry.id.toString(QUuid::WithoutBraces).toUpper();
+        QTest::newRow("as written") << written << true;
+        QTest::newRow("without sources or card") << writtenEntry(
+            HistoryEntry::make(QString(), QString(), {}, std::nullopt, QUuid::createUuid()))
+                                                 << true;
+        QTest::newRow("a blank after a comma") << with(",\"date\"", ", \"date\"") << false;
+        QTest::newRow("a blank between sources") << with("},{", "}, {") << false;
+        QTest::newRow("a blank in a source") << with(",\"url\"", " ,\"url\"") << false;
+        QByteArray reordered = written;
+        const qsizetype date = reordered.indexOf(",\"date\":");
+        const qsizetype dateEnd = reordered.indexOf(',', date + 1);
+        const QByteArray dateMember = reordered.mid(date + 1, dateEnd - date - 1);
+        reordered.remove(date, dateEnd - date).insert(1, dateMember + ",");
+        QTest::newRow("members in another order") << reordered << false;
+        QTest::newRow("identifier in lower case")
+            << with(id.toLatin1(), id.toLower().toLatin1()) << false;
+        QTest::newRow("identifier in braces")
+            << with(id.toLatin1(), "{" + id.toLatin1() + "}") << false;
+        QTest::newRow("escaped slash") << with("https://yr.no", R"(https:\/\/yr.no)") << false;
+        QTest::newRow("escaped letter") << with("Cloudy", R"(Cl\u006fudy)") << false;
+        QTest::newRow("escape in upper case") << with(R"(\u001f)", R"(\u001F)") << false;
+        QTest::newRow("line break written long") << with(R"(\n)", R"(\u000a)") << false;
+        // the same number with a zero more after the point
+        const bool fraction = dateMember.contains('.');
+        const QByteArray longerDate = QByteArray(written).insert(dateEnd, fraction ? "0" : ".0");
+        QTest::newRow("date another way") << longerDate << false;
+        QTest::newRow("sources null")
+            << with(written.mid(written.indexOf("[{\"title"),
+                                written.indexOf("}],") + 2 - written.indexOf("[{\"title")),
+                    "null")
+            << false;
+        QTest::newRow("a member it does not know")
+            << with("{\"answer\"", "{\"a\":1,\"answer\"") << false;
+        QTest::newRow("a source with another member")
+            << with("\"url\":\"https://yr.no\"", "\"url\":\"https://yr.no\",\"x\":1") << false;
+        QTest::newRow("a source's members swapped")
+            << with("{\"title\":\"Yr\",\"url\":\"https://yr.no\"}",
+                    "{\"url\":\"https://yr.no\",\"title\":\"Yr\"}")
+            << false;
+        QTest::newRow("a card with a blank") << with("\"widget\":{\"", "\"widget\":{ \"") << false;
+    }
+
+    void marksOnlyEntriesAsWrittenToBeCopied()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(bool, asWritten);
+        const QByteArray good = writtenEntry(HistoryEntry::make(
+            QStringLiteral("q"), QStringLiteral("a"), {}, std::nullopt, QUuid::createUuid()));
+        const QByteArray bytes = "[" + good + "," + element + "," + good + "]";
+        QList<HistoryFileWriter::Span> spans;
+        const auto read = HistoryFileReader::read(bytes, Now, &spans);
+        QVERIFY(read);
+        QCOMPARE(spans.size(), 3);
+        QCOMPARE(spans.at(1).length > 0, asWritten);
+        for (qsizetype i = 0; i < 3; ++i) {
+            if (spans.at(i).length > 0)
+                QCOMPARE(bytes.sliced(spans.at(i).offset, spans.at(i).length),
+                         writtenEntry(read->at(i)));
+        }
+        QVERIFY(spans.first().length > 0 && spans.last().length > 0);
+    }
+
+    // A rewrite copies the runs of entries the previous file holds, with the commas between
+    // them, and encodes the rest: the same bytes as encoding every entry, each entry's place
+    // noted for the next one.
+    void copiesWhatThePreviousFileHolds()
+    {
+        const QList<HistoryEntry> all = generalRead(everyKindOfEntry());
+        QVERIFY(all.size() > 8);
+        // a sink that keeps what it is handed
+        const auto into = [](QByteArray &bytes) {
+            return [&bytes](QByteArrayView piece) {
+                bytes += piece;
+                return true;
+            };
+        };
+        QByteArray before;
+        QList<HistoryFileWriter::Span> spans;
+        QVERIFY(HistoryFileWriter::write(all, into(before), spans));
+        QCOMPARE(before, HistoryFileWriter::write(all));
+
+        // the oldest gone, one from the middle gone, two new ones, one of them between
+        QList<HistoryEntry> entries = all.sliced(1);
+        QList<HistoryFileWriter::Span> previous = spans.sliced(1);
+        entries.remove(3);
+        previous.remove(3);
+        const HistoryEntry added = HistoryEntry::make(QStringLiteral("new \"one\""), {}, {},
+                                                      std::nullopt, QUuid::createUuid());
+        entries.insert(5, added);
+        previous.insert(5, HistoryFileWriter::Span());
+        entries.append(added);
+        previous.append(HistoryFileWriter::Span());
+
+        QByteArray after;
+        QList<HistoryFileWriter::Span> written;
+        QList<HistoryFileWriter::Span> copies;
+        QVERIFY(HistoryFileWriter::write(
+            entries, into(after), written,
+            HistoryFileWriter::Reuse {previous, [&](HistoryFileWriter::Span span) {
+                                          copies.append(span);
+                                          after += before.sliced(span.offset, span.length);
+                                          return true;
+                                      }}));
+        const QByteArray expected = HistoryFileWriter::write(entries);
+        QVERIFY2(after == expected, qPrintable(firstDifference(after, expected)));
+        // around the removed and the added entries: three runs
+        QCOMPARE(copies.size(), 3);
+        QCOMPARE(copies.first().offset, spans.at(1).offset);
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            QCOMPARE(after.sliced(written.at(i).offset, written.at(i).length),
+                     writtenEntry(entries.at(i)));
+
+        // a copy that fails stops the writing
+        QVERIFY(!HistoryFileWriter::write(
+            entries, [](QByteArrayView) { return true; }, written,
+            HistoryFileWriter::Reuse {previous, [](HistoryFileWriter::Span) { return false; }}));
     }
 
     // Entries older programs wrote without an identifier or date get them as they are read.

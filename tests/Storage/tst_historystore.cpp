@@ -1,6 +1,8 @@
 #include "FakeClock.h"
+#include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/JsonCoding.h"
 #include "Platform/Process/AppEvents.h"
+#include "Storage/HistoryFileWriter.h"
 #include "Storage/HistorySessionGrouping.h"
 #include "Storage/HistoryStore.h"
 #include "UnwritableFolder.h"
@@ -13,6 +15,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +76,20 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QJsonArray fileArray() const { return QJsonDocument::fromJson(fileBytes()).array(); }
+    // Whether the file is byte for byte what encoding every entry gives.
+    bool holdsTheFullEncodingOf(const HistoryStore &store) const
+    {
+        const QByteArray expected = HistoryFileWriter::write(store.entries());
+        const QByteArray actual = fileBytes();
+        if (actual == expected)
+            return true;
+        qsizetype at = 0;
+        while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+            ++at;
+        qWarning() << "differs at byte" << at << actual.mid(at, 60) << "| expected"
+                   << expected.mid(at, 60);
+        return false;
+    }
     QStringList asideFiles() const
     {
         return QDir(m_dir->path())
@@ -270,6 +290,130 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(), QByteArray("[]"));
     }
 
+    // --- rewrites --------------------------------------------------------------------------
+
+    // A rewrite copies from the file the entries it holds as they are written and encodes the
+    // rest: after any mix of changes the file is byte for byte the encoding of every entry,
+    // whoever wrote the file the store read.
+    void rewritesAreTheFullEncodingAfterAnyChange_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("written compact by another program") << QStringLiteral("compact");
+        QTest::newRow("written indented") << QStringLiteral("indented");
+        QTest::newRow("appended one by one") << QStringLiteral("appends");
+    }
+
+    void rewritesAreTheFullEncodingAfterAnyChange()
+    {
+        QFETCH(QString, before);
+        const QUuid session = QUuid::createUuid();
+        QJsonArray full;
+        {
+            HistoryStore appender(path());
+            for (int i = 0; i < HistoryStore::Limit; ++i) {
+                HistoryEntry next = entry(QStringLiteral("Question «%1»\n").arg(i),
+                                          i % 7 == 3 ? session : QUuid::createUuid(),
+                                          i % 5 == 0 ? std::optional(WeatherCard) : std::nullopt);
+                next.date = m_clock->now().addMSecs(i * 1001);
+                full.append(next.toJson());
+                if (before == QStringLiteral("appends"))
+                    QVERIFY(appender.append(next));
+            }
+        }
+        if (before != QStringLiteral("appends"))
+            writeFile(QJsonDocument(full).toJson(before == QStringLiteral("compact")
+                                                     ? QJsonDocument::Compact
+                                                     : QJsonDocument::Indented));
+        // settled, as a file from an earlier run is
+        QTest::qSleep(60);
+
+        HistoryStore store(path());
+        QCOMPARE(store.entries().size(), HistoryStore::Limit);
+        QVERIFY(store.append(entry(QStringLiteral("newest"), session, WeatherCard)));
+        QCOMPARE(store.entries().first().question, QStringLiteral("Question «1»\n"));
+        QVERIFY(holdsTheFullEncodingOf(store));
+        QVERIFY(store.deleteEntry(store.entries().at(250).id));
+        QVERIFY(holdsTheFullEncodingOf(store));
+        QVERIFY(store.deleteSession(session));
+        QVERIFY(holdsTheFullEncodingOf(store));
+        store.appendInBackground(entry(QStringLiteral("in the background")));
+        store.appendInBackground(entry(QStringLiteral("and another"), QUuid(), WeatherCard));
+        HistoryStore::waitForWrites();
+        QVERIFY(holdsTheFullEncodingOf(store));
+        QVERIFY(store.deleteEntry(QUuid()));
+        QVERIFY(holdsTheFullEncodingOf(store));
+        QVERIFY(store.deleteEntry(store.entries().first().id));
+        QVERIFY(store.deleteEntry(store.entries().last().id));
+        QVERIFY(holdsTheFullEncodingOf(store));
+        QCOMPARE(HistoryStore(path()).entries(), store.entries());
+    }
+
+    // A file that is not the one the store last wrote or read is never copied from: the next
+    // rewrite encodes every entry.
+    void aFileChangedBehindTheStoreIsEncodedWhole_data()
+    {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("change");
+        for (const bool read : {false, true}) {
+            for (const char *change : {"replaced, same length", "edited in place, times put back",
+                                       "grown in place", "cut in place", "removed"}) {
+                QTest::addRow("%s, %s", read ? "read" : "written", change)
+                    << read << QString::fromLatin1(change);
+            }
+        }
+    }
+
+    void aFileChangedBehindTheStoreIsEncodedWhole()
+    {
+        QFETCH(bool, read);
+        QFETCH(QString, change);
+        QList<HistoryEntry> entries;
+        for (int i = 0; i < 20; ++i)
+            entries.append(entry(QStringLiteral("Question %1").arg(i)));
+        std::optional<HistoryStore> store;
+        if (read) {
+            writeFile(HistoryFileWriter::write(entries));
+            QTest::qSleep(60);
+            store.emplace(path());
+        } else {
+            store.emplace(path());
+            for (const HistoryEntry &next : std::as_const(entries))
+                QVERIFY(store->append(next));
+        }
+        QVERIFY(holdsTheFullEncodingOf(*store));
+        const QByteArray native = QFile::encodeName(path());
+        const QByteArray written = fileBytes();
+        // other bytes where the entries were
+        const auto rewriteInPlace = [&](const QByteArray &bytes) {
+            const int fd = ::open(native.constData(), O_WRONLY);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0),
+                     ssize_t(bytes.size()));
+            QCOMPARE(::ftruncate(fd, bytes.size()), 0);
+            ::close(fd);
+        };
+        if (change.startsWith(QStringLiteral("replaced"))) {
+            QVERIFY(AtomicFile::write(path(), QByteArray(written).replace("Question", "Qu3stion")));
+        } else if (change.startsWith(QStringLiteral("edited"))) {
+            struct stat info = {};
+            QCOMPARE(::stat(native.constData(), &info), 0);
+            QTest::qSleep(20); // a restore comes a while after the write, a tick of the clock
+            rewriteInPlace(QByteArray(written).replace("Question", "Qu3stion"));
+            const timespec times[2] = {info.st_atim, info.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+        } else if (change.startsWith(QStringLiteral("grown"))) {
+            rewriteInPlace(QByteArray(written).replace("Question", "Questions"));
+        } else if (change.startsWith(QStringLiteral("cut"))) {
+            rewriteInPlace(QByteArray(written).replace("Question", "Q"));
+        } else {
+            QVERIFY(QFile::remove(path()));
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(store->append(entry(QStringLiteral("after the change"))));
+        QVERIFY(holdsTheFullEncodingOf(*store));
+    }
+
     void clearAllTellsOtherHolders()
     {
         HistoryStore island(path());
@@ -314,6 +458,7 @@ private Q_SLOTS:
         QVERIFY(store.append(entry(QStringLiteral("third"))));
         QCOMPARE(store.lastWriteError(), QString());
         QCOMPARE(fileArray().size(), 3);
+        QVERIFY(holdsTheFullEncodingOf(store));
     }
 
     // The file is written on the writer thread, in the order the writes were asked for, and a
