@@ -31,6 +31,7 @@
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/FirstOpenPreparation.h"
 #include "Platform/Desktop/MotionPreference.h"
+#include "Platform/Process/AllocatorSettings.h"
 #include "Storage/HistoryStore.h"
 
 #include <QDir>
@@ -530,5 +531,7 @@ BENCHMARK(BM_ThinkingBusiestGap)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
+    // the allocator as the program sets it at start
+    AllocatorSettings::apply();
     return runScreenBenchmarks<QGuiApplication>(argc, argv);
 }

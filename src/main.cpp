@@ -9,6 +9,7 @@
 #include "Platform/Desktop/DisplayAvailability.h"
 #include "Platform/Desktop/MotionPreference.h"
 #include "Platform/Input/GlobalHotkey.h"
+#include "Platform/Process/AllocatorSettings.h"
 #include "Platform/Process/AppVersion.h"
 #include "Platform/Process/Environment.h"
 #include "Platform/Process/QuitSignals.h"
@@ -99,6 +100,8 @@ int answerWithoutWindow(int argc, char *argv[], const QString &missingDisplay)
 
 int main(int argc, char *argv[])
 {
+    // before any other thread allocates
+    AllocatorSettings::apply();
     QElapsedTimer sinceMain;
     sinceMain.start();
     const qint64 mainCpuMicros = StartupProbe::processCpuMicros();

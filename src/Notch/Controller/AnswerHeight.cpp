@@ -31,7 +31,7 @@ struct Measure
     {
         return width == w && fontSize == f && lineSpacing == l;
     }
-    bool holds(const QString &text) const { return !blocks.blocks().empty() && blocks.holds(text); }
+    bool holds(const QString &text) const { return blocks.count() > 0 && blocks.holds(text); }
     // The height measured of `text`, or of a part it begins with whose blocks more text cannot
     // change: a lower bound of its whole height.
     std::optional<double> measuredOf(const QString &text) const
@@ -40,7 +40,7 @@ struct Measure
             return std::nullopt;
         if (holds(text))
             return measured();
-        const std::size_t count = std::min(bottoms.size(), blocks.blocks().size() - 1);
+        const std::size_t count = std::min(bottoms.size(), blocks.count() - 1);
         if (count > 0 && text.size() >= blocks.length() && blocks.startsWith(text, count))
             return bottoms[count - 1];
         return std::nullopt;
@@ -104,8 +104,7 @@ double AnswerHeight::markdownUpTo(const QString &text, double width, double font
     measure->used = ++clock;
     // Past the limit already with complete blocks, which more text cannot change: a streamed
     // answer taller than its screen is neither read nor laid out any further.
-    const std::size_t complete
-        = measure->blocks.blocks().empty() ? 0 : measure->blocks.blocks().size() - 1;
+    const std::size_t complete = measure->blocks.count() == 0 ? 0 : measure->blocks.count() - 1;
     if (measure->measured() > limit && measure->bottoms.size() <= complete
         && text.size() >= measure->blocks.length()
         && measure->blocks.startsWith(text, measure->bottoms.size()))
@@ -121,12 +120,12 @@ double AnswerHeight::markdownUpTo(const QString &text, double width, double font
             const std::size_t first = std::size_t(measure->blocks.update(read));
             measure->bottoms.resize(std::min(first, measure->bottoms.size()));
         }
-        const std::vector<AnswerMarkdownBlocks::Block> &blocks = measure->blocks.blocks();
+        const AnswerMarkdownBlocks &blocks = measure->blocks;
         std::vector<double> &bottoms = measure->bottoms;
-        if (bottoms.size() < blocks.size() && measure->measured() <= limit) {
+        if (bottoms.size() < blocks.count() && measure->measured() <= limit) {
             QTextDocument document;
-            while (bottoms.size() < blocks.size() && measure->measured() <= limit) {
-                const AnswerMarkdownBlocks::Block &block = blocks[bottoms.size()];
+            while (bottoms.size() < blocks.count() && measure->measured() <= limit) {
+                const AnswerMarkdownBlocks::Block block = blocks.block(bottoms.size());
                 AnswerMarkdownMetrics::fill(document, block.text, block.links,
                                             {fontSize, lineSpacing, false});
                 // summed in order, as the answer view places its blocks

@@ -2,11 +2,52 @@
 
 #include <QStringView>
 
+namespace {
+
+void appendPiece(AnswerMarkdownBlocks::Block &block, const AnswerMarkdownParser::Segment &piece)
+{
+    const int offset = int(block.text.size());
+    for (AnswerMarkdownParser::Link link : piece.result.links) {
+        link.start += offset;
+        block.links.append(link);
+    }
+    block.text += piece.result.text;
+    block.sourceLength += piece.sourceLength;
+}
+
+} // namespace
+
 void AnswerMarkdownBlocks::clear()
 {
-    m_sources.clear();
-    m_blocks.clear();
+    dropBlocksFrom(0);
     m_completeLength = 0;
+}
+
+AnswerMarkdownBlocks::Block AnswerMarkdownBlocks::readAlone(const QString &source)
+{
+    Block block;
+    for (const AnswerMarkdownParser::Segment &piece : AnswerMarkdownParser::segments(source))
+        appendPiece(block, piece);
+    // the line break that ends it is the break between blocks
+    if (block.text.endsWith(QLatin1Char('\n')))
+        block.text.chop(1);
+    return block;
+}
+
+AnswerMarkdownBlocks::Block AnswerMarkdownBlocks::block(std::size_t k) const
+{
+    if (k + 1 == m_sources.size())
+        return m_last;
+    if (const auto kept = m_readOtherwise.find(k); kept != m_readOtherwise.end())
+        return kept->second;
+    return readAlone(m_sources[k]);
+}
+
+void AnswerMarkdownBlocks::dropBlocksFrom(std::size_t k)
+{
+    m_sources.resize(std::min(k, m_sources.size()));
+    m_readOtherwise.erase(m_readOtherwise.lower_bound(k), m_readOtherwise.end());
+    m_last = Block();
 }
 
 int AnswerMarkdownBlocks::update(QStringView markdown)
@@ -14,14 +55,12 @@ int AnswerMarkdownBlocks::update(QStringView markdown)
     const bool continues = m_completeLength > 0 && markdown.size() >= m_completeLength
         && startsWith(markdown, m_sources.size() - 1);
     if (!continues) {
-        m_blocks.clear();
-        m_sources.clear();
+        dropBlocksFrom(0);
         m_completeLength = 0;
     } else {
-        m_blocks.pop_back(); // the last block is read again
-        m_sources.pop_back();
+        dropBlocksFrom(m_sources.size() - 1); // the last block is read again
     }
-    const int first = int(m_blocks.size());
+    const int first = int(m_sources.size());
     read(markdown.sliced(m_completeLength).toString());
     return first;
 }
@@ -31,10 +70,9 @@ int AnswerMarkdownBlocks::extend(QStringView more)
     QString rest;
     if (!m_sources.empty()) {
         rest = m_sources.back(); // the last block is read again
-        m_blocks.pop_back();
-        m_sources.pop_back();
+        dropBlocksFrom(m_sources.size() - 1);
     }
-    const int first = int(m_blocks.size());
+    const int first = int(m_sources.size());
     rest += more;
     read(rest);
     return first;
@@ -44,33 +82,28 @@ void AnswerMarkdownBlocks::read(const QString &rest)
 {
     const std::vector<AnswerMarkdownParser::Segment> pieces = AnswerMarkdownParser::segments(rest);
     Block current;
-    auto append = [&current](const AnswerMarkdownParser::Segment &piece) {
-        const int offset = int(current.text.size());
-        for (AnswerMarkdownParser::Link link : piece.result.links) {
-            link.start += offset;
-            current.links.append(link);
-        }
-        current.text += piece.result.text;
-        current.sourceLength += piece.sourceLength;
-    };
+    auto append
+        = [&current](const AnswerMarkdownParser::Segment &piece) { appendPiece(current, piece); };
     qsizetype at = 0; // in rest
     for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
         append(pieces[k]);
         if (current.sourceLength < blockLength)
             continue;
-        // a complete block ends with its line break, which becomes the break between blocks
+        // Its text is read again from its markdown when asked for (see block()); one whose
+        // markdown reads otherwise on its own (a carriage return at its end) keeps its text.
         if (current.text.endsWith(QLatin1Char('\n')))
             current.text.chop(1);
         m_sources.push_back(rest.sliced(at, current.sourceLength));
         at += current.sourceLength;
         m_completeLength += current.sourceLength;
-        m_blocks.push_back(std::move(current));
+        if (readAlone(m_sources.back()) != current)
+            m_readOtherwise.emplace(m_sources.size() - 1, std::move(current));
         current = Block();
     }
     if (!pieces.empty()) {
         append(pieces.back());
         m_sources.push_back(rest.sliced(at));
-        m_blocks.push_back(std::move(current));
+        m_last = std::move(current);
     }
 }
 

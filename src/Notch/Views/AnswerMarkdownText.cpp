@@ -192,31 +192,32 @@ void AnswerMarkdownText::relayout(std::optional<QStringView> more)
         // words (a mark the new text closes), and its document is edited from there on rather
         // than filled anew.
         std::optional<AnswerMarkdownBlocks::Block> shown;
-        if (!m_blocks.blocks().empty() && m_pieces.size() == m_blocks.blocks().size())
-            shown = m_blocks.blocks().back();
+        if (m_blocks.count() > 0 && m_pieces.size() == m_blocks.count())
+            shown = m_blocks.last();
         const std::size_t shownIndex = m_pieces.size() - 1;
         // the blocks keep a copy of the text of their own (see AnswerMarkdownBlocks)
         first = std::size_t(m_blocks.extend(more.value_or(QStringView())));
-        const std::vector<AnswerMarkdownBlocks::Block> &blocks = m_blocks.blocks();
         // an empty answer is one empty line, as one document of it is
-        const std::size_t count = std::max<std::size_t>(blocks.size(), 1);
+        const std::size_t count = std::max<std::size_t>(m_blocks.count(), 1);
         first = std::min({first, count - 1, m_pieces.size()});
         if (m_pieces.size() > count)
             m_pieces.resize(count);
         for (std::size_t k = first; k < count; ++k) {
             if (k >= m_pieces.size())
-                m_pieces.push_back(Piece {std::make_unique<QTextDocument>()});
+                m_pieces.emplace_back();
+            // a block that let go of its document is filled anew
+            const bool held = bool(m_pieces[k].document);
+            if (!held)
+                m_pieces[k].document = std::make_unique<QTextDocument>();
             QTextDocument &document = *m_pieces[k].document;
+            const AnswerMarkdownBlocks::Block block
+                = k < m_blocks.count() ? m_blocks.block(k) : AnswerMarkdownBlocks::Block();
             std::optional<int> from;
-            if (shown && k == shownIndex && k < blocks.size())
+            if (held && shown && k == shownIndex && k < m_blocks.count())
                 from = AnswerMarkdownMetrics::extend(document, shown->text, shown->links,
-                                                     blocks[k].text, blocks[k].links, {});
-            if (!from) {
-                if (blocks.empty())
-                    AnswerMarkdownMetrics::fill(document, QString(), {}, {});
-                else
-                    AnswerMarkdownMetrics::fill(document, blocks[k].text, blocks[k].links, {});
-            }
+                                                     block.text, block.links, {});
+            if (!from)
+                AnswerMarkdownMetrics::fill(document, block.text, block.links, {});
             layOutPiece(k, width);
             if (k == first && from)
                 changedFrom = lineTop(document, *from);
@@ -260,9 +261,55 @@ double AnswerMarkdownText::lineTop(const QTextDocument &document, int position)
 
 void AnswerMarkdownText::layOutPiece(std::size_t k, double width)
 {
-    m_pieces[k].height = AnswerMarkdownMetrics::layOutExact(*m_pieces[k].document, width);
-    m_pieces[k].width = width;
-    m_pieces[k].laidOut = true;
+    Piece &piece = m_pieces[k];
+    if (!piece.document)
+        piece.document = filledDocument(k);
+    piece.height = AnswerMarkdownMetrics::layOutExact(*piece.document, width);
+    piece.width = width;
+    piece.length = std::max(piece.document->characterCount() - 1, 0);
+    piece.laidOut = true;
+}
+
+std::unique_ptr<QTextDocument> AnswerMarkdownText::filledDocument(std::size_t k) const
+{
+    auto document = std::make_unique<QTextDocument>();
+    // While a new text waits to be read into blocks, the blocks shown still hold the old one: a
+    // block past the new text's is empty until then.
+    const AnswerMarkdownBlocks::Block block
+        = k < m_blocks.count() ? m_blocks.block(k) : AnswerMarkdownBlocks::Block();
+    AnswerMarkdownMetrics::fill(*document, block.text, block.links, {});
+    return document;
+}
+
+QTextDocument &AnswerMarkdownText::documentOf(std::size_t k) const
+{
+    const Piece &piece = m_pieces[k];
+    if (!piece.document) {
+        piece.document = filledDocument(k);
+        // the same text at the same width: the height it was placed with
+        AnswerMarkdownMetrics::layOutExact(*piece.document, piece.width);
+    }
+    return *piece.document;
+}
+
+int AnswerMarkdownText::documentCount() const
+{
+    return int(std::count_if(m_pieces.begin(), m_pieces.end(),
+                             [](const Piece &piece) { return bool(piece.document); }));
+}
+
+void AnswerMarkdownText::releaseFarDocuments(const QRectF &visible)
+{
+    // the last block keeps its document while text streams into it
+    if (!window() || m_pieces.size() < 2)
+        return;
+    const double top = visible.isEmpty() ? 0 : visible.top() - documentMargin;
+    const double bottom = visible.isEmpty() ? 0 : visible.bottom() + documentMargin;
+    for (std::size_t k = 0; k + 1 < m_pieces.size(); ++k) {
+        Piece &piece = m_pieces[k];
+        if (piece.document && (piece.top + piece.height < top || piece.top > bottom))
+            piece.document.reset();
+    }
 }
 
 void AnswerMarkdownText::catchUp()
@@ -373,7 +420,6 @@ void AnswerMarkdownText::placePieces(std::size_t from)
         Piece &piece = m_pieces[k];
         piece.top = top;
         piece.start = start;
-        piece.length = std::max(piece.document->characterCount() - 1, 0);
         piece.placedHeight = piece.height;
         top += piece.height;
         start += piece.length + 1;
@@ -398,8 +444,11 @@ int AnswerMarkdownText::textLength() const
 QString AnswerMarkdownText::plainText() const
 {
     QStringList texts;
-    for (const Piece &piece : m_pieces)
-        texts.append(piece.document->toPlainText());
+    for (std::size_t k = 0; k < m_pieces.size(); ++k) {
+        const Piece &piece = m_pieces[k];
+        texts.append(piece.document ? piece.document->toPlainText()
+                                    : filledDocument(k)->toPlainText());
+    }
     return texts.join(QLatin1Char('\n'));
 }
 
@@ -505,6 +554,16 @@ void AnswerMarkdownText::syncTiles()
     }
     if (left && window())
         window()->update(); // the next frame makes more
+    // The tiles paint from the documents of the blocks they reach (and the block before, whose
+    // last line may reach into them); blocks far from what shows let go of theirs.
+    if (!m_pieces.empty() && last >= first) {
+        const double rangeTop = m_tileOrigin + double(first) * tileHeight;
+        const double rangeBottom = m_tileOrigin + double(last + 1) * tileHeight;
+        for (auto k = std::size_t(std::max(pieceAt(rangeTop) - 1, 0));
+             k < m_pieces.size() && m_pieces[k].top < rangeBottom; ++k)
+            documentOf(k);
+    }
+    releaseFarDocuments(visible);
     while (m_spareTiles.size() > maximumSpareTiles) {
         delete m_spareTiles.back();
         m_spareTiles.pop_back();
@@ -578,6 +637,9 @@ void AnswerMarkdownText::paintSlice(QPainter *painter, const QRectF &slice) cons
         const Piece &piece = m_pieces[k];
         if (piece.top >= area.bottom())
             break;
+        // made on the main thread, for the tiles in range (see syncTiles())
+        if (!piece.document)
+            continue;
         painter->save();
         painter->translate(-slice.left(), piece.top - slice.top());
         QAbstractTextDocumentLayout::PaintContext context;
@@ -602,8 +664,8 @@ QString AnswerMarkdownText::linkAt(const QPointF &point) const
 {
     if (m_pieces.empty())
         return {};
-    const Piece &piece = m_pieces[std::size_t(pieceAt(point.y()))];
-    return piece.document->documentLayout()->anchorAt(point - QPointF(0, piece.top));
+    const auto k = std::size_t(pieceAt(point.y()));
+    return documentOf(k).documentLayout()->anchorAt(point - QPointF(0, m_pieces[k].top));
 }
 
 bool AnswerMarkdownText::activateLink(const QString &href)
@@ -619,9 +681,10 @@ int AnswerMarkdownText::positionAt(const QPointF &point) const
 {
     if (m_pieces.empty())
         return 0;
-    const Piece &piece = m_pieces[std::size_t(pieceAt(point.y()))];
+    const auto k = std::size_t(pieceAt(point.y()));
+    const Piece &piece = m_pieces[k];
     const int position
-        = piece.document->documentLayout()->hitTest(point - QPointF(0, piece.top), Qt::FuzzyHit);
+        = documentOf(k).documentLayout()->hitTest(point - QPointF(0, piece.top), Qt::FuzzyHit);
     return piece.start + std::max(position, 0);
 }
 
@@ -642,17 +705,22 @@ QString AnswerMarkdownText::selectedText() const
     if (lo == hi)
         return {};
     QString text;
-    for (const Piece &piece : m_pieces) {
+    for (std::size_t k = 0; k < m_pieces.size(); ++k) {
+        const Piece &piece = m_pieces[k];
         const int end = piece.start + piece.length;
         if (hi <= piece.start && piece.start > 0)
             break;
         if (lo > end)
             continue;
-        QTextCursor cursor(piece.document.get());
+        // a block far from what shows is read from a document of its text for the moment
+        std::unique_ptr<QTextDocument> filled;
+        if (!piece.document)
+            filled = filledDocument(k);
+        QTextCursor cursor(piece.document ? piece.document.get() : filled.get());
         cursor.setPosition(std::clamp(lo - piece.start, 0, piece.length));
         cursor.setPosition(std::clamp(hi - piece.start, 0, piece.length), QTextCursor::KeepAnchor);
         text += cursor.selectedText();
-        if (hi > end && &piece != &m_pieces.back())
+        if (hi > end && k + 1 < m_pieces.size())
             text += QLatin1Char('\n'); // the line break between two blocks
     }
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -722,8 +790,9 @@ void AnswerMarkdownText::mouseDoubleClickEvent(QMouseEvent *event)
     if (!linkAt(event->position()).isEmpty())
         return;
     const int position = positionAt(event->position());
-    const Piece &piece = m_pieces[std::size_t(pieceAt(event->position().y()))];
-    QTextCursor cursor(piece.document.get());
+    const auto k = std::size_t(pieceAt(event->position().y()));
+    const Piece &piece = m_pieces[k];
+    QTextCursor cursor(&documentOf(k));
     cursor.setPosition(std::clamp(position - piece.start, 0, piece.length));
     cursor.select(QTextCursor::WordUnderCursor);
     setSelection(piece.start + cursor.anchor(), piece.start + cursor.position());

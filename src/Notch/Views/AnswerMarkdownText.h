@@ -35,6 +35,9 @@ class AnswerScreenModel;
 // so a long answer never holds up a frame (its height settles over the next frames). When blocks
 // above what shows grow or shrink, the tiles move with the text below them and keep its pixels:
 // a layout step repaints only the blocks it laid out and those that moved against their tiles.
+// Only the blocks near what shows keep their documents: one far from it keeps its place, height
+// and length, and its document is made again from its text when it comes near (or for a moment,
+// to copy from it), so a long answer holds the layouts of a few screenfuls, not of all of it.
 class AnswerMarkdownText : public QQuickItem
 {
     Q_OBJECT
@@ -67,7 +70,7 @@ public:
     // tiles around what shows made per frame
     static constexpr int aroundTilesPerFrame = 2;
     // tiles out of view kept for reuse
-    static constexpr std::size_t maximumSpareTiles = 8;
+    static constexpr std::size_t maximumSpareTiles = 2;
     // milliseconds of laying out at a new width per turn of the event loop
     static constexpr int catchUpBudgetMs = 2;
     // New text is laid out this many characters at a time, for at most textBudgetMs per turn of
@@ -75,6 +78,8 @@ public:
     // and never holds up a frame.
     static constexpr qsizetype textStep = 1024;
     static constexpr int textBudgetMs = 2;
+    // blocks farther than this above or below what shows let go of their documents
+    static constexpr double documentMargin = 2048;
 
     explicit AnswerMarkdownText(QQuickItem *parent = nullptr);
     ~AnswerMarkdownText() override;
@@ -97,8 +102,11 @@ public:
     // The text as laid out, blocks joined by their line breaks.
     QString plainText() const;
     int blockCount() const { return int(m_pieces.size()); }
-    // One block's document, its top in the item and its first position in the whole text.
-    const QTextDocument &document(int block = 0) const { return *m_pieces[block].document; }
+    // One block's document (made again if the block let go of it), its top in the item and its
+    // first position in the whole text.
+    const QTextDocument &document(int block = 0) const { return documentOf(std::size_t(block)); }
+    // The blocks that hold a document now.
+    int documentCount() const;
     double blockTop(int block) const { return m_pieces[block].top; }
     int blockStart(int block) const { return m_pieces[block].start; }
     int tileCount() const { return int(m_tiles.size()); }
@@ -141,7 +149,9 @@ protected:
 private:
     struct Piece
     {
-        std::unique_ptr<QTextDocument> document;
+        // none while the block is far from what shows (see releaseFarDocuments()); made again
+        // on demand, so also from const readers
+        mutable std::unique_ptr<QTextDocument> document;
         double top = 0;
         double height = 0; // not rounded
         int start = 0; // first position in the whole text
@@ -158,6 +168,12 @@ private:
     // Lays out more of the text, a few milliseconds' worth, and the rest on the next turns.
     void advance();
     void layOutPiece(std::size_t k, double width);
+    // A document of block k's text, not laid out.
+    std::unique_ptr<QTextDocument> filledDocument(std::size_t k) const;
+    // Block k's document, made again and laid out at the block's width if it had let go of it.
+    QTextDocument &documentOf(std::size_t k) const;
+    // Blocks far above or below `visible` let go of their documents.
+    void releaseFarDocuments(const QRectF &visible);
     // Blocks still laid out at an earlier width, a few at a time (see relayout()).
     void catchUp();
     // Places the blocks from `first` on and repaints from `changedFrom` below the top of it.

@@ -25,8 +25,9 @@ namespace {
 AnswerMarkdownParser::Result joined(const AnswerMarkdownBlocks &blocks)
 {
     AnswerMarkdownParser::Result whole;
-    for (const AnswerMarkdownBlocks::Block &block : blocks.blocks()) {
-        if (&block != &blocks.blocks().front())
+    for (std::size_t k = 0; k < blocks.count(); ++k) {
+        const AnswerMarkdownBlocks::Block block = blocks.block(k);
+        if (k > 0)
             whole.text += QLatin1Char('\n');
         for (AnswerMarkdownParser::Link link : block.links) {
             link.start += int(whole.text.size());
@@ -137,6 +138,7 @@ private Q_SLOTS:
     void newWidthPaintsTilesAroundAFewPerFrame();
     void laterStepsOfNewWidthKeepWhatShows_data();
     void laterStepsOfNewWidthKeepWhatShows();
+    void farBlocksLetGoOfTheirDocuments();
 };
 
 void TestAnswerMarkdown::parsesInlineMarkdown_data()
@@ -407,10 +409,10 @@ void TestAnswerMarkdown::streamedBlocksReadAsTheWhole()
         QVERIFY(first >= int(complete.size()) || first == 0);
         QCOMPARE(first, std::min(first, int(complete.size())));
         for (int k = 0; k < first; ++k)
-            QCOMPARE(blocks.blocks()[std::size_t(k)].text, complete[std::size_t(k)]);
+            QCOMPARE(blocks.block(std::size_t(k)).text, complete[std::size_t(k)]);
         complete.clear();
-        for (std::size_t k = 0; k + 1 < blocks.blocks().size(); ++k)
-            complete.push_back(blocks.blocks()[k].text);
+        for (std::size_t k = 0; k + 1 < blocks.count(); ++k)
+            complete.push_back(blocks.block(k).text);
         const AnswerMarkdownParser::Result whole = AnswerMarkdownParser::parse(text);
         const AnswerMarkdownParser::Result read = joined(blocks);
         if (read != whole)
@@ -797,6 +799,38 @@ void TestAnswerMarkdown::newWidthPaintsTilesAroundAFewPerFrame()
     QVERIFY(show(fresh, once, to));
     QTRY_VERIFY(once.isLaidOut());
     QTRY_COMPARE(window.grabWindow(), fresh.grabWindow());
+}
+
+// A long answer in a window holds documents only for the blocks near what shows, while its height
+// is the whole answer's; scrolled back to its start, the blocks there are made again and draw as
+// they did, and a selection of all of it copies every block.
+void TestAnswerMarkdown::farBlocksLetGoOfTheirDocuments()
+{
+    const QString markdown = longAnswer(200000);
+    QQuickWindow window;
+    AnswerMarkdownText view;
+    QVERIFY(showAnswerText(window, view, markdown, 418, true));
+    QTRY_VERIFY(view.isLaidOut());
+    QVERIFY(!window.grabWindow().isNull());
+    QTextDocument whole;
+    AnswerMarkdownMetrics::fill(whole, markdown, {});
+    QCOMPARE(view.textHeight(), AnswerMarkdownMetrics::layOut(whole, 418));
+    QVERIFY(view.blockCount() > 50);
+    QVERIFY2(view.documentCount() < view.blockCount() / 4,
+             qPrintable(QString::number(view.documentCount())));
+
+    QQuickWindow fresh;
+    AnswerMarkdownText atStart;
+    QVERIFY(showAnswerText(fresh, atStart, markdown, 418));
+    QTRY_VERIFY(atStart.isLaidOut());
+    view.setY(0);
+    QTRY_COMPARE(window.grabWindow(), fresh.grabWindow());
+    QVERIFY(view.documentCount() < view.blockCount() / 4);
+
+    view.selectAll();
+    QCOMPARE(view.selectedText(),
+             whole.toPlainText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    QCOMPARE(view.plainText(), whole.toPlainText());
 }
 
 QTEST_MAIN(TestAnswerMarkdown)
