@@ -21,8 +21,8 @@
 //
 // Two paces of the stand-in: 8 deltas a millisecond (80 KB of text a second, still far faster than
 // a model writes, but a pace the client keeps up with, as it does with a real stream) and 64 deltas
-// a millisecond (6.6 MB a second on the wire, faster than the client reads: Qt's reply buffer
-// then grows to megabytes, which no model stream makes it do).
+// a millisecond (6.6 MB a second on the wire, faster than the client reads: the client then holds
+// a bounded buffer and the stand-in waits for its socket to drain, as a server would).
 
 #include "BenchMain.h"
 #include "FakeMessagesServer.h"

@@ -139,6 +139,7 @@ void ClaudeRequestRun::sendResponseRequest()
     m_endPending = false;
 
     m_reply = m_setup.network->post(request, body);
+    m_reply->setReadBufferSize(ReadBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &ClaudeRequestRun::readyRead);
     connect(m_reply, &QNetworkReply::finished, this, &ClaudeRequestRun::replyFinished);
     armIdleTimeout();

@@ -49,6 +49,12 @@ public:
     // Bytes of the stream read in one turn of the event loop: a reply that arrived faster than
     // it is read is read a slice per turn, so the loop draws in between.
     static constexpr qsizetype ReadSliceBytes = 16 * 1024;
+    // Bytes the network may hold for the reader before it stops taking more from the socket: a
+    // stream that arrives faster than it is read then waits in the kernel and the server, and
+    // the process never grows a buffer of megabytes that the allocator keeps after the answer.
+    static constexpr qsizetype ReadBufferBytes = 16 * ReadSliceBytes;
+    static_assert(ReadBufferBytes > ClaudeProvider::MaxErrorBodyBytes,
+                  "a refused request's body must be seen to go past its cap");
     ChatEvent takeEvent();
 
     // The reader waits for the next event; it is resumed from the event loop, never from inside

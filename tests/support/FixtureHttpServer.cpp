@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -260,8 +261,16 @@ void FixtureHttpServer::sendChunk(QTcpSocket *socket, FixtureResponse response, 
 {
     // Chunks without a delay go out at once; a delay hands the rest to a timer. The chunks are
     // never changed here: they are shared with the timers, and a response may have many.
-    while (index < response.chunks.size()
-           && (std::exchange(waited, false) || response.chunks.at(index).delayMs <= 0)) {
+    while (index < response.chunks.size()) {
+        if (!waited && response.chunks.at(index).delayMs > 0)
+            break;
+        // As a server's socket would, the stream waits while the client is behind, rather than
+        // piling megabytes up in this process (which shares it with the client under test).
+        if (socket->bytesToWrite() > MaxUnsentBytes) {
+            sendWhenDrained(socket, response, index, waited);
+            return;
+        }
+        waited = false;
         const QByteArray &data = response.chunks.at(index).data;
         if (!data.isEmpty())
             socket->write(response.rawChunks
@@ -284,4 +293,17 @@ void FixtureHttpServer::sendChunk(QTcpSocket *socket, FixtureResponse response, 
     if (!response.rawChunks)
         socket->write("0\r\n\r\n");
     socket->disconnectFromHost();
+}
+
+void FixtureHttpServer::sendWhenDrained(QTcpSocket *socket, const FixtureResponse &response,
+                                        int index, bool waited)
+{
+    auto drained = std::make_shared<QMetaObject::Connection>();
+    *drained = connect(socket, &QTcpSocket::bytesWritten, this,
+                       [this, socket, drained, response, index, waited] {
+                           if (socket->bytesToWrite() > MaxUnsentBytes / 2)
+                               return;
+                           disconnect(*drained);
+                           sendChunk(socket, response, index, waited);
+                       });
 }

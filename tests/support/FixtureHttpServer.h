@@ -89,6 +89,10 @@ private:
     void send(QTcpSocket *socket, const FixtureResponse &response);
     // `waited`: the chunk at `index` has had its delay
     void sendChunk(QTcpSocket *socket, FixtureResponse response, int index, bool waited = false);
+    void sendWhenDrained(QTcpSocket *socket, const FixtureResponse &response, int index,
+                         bool waited);
+    // bytes a stream leaves unsent in its socket before it waits for the client
+    static constexpr qint64 MaxUnsentBytes = 256 * 1024;
 
     QTcpServer m_server;
     QMap<QString, FixtureResponse> m_routes;
