@@ -27,17 +27,6 @@ private:
     std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<QQuickView> m_window;
 
-    static QList<QQuickItem *> itemsUnder(QQuickItem *root)
-    {
-        QList<QQuickItem *> items;
-        QList<QQuickItem *> pending {root};
-        while (!pending.isEmpty()) {
-            QQuickItem *item = pending.takeLast();
-            items.append(item);
-            pending += item->childItems();
-        }
-        return items;
-    }
     static bool showsItem(QQuickItem *root, const std::function<bool(QQuickItem *)> &matches)
     {
         const QList<QQuickItem *> items = itemsUnder(root);
@@ -56,18 +45,6 @@ private:
             return item->property("text").toString().contains(part);
         });
     }
-    static QObject *loadedPage(QQuickItem *root)
-    {
-        for (QQuickItem *item : itemsUnder(root)) {
-            if (QByteArray(item->metaObject()->className()) != "MiniAppWebViewSlot")
-                continue;
-            auto *page = item->property("page").value<QObject *>();
-            if (page && page->property("state").toString() == QLatin1String("Ready"))
-                return page;
-        }
-        return nullptr;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -131,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(showsSpinner(root.get()));
         QVERIFY(saveScreenshot(starting, QStringLiteral("miniapp-starting.png")));
 
-        QTRY_VERIFY_WITH_TIMEOUT(loadedPage(root.get()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(loadedPageIn(root.get()), 30000);
         QVERIFY2(MiniAppWebRuntime::shared().isReady(),
                  qPrintable(MiniAppWebRuntime::shared().errorText()));
         QVERIFY(!host->runtimeStarting());

@@ -168,20 +168,6 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
         return root;
     }
 
-    // Every item drawn under `root` (the screens of the island's root view are made by loaders).
-    static QList<QQuickItem *> itemsUnder(QObject *root)
-    {
-        QList<QQuickItem *> items;
-        QList<QQuickItem *> pending {qobject_cast<QQuickItem *>(root)};
-        while (!pending.isEmpty()) {
-            QQuickItem *item = pending.takeLast();
-            if (!item)
-                continue;
-            items.append(item);
-            pending += item->childItems();
-        }
-        return items;
-    }
     static QQuickItem *webSlotIn(QObject *screen)
     {
         for (QQuickItem *item : itemsUnder(screen)) {
@@ -191,18 +177,6 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
         return nullptr;
     }
     QQuickItem *webSlot() const { return webSlotIn(m_screen); }
-    // The page shown under `root` once it has loaded, or null.
-    static QObject *loadedPageIn(QObject *root)
-    {
-        for (QQuickItem *item : itemsUnder(root)) {
-            if (QByteArray(item->metaObject()->className()) != "MiniAppWebViewSlot")
-                continue;
-            auto *page = item->property("page").value<QObject *>();
-            if (page && page->property("state").toString() == QLatin1String("Ready"))
-                return page;
-        }
-        return nullptr;
-    }
     QObject *webPage() const
     {
         QQuickItem *slot = webSlot();

@@ -10,12 +10,13 @@ class QQuickItem;
 
 // Does ahead, one piece a call, what the first app's view would otherwise do in the turn that
 // shows it: the mini-app screen's component and the page view's are compiled in the background
-// (together: the screen's brings in most of what the view's needs); then a blank page view of the program's profile is made in the island's window and left to
-// load an empty document (the engine readies the profile's storage, its first page and the
-// drawing of its first view once per run, for whichever view comes first), and dropped again.
-// Each piece takes a turn of its own; a piece that finishes later (a compile, the blank load) is
-// waited for by the next call. The compiled components stay with the island's QML engine, which
-// makes the screen and the page's view from them.
+// (together: the screen's brings in most of what the view's needs); then a blank page view of the
+// program's profile is made in the island's window and left to load an empty document (the engine
+// readies the profile's storage, its first page and the drawing of its first view once per run, for
+// whichever view comes first), and dropped again. Each piece takes a turn of its own; a piece that
+// finishes later (a compile, the blank load) is waited for by the next call. The compiled
+// components stay with the island's QML engine, which makes the screen and the page's view from
+// them.
 class MiniAppViewPreparation : public QObject
 {
     Q_OBJECT

@@ -5,8 +5,8 @@ import Brimlet.MiniApps.Views
 import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
 
-// The mini-app screen: the open app in the web runtime's view, which is made in the background
-// once the runtime is ready; until it is shown, the app's header over its icon in the page's
+// The mini-app screen: the open app in the web runtime's view, which is made once the runtime is
+// ready (its components compiled ahead, so it is made within a frame); until it is shown, the app's header over its icon in the page's
 // place, with a quiet progress while the runtime starts, or a note of why it cannot run.
 Item {
     id: screen
@@ -39,7 +39,6 @@ Item {
     Loader {
         id: runtime
         width: parent.width
-        asynchronous: true
         active: screen.host.hasActiveApp && screen.hasRuntime
         source: active ? screen.host.runtimeViewUrl : ""
 
