@@ -5,8 +5,9 @@
 // - with the engine not started, beside a bare Qt WebEngine window's start in the same run
 //   (brimlet-bare-webengine-window: the engine started late in a settled window and a page
 //   loaded until it painted, measured the same way);
-// - after the engine was started while the island was closed and idle, as the program does for a
-//   user who uses apps, beside a frame; the engine's memory (the program and the engine's
+// - after the engine was started while the island was closed and idle, and what its first view
+//   needs prepared in later idle turns, as the program does for a user who uses apps, beside a
+//   frame; the engine's memory (the program and the engine's
 //   processes, proportional set size) is its counter "engine_MiB".
 
 #include "BenchMain.h"
@@ -84,6 +85,10 @@ int runFirstOpen(bool engineStartedInIdle)
                         qPrintable(MiniAppWebRuntime::shared().errorText()));
             return 1;
         }
+        runEventsFor(SettleMs);
+        // what the first view needs, prepared in later idle turns as the warm-up does
+        while (MiniAppWebRuntime::shared().prepareNextStep())
+            runEventsFor(int(MiniAppEngineWarmup::StepGap.count()));
         runEventsFor(SettleMs);
         engineMiB = pssMiBWithChildren() - before;
     }

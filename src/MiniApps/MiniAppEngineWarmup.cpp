@@ -57,18 +57,30 @@ void MiniAppEngineWarmup::noteAppOpened()
 
 void MiniAppEngineWarmup::reconsider(std::chrono::milliseconds delay)
 {
-    if (!m_enabled || !m_resting || m_countdown.isPending() || m_engine.hasTriedEngine()
-        || !hasSignOfUse())
+    if (!m_enabled || !m_resting || m_countdown.isPending() || !hasSignOfUse())
         return;
-    m_countdown = m_clock.schedule(delay, this, [this] { start(); });
+    if (!m_engine.hasTriedEngine())
+        m_countdown = m_clock.schedule(delay, this, [this] { start(); });
+    else if (!m_engine.isPrepared())
+        m_countdown = m_clock.schedule(delay, this, [this] { prepare(); });
 }
 
 void MiniAppEngineWarmup::start()
 {
     // the signs and the island's rest are followed as they change; the engine may have started
     // on an open meanwhile
-    if (m_resting && !m_engine.hasTriedEngine() && hasSignOfUse())
+    if (!m_resting || !hasSignOfUse())
+        return;
+    if (!m_engine.hasTriedEngine())
         m_engine.startEngine();
+    if (!m_engine.isPrepared())
+        m_countdown = m_clock.schedule(StepGap, this, [this] { prepare(); });
+}
+
+void MiniAppEngineWarmup::prepare()
+{
+    if (m_resting && m_engine.prepareNextStep())
+        m_countdown = m_clock.schedule(StepGap, this, [this] { prepare(); });
 }
 
 void MiniAppEngineWarmup::rememberOpened()

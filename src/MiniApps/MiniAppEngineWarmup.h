@@ -17,6 +17,11 @@ public:
     // Whether the engine was started or could not be: either way it is not tried again.
     virtual bool hasTriedEngine() const = 0;
     virtual void startEngine() = 0;
+    // Does one more piece of what the first app's view needs once the engine started (see
+    // MiniAppWebRuntime::prepareNextStep); whether any is left.
+    virtual bool prepareNextStep() = 0;
+    // Whether nothing is left to prepare (also when the engine could not start).
+    virtual bool isPrepared() const = 0;
 };
 
 // Starts the web engine before the first app opens, for a user who has shown they use apps: an
@@ -30,6 +35,11 @@ public:
 // once). Without any sign of use the engine waits for the first open, as it always did: it costs
 // memory (see the README) that a user who never opens an app should not pay.
 //
+// Once the engine runs, what the first app's view needs is prepared in later turns, one piece a
+// turn StepGap apart (MiniAppEngineStarting::prepareNextStep), on the same rest: the first open
+// then costs what later ones do. A rest that ends halts the pieces; the next goes on with them
+// AfterClose after it began. An open meanwhile takes the rest itself, between its own frames.
+//
 // Whether an app opened is remembered in the defaults for the next run only: the run after one
 // without any app opened starts the engine on the open again. "miniApp.engine.startWhenIdle" set
 // to false in the defaults turns the warm-up off.
@@ -42,6 +52,9 @@ public:
     static inline const QString EnabledKey = QStringLiteral("miniApp.engine.startWhenIdle");
     static constexpr std::chrono::milliseconds AfterStart {5000};
     static constexpr std::chrono::milliseconds AfterClose {3000};
+    // Between the pieces of the first view's preparation: a few frames, so that no two of them
+    // fall into one.
+    static constexpr std::chrono::milliseconds StepGap {100};
 
     // Reads (and clears, for the run after this one) whether an app opened in the last run. Until
     // told otherwise the island counts as open.
@@ -56,13 +69,15 @@ public:
     // ends (not now: the open's own frames should not wait for a file write).
     void noteAppOpened();
 
-    // Whether the engine is to start at the next idle moment, and whether one is counted down.
+    // Whether the engine is to start at the next idle moment, and whether one is counted down
+    // (to the start or to the next piece of the preparation).
     bool hasSignOfUse() const;
     bool isCountingDown() const { return m_countdown.isPending(); }
 
 private:
     void reconsider(std::chrono::milliseconds delay);
     void start();
+    void prepare();
     void rememberOpened();
 
     MiniAppEngineStarting &m_engine;

@@ -110,22 +110,13 @@ void MiniAppWebRuntime::fail(const QString &text)
 
 bool MiniAppWebRuntime::load()
 {
-    if (m_plugin)
-        return true;
-    if (!m_errorText.isEmpty())
-        return false;
-    if (const QString problem = environmentProblem(); !problem.isEmpty()) {
-        fail(problem);
-        return false;
-    }
-    m_appsFolder = AppPaths::miniAppsDirectory();
-    m_proxy.setLocalServerPort([] { return MiniAppStaticServer::shared().port(); });
-    if (!m_proxy.start()) {
-        fail(QStringLiteral("The web engine could not start: its network guard could not listen "
-                            "on this computer."));
-        return false;
-    }
-    qAddPostRoutine([] { shared().m_proxy.stop(); });
+    while (!m_plugin && m_errorText.isEmpty())
+        loadStep();
+    return m_plugin != nullptr;
+}
+
+template<typename Work> void MiniAppWebRuntime::withEngineSwitches(Work work)
+{
     // The switches reach the engine as it starts, and no program started later (a browser
     // opening a link) inherits them.
     const std::optional<QByteArray> givenFlags = qEnvironmentVariableIsSet(EngineFlagsVariable)
@@ -133,37 +124,97 @@ bool MiniAppWebRuntime::load()
         : std::nullopt;
     qputenv(EngineFlagsVariable, engineFlags(givenFlags.value_or(QByteArray()), m_proxy.port()));
     g_previousHandler = qInstallMessageHandler(quietStartNotices);
-    QPluginLoader loader(pluginPath());
-    auto *plugin = qobject_cast<MiniAppWebEnginePlugin *>(loader.instance());
-    QString error;
-    const bool started = plugin && plugin->start(this, &error);
+    work();
     qInstallMessageHandler(g_previousHandler);
     if (givenFlags)
         qputenv(EngineFlagsVariable, *givenFlags);
     else
         qunsetenv(EngineFlagsVariable);
-    if (!plugin) {
-        fail(QStringLiteral("The web engine could not be loaded: ") + loader.errorString());
-        return false;
+}
+
+void MiniAppWebRuntime::loadStep()
+{
+    if (m_plugin || !m_errorText.isEmpty())
+        return;
+    if (!m_loading) {
+        if (const QString problem = environmentProblem(); !problem.isEmpty()) {
+            fail(problem);
+            return;
+        }
+        m_appsFolder = AppPaths::miniAppsDirectory();
+        m_proxy.setLocalServerPort([] { return MiniAppStaticServer::shared().port(); });
+        if (!m_proxy.start()) {
+            fail(QStringLiteral("The web engine could not start: its network guard could not "
+                                "listen on this computer."));
+            return;
+        }
+        qAddPostRoutine([] { shared().m_proxy.stop(); });
+        QPluginLoader loader(pluginPath());
+        withEngineSwitches(
+            [&] { m_loading = qobject_cast<MiniAppWebEnginePlugin *>(loader.instance()); });
+        if (!m_loading)
+            fail(QStringLiteral("The web engine could not be loaded: ") + loader.errorString());
+        return;
     }
+    if (!m_engineInitialized) {
+        withEngineSwitches([&] { m_loading->initialize(); });
+        m_engineInitialized = true;
+        return;
+    }
+    QString error;
+    bool started = false;
+    withEngineSwitches([&] { started = m_loading->start(this, &error); });
     if (!started) {
         fail(QStringLiteral("The web engine could not start: ") + error);
-        return false;
+        return;
     }
-    m_plugin = plugin;
-    m_viewUrl = plugin->viewUrl();
+    m_plugin = std::exchange(m_loading, nullptr);
+    m_viewUrl = m_plugin->viewUrl();
     MiniAppWebViewKeeping::install(&m_keeper);
     // Pages and the engine's profile go while the application still exists; the engine cannot
     // be torn down after it.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MiniAppWebRuntime::shutDown);
     Q_EMIT stateChanged();
-    return true;
 }
 
 void MiniAppWebRuntime::request()
 {
-    if (m_loadable)
-        load();
+    if (!m_loadable || m_startAsked || isReady() || !m_errorText.isEmpty())
+        return;
+    m_startAsked = true;
+    Q_EMIT stateChanged();
+}
+
+void MiniAppWebRuntime::continueStart()
+{
+    if (!isStarting())
+        return;
+    if (!m_plugin)
+        loadStep();
+    else
+        prepareStep(false);
+}
+
+void MiniAppWebRuntime::setViewPlace(QObject *place)
+{
+    m_place = place;
+}
+
+bool MiniAppWebRuntime::prepareNextStep()
+{
+    return prepareStep(true);
+}
+
+bool MiniAppWebRuntime::prepareStep(bool blankView)
+{
+    if (!m_plugin || m_prepared)
+        return false;
+    // no island's view to prepare in: its screen makes everything as it shows
+    if (!m_place || !m_plugin->prepareFirstView(m_place, blankView)) {
+        m_prepared = true;
+        Q_EMIT stateChanged();
+    }
+    return !m_prepared;
 }
 
 void MiniAppWebRuntime::shutDown()

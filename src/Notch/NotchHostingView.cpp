@@ -1,6 +1,7 @@
 #include "NotchHostingView.h"
 
 #include "FirstOpenPreparation.h"
+#include "Notch/Controller/MiniAppHost.h"
 #include "Notch/Controller/NotchViewModel.h"
 
 #include <QLoggingCategory>
@@ -67,6 +68,9 @@ NotchHostingView::NotchHostingView(QQuickWindow *window, NotchViewModel *vm, QQm
     connect(window->contentItem(), &QQuickItem::widthChanged, m_root, fill);
     connect(window->contentItem(), &QQuickItem::heightChanged, m_root, fill);
     fill();
+    // the web runtime readies its first page's view in the island's own engine and window
+    if (vm)
+        vm->miniAppHost()->setRuntimeViewPlace(m_root);
     m_firstOpen = std::make_unique<FirstOpenPreparation>(window, m_root);
     connect(m_firstOpen.get(), &FirstOpenPreparation::screensAboutToLoad, this,
             &NotchHostingView::screensMayLoad);

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QQuickItem>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -22,6 +23,34 @@
 namespace MiniAppTest {
 
 using Sandbox = IslandTest::StorageSandbox;
+
+// Every item drawn under `root` (the screens of the island's root view are made by loaders).
+inline QList<QQuickItem *> itemsUnder(QObject *root)
+{
+    QList<QQuickItem *> items;
+    QList<QQuickItem *> pending {qobject_cast<QQuickItem *>(root)};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (!item)
+            continue;
+        items.append(item);
+        pending += item->childItems();
+    }
+    return items;
+}
+
+// The app page shown under `root` once it has loaded, or null.
+inline QObject *loadedPageIn(QObject *root)
+{
+    for (QQuickItem *item : itemsUnder(root)) {
+        if (QByteArray(item->metaObject()->className()) != "MiniAppWebViewSlot")
+            continue;
+        auto *page = item->property("page").value<QObject *>();
+        if (page && page->property("state").toString() == QLatin1String("Ready"))
+            return page;
+    }
+    return nullptr;
+}
 
 inline QString fixture(const QString &name)
 {

@@ -11,11 +11,16 @@ using namespace MiniAppTest;
 
 namespace {
 
+// An engine whose first view takes `pieces` steps to prepare once started.
 class FakeEngine : public MiniAppEngineStarting
 {
 public:
+    static constexpr int pieces = 3;
     bool tried = false;
     int starts = 0;
+    int steps = 0;
+    // steps asked for before the engine started
+    int stepsTooEarly = 0;
 
     bool hasTriedEngine() const override { return tried; }
     void startEngine() override
@@ -23,6 +28,17 @@ public:
         ++starts;
         tried = true;
     }
+    bool prepareNextStep() override
+    {
+        if (!tried) {
+            ++stepsTooEarly;
+            return false;
+        }
+        if (steps < pieces)
+            ++steps;
+        return steps < pieces;
+    }
+    bool isPrepared() const override { return tried && steps == pieces; }
 };
 
 enum class Sign { None, OpenedThisRun, OpenedLastRun, Pinned, Activity };
@@ -174,6 +190,59 @@ private Q_SLOTS:
         // a run that ends with the island open still tells the next one
         makeWarmup()->noteAppOpened();
         QCOMPARE(defaults().value(key), QVariant(true));
+    }
+
+    // After the start, the first view's pieces follow one a turn, StepGap apart, while the island
+    // stays at rest; a rest that ends halts them and the next goes on after AfterClose. An engine
+    // started by an open is prepared on the next rest the same way.
+    void preparesTheFirstViewPieceByPieceAtRest_data()
+    {
+        QTest::addColumn<bool>("startedByAnOpen");
+        QTest::addColumn<int>("piecesBeforeTheIslandOpens");
+        QTest::newRow("started at rest, never interrupted") << false << FakeEngine::pieces;
+        QTest::newRow("started at rest, the island opens after a piece") << false << 1;
+        QTest::newRow("started at rest, the island opens at once") << false << 0;
+        QTest::newRow("started by an open") << true << 1;
+    }
+    void preparesTheFirstViewPieceByPieceAtRest()
+    {
+        QFETCH(bool, startedByAnOpen);
+        QFETCH(int, piecesBeforeTheIslandOpens);
+        QVERIFY(MiniAppPinStore::shared().pin(QStringLiteral("app.test.timer")));
+        auto warmup = makeWarmup();
+        if (startedByAnOpen) {
+            m_engine.tried = true;
+            warmup->noteAppOpened();
+        }
+        warmup->setIslandResting(true);
+        m_clock->advance(MiniAppEngineWarmup::AfterStart);
+        QCOMPARE(m_engine.starts, startedByAnOpen ? 0 : 1);
+        // not in the start's own turn; with no start, at the end of the rest's delay
+        const int firstPiece = startedByAnOpen ? 1 : 0;
+        QCOMPARE(m_engine.steps, firstPiece);
+        for (int piece = firstPiece + 1; piece <= piecesBeforeTheIslandOpens; ++piece) {
+            m_clock->advance(MiniAppEngineWarmup::StepGap - 1ms);
+            QCOMPARE(m_engine.steps, piece - 1);
+            m_clock->advance(1ms);
+            QCOMPARE(m_engine.steps, piece);
+        }
+        if (piecesBeforeTheIslandOpens < FakeEngine::pieces) {
+            warmup->setIslandResting(false);
+            m_clock->advance(1h);
+            QCOMPARE(m_engine.steps, piecesBeforeTheIslandOpens);
+            warmup->setIslandResting(true);
+            m_clock->advance(MiniAppEngineWarmup::AfterClose - 1ms);
+            QCOMPARE(m_engine.steps, piecesBeforeTheIslandOpens);
+            m_clock->advance(1h);
+        }
+        QCOMPARE(m_engine.steps, FakeEngine::pieces);
+        // prepared once: later rests ask for nothing more
+        warmup->setIslandResting(false);
+        warmup->setIslandResting(true);
+        m_clock->advance(1h);
+        QVERIFY(!warmup->isCountingDown());
+        QCOMPARE(m_engine.stepsTooEarly, 0);
+        QCOMPARE(m_engine.starts, startedByAnOpen ? 0 : 1);
     }
 
     void turnedOffInTheDefaults()

@@ -168,20 +168,6 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
         return root;
     }
 
-    // Every item drawn under `root` (the screens of the island's root view are made by loaders).
-    static QList<QQuickItem *> itemsUnder(QObject *root)
-    {
-        QList<QQuickItem *> items;
-        QList<QQuickItem *> pending {qobject_cast<QQuickItem *>(root)};
-        while (!pending.isEmpty()) {
-            QQuickItem *item = pending.takeLast();
-            if (!item)
-                continue;
-            items.append(item);
-            pending += item->childItems();
-        }
-        return items;
-    }
     static QQuickItem *webSlotIn(QObject *screen)
     {
         for (QQuickItem *item : itemsUnder(screen)) {
@@ -191,18 +177,6 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
         return nullptr;
     }
     QQuickItem *webSlot() const { return webSlotIn(m_screen); }
-    // The page shown under `root` once it has loaded, or null.
-    static QObject *loadedPageIn(QObject *root)
-    {
-        for (QQuickItem *item : itemsUnder(root)) {
-            if (QByteArray(item->metaObject()->className()) != "MiniAppWebViewSlot")
-                continue;
-            auto *page = item->property("page").value<QObject *>();
-            if (page && page->property("state").toString() == QLatin1String("Ready"))
-                return page;
-        }
-        return nullptr;
-    }
     QObject *webPage() const
     {
         QQuickItem *slot = webSlot();
@@ -316,7 +290,14 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
         QVERIFY(!mapped());
         QVERIFY(MiniAppWebRuntime::shared().viewUrl().isEmpty());
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        MiniAppWebRuntime::shared().request(); // an app opens
+        MiniAppWebRuntime::shared().request(); // an app opens: its screen shows first
+        QVERIFY(MiniAppWebRuntime::shared().isStarting());
+        QVERIFY(!mapped());
+        // the screen's next steps: the plugin loaded, its library readied, the engine started
+        for (int step = 0; step < 3; ++step) {
+            QVERIFY(!MiniAppWebRuntime::shared().isLoaded());
+            MiniAppWebRuntime::shared().continueStart();
+        }
         QVERIFY2(MiniAppWebRuntime::shared().isLoaded(),
                  qPrintable(MiniAppWebRuntime::shared().errorText()));
         // the engine's switches were its own: a program started later inherits none of them
@@ -639,6 +620,44 @@ audio.play().catch(function (e) { report({ playing: 'error: ' + e }); });
                      qPrintable(name));
         leave();
         MiniAppWebRuntime::shared().keeper().discard(id);
+    }
+
+    // The first view prepared in part while the island rested (the screen's component compiled
+    // in the island's engine, a blank view made in its window): an app opened then shows at
+    // once the rest is done between the screen's frames, on the same preparation, which leaves
+    // no blank view behind.
+    void anOpenDuringThePreparationUsesWhatWasPrepared()
+    {
+        leave();
+        NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices());
+        MiniAppHost *host = vm.miniAppHost();
+        std::unique_ptr<QQuickItem> root = islandRoot(vm);
+        QVERIFY(root);
+        host->setRuntimeViewPlace(root.get());
+        MiniAppWebRuntime &runtime = MiniAppWebRuntime::shared();
+        QVERIFY(!runtime.isPrepared());
+        const auto blankViews = [&] {
+            int count = 0;
+            for (QQuickItem *item : root->childItems())
+                count += item->property("renderProcessPid").isValid() ? 1 : 0;
+            return count;
+        };
+        // the components compiled, the blank view made
+        QTRY_VERIFY_WITH_TIMEOUT(runtime.prepareNextStep() && blankViews() == 1, 10000);
+
+        vm.open();
+        vm.showApps();
+        host->openMiniApp(QStringLiteral("app.test.one"));
+        QVERIFY(host->runtimeStarting());
+        QTRY_VERIFY_WITH_TIMEOUT(loadedPageIn(root.get()), 30000);
+        QVERIFY(runtime.isReady());
+        QVERIFY(!host->runtimeStarting());
+        QCOMPARE(blankViews(), 0);
+        // prepared once
+        QVERIFY(!runtime.prepareNextStep());
+        vm.showApps();
+        QTRY_VERIFY(runtime.keeper().hasParked(QStringLiteral("app.test.one")));
+        runtime.keeper().discard(QStringLiteral("app.test.one"));
     }
 
     // The island as the user has it: an example app opened through its host runs in the root

@@ -2,11 +2,13 @@
 
 #include "MiniApps/MiniAppWebRuntimeServices.h"
 #include "MiniApps/Runtime/MiniAppRequestInterceptor.h"
+#include "MiniApps/Runtime/MiniAppViewPreparation.h"
 #include "MiniApps/Runtime/MiniAppWebPage.h"
 #include "MiniApps/Runtime/MiniAppWebViewSlot.h"
 
 #include <QFile>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QWebEngineScript>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -68,17 +70,25 @@ MiniAppWebEngine *MiniAppWebEngine::current()
     return g_current;
 }
 
+void MiniAppWebEngine::initialize()
+{
+    if (m_initialized)
+        return;
+    m_initialized = true;
+    // Started after the application object: the engine then shares no graphics context with
+    // the scene and draws its pages in software, which is what the island wants.
+    QtWebEngineQuick::initialize();
+}
+
 bool MiniAppWebEngine::start(MiniAppWebRuntimeServices *services, QString *error)
 {
     if (g_current)
         return true;
     m_services = services;
+    initialize();
 
+    // the engine itself starts with its first profile, reading its switches then
     leaveMediaControlsToTheProgram();
-    // Started after the application object: the engine then shares no graphics context with
-    // the scene and draws its pages in software, which is what the island wants.
-    QtWebEngineQuick::initialize();
-
     m_profile = new QQuickWebEngineProfile(this);
     // The folders first: the profile writes its files (History, Favicons, its preferences) as
     // soon as it is kept on disk, and until given a folder it takes the engine's own choice, the
@@ -126,8 +136,19 @@ QUrl MiniAppWebEngine::viewUrl() const
     return QUrl(QStringLiteral("qrc:/Brimlet/MiniApps/Runtime/MiniAppRuntimeView.qml"));
 }
 
+bool MiniAppWebEngine::prepareFirstView(QObject *place, bool blankView)
+{
+    if (!m_preparation)
+        m_preparation
+            = new MiniAppViewPreparation(*this, viewUrl(), MiniAppWebPage::viewUrl(), this);
+    return m_preparation->step(qobject_cast<QQuickItem *>(place), blankView);
+}
+
 void MiniAppWebEngine::shutDown()
 {
+    // a blank view still there goes while the engine is
+    delete m_preparation;
+    m_preparation = nullptr;
     // The profile stays: the page on screen goes with the island's window, and the engine ends
     // with the application.
     if (g_current == this)

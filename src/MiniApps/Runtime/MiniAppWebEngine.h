@@ -7,6 +7,7 @@
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
 class MiniAppRequestInterceptor;
+class MiniAppViewPreparation;
 class MiniAppWebRuntimeServices;
 
 // The web engine plugin: starts Qt WebEngine late (after the application object exists), with
@@ -24,8 +25,10 @@ public:
     MiniAppWebEngine();
     ~MiniAppWebEngine() override;
 
+    void initialize() override;
     bool start(MiniAppWebRuntimeServices *services, QString *error) override;
     QUrl viewUrl() const override;
+    bool prepareFirstView(QObject *place, bool blankView) override;
     void shutDown() override;
 
     // The started engine, for the views it made; null before start and after shut-down.
@@ -39,4 +42,6 @@ private:
     MiniAppWebRuntimeServices *m_services = nullptr;
     QPointer<QQuickWebEngineProfile> m_profile;
     MiniAppRequestInterceptor *m_interceptor = nullptr;
+    MiniAppViewPreparation *m_preparation = nullptr;
+    bool m_initialized = false;
 };

@@ -16,8 +16,6 @@
 
 namespace {
 
-const QUrl ViewUrl(QStringLiteral("qrc:/Brimlet/MiniApps/Runtime/MiniAppWebView.qml"));
-
 // QWebEngineLoadingInfo's statuses, as the view hands them over.
 constexpr int LoadStarted = 0;
 constexpr int LoadSucceeded = 2;
@@ -29,6 +27,11 @@ const QString MiniAppWebPage::ResumeScript
     = QStringLiteral("(function(){\n  try { window.dispatchEvent(new "
                      "CustomEvent('brimlet-resume')); } catch (e) {}\n"
                      "})();");
+
+QUrl MiniAppWebPage::viewUrl()
+{
+    return QUrl(QStringLiteral("qrc:/Brimlet/MiniApps/Runtime/MiniAppWebView.qml"));
+}
 
 MiniAppWebPage::MiniAppWebPage(App app, QQmlEngine &qml, MiniAppWebEngine &engine, QObject *parent)
     : QObject(parent)
@@ -49,7 +52,7 @@ void MiniAppWebPage::makeView()
     // engine must reach it for every navigation of the page.
     if (!m_context)
         m_context = new QQmlContext(m_qml->rootContext(), this);
-    QQmlComponent component(m_qml, ViewUrl);
+    QQmlComponent component(m_qml, viewUrl());
     QObject *made = component.createWithInitialProperties(
         {{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)},
          {QStringLiteral("profile"), QVariant::fromValue(m_engine.profile())}},

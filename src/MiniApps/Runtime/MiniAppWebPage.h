@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 class MiniAppWebEngine;
 class QQmlContext;
@@ -42,6 +43,8 @@ public:
     };
 
     static const QString ResumeScript;
+    // The page's view (MiniAppWebView.qml).
+    static QUrl viewUrl();
 
     MiniAppWebPage(App app, QQmlEngine &qml, MiniAppWebEngine &engine, QObject *parent = nullptr);
     ~MiniAppWebPage() override;

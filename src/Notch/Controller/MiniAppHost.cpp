@@ -131,7 +131,22 @@ int MiniAppHost::homeStripActivityCount() const
 
 QUrl MiniAppHost::runtimeViewUrl() const
 {
-    return m_services.runtime.viewUrl();
+    return m_services.runtime.isReady() ? m_services.runtime.viewUrl() : QUrl();
+}
+
+bool MiniAppHost::runtimeStarting() const
+{
+    return m_services.runtime.isStarting();
+}
+
+void MiniAppHost::continueRuntimeStart()
+{
+    m_services.runtime.continueStart();
+}
+
+void MiniAppHost::setRuntimeViewPlace(QObject *place)
+{
+    m_services.runtime.setViewPlace(place);
 }
 
 QString MiniAppHost::runtimeError() const

@@ -78,8 +78,10 @@ class MiniAppHost : public QObject, public RavloHandling, public MiniAppGatewayR
     Q_PROPERTY(QStringList pinnedIds READ pinnedIds NOTIFY pinnedIdsChanged)
     // the apps pinned to the ask home, in pin order
     Q_PROPERTY(QVariantList pinnedHomeApps READ pinnedHomeAppsForQml NOTIFY pinnedIdsChanged)
-    // the web runtime's view of an app (MiniAppWebRuntime); empty until the runtime is loaded
+    // the web runtime's view of an app (MiniAppWebRuntime); empty until the runtime is ready
     Q_PROPERTY(QUrl runtimeViewUrl READ runtimeViewUrl NOTIFY runtimeChanged)
+    // the web runtime is being started for the app on screen
+    Q_PROPERTY(bool runtimeStarting READ runtimeStarting NOTIFY runtimeChanged)
     // why the runtime could not be loaded, or empty
     Q_PROPERTY(QString runtimeError READ runtimeError NOTIFY runtimeChanged)
     // the live activities the ask home's strip lists
@@ -148,7 +150,13 @@ public:
     // How many live activities the ask home shows now.
     int homeStripActivityCount() const;
     QUrl runtimeViewUrl() const;
+    bool runtimeStarting() const;
     QString runtimeError() const;
+    // The next step of the web runtime's start (MiniAppWebRuntime::continueStart), taken by the
+    // mini-app screen between its frames.
+    Q_INVOKABLE void continueRuntimeStart();
+    // The island's view item (a QQuickItem) the web runtime prepares its first view in.
+    void setRuntimeViewPlace(QObject *place);
 
     // Lists the installed apps again (the examples installed first, see installExamples()),
     // drops pins of apps no longer there and removes the retired example's activities and parked

@@ -3,18 +3,22 @@ import QtQuick.Layouts
 import Brimlet.Chrome
 import Brimlet.MiniApps.Views
 import Brimlet.Notch.Controller
+import Brimlet.Notch.Views
 
-// The mini-app screen: the open app in the web runtime's view, which is loaded with the runtime;
-// until the runtime is there, the app's header over a note in the page's place.
+// The mini-app screen: the open app in the web runtime's view, which is made once the runtime is
+// ready (its components compiled ahead, so it is made within a frame); until it is shown, the app's header over its icon in the page's
+// place, with a quiet progress while the runtime starts, or a note of why it cannot run.
 Item {
     id: screen
 
     required property NotchViewModel vm
     readonly property MiniAppHost host: vm.miniAppHost
     readonly property bool hasRuntime: host.runtimeViewUrl.toString().length > 0
+    readonly property bool showsRuntime: hasRuntime && runtime.status === Loader.Ready
+    readonly property bool starting: host.runtimeStarting || (hasRuntime && !showsRuntime)
 
     implicitHeight: !host.hasActiveApp ? noApp.implicitHeight
-                    : hasRuntime ? (runtime.item ? runtime.item.implicitHeight : host.miniAppBodyHeight)
+                    : showsRuntime ? runtime.item.implicitHeight
                     : placeholder.implicitHeight
 
     Text {
@@ -24,6 +28,12 @@ Item {
         textFormat: Text.PlainText
         font: IslandStyle.caption
         color: IslandStyle.secondary
+    }
+
+    // the runtime's steps between this screen's frames: its first frame shows the app at once
+    MiniAppEngineStartPacer {
+        host: screen.host
+        active: screen.host.hasActiveApp && screen.host.runtimeStarting
     }
 
     Loader {
@@ -51,7 +61,7 @@ Item {
     ColumnLayout {
         id: placeholder
         width: parent.width
-        visible: screen.host.hasActiveApp && !screen.hasRuntime
+        visible: screen.host.hasActiveApp && !screen.showsRuntime
         spacing: 6
 
         RowLayout {
@@ -62,7 +72,9 @@ Item {
                 Layout.preferredWidth: Math.min(implicitWidth, screen.width - chromeTitle.implicitWidth - 60)
                 text: screen.host.activeApp.name || ""
                 textFormat: Text.PlainText
-                font: IslandStyle.mediaTitle
+                // as the runtime's view shows it, which takes its place once the page is made
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
                 color: IslandStyle.secondary
                 elide: Text.ElideRight
             }
@@ -106,8 +118,17 @@ Item {
                     name: screen.host.activeApp.icon || "square.grid.2x2"
                     color: IslandStyle.tertiary
                 }
+                IslandBusySpinner {
+                    objectName: "miniAppStarting"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 14
+                    Layout.preferredHeight: 14
+                    visible: screen.starting && screen.host.runtimeError.length === 0
+                    color: IslandStyle.tertiary
+                }
                 Text {
                     Layout.fillWidth: true
+                    visible: !screen.starting || screen.host.runtimeError.length > 0
                     text: screen.host.runtimeError.length > 0
                           ? screen.host.runtimeError
                           : "This app cannot run yet: the part of Brimlet that runs web pages is not installed."
