@@ -35,6 +35,7 @@
 #include "Platform/Notifications/NotificationCenter.h"
 #include "Platform/Process/AppEvents.h"
 #include "Platform/Process/Environment.h"
+#include "Platform/Process/HeapTrim.h"
 #include "Platform/Process/Logging.h"
 #include "Settings/DesktopStyle.h"
 #include "Settings/SettingsWindowController.h"
@@ -50,6 +51,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <functional>
 
 #include <cstdio>
 
@@ -244,6 +246,7 @@ void AppDelegate::startServices()
         m_controller->vm()->miniAppHost()->installExamples();
     startNotifications();
     startMiniApps();
+    startHeapTrim();
 
     MiniAppNotifications &notifications = MiniAppNotifications::shared();
     if (!notifications.didConfigure())
@@ -311,6 +314,27 @@ void AppDelegate::startMiniApps()
     startEngineWarmup();
 }
 
+namespace {
+
+// Calls `rest` with whether the island is closed and at rest, now and whenever that may change:
+// what the work kept off the island's frames waits for.
+void followIslandRest(NotchViewModel *vm, QObject *context, std::function<void(bool)> rest)
+{
+    auto follow = [vm, rest = std::move(rest)] {
+        rest(vm->isClosedAtRest() && !vm->isHovering() && !vm->askPipeline()->isStreaming());
+    };
+    for (auto changed : {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
+                         &NotchViewModel::isCollapsingChanged, &NotchViewModel::isHoveringChanged})
+        QObject::connect(vm, changed, context, follow);
+    QObject::connect(vm->askPipeline(), &AskPipeline::isStreamingChanged, context, follow);
+    follow();
+}
+
+// An answer this long leaves megabytes of freed pieces in the heap once it has been laid out.
+constexpr qsizetype LongAnswerCharacters = 256 * 1024;
+
+} // namespace
+
 void AppDelegate::startEngineWarmup()
 {
     if (!m_controller || m_engineWarmup)
@@ -320,20 +344,27 @@ void AppDelegate::startEngineWarmup()
         MiniAppWebRuntime::shared(), Defaults::shared(), MiniAppPinStore::shared(),
         MiniAppActivityStore::shared());
     MiniAppEngineWarmup *warmup = m_engineWarmup.get();
-    auto follow = [vm, warmup] {
-        warmup->setIslandResting(vm->isClosedAtRest() && !vm->isHovering()
-                                 && !vm->askPipeline()->isStreaming());
-    };
-    for (auto changed : {&NotchViewModel::stateChanged, &NotchViewModel::presentedContentChanged,
-                         &NotchViewModel::isCollapsingChanged, &NotchViewModel::isHoveringChanged})
-        connect(vm, changed, warmup, follow);
-    connect(vm->askPipeline(), &AskPipeline::isStreamingChanged, warmup, follow);
     MiniAppHost *host = vm->miniAppHost();
     connect(host, &MiniAppHost::activeMiniAppChanged, warmup, [host, warmup] {
         if (host->hasActiveApp())
             warmup->noteAppOpened();
     });
-    follow();
+    followIslandRest(vm, warmup, [warmup](bool resting) { warmup->setIslandResting(resting); });
+}
+
+void AppDelegate::startHeapTrim()
+{
+    if (!m_controller || m_heapTrim)
+        return;
+    NotchViewModel *vm = m_controller->vm();
+    m_heapTrim = std::make_unique<HeapTrim>();
+    HeapTrim *trim = m_heapTrim.get();
+    AskPipeline *pipeline = vm->askPipeline();
+    connect(pipeline, &AskPipeline::isStreamingChanged, trim, [pipeline, trim] {
+        if (!pipeline->isStreaming() && pipeline->answer().size() >= LongAnswerCharacters)
+            trim->owe();
+    });
+    followIslandRest(vm, trim, [trim](bool resting) { trim->setResting(resting); });
 }
 
 void AppDelegate::stopMiniApps()

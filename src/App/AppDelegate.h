@@ -13,6 +13,7 @@
 #include <optional>
 
 class GlobalHotkey;
+class HeapTrim;
 class LLMProvider;
 class MiniAppEngineWarmup;
 class NotificationCenter;
@@ -90,6 +91,8 @@ private:
     void startMiniApps();
     // The web engine started while the island rests, for a user who uses apps.
     void startEngineWarmup();
+    // The heap's freed pages given back once the island rests after a long answer.
+    void startHeapTrim();
     void startNotifications();
     // The notification centre, the reminders' launch pass, the mini-app file server and the
     // desktop assistant's gateway: once the island has shown its first frame.
@@ -106,6 +109,7 @@ private:
     DesktopNotificationAccess m_notificationAccess;
     bool m_miniAppServerStarted = false;
     std::unique_ptr<MiniAppEngineWarmup> m_engineWarmup;
+    std::unique_ptr<HeapTrim> m_heapTrim;
     bool m_servicesStarted = false;
     OnboardingWindowController m_onboarding;
     // on Clock::elapsed(), so setting the system clock back never blocks the hot key; empty:
