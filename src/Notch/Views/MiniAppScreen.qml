@@ -6,8 +6,9 @@ import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
 
 // The mini-app screen: the open app in the web runtime's view, which is made once the runtime is
-// ready (its components compiled ahead, so it is made within a frame); until it is shown, the app's header over its icon in the page's
-// place, with a quiet progress while the runtime starts, or a note of why it cannot run.
+// ready (its components compiled ahead, so it is made within a frame); until it is shown, the
+// app's header over its icon in the page's place, with a quiet progress while the runtime starts,
+// or a note of why it cannot run.
 Item {
     id: screen
 
