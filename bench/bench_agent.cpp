@@ -177,7 +177,10 @@ void openStore(benchmark::State &state)
         state.ResumeTiming();
     }
     compareWith(state, "parsing the same file", parseOnlyMs / double(state.iterations()));
-    targetRatio(state, 0.5);
+    // the usual start; a file of someone else's form is written anew as well, which the parse
+    // alone does not pay
+    if (state.range(1) == 0)
+        targetRatio(state, 0.5);
 }
 BENCHMARK(openStore)
     ->ArgsProduct({{TasksInStore, LargestStore}, {0, 1}})
