@@ -17,6 +17,7 @@
 #include "Notch/Controller/MiniAppHost.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/NotchWindowController.h"
+#include "Platform/Desktop/PanelWindowHints.h"
 #include "Storage/AppPaths.h"
 
 #include <QDir>
@@ -180,7 +181,8 @@ ChildRun firstOpen(bool engineStartedInIdle)
 ChildRun bareWebEngineStart()
 {
     QProcessEnvironment renderer;
-    if (QQuickWindow::graphicsApi() == QSGRendererInterface::Software)
+    // the island's choice for this display (NotchPanel::chooseSceneRenderer)
+    if (!PanelWindowHints::hasCompositor())
         renderer.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     return runChild(QStringLiteral(BRIMLET_BARE_WEBENGINE_WINDOW_BINARY), {},
                     QStringLiteral("brimlet-bare-webengine"), renderer);
