@@ -127,6 +127,12 @@ QFont IslandStyle::mediaSubtitle()
     return font;
 }
 
+QFont IslandStyle::appTitle()
+{
+    static const QFont font = systemFont(12, QFont::DemiBold);
+    return font;
+}
+
 QColor IslandStyle::fieldFill()
 {
     return white(0.09);

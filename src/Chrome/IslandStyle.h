@@ -27,6 +27,8 @@ class IslandStyle : public QObject
     Q_PROPERTY(QFont countdown READ countdown CONSTANT)
     Q_PROPERTY(QFont mediaTitle READ mediaTitle CONSTANT)
     Q_PROPERTY(QFont mediaSubtitle READ mediaSubtitle CONSTANT)
+    // an open app's name over its page
+    Q_PROPERTY(QFont appTitle READ appTitle CONSTANT)
     Q_PROPERTY(QColor fieldFill READ fieldFill CONSTANT)
     Q_PROPERTY(QColor rowFill READ rowFill CONSTANT)
     Q_PROPERTY(QColor appsRowFill READ appsRowFill CONSTANT)
@@ -56,6 +58,7 @@ public:
     static QFont countdown();
     static QFont mediaTitle();
     static QFont mediaSubtitle();
+    static QFont appTitle();
     // Loads every font above and draws its common characters once, so that the first text shown
     // in one of them finds the font and its glyphs ready.
     static void prepareFonts();

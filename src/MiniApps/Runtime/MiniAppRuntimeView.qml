@@ -50,8 +50,7 @@ Column {
                                 header.width - trailing.width - 8 - (pin.visible ? pin.width + 5 : 0))
                 text: screen.app.name || ""
                 textFormat: Text.PlainText
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
+                font: IslandStyle.appTitle
                 color: IslandStyle.secondary
                 elide: Text.ElideRight
                 maximumLineCount: 1

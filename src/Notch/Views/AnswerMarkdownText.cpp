@@ -292,6 +292,15 @@ QTextDocument &AnswerMarkdownText::documentOf(std::size_t k) const
     return *piece.document;
 }
 
+QTextDocument &AnswerMarkdownText::readableDocument(std::size_t k,
+                                                    std::unique_ptr<QTextDocument> &scratch) const
+{
+    if (m_pieces[k].document)
+        return *m_pieces[k].document;
+    scratch = filledDocument(k);
+    return *scratch;
+}
+
 int AnswerMarkdownText::documentCount() const
 {
     return int(std::count_if(m_pieces.begin(), m_pieces.end(),
@@ -445,9 +454,8 @@ QString AnswerMarkdownText::plainText() const
 {
     QStringList texts;
     for (std::size_t k = 0; k < m_pieces.size(); ++k) {
-        const Piece &piece = m_pieces[k];
-        texts.append(piece.document ? piece.document->toPlainText()
-                                    : filledDocument(k)->toPlainText());
+        std::unique_ptr<QTextDocument> scratch;
+        texts.append(readableDocument(k, scratch).toPlainText());
     }
     return texts.join(QLatin1Char('\n'));
 }
@@ -712,11 +720,8 @@ QString AnswerMarkdownText::selectedText() const
             break;
         if (lo > end)
             continue;
-        // a block far from what shows is read from a document of its text for the moment
-        std::unique_ptr<QTextDocument> filled;
-        if (!piece.document)
-            filled = filledDocument(k);
-        QTextCursor cursor(piece.document ? piece.document.get() : filled.get());
+        std::unique_ptr<QTextDocument> scratch;
+        QTextCursor cursor(&readableDocument(k, scratch));
         cursor.setPosition(std::clamp(lo - piece.start, 0, piece.length));
         cursor.setPosition(std::clamp(hi - piece.start, 0, piece.length), QTextCursor::KeepAnchor);
         text += cursor.selectedText();

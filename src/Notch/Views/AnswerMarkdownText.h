@@ -172,6 +172,9 @@ private:
     std::unique_ptr<QTextDocument> filledDocument(std::size_t k) const;
     // Block k's document, made again and laid out at the block's width if it had let go of it.
     QTextDocument &documentOf(std::size_t k) const;
+    // Block k's document to read text from: its own, or one of its text made into `scratch` for
+    // the moment when it let go of it (kept so, since a read is no reason to hold it again).
+    QTextDocument &readableDocument(std::size_t k, std::unique_ptr<QTextDocument> &scratch) const;
     // Blocks far above or below `visible` let go of their documents.
     void releaseFarDocuments(const QRectF &visible);
     // Blocks still laid out at an earlier width, a few at a time (see relayout()).

@@ -74,8 +74,7 @@ Item {
                 text: screen.host.activeApp.name || ""
                 textFormat: Text.PlainText
                 // as the runtime's view shows it, which takes its place once the page is made
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
+                font: IslandStyle.appTitle
                 color: IslandStyle.secondary
                 elide: Text.ElideRight
             }
