@@ -37,6 +37,7 @@
 #include "Platform/Process/Environment.h"
 #include "Platform/Process/HeapTrim.h"
 #include "Platform/Process/Logging.h"
+#include "Platform/Process/MainThreadStallLog.h"
 #include "Settings/DesktopStyle.h"
 #include "Settings/SettingsWindowController.h"
 #include "Speech/SystemSpeechEngine.h"
@@ -187,6 +188,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_controller = std::make_unique<NotchWindowController>(vm);
     StartupProbe::mark("island-window");
     vm->setParent(m_controller.get()); // the window controller owns the island's model
+    startStallLog();
 
     ReminderScheduler::shared().onFocusTask = [self = QPointer(this)](const QString &taskId) {
         if (!self || !self->m_controller)
@@ -367,6 +369,24 @@ void AppDelegate::startHeapTrim()
     followIslandRest(vm, trim, [trim](bool resting) { trim->setResting(resting); });
 }
 
+void AppDelegate::startStallLog()
+{
+    const std::optional<double> threshold = MainThreadStallLog::thresholdFromEnvironment();
+    if (!threshold || !m_controller || m_stallLog)
+        return;
+    m_stallLog = std::make_unique<MainThreadStallLog>(*threshold);
+    MainThreadStallLog *log = m_stallLog.get();
+    NotchViewModel *vm = m_controller->vm();
+    // a hitch the user can see is one while the island shows or moves
+    log->setContext([vm] {
+        return vm->isClosedAtRest() ? QStringLiteral("the island closed")
+                                    : QStringLiteral("the island showing");
+    });
+    connect(m_controller->panelWindow(), &QQuickWindow::frameSwapped, log,
+            &MainThreadStallLog::noteFrame);
+    log->start();
+}
+
 void AppDelegate::stopMiniApps()
 {
     if (!m_miniAppServerStarted)
@@ -406,6 +426,8 @@ void AppDelegate::runVideoExport()
 
 void AppDelegate::applicationWillTerminate()
 {
+    if (m_stallLog)
+        m_stallLog->stop(); // its summary, while the log still goes out
     stopMiniApps();
     if (m_controller)
         m_controller->vm()->claudeBridge()->stop();

@@ -14,6 +14,7 @@
 
 class GlobalHotkey;
 class HeapTrim;
+class MainThreadStallLog;
 class LLMProvider;
 class MiniAppEngineWarmup;
 class NotificationCenter;
@@ -93,6 +94,7 @@ private:
     void startEngineWarmup();
     // The heap's freed pages given back once the island rests after a long answer.
     void startHeapTrim();
+    void startStallLog();
     void startNotifications();
     // The notification centre, the reminders' launch pass, the mini-app file server and the
     // desktop assistant's gateway: once the island has shown its first frame.
@@ -110,6 +112,7 @@ private:
     bool m_miniAppServerStarted = false;
     std::unique_ptr<MiniAppEngineWarmup> m_engineWarmup;
     std::unique_ptr<HeapTrim> m_heapTrim;
+    std::unique_ptr<MainThreadStallLog> m_stallLog; // only when the environment asks for it
     bool m_servicesStarted = false;
     OnboardingWindowController m_onboarding;
     // on Clock::elapsed(), so setting the system clock back never blocks the hot key; empty:
