@@ -1089,6 +1089,9 @@ void TestIslandRenders::longAnswerKeepsTheFollowUpField()
     };
     QCOMPARE(text->text().constData(), m_vm->askPipeline()->answer().constData());
     QCOMPARE(text->plainText(), wholeText(answer));
+    // and without the room it had to grow in while it streamed
+    QVERIFY2(m_vm->askPipeline()->answer().capacity() <= answer.size() + 64,
+             qPrintable(QString::number(m_vm->askPipeline()->answer().capacity())));
     // An answer that replaces it and begins otherwise (one reopened from the history) is read
     // from its own start, not on from where the one before ended.
     const QString reopened = QStringLiteral("A first line.\n\n") + answer;
