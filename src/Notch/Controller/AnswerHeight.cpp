@@ -24,6 +24,10 @@ struct Measure
     double fontSize = 0;
     double lineSpacing = 0;
     AnswerMarkdownBlocks blocks;
+    // What the blocks were read from: a copy of its own, so that the caller's answer is not shared
+    // here (its next append would copy it whole). The island asks only as far as its screen's
+    // height, a few screens of text.
+    QString text;
     std::vector<double> bottoms; // of the first blocks, each the sum of the heights up to it
     std::uint64_t used = 0;
 
@@ -31,17 +35,35 @@ struct Measure
     {
         return width == w && fontSize == f && lineSpacing == l;
     }
-    bool holds(const QString &text) const { return blocks.count() > 0 && blocks.holds(text); }
+    bool holds(QStringView other) const { return blocks.count() > 0 && text == other; }
+    // Whether `other` begins with the markdown of the first `count` blocks.
+    bool startsWith(QStringView other, std::size_t count) const
+    {
+        return other.startsWith(QStringView(text).first(blocks.lengthOf(count)));
+    }
+    // Brings the blocks up to `read`; returns the index of the first new or changed block.
+    std::size_t update(QStringView read)
+    {
+        const qsizetype kept = blocks.completeLength();
+        if (!startsWith(read, blocks.count() == 0 ? 0 : blocks.count() - 1)) {
+            blocks.clear();
+            text.clear();
+        }
+        const auto first = std::size_t(blocks.update(read));
+        text.truncate(std::min(kept, text.size()));
+        text += read.sliced(text.size());
+        return first;
+    }
     // The height measured of `text`, or of a part it begins with whose blocks more text cannot
     // change: a lower bound of its whole height.
-    std::optional<double> measuredOf(const QString &text) const
+    std::optional<double> measuredOf(const QString &other) const
     {
         if (bottoms.empty())
             return std::nullopt;
-        if (holds(text))
+        if (holds(other))
             return measured();
         const std::size_t count = std::min(bottoms.size(), blocks.count() - 1);
-        if (count > 0 && text.size() >= blocks.length() && blocks.startsWith(text, count))
+        if (count > 0 && other.size() >= blocks.length() && startsWith(other, count))
             return bottoms[count - 1];
         return std::nullopt;
     }
@@ -107,7 +129,7 @@ double AnswerHeight::markdownUpTo(const QString &text, double width, double font
     const std::size_t complete = measure->blocks.count() == 0 ? 0 : measure->blocks.count() - 1;
     if (measure->measured() > limit && measure->bottoms.size() <= complete
         && text.size() >= measure->blocks.length()
-        && measure->blocks.startsWith(text, measure->bottoms.size()))
+        && measure->startsWith(text, measure->bottoms.size()))
         return std::ceil(measure->measured());
     // Read only as far as the limit needs, a few screens of text at a time: an answer taller
     // than its screen is never read whole here.
@@ -116,8 +138,8 @@ double AnswerHeight::markdownUpTo(const QString &text, double width, double font
         const qsizetype upTo
             = whole ? text.size() : std::min(text.size(), measure->blocks.length() + readStep);
         const QStringView read = QStringView(text).first(upTo);
-        if (!measure->blocks.holds(read)) {
-            const std::size_t first = std::size_t(measure->blocks.update(read));
+        if (!measure->holds(read)) {
+            const std::size_t first = measure->update(read);
             measure->bottoms.resize(std::min(first, measure->bottoms.size()));
         }
         const AnswerMarkdownBlocks &blocks = measure->blocks;
@@ -125,7 +147,8 @@ double AnswerHeight::markdownUpTo(const QString &text, double width, double font
         if (bottoms.size() < blocks.count() && measure->measured() <= limit) {
             QTextDocument document;
             while (bottoms.size() < blocks.count() && measure->measured() <= limit) {
-                const AnswerMarkdownBlocks::Block block = blocks.block(bottoms.size());
+                const AnswerMarkdownBlocks::Block block
+                    = blocks.block(bottoms.size(), measure->text);
                 AnswerMarkdownMetrics::fill(document, block.text, block.links,
                                             {fontSize, lineSpacing, false});
                 // summed in order, as the answer view places its blocks

@@ -1,7 +1,5 @@
 #include "AnswerMarkdownBlocks.h"
 
-#include <QStringView>
-
 namespace {
 
 void appendPiece(AnswerMarkdownBlocks::Block &block, const AnswerMarkdownParser::Segment &piece)
@@ -20,7 +18,6 @@ void appendPiece(AnswerMarkdownBlocks::Block &block, const AnswerMarkdownParser:
 void AnswerMarkdownBlocks::clear()
 {
     dropBlocksFrom(0);
-    m_completeLength = 0;
 }
 
 AnswerMarkdownBlocks::Block AnswerMarkdownBlocks::readAlone(const QString &source)
@@ -34,47 +31,32 @@ AnswerMarkdownBlocks::Block AnswerMarkdownBlocks::readAlone(const QString &sourc
     return block;
 }
 
-AnswerMarkdownBlocks::Block AnswerMarkdownBlocks::block(std::size_t k) const
+AnswerMarkdownBlocks::Block AnswerMarkdownBlocks::block(std::size_t k, QStringView markdown) const
 {
-    if (k + 1 == m_sources.size())
+    if (k + 1 == m_ends.size())
         return m_last;
     if (const auto kept = m_readOtherwise.find(k); kept != m_readOtherwise.end())
         return kept->second;
-    return readAlone(m_sources[k]);
+    if (k >= m_ends.size() || markdown.size() < m_ends[k])
+        return {};
+    const qsizetype start = lengthOf(k);
+    return readAlone(markdown.sliced(start, m_ends[k] - start).toString());
 }
 
 void AnswerMarkdownBlocks::dropBlocksFrom(std::size_t k)
 {
-    m_sources.resize(std::min(k, m_sources.size()));
+    m_ends.resize(std::min(k, m_ends.size()));
     m_readOtherwise.erase(m_readOtherwise.lower_bound(k), m_readOtherwise.end());
     m_last = Block();
 }
 
 int AnswerMarkdownBlocks::update(QStringView markdown)
 {
-    const bool continues = m_completeLength > 0 && markdown.size() >= m_completeLength
-        && startsWith(markdown, m_sources.size() - 1);
-    if (!continues) {
-        dropBlocksFrom(0);
-        m_completeLength = 0;
-    } else {
-        dropBlocksFrom(m_sources.size() - 1); // the last block is read again
-    }
-    const int first = int(m_sources.size());
-    read(markdown.sliced(m_completeLength).toString());
-    return first;
-}
-
-int AnswerMarkdownBlocks::extend(QStringView more)
-{
-    QString rest;
-    if (!m_sources.empty()) {
-        rest = m_sources.back(); // the last block is read again
-        dropBlocksFrom(m_sources.size() - 1);
-    }
-    const int first = int(m_sources.size());
-    rest += more;
-    read(rest);
+    // the last block is read again
+    if (!m_ends.empty())
+        dropBlocksFrom(m_ends.size() - 1);
+    const int first = int(m_ends.size());
+    read(markdown.sliced(std::min(length(), markdown.size())).toString());
     return first;
 }
 
@@ -84,6 +66,7 @@ void AnswerMarkdownBlocks::read(const QString &rest)
     Block current;
     auto append
         = [&current](const AnswerMarkdownParser::Segment &piece) { appendPiece(current, piece); };
+    const qsizetype base = length();
     qsizetype at = 0; // in rest
     for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
         append(pieces[k]);
@@ -93,49 +76,16 @@ void AnswerMarkdownBlocks::read(const QString &rest)
         // markdown reads otherwise on its own (a carriage return at its end) keeps its text.
         if (current.text.endsWith(QLatin1Char('\n')))
             current.text.chop(1);
-        m_sources.push_back(rest.sliced(at, current.sourceLength));
-        at += current.sourceLength;
-        m_completeLength += current.sourceLength;
-        if (readAlone(m_sources.back()) != current)
-            m_readOtherwise.emplace(m_sources.size() - 1, std::move(current));
+        const qsizetype sourceLength = current.sourceLength;
+        if (readAlone(rest.sliced(at, sourceLength)) != current)
+            m_readOtherwise.emplace(m_ends.size(), std::move(current));
+        at += sourceLength;
+        m_ends.push_back(base + at);
         current = Block();
     }
     if (!pieces.empty()) {
         append(pieces.back());
-        m_sources.push_back(rest.sliced(at));
+        m_ends.push_back(base + rest.size());
         m_last = std::move(current);
     }
-}
-
-bool AnswerMarkdownBlocks::startsWith(QStringView markdown, std::size_t count) const
-{
-    qsizetype at = 0;
-    for (std::size_t k = 0; k < count && k < m_sources.size(); ++k) {
-        if (markdown.size() - at < m_sources[k].size()
-            || markdown.sliced(at, m_sources[k].size()) != m_sources[k])
-            return false;
-        at += m_sources[k].size();
-    }
-    return true;
-}
-
-qsizetype AnswerMarkdownBlocks::length() const
-{
-    return m_sources.empty() ? 0 : m_completeLength + m_sources.back().size();
-}
-
-bool AnswerMarkdownBlocks::holds(QStringView markdown) const
-{
-    if (m_sources.empty())
-        return markdown.isEmpty();
-    return markdown.size() == length() && startsWith(markdown, m_sources.size());
-}
-
-QString AnswerMarkdownBlocks::markdown() const
-{
-    QString joined;
-    joined.reserve(length());
-    for (const QString &source : m_sources)
-        joined += source;
-    return joined;
 }

@@ -3,6 +3,7 @@
 #include "AnswerMarkdownParser.h"
 
 #include <QString>
+#include <QStringView>
 #include <map>
 #include <vector>
 
@@ -12,9 +13,11 @@
 //
 // Laid out one under the other, the blocks' texts make exactly the document of the whole answer:
 // a complete block ends where a line of the answer ends, and its text leaves out that line break.
-// A complete block keeps only its markdown and is read again when its text is asked for (a
-// block's markdown reads on its own as it read in the whole), so a long answer is not held
-// twice over, as markdown and as text.
+// The blocks hold no markdown: a complete block keeps only where its markdown lies in the answer,
+// and its text is read again from the answer handed in when it is asked for (a block's markdown
+// reads on its own as it read in the whole). A long answer is so held once, by whoever holds the
+// answer, and never shared with the blocks (a shared answer would be copied whole at its owner's
+// next append).
 class AnswerMarkdownBlocks
 {
 public:
@@ -30,25 +33,28 @@ public:
         friend bool operator==(const Block &, const Block &) = default;
     };
 
-    // Brings the blocks up to `markdown`; returns the index of the first block that is new or
-    // changed (blocks before it are untouched). Text that does not continue the last one starts
-    // over from block 0. Empty markdown has no blocks.
+    // Brings the blocks up to `markdown`, which begins with the markdown of the complete blocks
+    // (a text that does not is read after clear()): the last block is read again and the text
+    // after it read on. Returns the index of the first block that is new or changed (blocks
+    // before it are untouched). Empty markdown has no blocks.
     int update(QStringView markdown);
-    // update() with the markdown held and `more` after it.
-    int extend(QStringView more);
     void clear();
 
-    std::size_t count() const { return m_sources.size(); }
-    // Block k, read from its markdown unless it is the last one.
-    Block block(std::size_t k) const;
+    std::size_t count() const { return m_ends.size(); }
+    // Block k of `markdown`, the text the blocks were read from (or one that begins with it); read
+    // from its markdown unless it is the last one. Empty when `markdown` is too short for it.
+    Block block(std::size_t k, QStringView markdown) const;
     // The last block, as read (empty without blocks).
     const Block &last() const { return m_last; }
-    // The markdown the blocks were read from, and whether it is `markdown`.
-    QString markdown() const;
-    qsizetype length() const;
-    bool holds(QStringView markdown) const;
-    // Whether `markdown` begins with the markdown of the first `count` blocks.
-    bool startsWith(QStringView markdown, std::size_t count) const;
+    // Markdown characters the blocks were read from.
+    qsizetype length() const { return m_ends.empty() ? 0 : m_ends.back(); }
+    // Markdown characters in the first `count` blocks.
+    qsizetype lengthOf(std::size_t count) const
+    {
+        return count == 0 || m_ends.empty() ? 0 : m_ends[std::min(count, m_ends.size()) - 1];
+    }
+    // Markdown characters in the complete blocks: what update() needs the text to begin with.
+    qsizetype completeLength() const { return lengthOf(m_ends.empty() ? 0 : m_ends.size() - 1); }
 
 private:
     // Reads `rest`, the markdown after the complete blocks, into blocks.
@@ -58,12 +64,9 @@ private:
     // Forgets the blocks from k on.
     void dropBlocksFrom(std::size_t k);
 
-    // The markdown each block was read from: copies of its own, in pieces, so that a long answer
-    // is never copied whole (as growing one string of it would be, and as the caller's string
-    // would be at its next append if it were shared here).
-    std::vector<QString> m_sources;
+    // where each block's markdown ends in the answer
+    std::vector<qsizetype> m_ends;
     Block m_last;
     // the complete blocks whose markdown reads otherwise alone than it read in the answer
     std::map<std::size_t, Block> m_readOtherwise;
-    qsizetype m_completeLength = 0; // markdown characters in the complete blocks
 };

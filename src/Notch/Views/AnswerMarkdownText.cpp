@@ -63,26 +63,37 @@ AnswerMarkdownText::~AnswerMarkdownText() = default;
 
 void AnswerMarkdownText::setText(const QString &text)
 {
+    const QString before = source();
     m_followedRevision.reset();
-    const qsizetype held = m_blocks.length();
-    const bool continues = text.size() >= held && m_blocks.holds(QStringView(text).first(held));
-    if (continues && QStringView(text).sliced(held) == m_pending)
+    m_text = text;
+    const qsizetype laidOut = m_blocks.length();
+    if (before.size() >= m_known && QStringView(before).first(m_known) == text)
         return;
-    // Only what is not laid out yet is copied: the blocks keep the rest, and sharing the caller's
-    // string would make the caller copy all of it at its next append.
-    if (!continues) {
+    // the blocks read on from the text laid out so far when the new one begins with it
+    const bool continues = before.size() >= laidOut && text.size() >= laidOut
+        && QStringView(text).first(laidOut) == QStringView(before).first(laidOut);
+    if (!continues)
         m_blocks.clear(); // laid out anew from the start
-        m_pending = QStringView(text).toString();
-    } else {
-        m_pending = QStringView(text).sliced(held).toString();
-    }
+    m_known = text.size();
     Q_EMIT textChanged();
+    scheduleAdvance();
+}
+
+void AnswerMarkdownText::scheduleAdvance()
+{
     // Without a window at once; in one, from the next turn of the event loop on, so that the
     // step that brought the text stays short.
     if (!window())
         advance();
     else if (!m_advance.isActive())
         m_advance.start();
+}
+
+QString AnswerMarkdownText::source() const
+{
+    if (m_followedRevision && m_answerModel)
+        return m_answerModel->answer();
+    return m_text;
 }
 
 AnswerScreenModel *AnswerMarkdownText::answerModel() const
@@ -111,33 +122,27 @@ void AnswerMarkdownText::setAnswerModel(AnswerScreenModel *model)
 void AnswerMarkdownText::followAnswer()
 {
     const quint64 revision = m_answerModel->answerRevision();
-    const QString answer = m_answerModel->answer();
-    const qsizetype known = m_blocks.length() + m_pending.size();
+    const qsizetype length = m_answerModel->answer().size();
     // An answer of the same revision continues the one taken last: only its end is new, and
-    // nothing before it needs comparing.
-    if (m_followedRevision == revision && answer.size() >= known) {
-        appendText(QStringView(answer).sliced(known));
+    // nothing before it needs comparing. Another revision replaced it: the text the blocks were
+    // read from is gone, so the new one is laid out from the start.
+    if (m_followedRevision == revision && length >= m_known) {
+        if (length == m_known)
+            return;
     } else {
-        setText(answer);
+        m_followedRevision = revision;
+        m_text.clear();
+        m_blocks.clear();
     }
-    m_followedRevision = revision;
-}
-
-void AnswerMarkdownText::appendText(QStringView more)
-{
-    if (more.isEmpty())
-        return;
-    m_pending += more;
+    m_known = length;
     Q_EMIT textChanged();
-    if (!window())
-        advance();
-    else if (!m_advance.isActive())
-        m_advance.start();
+    scheduleAdvance();
 }
 
 QString AnswerMarkdownText::text() const
 {
-    return m_blocks.markdown() + m_pending;
+    const QString whole = source();
+    return m_known >= whole.size() ? whole : whole.first(m_known);
 }
 
 void AnswerMarkdownText::advance()
@@ -148,15 +153,17 @@ void AnswerMarkdownText::advance()
         m_advance.start();
         return;
     }
+    // read here for the step, never kept: the blocks hold where their text lies in it
+    const QString whole = source();
+    m_known = std::min(m_known, whole.size());
     // Without a window, all of it at once.
     EventLoopTurn::StepBudget budget(textBudgetMs);
     do {
-        const qsizetype length
-            = !window() ? m_pending.size() : std::min(m_pending.size(), textStep);
-        relayout(QStringView(m_pending).first(length));
-        m_pending.remove(0, length);
-    } while (!m_pending.isEmpty() && budget.fitsAnother());
-    if (!m_pending.isEmpty())
+        const qsizetype left = m_known - m_blocks.length();
+        const qsizetype length = !window() ? left : std::min(left, textStep);
+        relayout(QStringView(whole).first(m_blocks.length() + length));
+    } while (!isLaidOut() && budget.fitsAnother());
+    if (!isLaidOut())
         m_advance.start();
 }
 
@@ -181,13 +188,13 @@ void AnswerMarkdownText::relayoutIfNeeded()
     relayout();
 }
 
-void AnswerMarkdownText::relayout(std::optional<QStringView> more)
+void AnswerMarkdownText::relayout(std::optional<QStringView> upTo)
 {
     const double width = effectiveWidth();
     const bool newWidth = std::abs(m_laidOutWidth - width) > widthTolerance;
     std::size_t first = m_pieces.size(); // the blocks from here on are laid out anew
     double changedFrom = 0; // in the first of them, the drawing changed from here down
-    if (more || m_pieces.empty()) {
+    if (upTo || m_pieces.empty()) {
         // The last block as shown: more text read into it continues it, or changes its last
         // words (a mark the new text closes), and its document is edited from there on rather
         // than filled anew.
@@ -195,8 +202,8 @@ void AnswerMarkdownText::relayout(std::optional<QStringView> more)
         if (m_blocks.count() > 0 && m_pieces.size() == m_blocks.count())
             shown = m_blocks.last();
         const std::size_t shownIndex = m_pieces.size() - 1;
-        // the blocks keep a copy of the text of their own (see AnswerMarkdownBlocks)
-        first = std::size_t(m_blocks.extend(more.value_or(QStringView())));
+        const QStringView text = upTo.value_or(QStringView());
+        first = std::size_t(m_blocks.update(text));
         // an empty answer is one empty line, as one document of it is
         const std::size_t count = std::max<std::size_t>(m_blocks.count(), 1);
         first = std::min({first, count - 1, m_pieces.size()});
@@ -211,7 +218,7 @@ void AnswerMarkdownText::relayout(std::optional<QStringView> more)
                 m_pieces[k].document = std::make_unique<QTextDocument>();
             QTextDocument &document = *m_pieces[k].document;
             const AnswerMarkdownBlocks::Block block
-                = k < m_blocks.count() ? m_blocks.block(k) : AnswerMarkdownBlocks::Block();
+                = k < m_blocks.count() ? m_blocks.block(k, text) : AnswerMarkdownBlocks::Block();
             std::optional<int> from;
             if (held && shown && k == shownIndex && k < m_blocks.count())
                 from = AnswerMarkdownMetrics::extend(document, shown->text, shown->links,
@@ -276,7 +283,7 @@ std::unique_ptr<QTextDocument> AnswerMarkdownText::filledDocument(std::size_t k)
     // While a new text waits to be read into blocks, the blocks shown still hold the old one: a
     // block past the new text's is empty until then.
     const AnswerMarkdownBlocks::Block block
-        = k < m_blocks.count() ? m_blocks.block(k) : AnswerMarkdownBlocks::Block();
+        = k < m_blocks.count() ? m_blocks.block(k, source()) : AnswerMarkdownBlocks::Block();
     AnswerMarkdownMetrics::fill(*document, block.text, block.links, {});
     return document;
 }

@@ -86,10 +86,8 @@ public:
 
     QString text() const;
     // Whether all of the text is laid out (a long text set at once is laid out over a few frames).
-    bool isLaidOut() const { return m_pending.isEmpty(); }
+    bool isLaidOut() const { return m_blocks.length() >= m_known; }
     void setText(const QString &text);
-    // Takes text that continues the text (streamed text arriving).
-    void appendText(QStringView more);
     AnswerScreenModel *answerModel() const;
     void setAnswerModel(AnswerScreenModel *model);
     double layoutWidth() const { return m_layoutWidth; }
@@ -163,8 +161,9 @@ private:
 
     double effectiveWidth() const;
     void relayoutIfNeeded();
-    // Lays out `more` text after what is laid out, if given, and whatever a new width changes.
-    void relayout(std::optional<QStringView> more = std::nullopt);
+    // Lays out the text up to the end of `upTo` (the text's beginning), if given, and whatever a
+    // new width changes.
+    void relayout(std::optional<QStringView> upTo = std::nullopt);
     // Lays out more of the text, a few milliseconds' worth, and the rest on the next turns.
     void advance();
     void layOutPiece(std::size_t k, double width);
@@ -212,6 +211,9 @@ private:
     // the model's answer revision the text was last taken from
     std::optional<quint64> m_followedRevision;
     void followAnswer();
+    // The text the blocks were read from: the model's answer or the text set.
+    QString source() const;
+    void scheduleAdvance();
     double m_layoutWidth = 0;
     double m_laidOutWidth = -1;
     double m_textHeight = 0;
@@ -227,7 +229,10 @@ private:
     QMetaObject::Connection m_frameConnection;
     QMetaObject::Connection m_frameDrawnConnection;
     QTimer m_catchUp;
-    QString m_pending; // the text's end, not laid out yet
+    // The text when it was set rather than followed from the answer model; while it follows
+    // the model, the model's answer is the text, read when needed and never kept here.
+    QString m_text;
+    qsizetype m_known = 0; // characters of the text taken; those past the blocks' are not laid out
     QTimer m_advance;
 
     int m_selectionAnchor = 0;

@@ -21,12 +21,12 @@ Q_DECLARE_METATYPE(Links)
 
 namespace {
 
-// The blocks laid out one under the other, as one parse result.
-AnswerMarkdownParser::Result joined(const AnswerMarkdownBlocks &blocks)
+// The blocks of `markdown` laid out one under the other, as one parse result.
+AnswerMarkdownParser::Result joined(const AnswerMarkdownBlocks &blocks, QStringView markdown)
 {
     AnswerMarkdownParser::Result whole;
     for (std::size_t k = 0; k < blocks.count(); ++k) {
-        const AnswerMarkdownBlocks::Block block = blocks.block(k);
+        const AnswerMarkdownBlocks::Block block = blocks.block(k, markdown);
         if (k > 0)
             whole.text += QLatin1Char('\n');
         for (AnswerMarkdownParser::Link link : block.links) {
@@ -389,40 +389,41 @@ void TestAnswerMarkdown::streamedBlocksReadAsTheWhole_data()
         << QString(filler).replace(QLatin1Char('\n'), "\r\n") + "\r\rend\r";
 }
 
-// Streamed a few characters at a time (the whole text so far, or only what is new), the blocks
-// read at every step exactly as the whole text reads at once, and blocks that were complete are
-// never read again.
+// Streamed a few characters at a time, the blocks read at every step exactly as the whole text
+// reads at once, and blocks that were complete are never read again. They are read from the text
+// handed in, which grows as the caller's answer does: the text so far, or a longer one.
 void TestAnswerMarkdown::streamedBlocksReadAsTheWhole()
 {
     QFETCH(QString, markdown);
     AnswerMarkdownBlocks blocks;
-    AnswerMarkdownBlocks extended; // given only the new text each time
     std::vector<QString> complete; // the texts of the blocks once they were complete
     for (qsizetype end = 1; end <= markdown.size(); end += end % 7 + 1) {
         const QString text = markdown.left(end);
         const int first = blocks.update(text);
-        QCOMPARE(extended.extend(QStringView(text).sliced(extended.length())), first);
-        QVERIFY(blocks.holds(text) && extended.holds(text));
-        QCOMPARE(extended.markdown(), text);
-        QVERIFY(joined(extended) == joined(blocks));
+        QCOMPARE(blocks.length(), text.size());
 
         QVERIFY(first >= int(complete.size()) || first == 0);
         QCOMPARE(first, std::min(first, int(complete.size())));
         for (int k = 0; k < first; ++k)
-            QCOMPARE(blocks.block(std::size_t(k)).text, complete[std::size_t(k)]);
+            QCOMPARE(blocks.block(std::size_t(k), text).text, complete[std::size_t(k)]);
         complete.clear();
         for (std::size_t k = 0; k + 1 < blocks.count(); ++k)
-            complete.push_back(blocks.block(k).text);
+            complete.push_back(blocks.block(k, text).text);
         const AnswerMarkdownParser::Result whole = AnswerMarkdownParser::parse(text);
-        const AnswerMarkdownParser::Result read = joined(blocks);
-        if (read != whole)
+        // the answer has grown on since: the blocks read only their own part of it
+        if (joined(blocks, text) != whole || joined(blocks, markdown) != whole)
             QFAIL(qPrintable(QStringLiteral("differs after %1 characters").arg(end)));
     }
     blocks.update(markdown);
-    QCOMPARE(joined(blocks), AnswerMarkdownParser::parse(markdown));
-    // a text that does not continue the last starts over
-    QCOMPARE(blocks.update(QStringLiteral("Other")), 0);
-    QCOMPARE(joined(blocks).text, QStringLiteral("Other"));
+    QCOMPARE(joined(blocks, markdown), AnswerMarkdownParser::parse(markdown));
+    // a text that does not continue the last is read from the start once they were cleared
+    const QString other = QStringLiteral("Other");
+    blocks.clear();
+    QCOMPARE(blocks.update(other), 0);
+    QCOMPARE(joined(blocks, other).text, other);
+    // a text too short for a block reads it as empty rather than past its end
+    if (blocks.update(markdown.left(2 * AnswerMarkdownBlocks::blockLength + 10)) > 0)
+        QCOMPARE(blocks.block(0, QStringView(markdown).first(10)), AnswerMarkdownBlocks::Block());
 }
 
 // Streamed in pieces of every size, the answer's documents grow by the new text where it only

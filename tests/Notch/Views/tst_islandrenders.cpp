@@ -14,6 +14,7 @@
 #include "MiniApps/MiniAppOrderStore.h"
 #include "MiniApps/MiniAppPinStore.h"
 #include "MiniApps/Packages/MiniAppDefaultSeed.h"
+#include "Notch/Controller/AnswerMarkdownMetrics.h"
 #include "Notch/Controller/AskAgentHandoff.h"
 #include "Notch/Controller/NotchViewModel.h"
 #include "Notch/Views/AnswerMarkdownText.h"
@@ -45,6 +46,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 void brimletImportQmlPlugins();
 
@@ -1077,6 +1079,28 @@ void TestIslandRenders::longAnswerKeepsTheFollowUpField()
                                 .arg(sceneRect(scroller).y())
                                 .arg(sceneRect(scroller).width())
                                 .arg(sceneRect(scroller).height())));
+
+    // The answer is held once: the view reads its text from the ask's own answer, and shows all
+    // of it, selected and copied as one text.
+    auto wholeText = [](const QString &markdown) {
+        QTextDocument whole;
+        AnswerMarkdownMetrics::fill(whole, markdown, {});
+        return whole.toPlainText();
+    };
+    QCOMPARE(text->text().constData(), m_vm->askPipeline()->answer().constData());
+    QCOMPARE(text->plainText(), wholeText(answer));
+    // and without the room it had to grow in while it streamed
+    QVERIFY2(m_vm->askPipeline()->answer().capacity() <= answer.size() + 64,
+             qPrintable(QString::number(m_vm->askPipeline()->answer().capacity())));
+    // An answer that replaces it and begins otherwise (one reopened from the history) is read
+    // from its own start, not on from where the one before ended.
+    const QString reopened = QStringLiteral("A first line.\n\n") + answer;
+    IslandTest::setAnswer(*m_vm, reopened);
+    QTRY_VERIFY(text->isLaidOut());
+    QCOMPARE(text->plainText(), wholeText(reopened));
+    text->selectAll();
+    QCOMPARE(text->selectedText(),
+             wholeText(reopened).replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
 // A streamed answer taller than the island shows its end as it grows, unless the user scrolled
