@@ -3,12 +3,14 @@
 #include "MiniApps/Server/MiniAppStaticServer.h"
 #include "Notch/Controller/MiniAppHost.h"
 #include "Notch/Controller/NotchViewModel.h"
+#include "Screenshot.h"
 
 #include <QJsonArray>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace MiniAppTest;
@@ -33,7 +35,8 @@ private:
     // height and names itself in the chrome.
     static QByteArray page(const QString &name, int height)
     {
-        return QStringLiteral(R"(<!doctype html><html><body style="margin:0"><p>%1</p><script>
+        return QStringLiteral(
+                   R"(<!doctype html><html><body style="margin:0;background:#246;color:#fff"><p>%1</p><script>
 Ravlo.storage.set('k', 7).then(function () { return Ravlo.storage.get('k'); })
     .then(function (v) {
         Ravlo.resize({ height: %2, lock: true });
@@ -148,6 +151,10 @@ private Q_SLOTS:
         vm.showApps();
         const QString first = QStringLiteral("app.test.first");
         host->openMiniApp(first);
+        // the open's first frame: the app's header over its icon, its page's view on its way
+        QSignalSpy swapped(m_window.get(), &QQuickWindow::frameSwapped);
+        QVERIFY(swapped.wait());
+        QVERIFY(saveScreenshot(m_window->grabWindow(), QStringLiteral("miniapp-first-frame.png")));
         QTRY_VERIFY_WITH_TIMEOUT(isReady(pageShown(root.get(), first)), 30000);
         QPointer<QObject> firstPage = pageShown(root.get(), first);
         QCOMPARE(viewOf(firstPage), blank.data());
@@ -156,6 +163,9 @@ private Q_SLOTS:
         // the app's own page with its own bridge and permissions, which size the island
         QTRY_COMPARE_WITH_TIMEOUT(host->chromeTitle(), first + QStringLiteral(" 7"), 10000);
         QTRY_COMPARE(host->miniAppBodyHeight(), 210.0);
+        QTest::qWait(300);
+        QVERIFY(
+            saveScreenshot(m_window->grabWindow(), QStringLiteral("miniapp-prepared-view.png")));
 
         // the next app, opened while the first one's screen is still on its way out, has a
         // view of its own and follows its own page
@@ -166,7 +176,9 @@ private Q_SLOTS:
         int mostPlaces = 0;
         const QMetaObject::Connection frames = connect(
             m_window.get(), &QQuickWindow::frameSwapped, this,
-            [&] { mostPlaces = std::max(mostPlaces, int(slotsShowing(root.get(), second).size())); },
+            [&] {
+                mostPlaces = std::max(mostPlaces, int(slotsShowing(root.get(), second).size()));
+            },
             Qt::DirectConnection);
         host->openMiniApp(second);
         QTRY_VERIFY_WITH_TIMEOUT(isReady(pageShown(root.get(), second)), 30000);
