@@ -55,20 +55,6 @@ Ravlo.storage.set('k', 7).then(function () { return Ravlo.storage.get('k'); })
                              {{QStringLiteral("index.html"), page(id, height)}}));
     }
 
-    std::unique_ptr<QQuickItem> islandRoot(NotchViewModel &vm)
-    {
-        QQmlComponent component(m_window->engine());
-        component.setData("import QtQuick\nimport Brimlet.Notch.Views\nNotchRootView {}", QUrl());
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{"vm", QVariant::fromValue(&vm)}})));
-        if (!root) {
-            qWarning() << component.errorString();
-            return root;
-        }
-        root->setParentItem(m_window->contentItem());
-        root->setSize(m_window->size());
-        return root;
-    }
     static bool isWebView(QQuickItem *item) { return item->property("renderProcessPid").isValid(); }
     // The places (MiniAppWebViewSlot) under `root` that show the app's page.
     static QList<QQuickItem *> slotsShowing(QQuickItem *root, const QString &appId)
@@ -113,10 +99,7 @@ private Q_SLOTS:
         install(QStringLiteral("app.test.first"), 210);
         install(QStringLiteral("app.test.second"), 250);
         install(QStringLiteral("app.test.third"), 190);
-        m_window = std::make_unique<QQuickView>();
-        m_window->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_window->resize(520, 560);
-        m_window->show();
+        m_window = islandWindow(QSize(520, 560));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     void cleanupTestCase()
@@ -130,7 +113,7 @@ private Q_SLOTS:
         NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices());
         MiniAppHost *host = vm.miniAppHost();
         host->reloadMiniApps();
-        std::unique_ptr<QQuickItem> root = islandRoot(vm);
+        std::unique_ptr<QQuickItem> root = islandRoot(*m_window, vm);
         QVERIFY(root);
         host->setRuntimeViewPlace(root.get());
         MiniAppWebRuntime &runtime = MiniAppWebRuntime::shared();
@@ -205,7 +188,7 @@ private Q_SLOTS:
         NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices());
         MiniAppHost *host = vm.miniAppHost();
         host->reloadMiniApps();
-        std::unique_ptr<QQuickItem> root = islandRoot(vm);
+        std::unique_ptr<QQuickItem> root = islandRoot(*m_window, vm);
         QVERIFY(root);
         MiniAppWebRuntime &runtime = MiniAppWebRuntime::shared();
         QVERIFY(runtime.isReady());
