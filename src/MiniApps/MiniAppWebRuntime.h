@@ -74,8 +74,8 @@ public:
     bool hasTriedEngine() const override { return m_plugin || !m_errorText.isEmpty(); }
     void startEngine() override { load(); }
     // One piece of what the first app's view needs (its components compiled in the background,
-    // the engine's first view made in the island's window and dropped), after the engine
-    // started; whether any is left.
+    // the engine's first view made in the island's window and kept for the first app's page to
+    // take), after the engine started; whether any is left.
     bool prepareNextStep() override;
     bool isPrepared() const override { return m_prepared || !m_errorText.isEmpty(); }
 

@@ -4,6 +4,7 @@
 // island tests' sandbox), and small builders of package folders.
 
 #include "IslandTestSupport.h"
+#include "Notch/Controller/NotchViewModel.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -15,7 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -37,6 +41,33 @@ inline QList<QQuickItem *> itemsUnder(QObject *root)
         pending += item->childItems();
     }
     return items;
+}
+
+// A window for the island's views, of that size, shown (a test waits for it to be exposed).
+inline std::unique_ptr<QQuickView> islandWindow(QSize size)
+{
+    auto window = std::make_unique<QQuickView>();
+    window->engine()->addImportPath(QStringLiteral("qrc:/"));
+    window->resize(size);
+    window->show();
+    return window;
+}
+
+// The island's root view over `vm`, filling `window` (null, with the reason in the log, when it
+// could not be made).
+inline std::unique_ptr<QQuickItem> islandRoot(QQuickView &window, NotchViewModel &vm)
+{
+    QQmlComponent component(window.engine());
+    component.setData("import QtQuick\nimport Brimlet.Notch.Views\nNotchRootView {}", QUrl());
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(
+        component.createWithInitialProperties({{"vm", QVariant::fromValue(&vm)}})));
+    if (!root) {
+        qWarning() << component.errorString();
+        return root;
+    }
+    root->setParentItem(window.contentItem());
+    root->setSize(window.size());
+    return root;
 }
 
 // The app page shown under `root` once it has loaded, or null.

@@ -54,11 +54,8 @@ private Q_SLOTS:
         QVERIFY(writePackage(AppPaths::miniAppsDirectory() + QStringLiteral("/app.test.first"),
                              manifest(QStringLiteral("app.test.first"), QStringLiteral("1.0"),
                                       QStringLiteral("First App"))));
-        m_window = std::make_unique<QQuickView>();
-        m_window->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_window->resize(520, 420);
+        m_window = islandWindow(QSize(520, 420));
         m_window->setColor(Qt::black);
-        m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     void cleanupTestCase()
@@ -72,13 +69,8 @@ private Q_SLOTS:
         NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices());
         MiniAppHost *host = vm.miniAppHost();
         host->reloadMiniApps();
-        QQmlComponent component(m_window->engine());
-        component.setData("import QtQuick\nimport Brimlet.Notch.Views\nNotchRootView {}", QUrl());
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{"vm", QVariant::fromValue(&vm)}})));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        root->setParentItem(m_window->contentItem());
-        root->setSize(m_window->size());
+        std::unique_ptr<QQuickItem> root = islandRoot(*m_window, vm);
+        QVERIFY(root);
         host->setRuntimeViewPlace(root.get());
         vm.open();
         vm.showApps();

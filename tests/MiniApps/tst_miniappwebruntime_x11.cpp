@@ -152,22 +152,6 @@ Ravlo.storage.set('k', { a: 1 }).then(function () { return Ravlo.storage.get('k'
     }
     void leave() { delete m_screen.data(); }
 
-    // The island's root view over `vm`, filling the window.
-    std::unique_ptr<QQuickItem> islandRoot(NotchViewModel &vm)
-    {
-        QQmlComponent component(m_window->engine());
-        component.setData("import QtQuick\nimport Brimlet.Notch.Views\nNotchRootView {}", QUrl());
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{"vm", QVariant::fromValue(&vm)}})));
-        if (!root) {
-            qWarning() << component.errorString();
-            return root;
-        }
-        root->setParentItem(m_window->contentItem());
-        root->setSize(m_window->size());
-        return root;
-    }
-
     static QQuickItem *webSlotIn(QObject *screen)
     {
         for (QQuickItem *item : itemsUnder(screen)) {
@@ -261,10 +245,7 @@ window.addEventListener('brimlet-resume', function () { field.focus(); });)"));
         QVERIFY(
             writeFile(AppPaths::miniAppsDirectory() + QStringLiteral("/app.test.two/secret.txt"),
                       "two's secret"));
-        m_window = std::make_unique<QQuickView>();
-        m_window->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_window->resize(420, 320);
-        m_window->show();
+        m_window = islandWindow(QSize(420, 320));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     void init()
@@ -631,7 +612,7 @@ audio.play().catch(function (e) { report({ playing: 'error: ' + e }); });
         leave();
         NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices());
         MiniAppHost *host = vm.miniAppHost();
-        std::unique_ptr<QQuickItem> root = islandRoot(vm);
+        std::unique_ptr<QQuickItem> root = islandRoot(*m_window, vm);
         QVERIFY(root);
         host->setRuntimeViewPlace(root.get());
         MiniAppWebRuntime &runtime = MiniAppWebRuntime::shared();
@@ -670,7 +651,7 @@ audio.play().catch(function (e) { report({ playing: 'error: ' + e }); });
         const QString timerId = QStringLiteral("app.brimlet.examples.focus-timer");
         NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices());
         MiniAppHost *host = vm.miniAppHost();
-        std::unique_ptr<QQuickItem> root = islandRoot(vm);
+        std::unique_ptr<QQuickItem> root = islandRoot(*m_window, vm);
         QVERIFY(root);
 
         vm.open();
@@ -727,7 +708,7 @@ audio.play().catch(function (e) { report({ playing: 'error: ' + e }); });
     {
         leave();
         NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices());
-        std::unique_ptr<QQuickItem> root = islandRoot(vm);
+        std::unique_ptr<QQuickItem> root = islandRoot(*m_window, vm);
         QVERIFY(root);
         QTemporaryDir packages;
         const QString package = packages.filePath(QStringLiteral("keys"));

@@ -3,6 +3,7 @@
 #include "MiniApps/Runtime/MiniAppWebEngine.h"
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QWebEngineNavigationRequest>
@@ -63,19 +64,24 @@ bool MiniAppViewPreparation::compile(QQuickItem *place)
 
 void MiniAppViewPreparation::makeBlankView(QQuickItem *place)
 {
-    if (!m_view || !m_view->isReady() || !place->window())
+    QQmlEngine *qml = qmlEngine(place);
+    if (!m_view || !m_view->isReady() || !place->window() || !qml)
         return;
     auto *page = new BlankPage;
+    // a context of the view's own, as every page's view has: it goes with the view to the page
+    // that takes it, and outlives the island's view it was made in
+    auto *context = new QQmlContext(qml->rootContext(), this);
     QObject *made = m_view->createWithInitialProperties(
         {{QStringLiteral("page"), QVariant::fromValue<QObject *>(page)},
          {QStringLiteral("profile"), QVariant::fromValue(m_engine.profile())},
          {QStringLiteral("width"), 1},
          {QStringLiteral("height"), 1}},
-        qmlContext(place));
+        context);
     auto *view = qobject_cast<QQuickItem *>(made);
     if (!view) {
         delete made;
         delete page;
+        delete context;
         return;
     }
     QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
@@ -85,6 +91,24 @@ void MiniAppViewPreparation::makeBlankView(QQuickItem *place)
     view->setProperty("url", BlankUrl);
     m_blankPage = page;
     m_blankView = view;
+    m_blankContext = context;
+}
+
+MiniAppViewPreparation::BlankView MiniAppViewPreparation::takeBlankView(QQmlEngine &qml)
+{
+    if (!m_blankKept || !m_blankView || !m_blankContext || qmlEngine(m_blankView) != &qml)
+        return {};
+    m_blankKept = false;
+    BlankView taken {m_blankView.data(), m_blankContext.data()};
+    m_blankView = nullptr;
+    m_blankContext = nullptr;
+    taken.view->setParentItem(nullptr);
+    taken.view->setZ(0);
+    taken.context->setParent(nullptr);
+    // the taker's page answers the view's handlers from now on
+    taken.view->setProperty("page", QVariant::fromValue<QObject *>(nullptr));
+    delete m_blankPage.data();
+    return taken;
 }
 
 bool MiniAppViewPreparation::step(QQuickItem *place, bool blankView)
@@ -107,14 +131,30 @@ bool MiniAppViewPreparation::step(QQuickItem *place, bool blankView)
                 m_piece = Piece::Done;
             break;
         }
-        if ((!m_blankView->property("loading").toBool()
-             && m_blankView->property("loadProgress").toInt() >= 100)
-            || ++m_waited >= blankLoadPatience)
+        if (!m_blankView->property("loading").toBool()
+            && m_blankView->property("loadProgress").toInt() >= 100)
+            m_piece = Piece::KeepBlankView;
+        else if (++m_waited >= blankLoadPatience)
+            m_piece = Piece::DropBlankView; // in a state nobody knows: no page gets it
+        break;
+    case Piece::KeepBlankView:
+        if (!blankView) {
             m_piece = Piece::DropBlankView;
+            return step(place, blankView);
+        }
+        if (!m_blankView) {
+            m_piece = Piece::Done;
+            break;
+        }
+        // hidden while it waits: its page draws nothing and asks for no frames
+        m_blankView->setVisible(false);
+        m_blankKept = true;
+        m_piece = Piece::Done;
         break;
     case Piece::DropBlankView:
         delete m_blankView.data();
         delete m_blankPage.data();
+        delete m_blankContext.data();
         m_piece = Piece::Done;
         break;
     case Piece::Done:

@@ -6,17 +6,24 @@
 
 class MiniAppWebEngine;
 class QQmlComponent;
+class QQmlContext;
+class QQmlEngine;
 class QQuickItem;
 
 // Does ahead, one piece a call, what the first app's view would otherwise do in the turn that
 // shows it: the mini-app screen's component and the page view's are compiled in the background
 // (together: the screen's brings in most of what the view's needs); then a blank page view of the
 // program's profile is made in the island's window and left to load an empty document (the engine
-// readies the profile's storage, its first page and the drawing of its first view once per run, for
-// whichever view comes first), and dropped again. Each piece takes a turn of its own; a piece that
-// finishes later (a compile, the blank load) is waited for by the next call. The compiled
-// components stay with the island's QML engine, which makes the screen and the page's view from
-// them.
+// readies the profile's storage, its first page, its renderer and the drawing of its first view),
+// and is then kept hidden for the first app's page to take (takeBlankView): that page's open then
+// makes no web view of its own, whose making and start hold the island's thread for frames.
+// Each piece takes a turn of its own; a piece that finishes later (a compile, the blank load) is
+// waited for by the next call. The compiled components stay with the island's QML engine, which
+// makes the screen and the page's view from them.
+//
+// The blank view holds nothing of any app: an empty document that may not go anywhere, no object
+// on its channel, the settings every page's view has. It is handed over once, before any app's
+// page used it; a view an app's page had is never handed on.
 class MiniAppViewPreparation : public QObject
 {
     Q_OBJECT
@@ -36,8 +43,19 @@ public:
     bool step(QQuickItem *place, bool blankView);
     bool isDone() const { return m_piece == Piece::Done; }
 
+    // The blank view, loaded and kept, with the context its handlers run in, for a page of the
+    // QML engine `qml` to take as its own: out of any window, hidden, its handlers reaching no
+    // page until the taker sets its `page`. Nothing while there is none (not made, still loading,
+    // taken, or made in another engine).
+    struct BlankView
+    {
+        QQuickItem *view = nullptr;
+        QQmlContext *context = nullptr;
+    };
+    BlankView takeBlankView(QQmlEngine &qml);
+
 private:
-    enum class Piece { Components, BlankView, DropBlankView, Done };
+    enum class Piece { Components, BlankView, KeepBlankView, DropBlankView, Done };
 
     // Starts both compiles in the background; whether both are over.
     bool compile(QQuickItem *place);
@@ -51,5 +69,7 @@ private:
     std::unique_ptr<QQmlComponent> m_view;
     QPointer<QObject> m_blankPage;
     QPointer<QQuickItem> m_blankView;
+    QPointer<QQmlContext> m_blankContext;
+    bool m_blankKept = false;
     int m_waited = 0;
 };

@@ -144,6 +144,11 @@ bool MiniAppWebEngine::prepareFirstView(QObject *place, bool blankView)
     return m_preparation->step(qobject_cast<QQuickItem *>(place), blankView);
 }
 
+MiniAppViewPreparation::BlankView MiniAppWebEngine::takePreparedView(QQmlEngine &qml)
+{
+    return m_preparation ? m_preparation->takeBlankView(qml) : MiniAppViewPreparation::BlankView {};
+}
+
 void MiniAppWebEngine::shutDown()
 {
     // a blank view still there goes while the engine is

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "MiniApps/MiniAppWebEnginePlugin.h"
+#include "MiniApps/Runtime/MiniAppViewPreparation.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
 class MiniAppRequestInterceptor;
-class MiniAppViewPreparation;
 class MiniAppWebRuntimeServices;
 
 // The web engine plugin: starts Qt WebEngine late (after the application object exists), with
@@ -35,6 +35,9 @@ public:
     static MiniAppWebEngine *current();
     MiniAppWebRuntimeServices *services() const { return m_services; }
     QQuickWebEngineProfile *profile() const { return m_profile; }
+    // The view prepared ahead, loaded and unused, for the first page made in `qml` to take
+    // (MiniAppViewPreparation::takeBlankView); nothing once taken.
+    MiniAppViewPreparation::BlankView takePreparedView(QQmlEngine &qml);
 
 private:
     void installBootstrapScript();

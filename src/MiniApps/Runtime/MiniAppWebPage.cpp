@@ -2,6 +2,7 @@
 
 #include "MiniApps/Bridge/RavloChannel.h"
 #include "MiniApps/MiniAppWebRuntimeServices.h"
+#include "MiniApps/Runtime/MiniAppViewPreparation.h"
 #include "MiniApps/Runtime/MiniAppWebEngine.h"
 #include "MiniApps/Runtime/RavloTransport.h"
 
@@ -48,21 +49,36 @@ void MiniAppWebPage::makeView()
     m_view = nullptr;
     if (!m_qml)
         return;
+    // The first page takes the view prepared ahead, whose making and start have been paid for
+    // (a page made again after its renderer ended makes its own).
+    if (!m_context) {
+        const MiniAppViewPreparation::BlankView prepared = m_engine.takePreparedView(*m_qml);
+        if (prepared.view) {
+            m_context = prepared.context;
+            m_context->setParent(this);
+            m_view = prepared.view;
+            m_view->setProperty("page", QVariant::fromValue<QObject *>(this));
+            m_view->setVisible(true);
+        }
+    }
     // A context of the page's own: the view outlives the screen it was first shown in, and the
     // engine must reach it for every navigation of the page.
     if (!m_context)
         m_context = new QQmlContext(m_qml->rootContext(), this);
-    QQmlComponent component(m_qml, viewUrl());
-    QObject *made = component.createWithInitialProperties(
-        {{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)},
-         {QStringLiteral("profile"), QVariant::fromValue(m_engine.profile())}},
-        m_context);
-    m_view = qobject_cast<QQuickItem *>(made);
     if (!m_view) {
-        delete made;
-        qWarning("Mini-app web view could not be made: %s", qPrintable(component.errorString()));
-        m_state = State::LoadFailed;
-        return;
+        QQmlComponent component(m_qml, viewUrl());
+        QObject *made = component.createWithInitialProperties(
+            {{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)},
+             {QStringLiteral("profile"), QVariant::fromValue(m_engine.profile())}},
+            m_context);
+        m_view = qobject_cast<QQuickItem *>(made);
+        if (!m_view) {
+            delete made;
+            qWarning("Mini-app web view could not be made: %s",
+                     qPrintable(component.errorString()));
+            m_state = State::LoadFailed;
+            return;
+        }
     }
     m_view->setParent(this);
     QQmlEngine::setObjectOwnership(m_view, QQmlEngine::CppOwnership);

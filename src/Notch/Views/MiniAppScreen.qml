@@ -6,9 +6,9 @@ import Brimlet.Notch.Controller
 import Brimlet.Notch.Views
 
 // The mini-app screen: the open app in the web runtime's view, which is made once the runtime is
-// ready (its components compiled ahead, so it is made within a frame); until it is shown, the
-// app's header over its icon in the page's place, with a quiet progress while the runtime starts,
-// or a note of why it cannot run.
+// ready (its components compiled ahead), in slices after the screen's first frame; until it is
+// shown, the app's header over its icon in the page's place, with a quiet progress while the
+// runtime starts, or a note of why it cannot run.
 Item {
     id: screen
 
@@ -37,11 +37,24 @@ Item {
         active: screen.host.hasActiveApp && screen.host.runtimeStarting
     }
 
+    // The runtime's view is made in slices between the island's frames: the open's own turn makes
+    // only this screen, and the island draws the app's header over its icon before the page's view
+    // comes.
     Loader {
         id: runtime
         width: parent.width
+        asynchronous: true
         active: screen.host.hasActiveApp && screen.hasRuntime
         source: active ? screen.host.runtimeViewUrl : ""
+
+        // A screen whose app closed is on its way out and shows no app again, not even one opened
+        // while it still fades: that one is the screen presented for it, and two views of one app
+        // would both take its page (the one made last would hold the page's requests).
+        Binding on active {
+            value: false
+            when: !screen.host.hasActiveApp
+            restoreMode: Binding.RestoreNone
+        }
 
         Binding { target: runtime.item; property: "app"; value: screen.host.activeApp; when: runtime.status === Loader.Ready }
         Binding { target: runtime.item; property: "host"; value: screen.host; when: runtime.status === Loader.Ready }
