@@ -78,21 +78,27 @@ int main(int argc, char *argv[])
         }
         item->setParentItem(view.rootObject());
         page = item;
-        QObject::connect(item, SIGNAL(titleChanged()), &app, SLOT(quit()));
         item->setProperty("url", QUrl(QString::fromLatin1(PageUrl)));
     });
-    QTimer::singleShot(SettleMs + TimeoutMs, &app, [] {
+    // the page's title looked at between the frames, and the frames after its paint counted too
+    QTimer painted;
+    painted.setInterval(5);
+    QObject::connect(&painted, &QTimer::timeout, &app, [&] {
+        if (!page || page->property("title").toString() != QLatin1String("painted"))
+            return;
+        painted.stop();
+        paintedAt = double(clock.nsecsElapsed()) / 1e6;
+        QTimer::singleShot(AfterPaintMs, &app, &QCoreApplication::quit);
+    });
+    painted.start();
+    QTimer::singleShot(SettleMs + TimeoutMs, &app, [&] {
+        if (paintedAt > 0)
+            return;
         std::printf("brimlet-bare-webengine error=the page did not paint\n");
         QCoreApplication::exit(1);
     });
-    // the quit above only ends the wait for the paint; the frames after it count too
-    while (!page || page->property("title").toString() != QLatin1String("painted")) {
-        if (app.exec() != 0)
-            return 1;
-    }
-    paintedAt = double(clock.nsecsElapsed()) / 1e6;
-    QTimer::singleShot(AfterPaintMs, &app, &QCoreApplication::quit);
-    app.exec();
+    if (app.exec() != 0)
+        return 1;
     probe.stop();
     std::printf("brimlet-bare-webengine stall_ms=%.3f start_ms=%.3f\n", longest, paintedAt);
     std::fflush(stdout);
