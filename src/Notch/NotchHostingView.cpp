@@ -54,8 +54,9 @@ NotchHostingView::NotchHostingView(QQuickWindow *window, NotchViewModel *vm, QQm
     }
     QQmlComponent component(m_engine,
                             QUrl(QStringLiteral("qrc:/Brimlet/Notch/Views/NotchRootView.qml")));
-    QObject *object
-        = component.createWithInitialProperties({{QStringLiteral("vm"), QVariant::fromValue(vm)}});
+    QObject *object = component.createWithInitialProperties(
+        {{QStringLiteral("vm"), QVariant::fromValue(vm)},
+         {QStringLiteral("windowClearsToBlack"), window->color() == QColor(Qt::black)}});
     m_root = qobject_cast<QQuickItem *>(object);
     if (!m_root) {
         qCCritical(lcHost) << "the island's root view did not load:" << component.errors();

@@ -139,9 +139,7 @@ void IslandShadows::set(double &field, double v)
     Q_EMIT shadowsChanged();
     // An animation's tail moves the shadows by less than a level of a pixel per frame: the
     // shadows are drawn again once it stops, unless they have moved visibly since last drawn.
-    if (m_drawnShadows
-        && looksTheSame(*m_drawnShadows,
-                        IslandShadowSet::forState(m_expanded, m_hoverAccent, m_intensity, m_phase)))
+    if (m_drawnShadows && looksTheSame(*m_drawnShadows, shadowsToDraw()))
         updateWhenSettled();
     else
         update();
@@ -606,11 +604,42 @@ void IslandShadows::drawMask(QPainter *painter, const QRectF &target, const Mask
     }
 }
 
+IslandShadowSet::Shadows IslandShadows::shadowsToDraw() const
+{
+    IslandShadowSet::Shadows shadows
+        = IslandShadowSet::forState(m_expanded, m_hoverAccent, m_intensity, m_phase);
+    if (m_darkShadowsSeen)
+        return shadows;
+    // The black shadows lie over the glows, darkening them: they go only while no glow shows.
+    const bool glows = std::any_of(shadows.begin(), shadows.end(), [](const IslandShadow &s) {
+        return s.color.rgb() != QColor(Qt::black).rgb() && s.opacity >= minimumOpacity;
+    });
+    if (!glows)
+        for (IslandShadow &shadow : shadows)
+            shadow.opacity = 0;
+    return shadows;
+}
+
+void IslandShadows::setDarkShadowsSeen(bool seen)
+{
+    if (m_darkShadowsSeen == seen)
+        return;
+    m_darkShadowsSeen = seen;
+    Q_EMIT shadowsChanged();
+    update();
+}
+
+bool IslandShadows::drawsAnything() const
+{
+    const IslandShadowSet::Shadows shadows = shadowsToDraw();
+    return std::any_of(shadows.begin(), shadows.end(),
+                       [](const IslandShadow &shadow) { return shadow.opacity >= minimumOpacity; });
+}
+
 double IslandShadows::cornerReach(qreal dpr) const
 {
     double reach = 0;
-    for (const IslandShadow &shadow :
-         IslandShadowSet::forState(m_expanded, m_hoverAccent, m_intensity, m_phase)) {
+    for (const IslandShadow &shadow : shadowsToDraw()) {
         if (shadow.opacity < minimumOpacity)
             continue;
         // A mask's core ends its blur's reach and a few pixels (the rounding of its size, the
@@ -665,7 +694,7 @@ void IslandShadows::paint(QPainter *painter)
     }
 
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const auto shadows = IslandShadowSet::forState(m_expanded, m_hoverAccent, m_intensity, m_phase);
+    const auto shadows = shadowsToDraw();
     m_drawnShadows = shadows;
     // the farthest behind first, so each lies under the ones listed before it
     for (auto it = shadows.crbegin(); it != shadows.crend(); ++it) {

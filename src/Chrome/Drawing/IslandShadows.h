@@ -33,6 +33,13 @@ class IslandShadows : public IslandCanvasItem
     Q_PROPERTY(double intensity READ intensity WRITE setIntensity NOTIFY shadowsChanged)
     Q_PROPERTY(double phase READ phase WRITE setPhase NOTIFY shadowsChanged)
     Q_PROPERTY(double reach READ reach CONSTANT)
+    // False over a window that clears to opaque black: black shadows cannot be told from what
+    // lies under them there, so nothing is drawn until a coloured glow shows (and then all of
+    // the set, as the shadows darken the glows they lie over).
+    Q_PROPERTY(
+        bool darkShadowsSeen READ darkShadowsSeen WRITE setDarkShadowsSeen NOTIFY shadowsChanged)
+    // Whether any shadow or glow would show; the item need not be drawn at all while not.
+    Q_PROPERTY(bool drawsAnything READ drawsAnything NOTIFY shadowsChanged)
 
 public:
     // The widest glow (radius 30, offset 18) fades out within this many points of the outline.
@@ -61,6 +68,9 @@ public:
     double phase() const { return m_phase; }
     void setPhase(double v);
     double reach() const { return reachValue; }
+    bool darkShadowsSeen() const { return m_darkShadowsSeen; }
+    void setDarkShadowsSeen(bool seen);
+    bool drawsAnything() const;
 
     // The lines drawStretchedLine() fetched, kept for the bands of one repaint: every band draws
     // the same stretched parts, and a part's lines do not depend on the band.
@@ -112,6 +122,9 @@ Q_SIGNALS:
     void shadowsChanged();
 
 private:
+    // The set for the current state, less what does not show (see darkShadowsSeen).
+    IslandShadowSet::Shadows shadowsToDraw() const;
+
     // The outline blurred by one radius: black with the blurred coverage as alpha, possibly
     // smaller than it is drawn; `rect` is where it goes, in points from the island's top left.
     // Only a core of it is kept, as large as its corners need: its middle column stands for
@@ -156,6 +169,7 @@ private:
     double m_hoverAccent = 0;
     double m_intensity = 0;
     double m_phase = 0;
+    bool m_darkShadowsSeen = true;
 
     Outline m_outline;
     QHash<int, Mask> m_masks;

@@ -15,6 +15,9 @@ Item {
     // The host turns this on in idle time after the first frame and they load in the background;
     // a screen wanted before that loads them at once.
     property bool loadsScreens: false
+    // set by the hosting view: the window clears to opaque black (no compositor blends it), so
+    // the island's black shadows cannot be seen and only its glows are drawn, while they show
+    property bool windowClearsToBlack: false
     // The screens the first open shows, made once while the island is still closed and dropped
     // again (the host turns this on in idle time after the first frame, once the screens are
     // loaded), so that the first open finds their types ready and costs what later ones do.
@@ -110,6 +113,8 @@ Item {
         IslandShadows {
             anchors.fill: parent
             anchors.margins: -reach
+            visible: drawsAnything
+            darkShadowsSeen: !root.windowClearsToBlack
             topRadius: island.topRadius
             bottomRadius: island.bottomRadius
             expanded: island.chromeExpansion

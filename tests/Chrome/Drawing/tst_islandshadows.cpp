@@ -80,6 +80,9 @@ private Q_SLOTS:
     void paintsSoftShadowsAroundOutline_data();
     void paintsSoftShadowsAroundOutline();
     void rootViewDrivesShadows();
+    void overBlackLooksTheSame_data();
+    void overBlackLooksTheSame();
+    void blackWindowDrawsShadowsOnlyWithGlows();
     void stretchedLineDrawsAsDrawImage_data();
     void stretchedLineDrawsAsDrawImage();
     void shadowsDrawAsWithDrawImageAlone_data();
@@ -381,6 +384,82 @@ QString firstDifference(const QImage &actual, const QImage &expected)
 }
 
 } // namespace
+
+void TestIslandShadows::overBlackLooksTheSame_data()
+{
+    QTest::addColumn<double>("hoverAccent");
+    QTest::addColumn<double>("intensity");
+    QTest::addColumn<bool>("drawn"); // with the dark shadows unseen
+
+    QTest::newRow("at rest") << 0.0 << 0.0 << false;
+    QTest::newRow("hovered") << 1.0 << 0.0 << true;
+    QTest::newRow("hover fading") << 0.3 << 0.0 << true;
+    QTest::newRow("launch cue") << 0.0 << 0.6 << true;
+}
+
+// Over opaque black the island looks the same whether its black shadows are drawn or not: at rest
+// nothing is drawn, and a glow brings the whole set back.
+void TestIslandShadows::overBlackLooksTheSame()
+{
+    QFETCH(double, hoverAccent);
+    QFETCH(double, intensity);
+    QFETCH(bool, drawn);
+    auto overBlack = [&](bool darkShadowsSeen, bool *drawsAnything) {
+        IslandShadows item;
+        item.setSize(QSizeF(200, 40) + 2 * QSizeF(item.reach(), item.reach()));
+        item.setTopRadius(10);
+        item.setBottomRadius(20);
+        item.setExpanded(1);
+        item.setHoverAccent(hoverAccent);
+        item.setIntensity(intensity);
+        item.setPhase(0.25);
+        item.setDarkShadowsSeen(darkShadowsSeen);
+        *drawsAnything = item.drawsAnything();
+        const QImage shadows = paintShadows(item, 2);
+        QImage black(shadows.size(), QImage::Format_ARGB32_Premultiplied);
+        black.fill(Qt::black);
+        QPainter(&black).drawImage(0, 0, shadows);
+        return black;
+    };
+    bool seenDraws = false;
+    bool unseenDraws = false;
+    const QImage seen = overBlack(true, &seenDraws);
+    const QImage unseen = overBlack(false, &unseenDraws);
+    QVERIFY(seenDraws);
+    QCOMPARE(unseenDraws, drawn);
+    const QString difference = firstDifference(unseen, seen);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// The island's window clears to black where no compositor blends it: its shadows are not drawn
+// then until a glow shows. A window that is blended keeps them.
+void TestIslandShadows::blackWindowDrawsShadowsOnlyWithGlows()
+{
+    ScopedFakeClock clock;
+    FixedMotionPreference motion;
+    MotionPreference::setShared(&motion);
+    auto restore = qScopeGuard([] { MotionPreference::setShared(nullptr); });
+    IslandTest::StorageSandbox storage;
+    for (const QColor clear : {QColor(Qt::black), QColor(Qt::transparent)}) {
+        NotchViewModel vm(IslandTest::macBook(), IslandTest::agentServices(), nullptr, nullptr);
+        QQuickWindow window;
+        window.setColor(clear);
+        window.resize(756, 491);
+        NotchHostingView host(&window, &vm);
+        QVERIFY(host.rootItem());
+        IslandShadows *shadows = host.rootItem()->findChild<IslandShadows *>();
+        QVERIFY(shadows);
+        const bool blended = clear.alpha() < 255;
+        QCOMPARE(shadows->darkShadowsSeen(), blended);
+        clock.advance(4500ms); // past the launch cue
+        QTRY_COMPARE(shadows->intensity(), 0.0);
+        QCOMPARE(shadows->isVisible(), blended);
+        vm.setHovering(true);
+        QTRY_VERIFY(shadows->isVisible());
+        vm.setHovering(false);
+        QTRY_COMPARE(shadows->isVisible(), blended);
+    }
+}
 
 void TestIslandShadows::stretchedLineDrawsAsDrawImage_data()
 {
