@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Notch/NotchPanel.h"
+#include "Platform/Process/MainThreadStallLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -251,12 +252,7 @@ private:
     }
 
     double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
-    static double threadCpuMs()
-    {
-        timespec cpu {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-        return double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
-    }
+    static double threadCpuMs() { return MainThreadStallLog::threadCpuMs(); }
 
     QTimer m_timer;
     QElapsedTimer m_clock;

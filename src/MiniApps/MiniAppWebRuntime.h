@@ -55,7 +55,7 @@ public:
     // One step of the start an open asked for: the engine started in three, then the first
     // view's components compiled (prepareNextStep, less the blank view, which the app's own view
     // stands in for); each its own turn, for the island to draw its frames between them.
-    Q_INVOKABLE void continueStart();
+    void continueStart();
     void setLoadable(bool loadable) { m_loadable = loadable; }
     bool isLoaded() const { return m_plugin != nullptr; }
     // An open asked for the engine, which is not ready yet and has not failed.

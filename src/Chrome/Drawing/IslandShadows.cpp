@@ -27,6 +27,13 @@ namespace {
 
 // Below this a shadow would not change a single 8-bit channel.
 constexpr double minimumOpacity = 0.5 / 255;
+
+// the shadows proper; the others are the coloured glows
+bool isBlack(const IslandShadow &shadow)
+{
+    return shadow.color.rgb() == QColor(Qt::black).rgb();
+}
+
 // Masks kept for one outline; the animated glows use a handful of radii at a time.
 constexpr qsizetype maximumMasks = 24;
 
@@ -612,7 +619,7 @@ IslandShadowSet::Shadows IslandShadows::shadowsToDraw() const
         return shadows;
     // The black shadows lie over the glows, darkening them: they go only while no glow shows.
     const bool glows = std::any_of(shadows.begin(), shadows.end(), [](const IslandShadow &s) {
-        return s.color.rgb() != QColor(Qt::black).rgb() && s.opacity >= minimumOpacity;
+        return !isBlack(s) && s.opacity >= minimumOpacity;
     });
     if (!glows)
         for (IslandShadow &shadow : shadows)
@@ -703,7 +710,7 @@ void IslandShadows::paint(QPainter *painter)
         const Mask &m = mask(int(std::lround(it->radius)));
         const QRectF target = m.rect.translated(reachValue + it->x, reachValue + it->y);
         painter->setOpacity(it->opacity);
-        if (it->color.rgb() == QColor(Qt::black).rgb())
+        if (isBlack(*it))
             drawMask(painter, target, m, m.image, m_stretchThroughDrawImage, &m_lines);
         else
             drawMask(painter, target, m, tintedOnce(m, it->color), m_stretchThroughDrawImage,

@@ -64,12 +64,10 @@ void AnswerMarkdownBlocks::read(const QString &rest)
 {
     const std::vector<AnswerMarkdownParser::Segment> pieces = AnswerMarkdownParser::segments(rest);
     Block current;
-    auto append
-        = [&current](const AnswerMarkdownParser::Segment &piece) { appendPiece(current, piece); };
     const qsizetype base = length();
     qsizetype at = 0; // in rest
     for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
-        append(pieces[k]);
+        appendPiece(current, pieces[k]);
         if (current.sourceLength < blockLength)
             continue;
         // Its text is read again from its markdown when asked for (see block()); one whose
@@ -84,7 +82,7 @@ void AnswerMarkdownBlocks::read(const QString &rest)
         current = Block();
     }
     if (!pieces.empty()) {
-        append(pieces.back());
+        appendPiece(current, pieces.back());
         m_ends.push_back(base + rest.size());
         m_last = std::move(current);
     }

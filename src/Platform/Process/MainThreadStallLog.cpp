@@ -4,16 +4,12 @@
 
 #include <ctime>
 
-namespace {
-
-double threadCpuMs()
+double MainThreadStallLog::threadCpuMs()
 {
     timespec cpu {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
     return double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
 }
-
-} // namespace
 
 std::optional<double> MainThreadStallLog::thresholdFromEnvironment()
 {

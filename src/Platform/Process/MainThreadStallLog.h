@@ -26,6 +26,8 @@ public:
 
     // The threshold the environment asks for, if it names a positive number of milliseconds.
     static std::optional<double> thresholdFromEnvironment();
+    // The processor time the calling thread has spent, in milliseconds.
+    static double threadCpuMs();
 
     explicit MainThreadStallLog(double thresholdMs, QObject *parent = nullptr);
     ~MainThreadStallLog() override;
