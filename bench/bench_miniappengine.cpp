@@ -199,9 +199,13 @@ bool failed(benchmark::State &state, const ChildRun &run)
 }
 
 // The engine not started: each iteration a first open of the program and a bare engine's start,
-// one after the other, so both meet the same load on the machine.
+// one after the other, so both meet the same load on the machine. One untimed pair goes first:
+// the first engine start of a run reads the engine's files from the disk, and it would otherwise
+// always fall to the program's side.
 void BM_FirstAppOpenLongestStall(benchmark::State &state)
 {
+    if (failed(state, firstOpen(false)) || failed(state, bareWebEngineStart()))
+        return;
     double bare = 0;
     double paint = 0;
     for (auto _ : state) {
