@@ -1,6 +1,7 @@
 #include "NotchPanel.h"
 
 #include "Chrome/Drawing/NotchShape.h"
+#include "ExposedAreaRepaint.h"
 #include "PassThroughContainer.h"
 #include "Platform/Desktop/FocusHandback.h"
 #include "Platform/Desktop/PanelWindowHints.h"
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QSGRendererInterface>
+
+#include <utility>
 
 void NotchPanel::chooseSceneRenderer()
 {
@@ -203,6 +206,21 @@ void NotchPanel::showEvent(QShowEvent *event)
         PanelWindowHints::useScreenColormap(this);
     applyInputRegion();
     applyVisibleRegion();
+}
+
+void NotchPanel::exposeEvent(QExposeEvent *event)
+{
+    const bool wasExposed = std::exchange(m_wasExposed, isExposed());
+    const QRegion exposed = ExposedAreaRepaint::exposedRegion(*event);
+    const bool software = rendererInterface()
+        && rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (ExposedAreaRepaint::drawsPartOnly(software, wasExposed, isExposed(), exposed)) {
+        if (!m_exposedAreaRepaint)
+            m_exposedAreaRepaint = new ExposedAreaRepaint(contentItem());
+        m_exposedAreaRepaint->repaint(exposed);
+        return;
+    }
+    QQuickWindow::exposeEvent(event);
 }
 
 bool NotchPanel::event(QEvent *event)

@@ -4,6 +4,7 @@
 
 #include <QQuickWindow>
 
+class ExposedAreaRepaint;
 class PassThroughContainer;
 
 // The island's window: frameless, transparent, above everything, on every desktop, off the
@@ -57,6 +58,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void exposeEvent(QExposeEvent *event) override;
 
 private:
     void applyInputRegion();
@@ -76,4 +78,7 @@ private:
     // The panel gave the keyboard away; the window system confirms it a moment later.
     bool m_resignedKey = false;
     bool m_hasCompositor = true;
+    bool m_wasExposed = false;
+    // made on the first expose of part of the window while it shows
+    ExposedAreaRepaint *m_exposedAreaRepaint = nullptr;
 };

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void keyboardTurnsAwayFromTheOpenIsland_data();
     void keyboardTurnsAwayFromTheOpenIsland();
     void showsDesktopAroundIslandWithoutCompositor();
+    void drawsOnlyTheExposedPartAgain();
 
 private:
     FixedMotionPreference m_motion;
@@ -340,6 +341,52 @@ void TestNotchPanelX11::showsDesktopAroundIslandWithoutCompositor()
             == desktop;
     }));
     QVERIFY(waitFor([&] { return x.pixelAt(origin + islandRect.center()) != desktop; }));
+}
+
+// Without a compositor a growing island shape exposes part of the panel while it shows: that part
+// is drawn again from the scene, and the rest, which the X server still shows, is not sent again.
+void TestNotchPanelX11::drawsOnlyTheExposedPartAgain()
+{
+    OtherXClient x;
+    NotchPanel *panel = m_controller->panelWindow();
+    const auto id = xcb_window_t(panel->winId());
+    m_vm->toggle();
+    m_controller->syncChrome(true);
+    const QSize island = m_vm->layoutSize().toSize();
+    const QRect islandRect = inPixels(
+        panel, QRect((panel->width() - island.width()) / 2, 0, island.width(), island.height()));
+    const QPoint origin = inPixels(panel, panel->geometry().topLeft());
+    // two small patches of the island's plain top edge, far apart
+    const QRect left(islandRect.left() + islandRect.width() / 4, 1, 4, 4);
+    const QRect right(islandRect.right() - islandRect.width() / 4, 1, 4, 4);
+    QVERIFY(waitFor(
+        [&] { return x.boundingShape(id).contains(left) && x.boundingShape(id).contains(right); }));
+    // the island at rest: no frame drawn for a while (the caret's blinks are far from both)
+    QSignalSpy frames(panel, &QQuickWindow::frameSwapped);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            frames.clear();
+            QTest::qWait(300);
+            return frames.isEmpty();
+        },
+        5000));
+    const uint32_t islandColour = x.pixelAt(origin + left.center());
+    QCOMPARE(x.pixelAt(origin + right.center()), islandColour);
+
+    const uint32_t marker = 0xff00ff;
+    x.fillRect(id, left, marker);
+    x.fillRect(id, right, marker);
+    x.expose(id, right);
+    QVERIFY(waitFor([&] { return x.pixelAt(origin + right.center()) == islandColour; }));
+    QTest::qWait(200);
+    // the part not asked for was left as the X server had it
+    QCOMPARE(x.pixelAt(origin + left.center()), marker);
+
+    // a panel shown again after it was hidden is drawn whole
+    panel->hide();
+    QVERIFY(waitFor([&] { return !panel->isExposed(); }));
+    panel->show();
+    QVERIFY(waitFor([&] { return x.pixelAt(origin + left.center()) == islandColour; }));
 }
 
 QTEST_MAIN(TestNotchPanelX11)

@@ -161,6 +161,28 @@ public:
         xcb_flush(m_c);
     }
 
+    // Draws over part of another client's window, as a client that misbehaves could: its owner is
+    // not told.
+    void fillRect(xcb_window_t window, const QRect &rect, uint32_t pixel)
+    {
+        const xcb_gcontext_t gc = xcb_generate_id(m_c);
+        xcb_create_gc(m_c, gc, window, XCB_GC_FOREGROUND, &pixel);
+        const xcb_rectangle_t r {int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+                                 uint16_t(rect.height())};
+        xcb_poly_fill_rectangle(m_c, window, gc, 1, &r);
+        xcb_free_gc(m_c, gc);
+        sync();
+    }
+
+    // Asks a window's owner to draw part of it again, as the X server does when that part comes
+    // into view (what the window shows there is left as it is until then).
+    void expose(xcb_window_t window, const QRect &rect)
+    {
+        xcb_clear_area(m_c, 1, window, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+                       uint16_t(rect.height()));
+        sync();
+    }
+
     // The colour on screen at a point, as 0xRRGGBB.
     uint32_t pixelAt(const QPoint &p)
     {
