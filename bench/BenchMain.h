@@ -146,7 +146,7 @@ public:
             m_logAboveMs = -1;
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const double ms = now();
-            const double cpu = threadCpuMs();
+            const double cpu = MainThreadStallLog::threadCpuMs();
             const double gap = ms - m_last;
             const double busy = cpu - m_lastCpu;
             double &longest = m_endAt ? m_longestAfter : m_longestBefore;
@@ -177,7 +177,7 @@ public:
         auto note = [this](Step step) {
             return [this, step] {
                 if (m_timer.isActive())
-                    m_steps.push_back({step, now(), threadCpuMs()});
+                    m_steps.push_back({step, now(), MainThreadStallLog::threadCpuMs()});
             };
         };
         const auto direct = Qt::DirectConnection;
@@ -197,7 +197,7 @@ public:
         m_longestAfter = 0;
         m_longestBusyBefore = 0;
         m_longestBusyAfter = 0;
-        m_lastCpu = threadCpuMs();
+        m_lastCpu = MainThreadStallLog::threadCpuMs();
         m_overFrame = 0;
         m_steps.clear();
         m_timer.start();
@@ -252,7 +252,6 @@ private:
     }
 
     double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
-    static double threadCpuMs() { return MainThreadStallLog::threadCpuMs(); }
 
     QTimer m_timer;
     QElapsedTimer m_clock;

@@ -23,10 +23,10 @@ public:
     // The mini-app screen: a QML item whose inputs are set by the island's root view.
     virtual QUrl viewUrl() const = 0;
     // Does one more piece of what the first page's view would otherwise do as it shows (its
-    // components compiled, the engine's first view made in a blank view kept for the first
-    // page, when `blankView`), in
-    // the QML engine and window of `place`, an item (QQuickItem) of the island's view; a piece
-    // that finishes later is waited for by the next call. Whether any piece is left.
+    // components compiled, the engine's first view made in a blank view kept for the first page,
+    // when `blankView`), in the QML engine and window of `place`, an item (QQuickItem) of the
+    // island's view; a piece that finishes later is waited for by the next call. Whether any
+    // piece is left.
     virtual bool prepareFirstView(QObject *place, bool blankView) = 0;
     // Ends every page and the engine's profile while the application still exists.
     virtual void shutDown() = 0;

@@ -350,6 +350,9 @@ void TestNotchPanelX11::drawsOnlyTheExposedPartAgain()
     OtherXClient x;
     NotchPanel *panel = m_controller->panelWindow();
     const auto id = xcb_window_t(panel->winId());
+    // a desktop of its own colour, which a part of the panel not drawn would show
+    const uint32_t desktop = 0x5a6e8c;
+    x.paintDesktop(desktop);
     m_vm->toggle();
     m_controller->syncChrome(true);
     const QSize island = m_vm->layoutSize().toSize();
@@ -371,6 +374,7 @@ void TestNotchPanelX11::drawsOnlyTheExposedPartAgain()
         },
         5000));
     const uint32_t islandColour = x.pixelAt(origin + left.center());
+    QVERIFY(islandColour != desktop);
     QCOMPARE(x.pixelAt(origin + right.center()), islandColour);
 
     const uint32_t marker = 0xff00ff;
@@ -384,7 +388,7 @@ void TestNotchPanelX11::drawsOnlyTheExposedPartAgain()
 
     // a panel shown again after it was hidden is drawn whole
     panel->hide();
-    QVERIFY(waitFor([&] { return !panel->isExposed(); }));
+    QVERIFY(waitFor([&] { return x.pixelAt(origin + left.center()) == desktop; }));
     panel->show();
     QVERIFY(waitFor([&] { return x.pixelAt(origin + left.center()) == islandColour; }));
 }
