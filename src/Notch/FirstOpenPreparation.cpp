@@ -3,6 +3,7 @@
 #include "Chrome/IslandStyle.h"
 #include "Platform/Time/EventLoopTurn.h"
 
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -40,6 +41,11 @@ void FirstOpenPreparation::rehearsed()
 {
     if (m_rootView)
         m_rootView->setProperty("rehearsesFirstOpen", false);
+    EventLoopTurn::runInQuietTurn(this, [this] {
+        if (m_rootView)
+            if (QQmlEngine *engine = qmlEngine(m_rootView))
+                engine->collectGarbage();
+    });
     m_done = true;
     Q_EMIT done();
 }

@@ -15,6 +15,49 @@ IslandScreenSlot::IslandScreenSlot(IslandState screen, QObject *parent)
         if (m_phase == ScreenPhase::Removal)
             Q_EMIT left();
     });
+    connect(&m_animation, &QAbstractAnimation::stateChanged, this, [this] {
+        if (!m_restarting)
+            tellRoom();
+    });
+}
+
+void IslandScreenSlot::tellRoom()
+{
+    const QSizeF now = room();
+    if (now != m_toldRoom) {
+        m_toldRoom = now;
+        Q_EMIT roomChanged();
+    }
+}
+
+void IslandScreenSlot::setLiveRoom(const QSizeF &room)
+{
+    m_liveRoom = room;
+    tellRoom();
+}
+
+void IslandScreenSlot::setTargetRoom(const QSizeF &room)
+{
+    // in place, content that came in keeps the room it came into until the island heads for
+    // another: then it follows the island as it goes
+    if (room != m_targetRoom && !isMoving())
+        m_keepsTarget = false;
+    m_targetRoom = room;
+    tellRoom();
+}
+
+QSizeF IslandScreenSlot::room() const
+{
+    // content on its way out keeps its room to the end, when it goes
+    if (m_phase == ScreenPhase::Removal)
+        return m_leavingRoom;
+    // Content that came in keeps the room it headed for once in place too: the island's spring
+    // comes to rest a hair short of it, and laying the content out again for that hair would
+    // move what it shows (a row scrolled into sight would slip out of it by as much). An island
+    // with no size to head for yet (the view has not told it) gives its live room.
+    if ((isMoving() || m_keepsTarget) && !m_targetRoom.isEmpty())
+        return m_targetRoom;
+    return m_liveRoom;
 }
 
 void IslandScreenSlot::setFillsHeight(bool fills)
@@ -75,20 +118,28 @@ void IslandScreenSlot::rename(IslandState screen)
 
 void IslandScreenSlot::enter(Transition transition)
 {
+    m_keepsTarget = true;
+    m_restarting = true;
     m_animation.stop();
     setProgress(0);
     animateTo(1, transition);
+    m_restarting = false;
+    tellRoom();
 }
 
 void IslandScreenSlot::leave(Transition transition)
 {
     if (m_phase == ScreenPhase::Removal)
         return; // already on its way out, with the animation that started it
+    m_leavingRoom = room();
+    m_restarting = true;
     m_animation.stop();
     m_phase = ScreenPhase::Removal;
     Q_EMIT currentChanged();
     Q_EMIT poseChanged();
     animateTo(0, transition);
+    m_restarting = false;
+    tellRoom();
 }
 
 void IslandScreenSlot::animateTo(double target, Transition transition)
@@ -180,6 +231,26 @@ void IslandScreenSlots::prepare(IslandState screen)
         m_prepared = append(screen, IslandTransitions::None, true);
 }
 
+void IslandScreenSlots::setLiveRoom(const QSizeF &room)
+{
+    if (m_liveRoom == room)
+        return;
+    m_liveRoom = room;
+    for (const auto &slot : m_slots)
+        slot->setLiveRoom(room);
+    Q_EMIT roomsChanged();
+}
+
+void IslandScreenSlots::setTargetRoom(const QSizeF &room)
+{
+    if (m_targetRoom == room)
+        return;
+    m_targetRoom = room;
+    for (const auto &slot : m_slots)
+        slot->setTargetRoom(room);
+    Q_EMIT roomsChanged();
+}
+
 IslandScreenSlot *IslandScreenSlots::current() const
 {
     const size_t drawn = m_slots.size() - (m_prepared ? 1 : 0);
@@ -224,6 +295,9 @@ IslandScreenSlot *IslandScreenSlots::append(IslandState screen, Transition trans
 {
     auto slot = std::make_unique<IslandScreenSlot>(screen, this);
     IslandScreenSlot *raw = slot.get();
+    // laid out in the island's room from its first binding on
+    raw->setLiveRoom(m_liveRoom);
+    raw->setTargetRoom(m_targetRoom);
     if (heldBack)
         raw->holdBack(); // the view sees it held back from its first binding on
     else if (IslandTransitions::isAnimated(transition))

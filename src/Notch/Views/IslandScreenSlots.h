@@ -4,6 +4,7 @@
 #include "Notch/Controller/IslandState.h"
 
 #include <QAbstractListModel>
+#include <QSizeF>
 #include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,6 +36,12 @@ class IslandScreenSlot : public QObject
     // the content's own height as laid out, reported by the view
     Q_PROPERTY(
         double contentHeight READ contentHeight WRITE setContentHeight NOTIFY contentHeightChanged)
+    // The room the view gives the content. The island's room as it is now and once its resize
+    // is over are told by the view (IslandScreenSlots::liveRoom, targetRoom). Content that comes
+    // in is laid out once in the room it heads for, and keeps it in place until the island heads
+    // for another; content that leaves keeps the room it had. Laid out again at each step of the
+    // island's resize, it would reflow its text at every frame of the move.
+    Q_PROPERTY(QSizeF room READ room NOTIFY roomChanged)
 
 public:
     using Transition = IslandTransitions::Transition;
@@ -70,7 +77,13 @@ public:
     void enter(Transition transition);
     // Starts its way out from wherever it is; `left` follows once it is gone.
     void leave(Transition transition);
-    bool isMoving() const { return m_animation.state() == QAbstractAnimation::Running; }
+    // a move paused (by a test that steps through it) is still under way
+    bool isMoving() const { return m_animation.state() != QAbstractAnimation::Stopped; }
+    QSizeF liveRoom() const { return m_liveRoom; }
+    void setLiveRoom(const QSizeF &room);
+    QSizeF targetRoom() const { return m_targetRoom; }
+    void setTargetRoom(const QSizeF &room);
+    QSizeF room() const;
     // The running move, for tests that step through it.
     QVariantAnimation &animation() { return m_animation; }
 
@@ -81,11 +94,15 @@ Q_SIGNALS:
     void poseChanged();
     void fillsHeightChanged();
     void contentHeightChanged();
+    void roomChanged();
     void left();
 
 private:
     void animateTo(double target, Transition transition);
     void setProgress(double progress);
+    // Tells the view the content's room if it changed since it was last told: a move restarted
+    // (on its way in, then out) tells it once, not at its stop and again at its start.
+    void tellRoom();
 
     IslandState m_screen;
     ScreenPhase m_phase = ScreenPhase::Insertion;
@@ -93,6 +110,15 @@ private:
     bool m_prepared = false;
     bool m_fillsHeight = false;
     double m_contentHeight = 0;
+    QSizeF m_liveRoom;
+    QSizeF m_targetRoom;
+    // the room the content had when it began to leave
+    QSizeF m_leavingRoom;
+    // content that came in lays itself out in the room it headed for
+    bool m_keepsTarget = false;
+    // the room the view was last told
+    QSizeF m_toldRoom;
+    bool m_restarting = false;
     QVariantAnimation m_animation;
 };
 
@@ -115,6 +141,11 @@ class IslandScreenSlots : public QAbstractListModel
     Q_PROPERTY(IslandScreenSlot *current READ current NOTIFY currentChanged)
     // the current slot's content height (0 when nothing is presented)
     Q_PROPERTY(double contentHeight READ contentHeight NOTIFY contentHeightChanged)
+    // the island's room for a screen's content as it is now, and once its resize is over, told
+    // by the view; every slot, a new one too, lays its content out in one of them
+    // (IslandScreenSlot::room)
+    Q_PROPERTY(QSizeF liveRoom READ liveRoom WRITE setLiveRoom NOTIFY roomsChanged)
+    Q_PROPERTY(QSizeF targetRoom READ targetRoom WRITE setTargetRoom NOTIFY roomsChanged)
 
 public:
     using Transition = IslandTransitions::Transition;
@@ -137,6 +168,10 @@ public:
 
     IslandScreenSlot *current() const;
     double contentHeight() const;
+    QSizeF liveRoom() const { return m_liveRoom; }
+    void setLiveRoom(const QSizeF &room);
+    QSizeF targetRoom() const { return m_targetRoom; }
+    void setTargetRoom(const QSizeF &room);
     QList<IslandScreenSlot *> screenSlots() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -146,6 +181,7 @@ public:
 Q_SIGNALS:
     void currentChanged();
     void contentHeightChanged();
+    void roomsChanged();
 
 private:
     IslandScreenSlot *append(IslandState screen, Transition transition, bool heldBack);
@@ -157,4 +193,6 @@ private:
     std::vector<std::unique_ptr<IslandScreenSlot>> m_slots;
     // the slot made ahead, always the last in the list
     IslandScreenSlot *m_prepared = nullptr;
+    QSizeF m_liveRoom;
+    QSizeF m_targetRoom;
 };

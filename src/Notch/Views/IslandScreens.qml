@@ -148,6 +148,7 @@ Item {
         IslandWingBar {
             vm: screens.vm
             notchGap: screens.rootModel.notchGapWidth
+            rootModel: screens.rootModel
         }
     }
     Component {

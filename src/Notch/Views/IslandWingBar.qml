@@ -12,10 +12,13 @@ Item {
 
     required property NotchViewModel vm
     required property real notchGap
+    // the root view's rules, which make ahead the screen of the button the user aims at
+    property NotchRootModel rootModel: null
 
     IslandWingBarModel {
         id: wings
         viewModel: bar.vm
+        rootModel: bar.rootModel
     }
 
     // a button changed in place is bound to its new values, not made again
@@ -32,6 +35,8 @@ Item {
                 tooltip: wingButton.tooltip
                 enabled: wingButton.enabled
                 onClicked: wings.trigger(wingButton.action)
+                readonly property bool aimed: enabled && (hovered || activeFocus)
+                onAimedChanged: if (aimed) wings.aim(wingButton.action)
             }
         }
         Component {
@@ -45,6 +50,9 @@ Item {
                 tooltip: wingButton.tooltip
                 enabled: wingButton.enabled
                 onClicked: wings.trigger(wingButton.action)
+                // under the pointer or the keyboard, likely pressed next
+                readonly property bool aimed: enabled && (hovered || activeFocus)
+                onAimedChanged: if (aimed) wings.aim(wingButton.action)
             }
         }
         Component {

@@ -159,6 +159,44 @@ QAbstractItemModel *IslandWingBarModel::rightWing() const
     return m_rightWing;
 }
 
+void IslandWingBarModel::setRootModel(NotchRootModel *root)
+{
+    if (m_root == root)
+        return;
+    m_root = root;
+    Q_EMIT rootModelChanged();
+}
+
+IslandState IslandWingBarModel::screenOpenedBy(Action action)
+{
+    switch (action) {
+    case Action::ShowApps:
+        return IslandState::Apps;
+    case Action::ShowTasks:
+        return IslandState::Tasks;
+    case Action::ShowCalendar:
+        return IslandState::Calendar;
+    case Action::ShowHistory:
+        return IslandState::History;
+    case Action::None:
+    case Action::CloseApps:
+    case Action::CloseTasks:
+    case Action::CloseCalendar:
+    case Action::CancelProposals:
+    case Action::AnswerBack:
+    case Action::CloseHistory:
+        break;
+    }
+    return IslandState::Idle;
+}
+
+void IslandWingBarModel::aim(Action action)
+{
+    const IslandState screen = screenOpenedBy(action);
+    if (m_root && screen != IslandState::Idle)
+        m_root->aimAt(screen);
+}
+
 void IslandWingBarModel::trigger(Action action)
 {
     if (!m_vm)

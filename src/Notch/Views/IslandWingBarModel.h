@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Notch/Controller/IslandState.h"
+#include "NotchRootModel.h"
+
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +23,8 @@ class IslandWingBarModel : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(NotchViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    // the root view's rules, told which screen a button aimed at switches to (may be null)
+    Q_PROPERTY(NotchRootModel *rootModel READ rootModel WRITE setRootModel NOTIFY rootModelChanged)
     // each wing heard of on its own
     Q_PROPERTY(QVariantList left READ left NOTIFY leftChanged)
     Q_PROPERTY(QVariantList right READ right NOTIFY rightChanged)
@@ -68,12 +73,22 @@ public:
     QAbstractItemModel *leftWing() const;
     QAbstractItemModel *rightWing() const;
 
+    NotchRootModel *rootModel() const { return m_root; }
+    void setRootModel(NotchRootModel *root);
+
     Q_INVOKABLE void trigger(IslandWingBarModel::Action action);
+    // The pointer or the keyboard is on the button of `action`: the screen it switches to, if it
+    // opens one of its own, is made ahead (NotchRootModel::aimAt).
+    Q_INVOKABLE void aim(IslandWingBarModel::Action action);
+    // The screen `action` opens; Idle for an action that goes back or closes something, whose
+    // screen depends on where the island came from.
+    static IslandState screenOpenedBy(Action action);
     // the notch gap between the wings
     Q_INVOKABLE void collapse();
 
 Q_SIGNALS:
     void viewModelChanged();
+    void rootModelChanged();
     void leftChanged();
     void rightChanged();
 
@@ -82,6 +97,7 @@ private:
     void refresh();
 
     QPointer<NotchViewModel> m_vm;
+    QPointer<NotchRootModel> m_root;
     QList<Item> m_left;
     QList<Item> m_right;
     IslandWingItems *m_leftWing;

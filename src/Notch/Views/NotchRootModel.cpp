@@ -81,6 +81,9 @@ void NotchRootModel::refresh()
     const QString keyboardTarget
         = screenChange ? m_keyboardTarget.take(m_state.screen, next.screen) : QString();
     m_state = next;
+    // an aim holds on the screen it was taken on
+    if (screenChange)
+        m_aimedScreen = IslandState::Idle;
     // The content moves before the views hear of the new rules, so content on its way out keeps
     // the rules it had.
     if (screenChange)
@@ -114,6 +117,13 @@ void NotchRootModel::keyboardToTaskAsked()
         return;
     m_pressWatch->takeKeyboardPress();
     Q_EMIT keyboardIntoScreen(target);
+}
+
+void NotchRootModel::aimAt(IslandState screen)
+{
+    m_aimedScreen = screen;
+    m_aimedFrom = m_state.screen;
+    refresh();
 }
 
 void NotchRootModel::setPressWatch(KeyboardPressWatch *watch)
@@ -152,6 +162,9 @@ NotchRootModel::State NotchRootModel::compute() const
              && m_vm->state() == IslandState::Answering
              && (m_answerSettled || m_state.preparedScreen == IslandState::Thinking))
         state.preparedScreen = IslandState::Thinking;
+    else if (state.showsContent && m_aimedScreen != IslandState::Idle && m_aimedFrom == state.screen
+             && m_aimedScreen != state.screen)
+        state.preparedScreen = m_aimedScreen;
     // The ask home's height rule while it is shown or made ahead; on its way out it keeps the
     // one it had.
     const auto askHome = [](IslandState screen) {

@@ -93,6 +93,13 @@ public:
     // the controller, which sizes the island to it.
     void setContentHeight(double height);
 
+    // The user aims at a control that switches the island to `screen` (the pointer is over it, or
+    // the keyboard on it): that screen's content is made ahead, in steps between frames, while
+    // the screen shown now stays, so that the switch finds it made rather than making it in the
+    // frame that starts the move. The aim holds until the island shows another screen; the
+    // answer's screen, made ahead while the island thinks, comes first. Idle takes it back.
+    Q_INVOKABLE void aimAt(IslandStateType::IslandState screen);
+
 Q_SIGNALS:
     void viewModelChanged();
     void changed();
@@ -148,6 +155,9 @@ private:
     double m_contentHeight = 0;
     QPointer<KeyboardPressWatch> m_pressWatch;
     ScreenKeyboardTarget m_keyboardTarget;
+    // the screen aimed at, and the one shown when the aim was taken
+    IslandState m_aimedScreen = IslandState::Idle;
+    IslandState m_aimedFrom = IslandState::Idle;
     // the finished answer's end has settled; the wait for it while it runs
     bool m_answerSettled = false;
     std::unique_ptr<QuietMoment> m_answerEnd;

@@ -146,6 +146,21 @@ Item {
             visible: rootModel.showsContent
             enabled: rootModel.contentInteractive
 
+            // the island's room for a screen's content now, and once its resize is over
+            Binding {
+                target: rootModel.screenSlots
+                property: "liveRoom"
+                value: Qt.size(island.width - 2 * rootModel.sidePadding,
+                               island.height - rootModel.topPadding - rootModel.bottomPadding)
+            }
+            Binding {
+                target: rootModel.screenSlots
+                property: "targetRoom"
+                value: Qt.size(root.vm.layoutSize.width - 2 * rootModel.sidePadding,
+                               root.vm.layoutSize.height - rootModel.topPadding
+                               - rootModel.bottomPadding)
+            }
+
             // each screen's content, the one on its way out (if any) beneath the current one, and
             // the one made ahead of its showing above them, drawn only once it is shown
             Repeater {
@@ -155,12 +170,13 @@ Item {
                     id: slotView
                     required property IslandScreenSlot slot
 
-                    x: rootModel.sidePadding
+                    // centred in the island: content that keeps its room while the island
+                    // resizes around it stays in the middle of it
+                    x: (island.width - width) / 2
                     y: rootModel.topPadding + slot.yOffset
-                    width: island.width - 2 * rootModel.sidePadding
-                    height: slot.fillsHeight
-                            ? island.height - rootModel.topPadding - rootModel.bottomPadding
-                            : (item ? item.implicitHeight : 0)
+                    width: slot.room.width
+                    height: slot.fillsHeight ? slot.room.height
+                                             : (item ? item.implicitHeight : 0)
                     opacity: slot.opacity
                     enabled: slot.current
                     // made in steps between frames while held back; presented before it is

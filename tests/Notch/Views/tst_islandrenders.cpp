@@ -191,6 +191,7 @@ private Q_SLOTS:
     void emptyScreensFitTheirContent();
     void popupsStayInsideTheIsland();
     void appsScreenAndAnOpenApp();
+    void screenSwitchHalfway();
     void appsScreenEmpty();
     void askHomeWithActivitiesAndPins();
     void tallAskHomeFadesAtTheIslandsEdge();
@@ -1528,6 +1529,49 @@ void TestIslandRenders::appsScreenAndAnOpenApp()
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QCOMPARE(m_vm->state(), IslandState::Apps);
     QVERIFY(!host->hasActiveApp());
+}
+
+void TestIslandRenders::screenSwitchHalfway()
+{
+    // Halfway through the switch from the home to the apps, each screen is laid out once: the
+    // home as it was, the apps as they will stand, each in the middle of the island as it
+    // resizes around them.
+    m_motion.setReduceMotion(false);
+    startIsland();
+    m_vm->open();
+    settle();
+    const double homeWidth = slotView(IslandState::Listening)->width();
+    m_vm->showApps();
+    QQuickItem *leaving = slotView(IslandState::Listening);
+    QQuickItem *coming = slotView(IslandState::Apps);
+    QVERIFY(leaving && coming);
+    const auto slotOf = [](QQuickItem *view) {
+        return qvariant_cast<IslandScreenSlot *>(view->property("slot"));
+    };
+    for (QQuickItem *view : {leaving, coming}) {
+        QVariantAnimation &move = slotOf(view)->animation();
+        move.pause();
+        move.setCurrentTime(move.duration() / 2);
+    }
+    const double appsWidth = m_vm->layoutSize().width() - 2 * NotchRootModel::sidePaddingValue;
+    QCOMPARE(leaving->width(), homeWidth);
+    QCOMPARE(coming->width(), appsWidth);
+    // centred in the island while it resizes
+    QQuickItem *island = coming->parentItem();
+    QTRY_VERIFY(island->width() > homeWidth + 66 && island->width() < appsWidth + 66);
+    for (QQuickItem *view : {leaving, coming})
+        QCOMPARE(view->x() + view->width() / 2, island->width() / 2);
+    settle(); // the island's resize, which goes on
+    QCOMPARE(leaving->width(), homeWidth);
+    QVERIFY(save(QStringLiteral("switch-halfway.png")));
+
+    // in place, the apps keep their room, the island's at rest
+    for (QQuickItem *view : {leaving, coming})
+        slotOf(view)->animation().resume();
+    settle();
+    QTRY_VERIFY(!slotView(IslandState::Listening));
+    QCOMPARE(coming->width(), appsWidth);
+    QCOMPARE(coming->x(), NotchRootModel::sidePaddingValue);
 }
 
 void TestIslandRenders::appsScreenEmpty()

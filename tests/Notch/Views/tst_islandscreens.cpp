@@ -93,6 +93,9 @@ private Q_SLOTS:
     void screenTransitions_data();
     void screenTransitions();
     void screenSwapHalfway();
+    void contentKeepsOneRoomWhileItMoves();
+    void aimedScreenMadeAhead_data();
+    void aimedScreenMadeAhead();
     void answerMadeWhileThinking();
     void askHomeKeptWhileThinking();
     void askHomeMadeWhileAnAnswerIsShown_data();
@@ -419,6 +422,121 @@ void TestIslandScreens::screenSwapHalfway()
     QCOMPARE(leaving->yOffset(), -6 * covered);
     QCOMPARE(leaving->yScale(), coming->yScale() + 0.015 * (1 - 2 * covered));
     QCOMPARE(root.screenSlots()->current(), coming);
+}
+
+void TestIslandScreens::contentKeepsOneRoomWhileItMoves()
+{
+    IslandScreenSlots content;
+    const QSizeF homeRoom(374, 200);
+    content.setLiveRoom(homeRoom);
+    content.setTargetRoom(homeRoom);
+    content.present(IslandState::Listening, IslandTransitions::None);
+    IslandScreenSlot *home = content.current();
+    QCOMPARE(home->room(), homeRoom); // from its first binding on
+    QVERIFY(!home->isMoving());
+
+    // the view tells the room the island heads for, then its room at each step of the resize
+    content.present(IslandState::History, IslandTransitions::ScreenSwap);
+    IslandScreenSlot *coming = content.current();
+    QVERIFY(coming != home);
+    const QSizeF target(574, 480);
+    content.setTargetRoom(target);
+    QSignalSpy comingLaidOut(coming, &IslandScreenSlot::roomChanged);
+    QSignalSpy homeLaidOut(home, &IslandScreenSlot::roomChanged);
+    for (double step : {0.25, 0.5, 0.75}) {
+        const QSizeF live = homeRoom + (target - homeRoom) * step;
+        content.setLiveRoom(live);
+        QCOMPARE(home->room(), homeRoom); // as it was laid out when it began to leave
+        QCOMPARE(coming->room(), target); // as it will stand
+    }
+    QCOMPARE(comingLaidOut.size(), 0);
+    QCOMPARE(homeLaidOut.size(), 0);
+    // a move held still (a test stepping through it) is under way all the same
+    coming->animation().pause();
+    QVERIFY(coming->isMoving());
+    QCOMPARE(coming->room(), target);
+
+    // in place, it keeps that room while the island comes to rest a hair short of it
+    finishMoves(content);
+    QVERIFY(!coming->isMoving());
+    content.setLiveRoom(target - QSizeF(0, 0.25));
+    QCOMPARE(coming->room(), target);
+    QCOMPARE(comingLaidOut.size(), 0);
+    // and follows the island once it heads for another size (an answer growing)
+    content.setTargetRoom(QSizeF(574, 520));
+    QCOMPARE(coming->room(), target - QSizeF(0, 0.25));
+    content.setLiveRoom(QSizeF(574, 500));
+    QCOMPARE(coming->room(), QSizeF(574, 500));
+    QCOMPARE(comingLaidOut.size(), 2);
+
+    // a leave that cuts the way in short keeps the room the content was laid out in
+    content.setTargetRoom(QSizeF(574, 700));
+    content.present(IslandState::MiniApp, IslandTransitions::ScreenSwap);
+    IslandScreenSlot *app = content.current();
+    QVERIFY(app->isMoving());
+    content.present(IslandState::Apps, IslandTransitions::ScreenSwap);
+    QVERIFY(!app->isCurrent());
+    content.setLiveRoom(QSizeF(574, 650));
+    content.setTargetRoom(QSizeF(574, 600));
+    QCOMPARE(app->room(), QSizeF(574, 700));
+}
+
+void TestIslandScreens::aimedScreenMadeAhead_data()
+{
+    using Action = IslandWingBarModel::Action;
+    QTest::addColumn<IslandState>("shown");
+    QTest::addColumn<Action>("aimed");
+    // the screen whose content is made ahead (Idle: none)
+    QTest::addColumn<IslandState>("madeAhead");
+    QTest::newRow("apps from the home")
+        << IslandState::Listening << Action::ShowApps << IslandState::Apps;
+    QTest::newRow("history from the home")
+        << IslandState::Listening << Action::ShowHistory << IslandState::History;
+    QTest::newRow("calendar from the tasks")
+        << IslandState::Tasks << Action::ShowCalendar << IslandState::Calendar;
+    QTest::newRow("back to the apps from an app")
+        << IslandState::MiniApp << Action::ShowApps << IslandState::Apps;
+    QTest::newRow("a button that goes back: its screen is not known")
+        << IslandState::Apps << Action::CloseApps << IslandState::Idle;
+    QTest::newRow("the answer's screen comes first while thinking")
+        << IslandState::Thinking << Action::ShowHistory << IslandState::Answering;
+}
+
+void TestIslandScreens::aimedScreenMadeAhead()
+{
+    QFETCH(IslandState, shown);
+    QFETCH(IslandWingBarModel::Action, aimed);
+    QFETCH(IslandState, madeAhead);
+    NotchViewModel vm(macBook(), IslandTest::agentServices());
+    NotchRootModel root;
+    root.setViewModel(&vm);
+    IslandWingBarModel bar;
+    bar.setViewModel(&vm);
+    bar.setRootModel(&root);
+    const IslandScreenSlots &content = *root.screenSlots();
+    vm.open();
+    goTo(vm, shown);
+
+    bar.aim(aimed);
+    IslandScreenSlot *made = content.prepared();
+    QCOMPARE(made ? made->screen() : IslandState::Idle, madeAhead);
+    if (madeAhead == IslandState::Idle || madeAhead == IslandState::Answering)
+        return;
+    QCOMPARE(content.current()->screen(), shown);
+    // aimed at again (the pointer back on the button): the same content
+    bar.aim(aimed);
+    QCOMPARE(content.prepared(), made);
+
+    // the switch shows the very content made ahead
+    bar.trigger(aimed);
+    QCOMPARE(vm.presentedScreen(), madeAhead);
+    QCOMPARE(content.current(), made);
+    QVERIFY(!made->isPrepared());
+    QVERIFY(!content.prepared());
+
+    // the aim was taken on another screen: back there, nothing is made ahead until aimed again
+    goTo(vm, shown);
+    QVERIFY(!content.prepared());
 }
 
 void TestIslandScreens::answerMadeWhileThinking()
