@@ -32,21 +32,10 @@ QString keyName(const QString &raw)
 KdeGlobals::KdeGlobals(const QString &userFile, const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , m_userFile(userFile)
+    , m_watch(userFile)
 {
     refresh();
-    watch();
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] {
-        watch(); // a file replaced by a rename is watched no more
-        refresh();
-    });
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-        // the folder holds every program's settings: only a change of this file counts
-        const QFileInfo info(m_userFile);
-        if (info.lastModified() == m_seenModified && info.size() == m_seenSize)
-            return;
-        watch();
-        refresh();
-    });
+    connect(&m_watch, &SettingsFileWatch::changed, this, &KdeGlobals::refresh);
     if (!bus.isConnected())
         return;
     QDBusConnection connection(bus);
@@ -110,21 +99,8 @@ void KdeGlobals::kdeNotice(const QDBusMessage &)
     refresh();
 }
 
-void KdeGlobals::watch()
-{
-    const QFileInfo info(m_userFile);
-    if (info.exists() && !m_watcher.files().contains(m_userFile))
-        m_watcher.addPath(m_userFile);
-    const QString folder = info.absolutePath();
-    if (QFileInfo::exists(folder) && !m_watcher.directories().contains(folder))
-        m_watcher.addPath(folder);
-}
-
 void KdeGlobals::refresh()
 {
-    const QFileInfo info(m_userFile);
-    m_seenModified = info.lastModified();
-    m_seenSize = info.exists() ? info.size() : -1;
     // the system's defaults first, the user's own file over them
     QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation, FileName);
     files.removeAll(m_userFile);

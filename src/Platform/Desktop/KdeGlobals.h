@@ -1,8 +1,8 @@
 #pragma once
 
+#include "SettingsFileWatch.h"
+
 #include <QDBusConnection>
-#include <QDateTime>
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -48,12 +48,8 @@ private Q_SLOTS:
     void kdeNotice(const QDBusMessage &message);
 
 private:
-    void watch();
-
     QString m_userFile;
+    SettingsFileWatch m_watch;
     Groups m_groups;
-    QFileSystemWatcher m_watcher;
-    QDateTime m_seenModified;
-    qint64 m_seenSize = -1;
     bool m_followsNotices = false;
 };

@@ -2,6 +2,7 @@
 
 #include "DesktopPortalSetting.h"
 #include "KdeGlobals.h"
+#include "SettingsFileWatch.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -13,8 +14,6 @@ namespace {
 
 MotionPreference *g_override = nullptr;
 
-// How stale the cached value may get before a read refreshes it in the background.
-constexpr qint64 refreshIntervalMs = 2000;
 // as long as the first answer may hold up the start
 constexpr std::chrono::milliseconds firstAnswerTimeout {500};
 
@@ -139,10 +138,8 @@ void DesktopMotionPreference::startFallbackReads()
     if (m_fallbackReadsAllowed)
         return;
     m_fallbackReadsAllowed = true;
-    if (!m_isKde && !portalAnswers()) {
-        m_lastRefresh = QDateTime::currentDateTimeUtc();
+    if (!m_isKde && !portalAnswers())
         startGsettingsRead();
-    }
 }
 
 bool DesktopMotionPreference::followsChanges() const
@@ -154,22 +151,17 @@ bool DesktopMotionPreference::followsChanges() const
 
 bool DesktopMotionPreference::reduceMotion()
 {
+    // Answered from what is known: asked at a screen switch, it starts no process there (a fork
+    // of the whole program in the middle of the switch's first frame).
     if (m_portal && m_portal->state() == DesktopPortalSetting::State::Waiting)
         m_portal->waitForAnswer();
-    refresh();
     return m_reduce;
 }
 
-void DesktopMotionPreference::refresh()
+QString DesktopMotionPreference::dconfUserFile()
 {
-    // the portal's and KDE's changes come as they happen; gsettings is asked again now and then
-    if (m_isKde || portalAnswers() || !m_fallbackReadsAllowed)
-        return;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (m_lastRefresh.isValid() && m_lastRefresh.msecsTo(now) < refreshIntervalMs)
-        return;
-    m_lastRefresh = now;
-    startGsettingsRead();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/dconf/user");
 }
 
 void DesktopMotionPreference::readKde()
@@ -180,8 +172,19 @@ void DesktopMotionPreference::readKde()
 
 void DesktopMotionPreference::startGsettingsRead()
 {
-    if (m_gsettingsRunning)
+    // read again whenever the settings' database changes, the way the portal would tell
+    if (!m_dconf && m_portal) {
+        m_dconf = new SettingsFileWatch(dconfUserFile(), m_portal.data());
+        QObject::connect(m_dconf, &SettingsFileWatch::changed, m_dconf, [this] {
+            if (!portalAnswers())
+                startGsettingsRead();
+        });
+    }
+    if (m_gsettingsRunning) {
+        m_readAgain = true; // what it reads may be from before the change
         return;
+    }
+    m_readAgain = false;
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (gsettings.isEmpty())
         return;
@@ -198,6 +201,8 @@ void DesktopMotionPreference::startGsettingsRead()
                                  m_reduce = *value;
                          }
                          process->deleteLater();
+                         if (m_readAgain)
+                             startGsettingsRead();
                      });
     QObject::connect(process, &QProcess::errorOccurred, process, [this, process] {
         m_gsettingsRunning = false;

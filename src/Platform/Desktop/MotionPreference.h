@@ -2,13 +2,13 @@
 
 #include "KdeGlobals.h"
 
-#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
 
 class DesktopPortalSetting;
+class SettingsFileWatch;
 class QDBusConnection;
 class QVariant;
 
@@ -61,7 +61,8 @@ private:
 // reduceMotion() (which waits for the answer, at most half a second) finds it without starting a
 // process. Where no portal answers, `gsettings` reads it in the background, but only once
 // startFallbackReads() was called (the program does so after the island's first frame, so its start
-// runs no child process); until then animations count as on.
+// runs no child process); until then animations count as on. It reads it again when the database
+// gsettings keeps (dconf's) changes, never because the preference was asked for.
 class DesktopMotionPreference : public MotionPreference
 {
 public:
@@ -78,13 +79,15 @@ public:
 
     // The one shared() gives unless a test replaced it.
     static DesktopMotionPreference &instance();
+    // The database gsettings reads and writes (dconf's, in the configuration folder), whose
+    // changes have the setting read again.
+    static QString dconfUserFile();
 
 private:
     void portalValueChanged();
     void portalUnavailable();
     // whether the portal's answer is coming or came and says what the setting is
     bool portalAnswers() const;
-    void refresh();
     void readKde();
     void startGsettingsRead();
 
@@ -95,5 +98,7 @@ private:
     bool m_gsettingsRunning = false;
     QPointer<DesktopPortalSetting> m_portal;
     QPointer<KdeGlobals> m_kde;
-    QDateTime m_lastRefresh;
+    // the settings' database gsettings reads, followed once it was read
+    QPointer<SettingsFileWatch> m_dconf;
+    bool m_readAgain = false;
 };

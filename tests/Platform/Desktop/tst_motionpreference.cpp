@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 #include <QDBusVariant>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void withoutAPortalGsettingsWaitsForTheStart_data();
     void withoutAPortalGsettingsWaitsForTheStart();
     void kdeChangesAreFollowed();
+    void withoutAPortalDconfChangesAreFollowed();
 
     void init();
     void cleanup();
@@ -245,6 +248,52 @@ void TestMotionPreference::kdeChangesAreFollowed()
         QTRY_VERIFY_WITH_TIMEOUT(preference.reduceMotion(), 1000);
         QVERIFY(write("0.5"));
         QTRY_VERIFY_WITH_TIMEOUT(!preference.reduceMotion(), 1000);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+    qputenv("XDG_CONFIG_HOME", configHome);
+}
+
+// Without a portal, gsettings is asked again when the database it reads changes (dconf replaces
+// its file, or makes it and its folder the first time), and never because the preference was
+// asked for: a screen switch asks, and would start a process in the middle of its first frame.
+void TestMotionPreference::withoutAPortalDconfChangesAreFollowed()
+{
+    QTemporaryDir config;
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QCOMPARE(DesktopMotionPreference::dconfUserFile(),
+             config.filePath(QStringLiteral("dconf/user")));
+    // a stand-in for dconf's binary database, of a size of its own each time
+    const auto writeDatabase = [&config](int size) {
+        QDir(config.path()).mkpath(QStringLiteral("dconf"));
+        QSaveFile file(DesktopMotionPreference::dconfUserFile());
+        return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x'))
+            && file.commit();
+    };
+    installGsettings(QStringLiteral("true"));
+    {
+        DesktopMotionPreference preference(QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none")));
+        preference.startFallbackReads();
+        QTRY_COMPARE_WITH_TIMEOUT(gsettingsCalls(), 1, ReplyWaitMs);
+        QVERIFY(!preference.reduceMotion());
+
+        // asked again and again, the preference starts nothing
+        QElapsedTimer asked;
+        asked.start();
+        while (asked.elapsed() < 2500) {
+            QVERIFY(!preference.reduceMotion());
+            QTest::qWait(50);
+        }
+        QCOMPARE(gsettingsCalls(), 1);
+
+        // the database made (with its folder), then replaced
+        installGsettings(QStringLiteral("false"));
+        QVERIFY(writeDatabase(16));
+        QTRY_VERIFY_WITH_TIMEOUT(preference.reduceMotion(), ReplyWaitMs);
+        installGsettings(QStringLiteral("true"));
+        QVERIFY(writeDatabase(24));
+        QTRY_VERIFY_WITH_TIMEOUT(!preference.reduceMotion(), ReplyWaitMs);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
     qputenv("XDG_CONFIG_HOME", configHome);
