@@ -41,6 +41,9 @@ void FirstOpenPreparation::rehearsed()
 {
     if (m_rootView)
         m_rootView->setProperty("rehearsesFirstOpen", false);
+    // The rehearsal's screens are the script engine's garbage now. Collected here, while the
+    // island is still closed, the collection does not fall to whichever later allocation finds
+    // the engine's heap full: the making of a screen in the frame that switches to it.
     EventLoopTurn::runInQuietTurn(this, [this] {
         if (m_rootView)
             if (QQmlEngine *engine = qmlEngine(m_rootView))

@@ -35,6 +35,7 @@ Item {
                 tooltip: wingButton.tooltip
                 enabled: wingButton.enabled
                 onClicked: wings.trigger(wingButton.action)
+                // under the pointer or the keyboard, likely pressed next
                 readonly property bool aimed: enabled && (hovered || activeFocus)
                 onAimedChanged: if (aimed) wings.aim(wingButton.action)
             }
@@ -50,7 +51,6 @@ Item {
                 tooltip: wingButton.tooltip
                 enabled: wingButton.enabled
                 onClicked: wings.trigger(wingButton.action)
-                // under the pointer or the keyboard, likely pressed next
                 readonly property bool aimed: enabled && (hovered || activeFocus)
                 onAimedChanged: if (aimed) wings.aim(wingButton.action)
             }
