@@ -19,6 +19,8 @@ Item {
     // of bare text flush with its neighbours keeps its place, and its frame stays off the text
     property real frameOutset: 0
     readonly property bool hovered: area.containsMouse
+    // the pointer or the keyboard is on it: likely pressed next
+    readonly property bool aimedAt: enabled && (hovered || activeFocus)
     readonly property bool pressed: area.pressed
     default property alias content: holder.data
     // the tooltip a press put away, until the pointer or the keyboard comes to the button again:

@@ -79,9 +79,8 @@ public:
     void leave(Transition transition);
     // a move paused (by a test that steps through it) is still under way
     bool isMoving() const { return m_animation.state() != QAbstractAnimation::Stopped; }
-    QSizeF liveRoom() const { return m_liveRoom; }
+    // the island's room now and once its resize is over (IslandScreenSlots passes them on)
     void setLiveRoom(const QSizeF &room);
-    QSizeF targetRoom() const { return m_targetRoom; }
     void setTargetRoom(const QSizeF &room);
     QSizeF room() const;
     // The running move, for tests that step through it.

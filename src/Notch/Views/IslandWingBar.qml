@@ -35,9 +35,7 @@ Item {
                 tooltip: wingButton.tooltip
                 enabled: wingButton.enabled
                 onClicked: wings.trigger(wingButton.action)
-                // under the pointer or the keyboard, likely pressed next
-                readonly property bool aimed: enabled && (hovered || activeFocus)
-                onAimedChanged: if (aimed) wings.aim(wingButton.action)
+                onAimedAtChanged: if (aimedAt) wings.aim(wingButton.action)
             }
         }
         Component {
@@ -51,8 +49,7 @@ Item {
                 tooltip: wingButton.tooltip
                 enabled: wingButton.enabled
                 onClicked: wings.trigger(wingButton.action)
-                readonly property bool aimed: enabled && (hovered || activeFocus)
-                onAimedChanged: if (aimed) wings.aim(wingButton.action)
+                onAimedAtChanged: if (aimedAt) wings.aim(wingButton.action)
             }
         }
         Component {

@@ -31,7 +31,6 @@ QString keyName(const QString &raw)
 
 KdeGlobals::KdeGlobals(const QString &userFile, const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
-    , m_userFile(userFile)
     , m_watch(userFile)
 {
     refresh();
@@ -103,9 +102,9 @@ void KdeGlobals::refresh()
 {
     // the system's defaults first, the user's own file over them
     QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation, FileName);
-    files.removeAll(m_userFile);
+    files.removeAll(m_watch.path());
     std::reverse(files.begin(), files.end());
-    files.append(m_userFile);
+    files.append(m_watch.path());
     Groups groups;
     for (const QString &file : std::as_const(files)) {
         const Groups read = parse(readAll(file));

@@ -48,7 +48,7 @@ private Q_SLOTS:
     void kdeNotice(const QDBusMessage &message);
 
 private:
-    QString m_userFile;
+    // the user's own file, followed
     SettingsFileWatch m_watch;
     Groups m_groups;
     bool m_followsNotices = false;
