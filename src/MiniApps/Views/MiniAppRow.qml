@@ -57,7 +57,9 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 2
 
-                    Row {
+                    // the name as wide as it asks, and no wider than the pin mark leaves; laid
+                    // out by the row, so that its width never follows the row's own
+                    RowLayout {
                         id: nameRow
                         Layout.fillWidth: true
                         // the column takes the width it is given; the name does not ask for more
@@ -65,8 +67,10 @@ Rectangle {
                         spacing: 5
                         Text {
                             id: name
-                            // as wide as the name, and no wider than the pin mark leaves
-                            width: Math.min(implicitWidth, nameRow.width - 15)
+                            Layout.fillWidth: true
+                            // whole pixels, as the row lays them out: a name given a fraction
+                            // less than it asks would be cut short
+                            Layout.maximumWidth: Math.ceil(implicitWidth)
                             text: row.app.name || ""
                             textFormat: Text.PlainText
                             font: IslandStyle.rowTitle
@@ -76,9 +80,8 @@ Rectangle {
                         }
                         Item {
                             visible: row.app.pinned === true
-                            width: 10
-                            height: 10
-                            anchors.verticalCenter: name.verticalCenter
+                            Layout.preferredWidth: 10
+                            Layout.preferredHeight: 10
                             IslandIcon {
                                 anchors.fill: parent
                                 name: "pin.fill"

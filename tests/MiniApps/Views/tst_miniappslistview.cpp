@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
+#include <QQmlIncubator>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void moreMenuLeavesItsRowInSight_data();
     void moreMenuLeavesItsRowInSight();
     void listFadesWhileMoreAppsFollow();
+    void rowMadeInStepsSettles_data();
+    void rowMadeInStepsSettles();
 
 private:
     // The visible popup (the app's menu) over the list, or null.
@@ -285,3 +289,100 @@ void TestMiniAppsListView::listFadesWhileMoreAppsFollow()
 
 QTEST_MAIN(TestMiniAppsListView)
 #include "tst_miniappslistview.moc"
+
+namespace {
+
+// Hands the incubation its time by hand, a step at a time.
+class StepIncubation : public QQmlIncubationController
+{
+public:
+    using QQmlIncubationController::incubateFor;
+};
+
+} // namespace
+
+void TestMiniAppsListView::rowMadeInStepsSettles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pinned");
+    QTest::newRow("short, pinned") << u"Focus Timer"_qs << true;
+    QTest::newRow("short") << u"Break Reminder"_qs << false;
+    QTest::newRow("too long, pinned")
+        << u"Field Notes for the Long Walk Home Across the Northern Moors and Back"_qs << true;
+}
+
+// A row made in steps between frames (as a screen made ahead is) can be laid out by its window
+// between two steps, before its outer layouts are complete and give its parts their widths. It
+// settles all the same, its name as wide as it asks or cut short, the pin mark right after it.
+void TestMiniAppsListView::rowMadeInStepsSettles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, pinned);
+    QTest::failOnWarning(QRegularExpression(u"polish"_qs));
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_qs);
+    StepIncubation steps;
+    engine.setIncubationController(&steps);
+    QQmlComponent component(&engine);
+    component.setData(uR"(
+        import Brimlet.MiniApps.Views
+        MiniAppRow {
+            width: 400
+            app: ({ id: "app.example.notes", name: "%1", version: "1.0.0", icon: "note",
+                    pinned: %2 })
+        })"_qs.arg(name, pinned ? u"true"_qs : u"false"_qs)
+                          .toUtf8(),
+                      QUrl());
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(420, 80);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    class Incubator : public QQmlIncubator
+    {
+    public:
+        explicit Incubator(QQuickItem *parent)
+            : QQmlIncubator(Asynchronous)
+            , m_parent(parent)
+        {
+        }
+
+    protected:
+        void setInitialState(QObject *object) override
+        {
+            qobject_cast<QQuickItem *>(object)->setParentItem(m_parent);
+        }
+
+    private:
+        QQuickItem *m_parent;
+    } incubator(m_window->contentItem());
+    component.create(incubator);
+    for (int step = 0; incubator.isLoading() && step < 10000; ++step) {
+        steps.incubateFor(0);
+        m_window->grabWindow(); // a frame: its items polished, its scene drawn
+    }
+    QVERIFY(incubator.isReady());
+    m_root.reset(incubator.object());
+    QTest::qWait(50);
+
+    QQuickItem *title = nullptr;
+    QQuickItem *pin = nullptr;
+    for (QQuickItem *item : under(m_window->contentItem())) {
+        if (item->property("text").toString() == name)
+            title = item;
+        if (item->property("name").toString() == u"pin.fill"_qs)
+            pin = item;
+    }
+    QVERIFY(title && pin);
+    const QRectF shown = sceneRect(title);
+    const QRectF mark = sceneRect(pin);
+    QVERIFY(shown.width() > 50);
+    // cut short only when too long for the row
+    QCOMPARE(title->property("truncated").toBool(), name.size() > 20);
+    QCOMPARE(pin->isVisible(), pinned);
+    if (pinned)
+        QCOMPARE(mark.left(), shown.right() + 5);
+    // inside the row, clear of its menu button
+    QVERIFY(shown.right() < 400 - 40);
+}
