@@ -1,0 +1,166 @@
+// Each screen a wing button opens, made ahead while the button has the pointer or the keyboard,
+// is made in steps between the window's frames. The window lays out and draws whatever is made so
+// far at each frame, before the outer layouts of the parts made last are complete. Every screen
+// settles all the same: no part of it lays itself out again and again (which held the main thread
+// in a loop the island never left), and the switch shows the very content made ahead.
+
+#include "IslandRootWindow.h"
+#include "IslandTestSupport.h"
+#include "Notch/Controller/MiniAppHost.h"
+#include "Notch/Controller/NotchViewModel.h"
+#include "Notch/Views/IslandScreenSlots.h"
+#include "Notch/Views/NotchRootModel.h"
+#include "Platform/Desktop/MotionPreference.h"
+
+#include <QQmlEngine>
+#include <QQmlIncubationController>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+
+void brimletImportQmlPlugins();
+
+using IslandState = IslandStateType::IslandState;
+
+namespace {
+
+// Hands the engine's incubation its time by hand, one object at a time.
+class StepIncubation : public QQmlIncubationController
+{
+public:
+    using QQmlIncubationController::incubateFor;
+};
+
+HistoryEntry entry(const QString &question, int minutesAgo)
+{
+    HistoryEntry e = HistoryEntry::make(question, QStringLiteral("An **answer**."), {},
+                                        std::nullopt, QUuid::createUuid());
+    e.date = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+    return e;
+}
+
+} // namespace
+
+class TestScreensMadeInSteps : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { brimletImportQmlPlugins(); }
+    void init();
+    void cleanup();
+    void madeAheadSettles_data();
+    void madeAheadSettles();
+
+private:
+    // Makes what the engine has to make, a step at a time, the window drawing a frame after each.
+    bool stepUntilMade();
+
+    std::unique_ptr<IslandTest::StorageSandbox> m_storage;
+    FixedMotionPreference m_motion {true};
+    StepIncubation m_steps;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+void TestScreensMadeInSteps::init()
+{
+    m_storage = std::make_unique<IslandTest::StorageSandbox>();
+    m_storage->writeHistory({entry(QStringLiteral("How tall is the Eiffel Tower?"), 40),
+                             entry(QStringLiteral("Sunrise in Lisbon tomorrow?"), 20)});
+    MotionPreference::setShared(&m_motion);
+}
+
+void TestScreensMadeInSteps::cleanup()
+{
+    m_window.reset();
+    MotionPreference::setShared(nullptr);
+    m_storage.reset();
+}
+
+bool TestScreensMadeInSteps::stepUntilMade()
+{
+    for (int step = 0; step < 50000; ++step) {
+        if (m_steps.incubatingObjectCount() == 0)
+            return true;
+        m_steps.incubateFor(0);
+        m_window->grabWindow(); // a frame: the items polished, the scene drawn
+    }
+    return false;
+}
+
+void TestScreensMadeInSteps::madeAheadSettles_data()
+{
+    QTest::addColumn<IslandState>("screen");
+    // a text the screen shows once switched to
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("apps") << IslandState::Apps << u"Focus Timer"_qs;
+    QTest::newRow("history") << IslandState::History << u"Sunrise in Lisbon tomorrow?"_qs;
+    QTest::newRow("tasks") << IslandState::Tasks << u"Water the plants"_qs;
+    QTest::newRow("calendar") << IslandState::Calendar
+                              << u"Call the plumber about the kitchen tap"_qs;
+}
+
+void TestScreensMadeInSteps::madeAheadSettles()
+{
+    QFETCH(IslandState, screen);
+    QFETCH(QString, shows);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("polish")));
+    IslandTest::AgentIslandFixture agent;
+    const QUuid home = agent.tasks.listProjects().first().id;
+    QVERIFY(agent.tasks.createTask(home, QStringLiteral("Water the plants")).hasValue());
+    QVERIFY(agent.tasks
+                .createTask(home, QStringLiteral("Call the plumber about the kitchen tap"),
+                            std::nullopt, QDateTime::currentDateTime().addSecs(3600))
+                .hasValue());
+    NotchViewModel vm(IslandTest::macBook(), agent.services());
+    vm.miniAppHost()->reloadMiniApps();
+    QVERIFY(!vm.miniAppHost()->miniApps().isEmpty());
+
+    QQmlEngine engine;
+    engine.setIncubationController(&m_steps);
+    m_window = IslandTest::showIsland(engine, &vm, QSize(960, 540));
+    QVERIFY(m_window);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    vm.open();
+    QVERIFY(stepUntilMade());
+    QTest::qWait(50);
+
+    QQuickItem *view
+        = IslandTest::visibleItems(m_window->contentItem(), u"NotchRootView"_qs).value(0);
+    QVERIFY(view);
+    auto *root = qvariant_cast<NotchRootModel *>(view->property("islandModel"));
+    QVERIFY(root);
+    root->aimAt(screen);
+    IslandScreenSlot *made = root->screenSlots()->prepared();
+    QVERIFY(made);
+    QCOMPARE(made->screen(), screen);
+    QVERIFY(stepUntilMade());
+
+    switch (screen) {
+    case IslandState::Apps:
+        vm.showApps();
+        break;
+    case IslandState::History:
+        vm.showHistory();
+        break;
+    case IslandState::Tasks:
+        vm.showTasks();
+        break;
+    default:
+        vm.showCalendar();
+        break;
+    }
+    QCOMPARE(root->screenSlots()->current(), made);
+    QVERIFY(stepUntilMade());
+    QTest::qWait(50);
+    m_window->grabWindow();
+    const QList<QQuickItem *> texts = IslandTest::visibleItems(
+        m_window->contentItem(), u"QQuickText"_qs,
+        [&](QQuickItem *item) { return item->property("text").toString() == shows; });
+    QVERIFY(!texts.isEmpty());
+    QVERIFY(texts.first()->width() > 40);
+}
+
+QTEST_MAIN(TestScreensMadeInSteps)
+#include "tst_screensmadeinsteps.moc"
