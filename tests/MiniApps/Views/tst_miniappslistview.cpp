@@ -4,11 +4,11 @@
 // Renders go to BRIMLET_SCREENSHOT_DIR when it is set.
 
 #include "Screenshot.h"
+#include "StepIncubation.h"
 
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQmlIncubationController>
 #include <QQmlIncubator>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -287,20 +287,6 @@ void TestMiniAppsListView::listFadesWhileMoreAppsFollow()
     QTRY_VERIFY(!fade->isVisible());
 }
 
-QTEST_MAIN(TestMiniAppsListView)
-#include "tst_miniappslistview.moc"
-
-namespace {
-
-// Hands the incubation its time by hand, a step at a time.
-class StepIncubation : public QQmlIncubationController
-{
-public:
-    using QQmlIncubationController::incubateFor;
-};
-
-} // namespace
-
 void TestMiniAppsListView::rowMadeInStepsSettles_data()
 {
     QTest::addColumn<QString>("name");
@@ -319,9 +305,9 @@ void TestMiniAppsListView::rowMadeInStepsSettles()
     QFETCH(QString, name);
     QFETCH(bool, pinned);
     QTest::failOnWarning(QRegularExpression(u"polish"_qs));
+    IslandTest::StepIncubation steps; // outlives the engine it paces
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_qs);
-    StepIncubation steps;
     engine.setIncubationController(&steps);
     QQmlComponent component(&engine);
     component.setData(uR"(
@@ -334,10 +320,10 @@ void TestMiniAppsListView::rowMadeInStepsSettles()
                           .toUtf8(),
                       QUrl());
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(420, 80);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QQuickWindow window;
+    window.resize(420, 80);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     class Incubator : public QQmlIncubator
     {
@@ -356,19 +342,16 @@ void TestMiniAppsListView::rowMadeInStepsSettles()
 
     private:
         QQuickItem *m_parent;
-    } incubator(m_window->contentItem());
+    } incubator(window.contentItem());
     component.create(incubator);
-    for (int step = 0; incubator.isLoading() && step < 10000; ++step) {
-        steps.incubateFor(0);
-        m_window->grabWindow(); // a frame: its items polished, its scene drawn
-    }
+    QVERIFY(steps.stepUntilMade(&window));
     QVERIFY(incubator.isReady());
-    m_root.reset(incubator.object());
+    const std::unique_ptr<QObject> row(incubator.object());
     QTest::qWait(50);
 
     QQuickItem *title = nullptr;
     QQuickItem *pin = nullptr;
-    for (QQuickItem *item : under(m_window->contentItem())) {
+    for (QQuickItem *item : under(window.contentItem())) {
         if (item->property("text").toString() == name)
             title = item;
         if (item->property("name").toString() == u"pin.fill"_qs)
@@ -386,3 +369,6 @@ void TestMiniAppsListView::rowMadeInStepsSettles()
     // inside the row, clear of its menu button
     QVERIFY(shown.right() < 400 - 40);
 }
+
+QTEST_MAIN(TestMiniAppsListView)
+#include "tst_miniappslistview.moc"

@@ -11,9 +11,9 @@
 #include "Notch/Views/IslandScreenSlots.h"
 #include "Notch/Views/NotchRootModel.h"
 #include "Platform/Desktop/MotionPreference.h"
+#include "StepIncubation.h"
 
 #include <QQmlEngine>
-#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -24,13 +24,6 @@ void brimletImportQmlPlugins();
 using IslandState = IslandStateType::IslandState;
 
 namespace {
-
-// Hands the engine's incubation its time by hand, one object at a time.
-class StepIncubation : public QQmlIncubationController
-{
-public:
-    using QQmlIncubationController::incubateFor;
-};
 
 HistoryEntry entry(const QString &question, int minutesAgo)
 {
@@ -54,13 +47,8 @@ private Q_SLOTS:
     void madeAheadSettles();
 
 private:
-    // Makes what the engine has to make, a step at a time, the window drawing a frame after each.
-    bool stepUntilMade();
-
     std::unique_ptr<IslandTest::StorageSandbox> m_storage;
     FixedMotionPreference m_motion {true};
-    StepIncubation m_steps;
-    std::unique_ptr<QQuickWindow> m_window;
 };
 
 void TestScreensMadeInSteps::init()
@@ -73,20 +61,8 @@ void TestScreensMadeInSteps::init()
 
 void TestScreensMadeInSteps::cleanup()
 {
-    m_window.reset();
     MotionPreference::setShared(nullptr);
     m_storage.reset();
-}
-
-bool TestScreensMadeInSteps::stepUntilMade()
-{
-    for (int step = 0; step < 50000; ++step) {
-        if (m_steps.incubatingObjectCount() == 0)
-            return true;
-        m_steps.incubateFor(0);
-        m_window->grabWindow(); // a frame: the items polished, the scene drawn
-    }
-    return false;
 }
 
 void TestScreensMadeInSteps::madeAheadSettles_data()
@@ -117,17 +93,18 @@ void TestScreensMadeInSteps::madeAheadSettles()
     vm.miniAppHost()->reloadMiniApps();
     QVERIFY(!vm.miniAppHost()->miniApps().isEmpty());
 
+    IslandTest::StepIncubation steps; // outlives the engine it paces
     QQmlEngine engine;
-    engine.setIncubationController(&m_steps);
-    m_window = IslandTest::showIsland(engine, &vm, QSize(960, 540));
-    QVERIFY(m_window);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    engine.setIncubationController(&steps);
+    const std::unique_ptr<QQuickWindow> window = IslandTest::showIsland(engine, &vm, {960, 540});
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     vm.open();
-    QVERIFY(stepUntilMade());
+    QVERIFY(steps.stepUntilMade(window.get()));
     QTest::qWait(50);
 
     QQuickItem *view
-        = IslandTest::visibleItems(m_window->contentItem(), u"NotchRootView"_qs).value(0);
+        = IslandTest::visibleItems(window->contentItem(), u"NotchRootView"_qs).value(0);
     QVERIFY(view);
     auto *root = qvariant_cast<NotchRootModel *>(view->property("islandModel"));
     QVERIFY(root);
@@ -135,7 +112,7 @@ void TestScreensMadeInSteps::madeAheadSettles()
     IslandScreenSlot *made = root->screenSlots()->prepared();
     QVERIFY(made);
     QCOMPARE(made->screen(), screen);
-    QVERIFY(stepUntilMade());
+    QVERIFY(steps.stepUntilMade(window.get()));
 
     switch (screen) {
     case IslandState::Apps:
@@ -152,12 +129,13 @@ void TestScreensMadeInSteps::madeAheadSettles()
         break;
     }
     QCOMPARE(root->screenSlots()->current(), made);
-    QVERIFY(stepUntilMade());
+    QVERIFY(steps.stepUntilMade(window.get()));
     QTest::qWait(50);
-    m_window->grabWindow();
-    const QList<QQuickItem *> texts = IslandTest::visibleItems(
-        m_window->contentItem(), u"QQuickText"_qs,
-        [&](QQuickItem *item) { return item->property("text").toString() == shows; });
+    window->grabWindow();
+    const QList<QQuickItem *> texts
+        = IslandTest::visibleItems(window->contentItem(), u"QQuickText"_qs, [&](QQuickItem *item) {
+              return item->property("text").toString() == shows;
+          });
     QVERIFY(!texts.isEmpty());
     QVERIFY(texts.first()->width() > 40);
 }
