@@ -1,8 +1,9 @@
-// Each screen a wing button opens, made ahead while the button has the pointer or the keyboard,
-// is made in steps between the window's frames. The window lays out and draws whatever is made so
-// far at each frame, before the outer layouts of the parts made last are complete. Every screen
-// settles all the same: no part of it lays itself out again and again (which held the main thread
-// in a loop the island never left), and the switch shows the very content made ahead.
+// A screen made ahead of its showing (the one a wing button opens, while the button has the
+// pointer or the keyboard; the answer's, while the island thinks) is made in steps between the
+// window's frames. The window lays out and draws whatever is made so far at each frame, before the
+// outer layouts of the parts made last are complete. Every such screen settles all the same: no
+// part of it lays itself out again and again (which held the main thread in a loop the island
+// never left), and the switch shows the very content made ahead.
 
 #include "IslandRootWindow.h"
 #include "IslandTestSupport.h"
@@ -75,6 +76,8 @@ void TestScreensMadeInSteps::madeAheadSettles_data()
     QTest::newRow("tasks") << IslandState::Tasks << u"Water the plants"_qs;
     QTest::newRow("calendar") << IslandState::Calendar
                               << u"Call the plumber about the kitchen tap"_qs;
+    // made while the island thinks, not aimed at; its text is drawn by the answer itself
+    QTest::newRow("answer") << IslandState::Answering << QString();
 }
 
 void TestScreensMadeInSteps::madeAheadSettles()
@@ -108,7 +111,10 @@ void TestScreensMadeInSteps::madeAheadSettles()
     QVERIFY(view);
     auto *root = qvariant_cast<NotchRootModel *>(view->property("islandModel"));
     QVERIFY(root);
-    root->aimAt(screen);
+    if (screen == IslandState::Answering)
+        IslandTest::goTo(vm, IslandState::Thinking);
+    else
+        root->aimAt(screen);
     IslandScreenSlot *made = root->screenSlots()->prepared();
     QVERIFY(made);
     QCOMPARE(made->screen(), screen);
@@ -124,14 +130,20 @@ void TestScreensMadeInSteps::madeAheadSettles()
     case IslandState::Tasks:
         vm.showTasks();
         break;
-    default:
+    case IslandState::Calendar:
         vm.showCalendar();
+        break;
+    default:
+        IslandTest::setAnswer(vm, QStringLiteral("The first words of the answer."), true);
+        IslandTest::goTo(vm, IslandState::Answering);
         break;
     }
     QCOMPARE(root->screenSlots()->current(), made);
     QVERIFY(steps.stepUntilMade(window.get()));
     QTest::qWait(50);
     window->grabWindow();
+    if (shows.isEmpty())
+        return;
     const QList<QQuickItem *> texts
         = IslandTest::visibleItems(window->contentItem(), u"QQuickText"_qs, [&](QQuickItem *item) {
               return item->property("text").toString() == shows;
