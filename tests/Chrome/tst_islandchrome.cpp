@@ -14,6 +14,7 @@
 
 #include <QAnimationDriver>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <numbers>
@@ -124,6 +127,7 @@ private Q_SLOTS:
     void creepingSizeRepaintsOnceSettled();
     void shadowsFadingUnseenRepaintOnceSettled();
     void canvasGrowsWhereItLies();
+    void canvasTakesMemoryWhereItDraws();
     void openingReusesTheClosedIslandsImages();
     void backgroundDrawsAsNewAfterResizing_data();
     void backgroundDrawsAsNewAfterResizing();
@@ -745,6 +749,62 @@ void TestIslandChrome::canvasGrowsWhereItLies()
     }
     QCOMPARE(QColor(shown.pixel(90, 356)), QColor(Qt::black)); // below it
     QCOMPARE(QColor(shown.pixel(90, 10)), QColor(Qt::black)); // above it
+}
+
+namespace {
+
+// A mark in the top left-hand corner of a large item, and nothing else (as the island's shadows,
+// along its outline, leave most of their item clear).
+class MarkCanvas : public IslandCanvasItem
+{
+public:
+    using IslandCanvasItem::IslandCanvasItem;
+    void paint(QPainter *painter) override { painter->fillRect(QRectF(0, 0, 20, 20), Qt::red); }
+};
+
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+} // namespace
+
+// An item that grows frame by frame, draws little and lies mostly under the island's opaque body
+// (as its shadows do) takes memory for what it draws: the pixels it clears for each repaint that
+// were never drawn (nor shown) are left to read as the system's zeros, not written one page after
+// another in each frame.
+void TestIslandChrome::canvasTakesMemoryWhereItDraws()
+{
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(1200, 1000);
+    MarkCanvas canvas(window.contentItem());
+    canvas.setSize(QSizeF(1100, 60));
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nRectangle { color: \"black\" }", QUrl());
+    std::unique_ptr<QQuickItem> body(qobject_cast<QQuickItem *>(component.create()));
+    QVERIFY(body);
+    body->setParentItem(window.contentItem());
+    body->setPosition(QPointF(0, 30));
+    body->setSize(QSizeF(1200, 970));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(QColor(window.grabWindow().pixel(10, 10)), QColor(Qt::red));
+    const double before = residentMb();
+    for (int k = 1; k <= 12; ++k) {
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        canvas.setSize(QSizeF(1100, 60 + 75 * k));
+        QVERIFY(swapped.wait(2000));
+    }
+    // its image holds 4 bytes a pixel of 1100 × 960 points and more: some 4 MiB
+    const double taken = residentMb() - before;
+    QCOMPARE(QColor(window.grabWindow().pixel(10, 10)), QColor(Qt::red));
+    QVERIFY2(taken < 1.5, qPrintable(QStringLiteral("%1 MiB taken").arg(taken)));
 }
 
 // An island that opens frame by frame draws its shadows and background into the images they

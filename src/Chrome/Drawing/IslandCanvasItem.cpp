@@ -7,6 +7,7 @@
 #include <QSGTransformNode>
 #include <QTimerEvent>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -130,17 +131,63 @@ private:
     std::unique_ptr<QSGTexture> m_placeholder;
 };
 
+// The pages of [start, end) that were never written since the system gave them (or took them
+// back): they read as zero. One flag for each page from the one holding `start`; all false when
+// the system does not tell (a page out in swap is not one of them).
+std::vector<bool> untouchedPages(const uchar *start, const uchar *end)
+{
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(start) / page;
+    const auto last = (reinterpret_cast<std::uintptr_t>(end) - 1) / page;
+    std::vector<bool> untouched(last - first + 1, false);
+    static const int pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (pagemap < 0)
+        return untouched;
+    std::vector<std::uint64_t> entries(untouched.size());
+    const auto bytes = entries.size() * sizeof(std::uint64_t);
+    if (::pread(pagemap, entries.data(), bytes, off_t(first * sizeof(std::uint64_t)))
+        != ssize_t(bytes))
+        return untouched;
+    constexpr std::uint64_t present = std::uint64_t(1) << 63;
+    constexpr std::uint64_t swapped = std::uint64_t(1) << 62;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        untouched[k] = (entries[k] & (present | swapped)) == 0;
+    return untouched;
+}
+
 // Transparent pixels over `rect`, a line at a time (a painter's fill of a large area hands its
 // lines to other threads, which costs more than the fill here), above the row `zeroFrom` from
-// which the image is known to be transparent still.
-void clear(QImage &image, const QRect &rect, int zeroFrom)
+// which the image is known to be transparent still. In an image `mapped` from the system, the
+// parts of lines in pages never written are left as they are: they are zero already, and writing
+// zeros would have the system make each of them (an item that draws little in a large area, a
+// shadow along an outline, would take all its pages).
+void clear(QImage &image, const QRect &rect, int zeroFrom, bool mapped)
 {
     const QRect area = rect & image.rect() & QRect(0, 0, image.width(), zeroFrom);
     if (area.isEmpty())
         return;
     const std::size_t bytes = std::size_t(area.width()) * 4;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memset(image.scanLine(y) + std::size_t(area.left()) * 4, 0, bytes);
+    if (!mapped) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memset(image.scanLine(y) + std::size_t(area.left()) * 4, 0, bytes);
+        return;
+    }
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    uchar *const from = image.scanLine(area.top()) + std::size_t(area.left()) * 4;
+    uchar *const to = image.scanLine(area.bottom()) + std::size_t(area.left()) * 4 + bytes;
+    const std::vector<bool> untouched = untouchedPages(from, to);
+    const std::uintptr_t firstPage = reinterpret_cast<std::uintptr_t>(from) / page;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        uchar *at = image.scanLine(y) + std::size_t(area.left()) * 4;
+        uchar *const end = at + bytes;
+        while (at < end) {
+            const std::uintptr_t index = reinterpret_cast<std::uintptr_t>(at) / page;
+            uchar *const pageEnd = std::min(end, reinterpret_cast<uchar *>((index + 1) * page));
+            if (!untouched[index - firstPage])
+                std::memset(at, 0, std::size_t(pageEnd - at));
+            at = pageEnd;
+        }
+    }
 }
 
 } // namespace
@@ -435,13 +482,13 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
         m_zeroFrom = cleared ? 0 : m_image.height();
         repaint = QRect(QPoint(), pixels);
         wiped = repaint.adjusted(0, 0, 1, 1);
-        clear(m_image, wiped, m_zeroFrom);
+        clear(m_image, wiped, m_zeroFrom, m_mapped);
     } else if (m_repaintAll) {
         node->dropTexture();
         repaint = QRect(QPoint(), pixels);
         // and the pixels just past the item, which a smooth scale may reach into
         wiped = repaint.adjusted(0, 0, 1, 1);
-        clear(m_image, wiped, m_zeroFrom);
+        clear(m_image, wiped, m_zeroFrom, m_mapped);
     } else if (!m_dirty.isEmpty()) {
         node->dropTexture();
         // in device pixels, with the pixels just past the item where they are reached, which a
@@ -452,7 +499,7 @@ QSGNode *IslandCanvasItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
                 += QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr).toAlignedRect();
         area &= QRect(QPoint(), pixels).adjusted(0, 0, 1, 1) & m_image.rect();
         for (const QRect &part : area) {
-            clear(m_image, part, m_zeroFrom);
+            clear(m_image, part, m_zeroFrom, m_mapped);
             wiped |= part;
         }
         // what the parts' pixels overlap is painted once
