@@ -219,33 +219,6 @@ const QImage &IslandBackground::layerColumn(double height, qreal dpr)
     return m_columnImage;
 }
 
-QRect IslandBackground::writeBody(QPainter &painter, const QRect &clip, const QImage &layer) const
-{
-    auto *image = dynamic_cast<QImage *>(painter.device());
-    if (clip.isEmpty() || !image || image->format() != QImage::Format_ARGB32_Premultiplied
-        || layer.format() != QImage::Format_ARGB32_Premultiplied || layer.isNull()
-        || painter.opacity() != 1
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return {};
-    const qreal dpr = image->devicePixelRatio();
-    const NotchShape::Radii radii = NotchShape::effectiveRadii(size(), m_topRadius, m_bottomRadius);
-    // the pixels wholly inside the outline, a pixel clear of its sides and of its bottom corners
-    const int left = int(std::ceil(radii.top * dpr)) + 1;
-    const int right = int(std::floor((width() - radii.top) * dpr)) - 2;
-    const int bottom = int(std::floor((height() - radii.bottom) * dpr)) - 2;
-    const QRect body = QRect(QPoint(left, 0), QPoint(right, bottom)) & clip & image->rect();
-    if (body.isEmpty())
-        return {};
-    // painted on transparent pixels, the fill leaves each of them its texture's pixel
-    for (int y = body.top(); y <= body.bottom(); ++y) {
-        const QRgb pixel
-            = reinterpret_cast<const QRgb *>(layer.constScanLine(y % layer.height()))[0];
-        auto *line = reinterpret_cast<QRgb *>(image->scanLine(y)) + body.left();
-        std::fill(line, line + body.width(), pixel);
-    }
-    return body;
-}
-
 QImage IslandBackground::paintedLayers(double height, qreal dpr) const
 {
     QImage column(QSize(1, int(height * dpr)), QImage::Format_ARGB32_Premultiplied);
@@ -288,27 +261,8 @@ void IslandBackground::paint(QPainter *painter)
     const QImage &layer = layerColumn(bounds.height(), dpr);
     m_drawnRadii = NotchShape::Radii {m_topRadius, m_bottomRadius};
     painter->setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outline = NotchShape::path(bounds, m_topRadius, m_bottomRadius);
-    const QRect clip = BandedFill::wholePixelClip(*painter);
-    const QRect body = writeBody(*painter, clip, layer);
-    if (body.isEmpty()) {
-        BandedFill::fillPath(*painter, outline, QBrush(layer));
-    } else {
-        // the outline's fill around the body: beside it, and below it
-        const QRect parts[]
-            = {QRect(QPoint(clip.left(), body.top()), QPoint(body.left() - 1, body.bottom())),
-               QRect(QPoint(body.right() + 1, body.top()), QPoint(clip.right(), body.bottom())),
-               QRect(QPoint(clip.left(), body.bottom() + 1), clip.bottomRight())};
-        for (const QRect &part : parts) {
-            if (part.isEmpty())
-                continue;
-            painter->save();
-            painter->setClipRect(QRectF(QPointF(part.topLeft()) / dpr, QSizeF(part.size()) / dpr),
-                                 Qt::IntersectClip);
-            BandedFill::fillPath(*painter, outline, QBrush(layer));
-            painter->restore();
-        }
-    }
+    BandedFill::fillPath(*painter, NotchShape::path(bounds, m_topRadius, m_bottomRadius),
+                         QBrush(layer));
 
     if (const auto opacity = washOpacity(m_hoverAccent)) {
         painter->setOpacity(*opacity);

@@ -66,12 +66,6 @@ private:
     // for an island `height` tall; kept while nothing they show changes.
     const QImage &layerColumn(double height, qreal dpr);
     QImage paintedLayers(double height, qreal dpr) const;
-    // Writes the layers straight into the painter's image where the outline covers its pixels
-    // wholly (its body, clear of its flares, sides and bottom corners), inside `clip` (the
-    // painter's clip in device pixels): each row there is one colour, which a fill of the outline
-    // with the layers' image costs some ten times more to draw. Returns the pixels written, none
-    // when the painter does not draw on such an image as it is.
-    QRect writeBody(QPainter &painter, const QRect &clip, const QImage &layer) const;
     struct Column
     {
         double height; // 0 when the rows do not depend on it beyond the bands

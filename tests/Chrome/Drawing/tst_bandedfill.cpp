@@ -90,8 +90,6 @@ private Q_SLOTS:
     void strokesAsOneStroke_data();
     void strokesAsOneStroke();
     void leavesOutTheRowsAroundABand();
-    void backgroundBodyAsFilled_data();
-    void backgroundBodyAsFilled();
 };
 
 // The island's first paint (its background and shadows, closed and open, and the launch flash
@@ -336,60 +334,6 @@ void TestBandedFill::leavesOutTheRowsAroundABand()
     QTransform turned;
     turned.rotate(30);
     QCOMPARE(BandedFill::withinRows(path, turned, 100, 115), path);
-}
-
-void TestBandedFill::backgroundBodyAsFilled_data()
-{
-    QTest::addColumn<QSizeF>("island");
-    QTest::addColumn<qreal>("dpr");
-    QTest::addColumn<QRect>("area"); // the part repainted, in device pixels (null: all of it)
-    QTest::newRow("pill at 1") << QSizeF(185, 32) << 1.0 << QRect();
-    QTest::newRow("pill at 2") << QSizeF(185, 32) << 2.0 << QRect();
-    QTest::newRow("open at 1.25") << QSizeF(401.25, 330.5) << 1.25 << QRect();
-    QTest::newRow("open at 2") << QSizeF(452, 389.5) << 2.0 << QRect();
-    QTest::newRow("a band along the foot") << QSizeF(452, 389.5) << 2.0 << QRect(0, 640, 904, 140);
-    QTest::newRow("a strip down the side, at 1.5")
-        << QSizeF(452, 389.5) << 1.5 << QRect(560, 0, 118, 585);
-}
-
-// The background writes the pixels its outline covers wholly straight into its image and fills
-// the outline around them: the pixels are those the outline's one fill gives (drawn here with a
-// clip that is not one rectangle, where the background fills it all).
-void TestBandedFill::backgroundBodyAsFilled()
-{
-    QFETCH(QSizeF, island);
-    QFETCH(qreal, dpr);
-    QFETCH(QRect, area);
-    IslandBackground background;
-    background.setTopRadius(19);
-    background.setBottomRadius(34);
-    background.setSize(island);
-    // a few rows below the island, where nothing is drawn
-    const QSize pixels = (island * dpr).toSize() + QSize(1, 4);
-    const QRect painted = area.isNull() ? QRect(QPoint(), pixels) : area;
-    auto blank = [&] {
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        return image;
-    };
-
-    QImage written = blank();
-    IslandCanvasItem::paintInBands(written, painted,
-                                   [&](QPainter &painter) { background.paint(&painter); });
-    QImage filled = blank();
-    {
-        QPainter painter(&filled);
-        // the part, less its bottom right-hand point (outside the outline)
-        painter.setClipRect(QRectF(QPointF(painted.topLeft()) / dpr, QSizeF(painted.size()) / dpr));
-        const QRegion all(-1, -1, pixels.width() + 2, pixels.height() + 2);
-        painter.setClipRegion(
-            all - QRegion(int(painted.right() / dpr), int(painted.bottom() / dpr), 1, 1),
-            Qt::IntersectClip);
-        QVERIFY(BandedFill::wholePixelClip(painter).isEmpty());
-        background.paint(&painter);
-    }
-    QCOMPARE(written, filled);
 }
 
 QTEST_MAIN(TestBandedFill)
