@@ -233,21 +233,22 @@ void IslandScreenSlots::prepare(IslandState screen)
 
 void IslandScreenSlots::setLiveRoom(const QSizeF &room)
 {
-    if (m_liveRoom == room)
-        return;
-    m_liveRoom = room;
-    for (const auto &slot : m_slots)
-        slot->setLiveRoom(room);
-    Q_EMIT roomsChanged();
+    passRoom(m_liveRoom, room, &IslandScreenSlot::setLiveRoom);
 }
 
 void IslandScreenSlots::setTargetRoom(const QSizeF &room)
 {
-    if (m_targetRoom == room)
+    passRoom(m_targetRoom, room, &IslandScreenSlot::setTargetRoom);
+}
+
+void IslandScreenSlots::passRoom(QSizeF &kept, const QSizeF &room,
+                                 void (IslandScreenSlot::*pass)(const QSizeF &))
+{
+    if (kept == room)
         return;
-    m_targetRoom = room;
+    kept = room;
     for (const auto &slot : m_slots)
-        slot->setTargetRoom(room);
+        (slot.get()->*pass)(room);
     Q_EMIT roomsChanged();
 }
 

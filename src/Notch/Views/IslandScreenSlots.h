@@ -184,6 +184,8 @@ Q_SIGNALS:
 
 private:
     IslandScreenSlot *append(IslandState screen, Transition transition, bool heldBack);
+    // keeps `room` in `kept` and hands it to every slot through `pass`
+    void passRoom(QSizeF &kept, const QSizeF &room, void (IslandScreenSlot::*pass)(const QSizeF &));
     void removeSlot(IslandScreenSlot *slot);
     // removes every slot but `kept`
     void clear(const IslandScreenSlot *kept = nullptr);
