@@ -3,6 +3,7 @@
 #include "Chrome/Drawing/IslandShadows.h"
 #include "Chrome/Drawing/LaunchRainbowFlash.h"
 #include "Chrome/Drawing/NotchShape.h"
+#include "Chrome/FadeCover.h"
 #include "Chrome/IslandTransitions.h"
 #include "FakeClock.h"
 #include "IslandTestSupport.h"
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void screenTransitionPose_data();
     void screenTransitionPose();
     void springCurveFollowsTheCriticallyDampedSpring();
+    void fadeCoverLooksLikeTheFade_data();
+    void fadeCoverLooksLikeTheFade();
     void rendersIsland_data();
     void rendersIsland();
     void scrollChromeFollowsTrigger();
@@ -349,6 +352,98 @@ void TestIslandChrome::springCurveFollowsTheCriticallyDampedSpring()
     }
     QCOMPARE(curve.valueForProgress(0), 0.0);
     QCOMPARE(curve.valueForProgress(1), 1.0);
+}
+
+void TestIslandChrome::fadeCoverLooksLikeTheFade_data()
+{
+    QTest::addColumn<double>("fade");
+    QTest::addColumn<double>("drawn");
+    QTest::addColumn<double>("cover");
+    QTest::newRow("gone") << 0.0 << 0.0 << 0.0;
+    QTest::newRow("too faint to see") << 0.001 << 0.0 << 0.0;
+    QTest::newRow("faint") << 0.1 << 1.0 << 0.9;
+    QTest::newRow("halfway") << 0.5 << 1.0 << 0.5;
+    QTest::newRow("nearly there") << 0.8 << 1.0 << 0.2;
+    QTest::newRow("a cover too thin to see") << 0.999 << 1.0 << 0.0;
+    QTest::newRow("whole") << 1.0 << 1.0 << 0.0;
+    QTest::newRow("past whole") << 1.3 << 1.0 << 0.0;
+    QTest::newRow("below nothing") << -0.2 << 0.0 << 0.0;
+}
+
+// Content over black drawn whole under a black cover looks as the content faded does, text and
+// translucent fills alike; where the content does not lie over black it simply fades.
+void TestIslandChrome::fadeCoverLooksLikeTheFade()
+{
+    QFETCH(double, fade);
+    QFETCH(double, drawn);
+    QFETCH(double, cover);
+    QCOMPARE(FadeCover::drawnOpacity(fade, true), drawn);
+    QVERIFY(qAbs(FadeCover::coverOpacity(fade, true) - cover) < 1e-9);
+    QCOMPARE(FadeCover::drawnOpacity(fade, false), std::clamp(fade, 0.0, 1.0));
+    QCOMPARE(FadeCover::coverOpacity(fade, false), 0.0);
+
+    QQmlEngine engine;
+    auto scene = createFromQml(engine, R"(
+        import QtQuick
+        import Brimlet.Chrome
+        Item {
+            id: scene
+            width: 600; height: 80
+            property real fade: 1
+            component Content: Item {
+                width: 300; height: 80
+                clip: true
+                Rectangle { x: 10; y: 10; width: 280; height: 60; radius: 12; color: "#30ffffff" }
+                Text {
+                    x: 20; y: 20; color: "white"; font.pixelSize: 22
+                    text: "Focus Timer 25:00"
+                }
+            }
+            Content { opacity: scene.fade }
+            FadeCover { id: covered; fade: scene.fade; overBlack: true }
+            Item {
+                x: 300; width: 300; height: 80
+                Content { opacity: covered.drawnOpacity }
+                Rectangle {
+                    anchors.fill: parent
+                    color: "black"
+                    opacity: covered.coverOpacity
+                    visible: opacity > 0
+                }
+            }
+        })",
+                               {{QStringLiteral("fade"), fade}});
+    auto *item = qobject_cast<QQuickItem *>(scene.get());
+    QVERIFY(item);
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(600, 80);
+    item->setParentItem(window.contentItem());
+    const QImage image = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    const double dpr = image.devicePixelRatio();
+    const int half = int(300 * dpr);
+    int worst = 0;
+    qint64 total = 0;
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < half; ++x) {
+            const QRgb faded = image.pixel(x, y);
+            const QRgb underCover = image.pixel(x + half, y);
+            const int off = std::max({std::abs(qRed(faded) - qRed(underCover)),
+                                      std::abs(qGreen(faded) - qGreen(underCover)),
+                                      std::abs(qBlue(faded) - qBlue(underCover))});
+            worst = std::max(worst, off);
+            total += off;
+            lit += qGreen(faded) > 8;
+        }
+    }
+    // The painter blends whole text with its gamma corrected, and faded text without: the
+    // glyphs differ by a few steps, mostly at their edges; nothing else does.
+    const double mean = double(total) / (half * image.height());
+    QVERIFY2(worst <= 16 && mean < 0.5,
+             qPrintable(QStringLiteral("off by %1 at most, %2 on average").arg(worst).arg(mean)));
+    // the scene draws something to compare wherever the content can be seen at all
+    QCOMPARE(lit > 0, fade >= 0.1);
 }
 
 void TestIslandChrome::rendersIsland_data()

@@ -19,6 +19,9 @@ class IslandBackground : public IslandCanvasItem
     Q_PROPERTY(double notchHeight READ notchHeight WRITE setNotchHeight NOTIFY backgroundChanged)
     Q_PROPERTY(bool forceOpaque READ forceOpaque WRITE setForceOpaque NOTIFY backgroundChanged)
     Q_PROPERTY(double hoverAccent READ hoverAccent WRITE setHoverAccent NOTIFY backgroundChanged)
+    // whether the hover wash shows: without it the outline holds nothing but black (the glass is
+    // a black veil)
+    Q_PROPERTY(bool washes READ washes NOTIFY backgroundChanged)
 
 public:
     struct Bands
@@ -45,6 +48,7 @@ public:
     bool forceOpaque() const { return m_forceOpaque; }
     void setForceOpaque(bool v);
     double hoverAccent() const { return m_hoverAccent; }
+    bool washes() const { return washOpacity(m_hoverAccent).has_value(); }
     void setHoverAccent(double v);
 
     void paint(QPainter *painter) override;

@@ -1,5 +1,7 @@
 #include "IslandScreenSlots.h"
 
+#include "Chrome/FadeCover.h"
+
 #include <algorithm>
 
 IslandScreenSlot::IslandScreenSlot(IslandState screen, QObject *parent)
@@ -44,6 +46,14 @@ void IslandScreenSlot::setTargetRoom(const QSizeF &room)
         m_keepsTarget = false;
     m_targetRoom = room;
     tellRoom();
+}
+
+void IslandScreenSlot::setNothingBeneath(bool nothing)
+{
+    if (m_nothingBeneath == nothing)
+        return;
+    m_nothingBeneath = nothing;
+    Q_EMIT nothingBeneathChanged();
 }
 
 QSizeF IslandScreenSlot::room() const
@@ -306,12 +316,14 @@ IslandScreenSlot *IslandScreenSlots::append(IslandState screen, Transition trans
     const int row = int(m_slots.size());
     beginInsertRows({}, row, row);
     connect(raw, &IslandScreenSlot::left, this, [this, raw] { removeSlot(raw); });
+    connect(raw, &IslandScreenSlot::poseChanged, this, &IslandScreenSlots::updateBeneath);
     connect(raw, &IslandScreenSlot::contentHeightChanged, this, [this, raw] {
         if (raw == current())
             Q_EMIT contentHeightChanged();
     });
     m_slots.push_back(std::move(slot));
     endInsertRows();
+    updateBeneath();
     return raw;
 }
 
@@ -333,6 +345,17 @@ void IslandScreenSlots::removeSlot(IslandScreenSlot *slot)
     gone->disconnect(this);
     gone->animation().stop();
     gone->deleteLater();
+    updateBeneath();
+}
+
+void IslandScreenSlots::updateBeneath()
+{
+    bool nothingSeen = true;
+    for (const auto &slot : m_slots) {
+        slot->setNothingBeneath(nothingSeen);
+        if (slot->opacity() >= FadeCover::unseen)
+            nothingSeen = false;
+    }
 }
 
 void IslandScreenSlots::clear(const IslandScreenSlot *kept)

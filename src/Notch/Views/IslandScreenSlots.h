@@ -42,6 +42,9 @@ class IslandScreenSlot : public QObject
     // for another; content that leaves keeps the room it had. Laid out again at each step of the
     // island's resize, it would reflow its text at every frame of the move.
     Q_PROPERTY(QSizeF room READ room NOTIFY roomChanged)
+    // whether no content drawn beneath this one can be seen (none, or all of it faded out): only
+    // the island lies beneath it
+    Q_PROPERTY(bool nothingBeneath READ nothingBeneath NOTIFY nothingBeneathChanged)
 
 public:
     using Transition = IslandTransitions::Transition;
@@ -83,6 +86,8 @@ public:
     void setLiveRoom(const QSizeF &room);
     void setTargetRoom(const QSizeF &room);
     QSizeF room() const;
+    bool nothingBeneath() const { return m_nothingBeneath; }
+    void setNothingBeneath(bool nothing);
     // The running move, for tests that step through it.
     QVariantAnimation &animation() { return m_animation; }
 
@@ -94,6 +99,7 @@ Q_SIGNALS:
     void fillsHeightChanged();
     void contentHeightChanged();
     void roomChanged();
+    void nothingBeneathChanged();
     void left();
 
 private:
@@ -118,6 +124,7 @@ private:
     // the room the view was last told
     QSizeF m_toldRoom;
     bool m_restarting = false;
+    bool m_nothingBeneath = true;
     QVariantAnimation m_animation;
 };
 
@@ -187,6 +194,8 @@ private:
     // keeps `room` in `kept` and hands it to every slot through `pass`
     void passRoom(QSizeF &kept, const QSizeF &room, void (IslandScreenSlot::*pass)(const QSizeF &));
     void removeSlot(IslandScreenSlot *slot);
+    // tells each slot whether any content beneath it can be seen
+    void updateBeneath();
     // removes every slot but `kept`
     void clear(const IslandScreenSlot *kept = nullptr);
     void dropPrepared();

@@ -111,6 +111,7 @@ Item {
 
         // behind everything the island draws, reaching past its edges
         IslandShadows {
+            id: shadows
             anchors.fill: parent
             anchors.margins: -reach
             visible: drawsAnything
@@ -124,6 +125,7 @@ Item {
         }
 
         IslandBackground {
+            id: background
             anchors.fill: parent
             topRadius: island.topRadius
             bottomRadius: island.bottomRadius
@@ -138,11 +140,22 @@ Item {
             onClicked: root.vm.open()
         }
 
+        // Nothing but black lies beneath the content while the window clears to black and
+        // neither the wash nor a glow shows: its fades are then drawn as black covers.
+        readonly property bool overBlack: root.windowClearsToBlack && !background.washes
+                                          && !shadows.drawsAnything
+
+        FadeCover {
+            id: contentFade
+            fade: island.contentOpacity
+            overBlack: island.overBlack
+        }
+
         Item {
             id: content
             anchors.fill: parent
             clip: true
-            opacity: island.contentOpacity
+            opacity: contentFade.drawnOpacity
             visible: rootModel.showsContent
             enabled: rootModel.contentInteractive
 
@@ -177,7 +190,7 @@ Item {
                     width: slot.room.width
                     height: slot.fillsHeight ? slot.room.height
                                              : (item ? item.implicitHeight : 0)
-                    opacity: slot.opacity
+                    opacity: slotFade.drawnOpacity
                     enabled: slot.current
                     // made in steps between frames while held back; presented before it is
                     // whole, it is finished at once
@@ -194,6 +207,23 @@ Item {
                         property: "contentHeight"
                         value: slotView.item ? slotView.item.implicitHeight : 0
                     }
+
+                    FadeCover {
+                        id: slotFade
+                        fade: slotView.slot.opacity
+                        overBlack: island.overBlack && slotView.slot.nothingBeneath
+                    }
+
+                    // over the content, reaching a little past it for what its controls draw
+                    // around themselves
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        z: 1
+                        color: "black"
+                        opacity: slotFade.coverOpacity
+                        visible: opacity > 0
+                    }
                 }
             }
         }
@@ -205,9 +235,17 @@ Item {
             anchors.leftMargin: rootModel.sidePadding
             anchors.rightMargin: rootModel.sidePadding
             height: rootModel.bandHeight
-            opacity: island.contentOpacity
+            opacity: contentFade.drawnOpacity
             enabled: rootModel.contentInteractive
             sourceComponent: root.screens ? root.screens.band(rootModel.chromeBand) : null
+        }
+
+        // the content's and the band's fade, drawn over them
+        Rectangle {
+            anchors.fill: parent
+            color: "black"
+            opacity: contentFade.coverOpacity
+            visible: opacity > 0
         }
 
         LaunchRainbowFlash {

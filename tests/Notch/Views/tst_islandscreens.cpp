@@ -1,3 +1,4 @@
+#include "Chrome/FadeCover.h"
 #include "FakeClock.h"
 #include "IslandTestSupport.h"
 #include "Notch/Controller/NotchViewModel.h"
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void screenTransitions();
     void screenSwapHalfway();
     void contentKeepsOneRoomWhileItMoves();
+    void contentKnowsWhetherOtherContentLiesBeneath();
     void aimedScreenMadeAhead_data();
     void aimedScreenMadeAhead();
     void answerMadeWhileThinking();
@@ -422,6 +424,46 @@ void TestIslandScreens::screenSwapHalfway()
     QCOMPARE(leaving->yOffset(), -6 * covered);
     QCOMPARE(leaving->yScale(), coming->yScale() + 0.015 * (1 - 2 * covered));
     QCOMPARE(root.screenSlots()->current(), coming);
+}
+
+void TestIslandScreens::contentKnowsWhetherOtherContentLiesBeneath()
+{
+    IslandScreenSlots content;
+    content.present(IslandState::Listening, IslandTransitions::None);
+    IslandScreenSlot *home = content.current();
+    QVERIFY(home->nothingBeneath());
+
+    // the content coming in is drawn over the content leaving, and the content made ahead, not
+    // drawn, hides nothing
+    content.present(IslandState::History, IslandTransitions::ScreenSwap);
+    IslandScreenSlot *coming = content.current();
+    content.prepare(IslandState::Tasks);
+    IslandScreenSlot *ahead = content.prepared();
+    QVERIFY(home->nothingBeneath());
+    QVERIFY(!coming->nothingBeneath());
+    QVERIFY(!ahead->nothingBeneath());
+
+    // once the leaving content has faded past seeing, the island alone lies beneath the rest,
+    // though the leaving content is not gone yet
+    const int duration = home->animation().duration();
+    home->animation().setCurrentTime(duration / 2);
+    coming->animation().setCurrentTime(duration / 2);
+    QVERIFY(home->opacity() >= FadeCover::unseen);
+    QVERIFY(!coming->nothingBeneath());
+    int t = duration / 2;
+    while (home->opacity() >= FadeCover::unseen && t < duration - 1)
+        home->animation().setCurrentTime(++t);
+    QVERIFY(home->opacity() < FadeCover::unseen);
+    QCOMPARE(content.screenSlots().size(), 3);
+    QVERIFY(coming->nothingBeneath());
+    // the current content is seen: the content made ahead has it beneath
+    QVERIFY(!ahead->nothingBeneath());
+
+    // content leaving again from halfway in is seen once more
+    content.present(IslandState::Listening, IslandTransitions::ScreenSwap);
+    QVERIFY(content.screenSlots().contains(coming));
+    QVERIFY(coming->nothingBeneath());
+    QVERIFY(!content.current()->nothingBeneath());
 }
 
 void TestIslandScreens::contentKeepsOneRoomWhileItMoves()
