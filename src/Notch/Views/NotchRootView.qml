@@ -214,11 +214,13 @@ Item {
                         overBlack: island.overBlack && slotView.slot.nothingBeneath
                     }
 
-                    // over the content, reaching a little past it for what its controls draw
-                    // around themselves
+                    // over the content and whatever of it lies outside its place: over all of
+                    // the island (black beneath), whatever the content's move and scale
                     Rectangle {
-                        anchors.fill: parent
-                        anchors.margins: -4
+                        x: -slotView.x
+                        y: -slotView.y - island.height
+                        width: island.width
+                        height: 3 * island.height
                         z: 1
                         color: "black"
                         opacity: slotFade.coverOpacity
