@@ -14,10 +14,21 @@
 
 #include <utility>
 
+namespace {
+constexpr char FrameRequestWaitVariable[] = "QT_QPA_UPDATE_IDLE_TIME";
+}
+
 void NotchPanel::chooseSceneRenderer()
 {
-    if (!PanelWindowHints::hasCompositor())
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (PanelWindowHints::hasCompositor())
+        return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The software renderer draws a frame at each tick of the animation timer, one every
+    // 16.7 ms. Qt waits another 5 ms after each request for a frame, to gather more requests,
+    // so a frame of more than some 11 ms of work missed the next tick and showed a tick late.
+    // A frame is drawn as soon as it is asked for instead (a wait the user set is kept).
+    if (!qEnvironmentVariableIsSet(FrameRequestWaitVariable))
+        qputenv(FrameRequestWaitVariable, "0");
 }
 
 NotchPanel::NotchPanel(PassThroughContainer *container)

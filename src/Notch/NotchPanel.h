@@ -23,7 +23,8 @@ public:
     // Picks how the program's windows draw, before the first is made: without a compositing
     // manager the panel is an opaque window cut to the island by an X shape, and that only shows
     // the desktop around it on the screen's own visual and colormap; OpenGL picks a visual of its
-    // own, so the scene is drawn in software there (it is small).
+    // own, so the scene is drawn in software there (it is small), each frame as soon as it is
+    // asked for.
     static void chooseSceneRenderer();
 
     // PanelWindow

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void keyboardTurnsAwayFromTheOpenIsland();
     void showsDesktopAroundIslandWithoutCompositor();
     void drawsOnlyTheExposedPartAgain();
+    void drawsAFrameAsSoonAsItIsAsked();
 
 private:
     FixedMotionPreference m_motion;
@@ -87,8 +88,8 @@ void TestNotchPanelX11::initTestCase()
         QSKIP("no X display");
     brimletImportQmlPlugins();
     MotionPreference::setShared(&m_motion);
-    // as the program draws where no compositing manager runs (the test's Xvfb has none)
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // the test's Xvfb runs no compositing manager: the program draws in software there
+    NotchPanel::chooseSceneRenderer();
 }
 
 void TestNotchPanelX11::init()
@@ -394,4 +395,26 @@ void TestNotchPanelX11::drawsOnlyTheExposedPartAgain()
 }
 
 QTEST_MAIN(TestNotchPanelX11)
+// A frame asked for is drawn at the event loop's next turn: a frame's work may take most of the
+// 16.7 ms between two ticks of the animation timer and still show at the next.
+void TestNotchPanelX11::drawsAFrameAsSoonAsItIsAsked()
+{
+    NotchPanel *panel = m_controller->panelWindow();
+    struct FrameRequests : QObject
+    {
+        int seen = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::UpdateRequest)
+                ++seen;
+            return false;
+        }
+    } requests;
+    QTest::qWait(50); // the frames the panel asked for as it showed
+    panel->installEventFilter(&requests);
+    panel->requestUpdate();
+    QCoreApplication::processEvents();
+    QCOMPARE(requests.seen, 1);
+}
+
 #include "tst_notchpanel_x11.moc"
