@@ -36,7 +36,20 @@ Item {
     }
     onActiveFocusChanged: putAwayTooltip = ""
 
-    opacity: enabled ? (area.pressed ? 0.6 : 1) : 0.35
+    // Dims when it is disabled itself. All around it disabled too (a screen on its way out,
+    // which takes no input), it keeps the look it had, and the screen's own fade fades it.
+    property bool dimmed: false
+    // whether what the button lies in takes input; the function reads it again, as Qt tells the
+    // items within of a change before the item it changed on (which has its new state by then)
+    readonly property bool aroundEnabled: parent === null || parent.enabled
+    function followEnabled() {
+        if (parent === null || parent.enabled)
+            dimmed = !enabled
+    }
+    onEnabledChanged: followEnabled()
+    onAroundEnabledChanged: followEnabled()
+    Component.onCompleted: followEnabled()
+    opacity: dimmed ? 0.35 : (area.pressed ? 0.6 : 1)
     activeFocusOnTab: true
 
     Keys.onSpacePressed: event => {

@@ -76,6 +76,10 @@ std::unique_ptr<QObject> createFromQml(QQmlEngine &engine, const QByteArray &sou
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
     component.setData(source, QUrl());
+    if (!component.isReady()) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
     std::unique_ptr<QObject> object(component.createWithInitialProperties(initialProperties));
     if (!object)
         qWarning().noquote() << component.errorString();
@@ -124,6 +128,7 @@ private Q_SLOTS:
     void scrollChromeFollowsTrigger();
     void reorderListLoads();
     void buttonTooltipOnlyWhilePointedAt();
+    void buttonDimsWhenDisabledItself();
     void focusFrameStaysInTheWindow_data();
     void focusFrameStaysInTheWindow();
     void canvasRepaintsWhatItIsAskedTo();
@@ -643,6 +648,50 @@ void TestIslandChrome::focusFrameStaysInTheWindow()
     button->setFocus(false);
     QTRY_VERIFY(!drawn->isVisible());
     QCOMPARE(drawn->size(), button->size());
+}
+
+// A disabled button dims; buttons disabled with all around them (a screen on its way out) keep
+// the look they had, which the screen's own fade then fades.
+void TestIslandChrome::buttonDimsWhenDisabledItself()
+{
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root = createFromQml(engine, R"(
+        import QtQuick
+        import Brimlet.Chrome
+        Item {
+            // the screen in use (false: on its way out)
+            property alias inUse: screen.enabled
+            IslandIconButton { objectName: "usable"; icon: "ellipsis" }
+            IslandIconButton { objectName: "disabled"; icon: "ellipsis"; enabled: false }
+            Item {
+                id: screen
+                Row {
+                    IslandIconButton { objectName: "inScreen"; icon: "ellipsis" }
+                    IslandIconButton { objectName: "disabledInScreen"; icon: "ellipsis"; enabled: false }
+                }
+            }
+        })");
+    QVERIFY(root);
+    const auto opacityOf = [&](const char *name) {
+        auto *button = root->findChild<QQuickItem *>(QLatin1String(name));
+        return button ? button->opacity() : -1.0;
+    };
+    QCOMPARE(opacityOf("usable"), 1.0);
+    QCOMPARE(opacityOf("disabled"), 0.35);
+    QCOMPARE(opacityOf("inScreen"), 1.0);
+    QCOMPARE(opacityOf("disabledInScreen"), 0.35);
+
+    root->setProperty("inUse", false);
+    QCOMPARE(opacityOf("inScreen"), 1.0);
+    QCOMPARE(opacityOf("disabledInScreen"), 0.35);
+    QCOMPARE(opacityOf("disabled"), 0.35);
+
+    // its own state changed while all around it was disabled shows once they are enabled again
+    root->findChild<QQuickItem *>(QStringLiteral("disabledInScreen"))->setEnabled(true);
+    root->findChild<QQuickItem *>(QStringLiteral("inScreen"))->setEnabled(false);
+    root->setProperty("inUse", true);
+    QCOMPARE(opacityOf("disabledInScreen"), 1.0);
+    QCOMPARE(opacityOf("inScreen"), 0.35);
 }
 
 void TestIslandChrome::buttonTooltipOnlyWhilePointedAt()

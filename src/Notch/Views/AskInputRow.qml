@@ -39,7 +39,7 @@ Rectangle {
         SequentialAnimation on opacity {
             running: row.rowModel.micRecording
             loops: Animation.Infinite
-            onStopped: mic.opacity = Qt.binding(() => mic.enabled ? 1 : 0.35)
+            onStopped: mic.opacity = Qt.binding(() => mic.dimmed ? 0.35 : 1)
             NumberAnimation { to: 0.45; duration: 600; easing.type: Easing.InOutSine }
             NumberAnimation { to: 1; duration: 600; easing.type: Easing.InOutSine }
         }

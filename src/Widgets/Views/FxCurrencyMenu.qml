@@ -20,7 +20,7 @@ IslandButton {
 
     implicitWidth: 72
     implicitHeight: label.implicitHeight + 14
-    opacity: enabled ? 1 : 0.5
+    opacity: dimmed ? 0.5 : 1
     hoverRadius: 0
     pointingCursor: true
 
