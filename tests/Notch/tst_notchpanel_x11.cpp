@@ -394,7 +394,6 @@ void TestNotchPanelX11::drawsOnlyTheExposedPartAgain()
     QVERIFY(waitFor([&] { return x.pixelAt(origin + left.center()) == islandColour; }));
 }
 
-QTEST_MAIN(TestNotchPanelX11)
 // A frame asked for is drawn at the event loop's next turn: a frame's work may take most of the
 // 16.7 ms between two ticks of the animation timer and still show at the next.
 void TestNotchPanelX11::drawsAFrameAsSoonAsItIsAsked()
@@ -417,4 +416,5 @@ void TestNotchPanelX11::drawsAFrameAsSoonAsItIsAsked()
     QCOMPARE(requests.seen, 1);
 }
 
+QTEST_MAIN(TestNotchPanelX11)
 #include "tst_notchpanel_x11.moc"
